@@ -1,0 +1,53 @@
+# Helpers shared by every subsystem's CMakeLists.
+
+# quorvel_library(name SOURCES ... DEPENDS ...): one subsystem library.
+function(quorvel_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  if(ARG_DEPENDS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  endif()
+endfunction()
+
+# quorvel_test(name SOURCES ... DEPENDS ... [DISPLAY]): a GoogleTest
+# executable registered with CTest. DISPLAY marks tests that open a window;
+# they get the label "display" and need an X server (the test script starts
+# Xvfb). Nothing is built in the fuzzing configuration.
+function(quorvel_test name)
+  cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;DEPENDS" ${ARGN})
+  if(QUORVEL_FUZZ)
+    return()
+  endif()
+  find_package(GTest REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  if(ARG_DISPLAY)
+    set_tests_properties(${name} PROPERTIES LABELS display)
+  endif()
+endfunction()
+
+# quorvel_fuzzer(name SOURCE file DEPENDS ...): a libFuzzer target, built
+# only in the fuzzing configuration, named fuzz_<name>, its seed corpus in
+# tests/fuzz/corpus/<name>/.
+function(quorvel_fuzzer name)
+  cmake_parse_arguments(ARG "" "SOURCE" "DEPENDS" ${ARGN})
+  if(NOT QUORVEL_FUZZ)
+    return()
+  endif()
+  add_executable(fuzz_${name} ${ARG_SOURCE})
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPENDS})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
+endfunction()
+
+# quorvel_bench(name SOURCES ... DEPENDS ...): a Google Benchmark executable.
+function(quorvel_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()

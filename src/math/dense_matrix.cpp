@@ -1,0 +1,117 @@
+#include "math/dense_matrix.h"
+
+#include <cmath>
+#include <utility>
+
+void DenseMatrix::create(int r, int c) {
+  if (r <= 0 || c <= 0) {
+    release();
+    return;
+  }
+  rows = r;
+  cols = c;
+  data.assign(static_cast<size_t>(r) * c, 0.0f);
+}
+
+void DenseMatrix::setZero() {
+  for (float &v : data)
+    v = 0.0f;
+}
+
+void DenseMatrix::scale(float s) {
+  for (float &v : data)
+    v *= s;
+}
+
+void DenseMatrix::setBlock(int row, int col, const DenseMatrix &b) {
+  for (int r = 0; r < b.rows; r++)
+    for (int c = 0; c < b.cols; c++) {
+      int tr = row + r, tc = col + c;
+      if (tr >= 0 && tr < rows && tc >= 0 && tc < cols)
+        at(tr, tc) = b.at(r, c);
+    }
+}
+
+std::unique_ptr<DenseMatrix> DenseMatrix::transposed() const {
+  auto t = std::make_unique<DenseMatrix>();
+  t->create(cols, rows);
+  for (int r = 0; r < rows; r++)
+    for (int c = 0; c < cols; c++)
+      t->at(c, r) = at(r, c);
+  return t;
+}
+
+void DenseMatrix::swapRows(int a, int b) {
+  if (a == b || empty() || a < 0 || b < 0 || a >= rows || b >= rows)
+    return;
+  for (int c = 0; c < cols; c++)
+    std::swap(at(a, c), at(b, c));
+}
+
+void DenseMatrix::setJointBlock(float x, float y, float z, float s) {
+  create(4, 6);
+  const float v[4][6] = {{0.0f, s * z, -s * y, s, 0.0f, 0.0f},
+                         {-s * z, 0.0f, s * x, 0.0f, s, 0.0f},
+                         {s * y, -s * x, 0.0f, 0.0f, 0.0f, s},
+                         {x, y, z, 0.0f, 0.0f, 0.0f}};
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 6; c++)
+      at(r, c) = v[r][c];
+}
+
+std::unique_ptr<DenseMatrix> DenseMatrix::solve(const DenseMatrix &b) const {
+  int n = rows;
+  if (n == 0 || cols != n || b.rows != n || b.cols != 1)
+    return nullptr;
+
+  // A pivot this small against the largest element means the system is
+  // singular in float precision; dividing by it would hand back
+  // infinities or noise as if they were a solution.
+  float largest = 0.0f;
+  for (float v : data)
+    largest = std::fmax(largest, std::fabs(v));
+  const float tiny = largest * 1e-6f;
+
+  DenseMatrix w(n, n + 1);
+  for (int r = 0; r < n; r++) {
+    for (int c = 0; c < n; c++)
+      w.at(r, c) = at(r, c);
+    w.at(r, n) = b.at(r, 0);
+  }
+
+  for (int i = 0; i < n; i++) {
+    int p = i;
+    float best = std::fabs(w.at(i, i));
+    for (int j = i + 1; j < n; j++)
+      if (std::fabs(w.at(j, i)) > best) {
+        best = std::fabs(w.at(j, i));
+        p = j;
+      }
+    if (!(best > tiny))
+      return nullptr;
+    w.swapRows(p, i);
+    for (int k = i + 1; k < n; k++) {
+      for (int l = i + 1; l <= n; l++)
+        w.at(k, l) -= w.at(i, l) * w.at(k, i) / w.at(i, i);
+      w.at(k, i) = 0.0f;
+    }
+  }
+
+  auto x = std::make_unique<DenseMatrix>(n, 1);
+  for (int c = n - 1; c >= 0; c--) {
+    float s = w.at(c, n);
+    for (int l = c + 1; l < n; l++)
+      s -= w.at(c, l) * x->at(l, 0);
+    x->at(c, 0) = s / w.at(c, c);
+    if (!std::isfinite(x->at(c, 0)))
+      return nullptr;
+  }
+  return x;
+}
+
+void DenseMatrix::release() {
+  data.clear();
+  data.shrink_to_fit();
+  rows = 0;
+  cols = 0;
+}
