@@ -33,8 +33,13 @@ install_packages() {
 configure_and_build() {
   local dir=$1; shift
   echo "== building $dir"
-  cmake -S . -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs"
+  mkdir -p "$dir"
+  # Keep the log quiet unless something goes wrong.
+  if ! { cmake -S . -B "$dir" "$@" && cmake --build "$dir" -j"$jobs"; } >"$dir/build.log" 2>&1; then
+    tail -n 80 "$dir/build.log"
+    echo "build of $dir failed (whole log: $dir/build.log)" >&2
+    return 1
+  fi
 }
 
 generate_data() {

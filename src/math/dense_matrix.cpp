@@ -64,13 +64,15 @@ std::unique_ptr<DenseMatrix> DenseMatrix::solve(const DenseMatrix &b) const {
   if (n == 0 || cols != n || b.rows != n || b.cols != 1)
     return nullptr;
 
-  // A pivot this small against the largest element means the system is
-  // singular in float precision; dividing by it would hand back
-  // infinities or noise as if they were a solution.
-  float largest = 0.0f;
-  for (float v : data)
-    largest = std::fmax(largest, std::fabs(v));
-  const float tiny = largest * 1e-6f;
+  // A pivot that is rounding noise against the size of its own row means
+  // the system is singular in float precision; dividing by it would hand
+  // back infinities or noise as if they were a solution. Measuring against
+  // the row keeps the test independent of how each equation is scaled.
+  std::vector<float> rowSize(n, 0.0f);
+  for (int r = 0; r < n; r++)
+    for (int c = 0; c < n; c++)
+      rowSize[r] = std::fmax(rowSize[r], std::fabs(at(r, c)));
+  const float noise = 1e-5f * static_cast<float>(n);
 
   DenseMatrix w(n, n + 1);
   for (int r = 0; r < n; r++) {
@@ -87,9 +89,10 @@ std::unique_ptr<DenseMatrix> DenseMatrix::solve(const DenseMatrix &b) const {
         best = std::fabs(w.at(j, i));
         p = j;
       }
-    if (!(best > tiny))
-      return nullptr;
+    std::swap(rowSize[p], rowSize[i]);
     w.swapRows(p, i);
+    if (!(best > rowSize[i] * noise))
+      return nullptr;
     for (int k = i + 1; k < n; k++) {
       for (int l = i + 1; l <= n; l++)
         w.at(k, l) -= w.at(i, l) * w.at(k, i) / w.at(i, i);
