@@ -149,7 +149,7 @@ MeshGeometry *MeshGeometry::newMaterialExtract(int material) {
   return out;
 }
 
-static bool faceIndicesValid(const MeshFace &f, int vertexCount) {
+bool MeshGeometry::faceIndicesValid(const MeshFace &f) const {
   for (int k = 0; k < 3; k++)
     if (f.index[k] < 0 || f.index[k] >= vertexCount)
       return false;
@@ -163,7 +163,7 @@ MeshGeometry MeshGeometry::extractMaterial(int material) {
   for (int i = 0; i < vertexCount; i++)
     vertices[i].mark = 0;
   for (int f = 0; f < faceCount; f++) {
-    if (faces[f].material != material || !faceIndicesValid(faces[f], vertexCount))
+    if (faces[f].material != material || !faceIndicesValid(faces[f]))
       continue;
     for (int k = 0; k < 3; k++)
       vertices[faces[f].index[k]].mark = 1;
@@ -189,7 +189,7 @@ MeshGeometry MeshGeometry::extractMaterial(int material) {
   }
   int next = 0;
   for (int f = 0; f < faceCount; f++) {
-    if (faces[f].material != material || !faceIndicesValid(faces[f], vertexCount))
+    if (faces[f].material != material || !faceIndicesValid(faces[f]))
       continue;
     MeshFace &face = out.faces[next++];
     face = faces[f];

@@ -111,6 +111,8 @@ public:
   void computeNormals(int material);
   bool segmentHitsFace(Vector3 start, Vector3 end, const MeshFace &face);
   bool segmentHits(Vector3 start, Vector3 end, Vector3 reference);
+  // True when the face's three indices lie inside the vertex array.
+  bool faceIndicesValid(const MeshFace &face) const;
 
 private:
   void freeOwnStorage();

@@ -20,15 +20,8 @@ void MeshGeometry::updatePose() {
   transform(f, r);
 }
 
-static bool indicesValid(const MeshFace &face, int vertexCount) {
-  for (int k = 0; k < 3; k++)
-    if (face.index[k] < 0 || face.index[k] >= vertexCount)
-      return false;
-  return true;
-}
-
 bool MeshGeometry::computeFaceNormal(MeshFace &face) {
-  if (!indicesValid(face, vertexCount))
+  if (!faceIndicesValid(face))
     return false;
   const float minimum = 0.001f;
   Vector3 p[3];
@@ -58,7 +51,7 @@ void MeshGeometry::computeNormals(int material) {
     vertices[i].mark = (material == -1) ? 0 : -1;
   if (material != -1)
     for (int f = 0; f < faceCount; f++)
-      if (faces[f].material == material && indicesValid(faces[f], vertexCount))
+      if (faces[f].material == material && faceIndicesValid(faces[f]))
         for (int k = 0; k < 3; k++)
           vertices[faces[f].index[k]].mark = 0;
   for (int i = 0; i < vertexCount; i++)
@@ -78,7 +71,7 @@ void MeshGeometry::computeNormals(int material) {
 }
 
 bool MeshGeometry::segmentHitsFace(Vector3 a, Vector3 b, const MeshFace &face) {
-  if (!indicesValid(face, vertexCount))
+  if (!faceIndicesValid(face))
     return false;
   Vector3 n = face.worldNormal;
   Vector3 q[3];
