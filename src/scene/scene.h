@@ -162,7 +162,7 @@ public:
   const std::vector<Animation> &animationList() const { return animations; }
   const std::vector<EventBinding> &bindingList() const { return bindings; }
   const std::deque<PlayingGroup> &playingGroups() const { return groups; }
-  size_t pendingEventCount() const { return events.size(); }
+  const std::deque<Event> &pendingEvents() const { return events; }
   // Sorts the node array with widgetDrawOrderLess (the script loader does
   // it once more after the texts are read).
   void sortNodes();
