@@ -258,3 +258,29 @@ TEST_F(SceneTest, InputGoesToRootsOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a text writer the headless scene still gives every new text an
+// entry of its own, so options built from texts cycle as with a font.
+TEST(HeadlessSceneTexts, NewEntriesAreNumbered) {
+  HeadlessScene scene;
+  TestOption *option = new TestOption;
+  scene.addNode(option, "");
+  for (const char16_t *t : {u"800 x 600", u"1024 x 768"}) {
+    int id = -1;
+    scene.setNodeText(t, id, 0, 0);
+    option->setText(t, id);
+  }
+  EXPECT_EQ(option->getChoice(0)->value, 0);
+  EXPECT_EQ(option->getChoice(1)->value, 1);
+  option->nextChoice();
+  EXPECT_EQ(u16(option->text), u"1024 x 768");
+  option->nextChoice();
+  EXPECT_EQ(u16(option->text), u"800 x 600");
+  int kept = 5;
+  scene.setNodeText(u"x", kept, 0, 0);
+  EXPECT_EQ(kept, 5);
+}
+
+}  // namespace
