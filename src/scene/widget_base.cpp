@@ -12,38 +12,48 @@ static void post(const Node &node, int code, int param = 0) {
 
 static const int LEFT_BUTTON = 0;
 
+// The hover shared by the push button and the option selector: OVER on
+// entering, NORMAL on leaving from any other state.
+static void hoverLikeButton(Node &widget, bool hit) {
+  if (hit && widget.state == NodeState::NORMAL) {
+    widget.setState(NodeState::OVER);
+    post(widget, EVENT_STATE_OVER);
+  } else if (!hit && widget.state != NodeState::NORMAL) {
+    widget.setState(NodeState::NORMAL);
+    post(widget, EVENT_STATE_NORMAL);
+  }
+}
+
+// The press of every widget but the text field: a left press on the widget
+// holds it, whatever its state.
+static void pressOnLeftHit(Node &widget, int x, int y, int button) {
+  if (isWidgetActive(&widget) && button == LEFT_BUTTON && widget.hitTest(x, y))
+    widget.setState(NodeState::PRESS);
+}
+
+// After a completed click: OVER when the mouse is still on the widget.
+static void releaseLikeButton(Node &widget, bool hit) {
+  widget.setState(hit ? NodeState::OVER : NodeState::NORMAL);
+  post(widget, hit ? EVENT_STATE_OVER : EVENT_STATE_NORMAL);
+}
+
 // ButtonBase ------------------------------------------------------------
 
 void ButtonBase::onMouseMove(int x, int y) {
-  if (isWidgetActive(this)) {
-    bool hit = hitTest(x, y);
-    if (hit && state == NodeState::NORMAL) {
-      setState(NodeState::OVER);
-      post(*this, EVENT_STATE_OVER);
-    } else if (!hit && state != NodeState::NORMAL) {
-      setState(NodeState::NORMAL);
-      post(*this, EVENT_STATE_NORMAL);
-    }
-  }
+  if (isWidgetActive(this))
+    hoverLikeButton(*this, hitTest(x, y));
   Node::onMouseMove(x, y);
 }
 
 void ButtonBase::onMouseDown(int x, int y, int button) {
-  if (isWidgetActive(this) && button == LEFT_BUTTON && hitTest(x, y))
-    setState(NodeState::PRESS);
+  pressOnLeftHit(*this, x, y, button);
   Node::onMouseDown(x, y, button);
 }
 
 void ButtonBase::onMouseUp(int x, int y, int button) {
   if (isWidgetActive(this) && button == LEFT_BUTTON && state == NodeState::PRESS) {
     post(*this, EVENT_STATE_PRESS);
-    if (hitTest(x, y)) {
-      setState(NodeState::OVER);
-      post(*this, EVENT_STATE_OVER);
-    } else {
-      setState(NodeState::NORMAL);
-      post(*this, EVENT_STATE_NORMAL);
-    }
+    releaseLikeButton(*this, hitTest(x, y));
   }
   Node::onMouseUp(x, y, button);
 }
@@ -69,8 +79,7 @@ void SwitchBase::onMouseMove(int x, int y) {
 }
 
 void SwitchBase::onMouseDown(int x, int y, int button) {
-  if (isWidgetActive(this) && button == LEFT_BUTTON && hitTest(x, y))
-    setState(NodeState::PRESS);
+  pressOnLeftHit(*this, x, y, button);
   Node::onMouseDown(x, y, button);
 }
 
@@ -131,22 +140,13 @@ const OptionChoice *OptionBase::getChoice(int index) const {
 }
 
 void OptionBase::onMouseMove(int x, int y) {
-  if (isWidgetActive(this)) {
-    bool hit = hitTest(x, y);
-    if (hit && state == NodeState::NORMAL) {
-      setState(NodeState::OVER);
-      post(*this, EVENT_STATE_OVER);
-    } else if (!hit && state != NodeState::NORMAL) {
-      setState(NodeState::NORMAL);
-      post(*this, EVENT_STATE_NORMAL);
-    }
-  }
+  if (isWidgetActive(this))
+    hoverLikeButton(*this, hitTest(x, y));
   Node::onMouseMove(x, y);
 }
 
 void OptionBase::onMouseDown(int x, int y, int button) {
-  if (isWidgetActive(this) && button == LEFT_BUTTON && hitTest(x, y))
-    setState(NodeState::PRESS);
+  pressOnLeftHit(*this, x, y, button);
   Node::onMouseDown(x, y, button);
 }
 
@@ -154,13 +154,7 @@ void OptionBase::onMouseUp(int x, int y, int button) {
   if (isWidgetActive(this) && button == LEFT_BUTTON && state == NodeState::PRESS) {
     post(*this, EVENT_STATE_PRESS);
     nextChoice();
-    if (hitTest(x, y)) {
-      setState(NodeState::OVER);
-      post(*this, EVENT_STATE_OVER);
-    } else {
-      setState(NodeState::NORMAL);
-      post(*this, EVENT_STATE_NORMAL);
-    }
+    releaseLikeButton(*this, hitTest(x, y));
   }
   Node::onMouseUp(x, y, button);
 }
