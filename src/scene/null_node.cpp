@@ -1,0 +1,6 @@
+#include "scene/null_node.h"
+
+void NullNode::updateTransform() {
+  composeWorld(world);
+  updateSiblingAndChildren();
+}
