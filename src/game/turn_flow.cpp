@@ -235,13 +235,15 @@ void GameApp::refreshTurnPanel() {
   bool someNeedsThrow = false;
   for (int c = 0; c < columnCount; ++c)
     if (!columnNeedsNoThrow(c)) someNeedsThrow = true;
-  if (throwsLeft == 2 && (!someNeedsThrow || !currentPlayerIsHuman())) {
-    if (!someNeedsThrow) hideNextThrowControls();
-    return;
-  }
   if (throwsLeft == 2) {
-    widgets->setNodeActive("BUT_NXTSHOOT", true);
-    widgets->setNodeVisible("GRA_NXTSHOOTN", true);
+    // Right after the first throw: offer another one to a human player
+    // when some column can use it.
+    if (!someNeedsThrow) {
+      hideNextThrowControls();
+    } else if (currentPlayerIsHuman()) {
+      widgets->setNodeActive("BUT_NXTSHOOT", true);
+      widgets->setNodeVisible("GRA_NXTSHOOTN", true);
+    }
     return;
   }
   if (throwsLeft == 0) hideNextThrowControls();
