@@ -1,0 +1,33 @@
+// The exceptions of the game. They are raised only when the configuration
+// file cannot be opened, and are copied by value.
+#ifndef QUORVEL_GAME_EXCEPTION_H
+#define QUORVEL_GAME_EXCEPTION_H
+
+#include <string>
+
+class Exception {
+public:
+  Exception() = default;
+  // The message is "Exception: " followed by name.
+  explicit Exception(const std::string &name);
+  virtual ~Exception() = default;
+
+  // The message text; empty when there is none.
+  virtual std::string getMessage() const { return message; }
+
+protected:
+  std::string message;
+};
+
+// Codes of FileException; the message ends with the code's text.
+enum FileErrorCode : int { FILE_MISSING = 0, FILE_INVALID = 1, FILE_CORRUPTED = 2, FILE_CANNOT_OPEN = 3 };
+
+class FileException : public Exception {
+public:
+  FileException(const std::string &fileName, int code);
+
+private:
+  std::string detail;  // kept empty: the file name goes into the message
+};
+
+#endif

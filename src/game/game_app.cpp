@@ -1,0 +1,124 @@
+// Construction, configuration, frame loop and shutdown of the application
+// object.
+#include "game/game_app.h"
+
+#include <cstdio>
+
+#include "game/exception.h"
+#include "game/game_random.h"
+
+// Stand-ins used until the real subsystems are bound.
+static SceneWidgets noWidgets;
+static DiceTable noTable;
+static GamePlatform noPlatform;
+
+GameApp::GameApp(const char *path)
+    : configPath(path != nullptr ? path : CONFIG_PATH),
+      widgets(&noWidgets), table(&noTable), platform(&noPlatform) {
+  for (int p = 0; p < MAX_PLAYERS; ++p) players[p].control = p == 0 ? 0 : 1;
+  // The object may be a static one, built before main: an exception here
+  // would end the process without a word, so the message is kept instead.
+  try {
+    loadConfig();
+  } catch (const Exception &e) {
+    startupError = e.getMessage();
+  }
+}
+
+GameApp::~GameApp() {
+  // A configuration that could not be read is not replaced by defaults.
+  if (startupError.empty()) {
+    try {
+      saveConfig();
+    } catch (const Exception &e) {
+      std::fprintf(stderr, "%s\n", e.getMessage().c_str());
+    }
+  }
+  shutdown();
+}
+
+void GameApp::bindServices(SceneWidgets *w, DiceTable *t, GamePlatform *p) {
+  widgets = w != nullptr ? w : &noWidgets;
+  table = t != nullptr ? t : &noTable;
+  platform = p != nullptr ? p : &noPlatform;
+}
+
+ConfigValues GameApp::configValues() const {
+  ConfigValues v;
+  v.screenX = screenX;
+  v.screenY = screenY;
+  v.musicOn = musicOn;
+  v.soundOn = soundOn;
+  v.playerCount = playerCount;
+  v.coefficientsOn = coefficientsOn;
+  v.columnCount = columnCount;
+  for (int c = 0; c < MAX_COLUMNS; ++c) v.columnKinds[c] = columnKinds[c];
+  for (int p = 0; p < MAX_PLAYERS; ++p) v.controls[p] = players[p].control;
+  return v;
+}
+
+void GameApp::applyConfigValues(const ConfigValues &v) {
+  screenX = v.screenX;
+  screenY = v.screenY;
+  musicOn = v.musicOn;
+  soundOn = v.soundOn;
+  playerCount = v.playerCount;
+  coefficientsOn = v.coefficientsOn;
+  columnCount = v.columnCount;
+  for (int c = 0; c < MAX_COLUMNS; ++c) columnKinds[c] = v.columnKinds[c];
+  for (int p = 0; p < MAX_PLAYERS; ++p) players[p].control = v.controls[p];
+}
+
+void GameApp::loadConfig() {
+  ConfigValues values = configValues();
+  readConfigFile(configPath.c_str(), values);
+  // Counts index fixed arrays: a value the menus never make is not kept.
+  sanitizeConfig(values);
+  applyConfigValues(values);
+}
+
+void GameApp::saveConfig() {
+  ConfigValues values = configValues();
+  sanitizeConfig(values);
+  writeConfigFile(configPath.c_str(), values);
+}
+
+void GameApp::init() {
+  seedGameRandom(makeRunSeed(platform->ticks()));
+  platform->startUp(*this);
+  appState = MENUS;
+  lastTicks = platform->ticks();
+}
+
+void GameApp::applyVideoMode() { platform->setVideoMode(screenX, screenY); }
+
+void GameApp::updateFrame() {
+  unsigned now = platform->ticks();
+  unsigned elapsed = now - lastTicks;
+  float dt = static_cast<float>(elapsed);
+  lastTicks = now;
+  totalMs += elapsed;
+  if (appState == MENUS) {
+    handleGuiActions(dt);
+  } else if (appState == GAME) {
+    stepDice(dt);
+    handleGuiActions(dt);
+  }
+  backgroundAngle += dt * 0.05f;
+  // Input is read after the update: a widget's reaction to a click is
+  // handled in the next frame.
+  platform->pumpEvents(*this);
+}
+
+void GameApp::renderFrame() { platform->drawFrame(*this); }
+
+void GameApp::shutdown() { platform->shutDown(*this); }
+
+int runGameApp(GameApp &app) {
+  if (!app.startupError.empty()) {
+    std::fprintf(stderr, "%s\n", app.startupError.c_str());
+    return 1;
+  }
+  app.run();
+  return 0;
+}

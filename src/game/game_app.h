@@ -1,0 +1,157 @@
+// The game's one application object: its settings, the players and their
+// grids, and the state of the current turn, with the operations that set up
+// a game, run its turns and show its results. The rest of the program (the
+// menu scene's widgets, the dice on the table, the platform around the
+// frame loop) is reached through the interfaces of game_services.h.
+#ifndef QUORVEL_GAME_GAME_APP_H
+#define QUORVEL_GAME_GAME_APP_H
+
+#include <string>
+#include <vector>
+
+#include "game/application.h"
+#include "game/config_file.h"
+#include "game/game_services.h"
+#include "game/score_grid.h"
+#include "math/vector.h"
+
+enum AppState : int { STARTUP = 0, MENUS = 1, GAME = 2, RULES = 4 };
+
+enum TurnPhase : int { ROLLING = 0, MESSAGE = 1, CHOOSING = 2, COEFFICIENTS_DONE = 3 };
+
+// Choices of GRAPH_INTERF_TEXT, the turn messages.
+enum TurnMessage : int {
+  MESSAGE_COEFFICIENTS = 0,  // a game with coefficient rolls starts
+  MESSAGE_ANNOUNCE = 1,      // first throw while an announced column is open
+  MESSAGE_NO_THROW_LEFT = 2
+};
+
+class GameApp : public Application {
+public:
+  // Sets the defaults and reads the configuration file at configPath. A
+  // file that cannot be read leaves the defaults and its message in
+  // startupError: no exception leaves the constructor.
+  explicit GameApp(const char *configPath = CONFIG_PATH);
+  // Writes the configuration back (a failure is printed on standard error),
+  // then shuts down; never throws.
+  ~GameApp() override;
+
+  GameApp(const GameApp &) = delete;
+  GameApp &operator=(const GameApp &) = delete;
+
+  // The subsystems the game talks to; null keeps the do-nothing default.
+  void bindServices(SceneWidgets *widgets, DiceTable *table, GamePlatform *platform);
+
+  void init() override;
+  void shutdown() override;
+  void renderFrame() override;
+  void updateFrame() override;
+  virtual void applyVideoMode();
+
+  // Configuration file. loadConfig replaces out-of-range values by their
+  // defaults; both raise FileException when the file cannot be opened.
+  void loadConfig();
+  void saveConfig();
+  ConfigValues configValues() const;
+  void applyConfigValues(const ConfigValues &values);
+
+  // Score grid (of the current player).
+  int scoreCategory(int index) const;
+  void collectLegalMoves(std::vector<LegalMove> &moves) const;
+  void showMovePreviews();
+  void disableGridButtons();
+  void refreshGridTexts();
+  void updateTotals();
+  void rollCoefficient();
+
+  // Turns.
+  void startNewGame();
+  void nextPlayer();
+  void onGameClick();
+  void refreshTurnPanel();
+  void showResults();
+  // Pops the stored messages and acts on them, then runs the scene.
+  void handleGuiActions(float dt);
+  // One in-game button message of a human player.
+  void onGameMessage(const std::string &name);
+
+  // The dice (through the dice table).
+  void prepareThrow();
+  void stepDice(float dt);
+
+  bool currentPlayerIsHuman() const;
+  bool furtherThrowAllowed() const;
+
+  // Members in the order of the game's data; settings first.
+  char menuToRestore[64] = {};
+  int screenX = 800, screenY = 600;
+  int musicOn = 1;
+  int soundOn = 1;
+  int appState = STARTUP;
+  int turnPhase = ROLLING;
+  int fiveDiceMode = 0;
+  int gameOver = 0;
+  int playerCount = 2;
+  int currentPlayer = 0;
+  int throwsLeft = 0;
+  TextureId *portraits = nullptr;
+  int portraitCount = 0;
+  TextureId digitImages[7] = {};  // [1..6]
+  PlayerRecord players[MAX_PLAYERS];
+  int coefficientsOn = 0;
+  int internalButtonFlag = 0;
+  int announcedColumn = 0, announcedCategory = 0;
+  int turnDone = 0;
+  int diceFaces[DICE_COUNT] = {};
+  int kept[DICE_COUNT] = {};
+  TextureId faceImages[7] = {};  // [1..6]
+  int toThrow[DICE_COUNT] = {};
+  int columnKinds[MAX_COLUMNS] = {};
+  int columnCount = 2;
+  float computerDelay = 2000.0f;
+  Vector3 cameraEye;
+  Vector3 cameraTarget;
+  float cameraElevation = 0.0f, cameraAzimuth = 0.0f;
+  int mouseX = 0, mouseY = 0;
+  int buttonHeld[3] = {};
+  TextureId cursorTexture = 0;
+  std::vector<LegalMove> legalMoves;
+
+  // Frame clock and timers.
+  unsigned lastTicks = 0;
+  unsigned totalMs = 0;
+  float backgroundAngle = 0.0f;
+  float computerTimer = 0.0f;
+
+  // The configuration file's path and, when it could not be read at
+  // construction, the exception's message.
+  std::string configPath;
+  std::string startupError;
+
+private:
+  PlayerRecord &player() { return players[currentPlayer]; }
+  TurnView turnView() const;
+  void readPlayersFromMenus();
+  void clearScoreGrids();
+  void showGridColumns();
+  void colourGridHeaders();
+  void onRollingClick();
+  bool columnNeedsNoThrow(int column) const;
+  void hideNextThrowControls();
+  void onGridButton(int column, int category);
+  void throwAgain();
+
+  SceneWidgets *widgets;
+  DiceTable *table;
+  GamePlatform *platform;
+};
+
+// Runs the application; when its configuration could not be read, prints
+// the message on standard error and returns 1 without starting.
+int runGameApp(GameApp &app);
+
+// Splits a grid-button name "BUT_COL" + column + "_" + category id into the
+// 0-based column (1..5 in the name) and the category; false otherwise.
+bool parseGridButtonName(const std::string &name, int &column, int &category);
+
+#endif

@@ -1,0 +1,289 @@
+#include "game/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "game/exception.h"
+#include "game/game_app.h"
+
+namespace {
+
+ConfigValues parsed(const std::string &text) {
+  ConfigValues v;
+  parseConfig(text.data(), text.size(), v);
+  return v;
+}
+
+void expectSame(const ConfigValues &a, const ConfigValues &b) {
+  EXPECT_EQ(formatConfig(a), formatConfig(b));
+}
+
+TEST(Exceptions, MessagesByCode) {
+  EXPECT_EQ(Exception("boom").getMessage(), "Exception: boom");
+  EXPECT_EQ(Exception().getMessage(), "");
+  const char *texts[] = {"->is missing", "->invalid", "->corrupted", "->cannot be open"};
+  for (int code = 0; code < 4; ++code)
+    EXPECT_EQ(FileException("config.ini", code).getMessage(),
+              std::string("Exception: config.ini") + texts[code]);
+  EXPECT_EQ(FileException("a.txt", 9).getMessage(), "Exception: a.txt");
+  // Copies keep the message.
+  FileException original("config.ini", FILE_CANNOT_OPEN);
+  FileException copy = original;
+  Exception base = copy;
+  EXPECT_EQ(base.getMessage(), "Exception: config.ini->cannot be open");
+}
+
+TEST(ParseConfig, OneKeyLeavesTheOthersAtTheirDefaults) {
+  ConfigValues expected;
+  expected.playerCount = 4;
+  expectSame(parsed("*NBPLAYER 4"), expected);
+  std::string out = formatConfig(parsed("*NBPLAYER 4"));
+  EXPECT_EQ(out,
+            "*SCREEN_X 800\n*SCREEN_Y 600\n*MUSIC 1\n*SOUND 1\n*NBPLAYER 4\n*COEFF 0\n"
+            "*NBCOLUMN 2\n*IDCOL1 0\n*IDCOL2 0\n*IDCOL3 0\n*IDCOL4 0\n*IDCOL5 0\n"
+            "*CTRL_1 0\n*CTRL_2 1\n*CTRL_3 1\n*CTRL_4 1\n*CTRL_5 1\n*CTRL_6 1\n");
+}
+
+TEST(ParseConfig, ValuesReadAsAtoiDoes) {
+  EXPECT_EQ(parsed("*MUSIC abc").musicOn, 0);
+  EXPECT_EQ(parsed("*MUSIC 1x").musicOn, 1);
+  EXPECT_EQ(parsed("*NBCOLUMN -3").columnCount, -3);
+  EXPECT_EQ(parsed("*NBCOLUMN +4").columnCount, 4);
+  EXPECT_EQ(parsed("*SCREEN_X 99999999999999999999999").screenX, 2147483647);
+  EXPECT_EQ(parsed("*SCREEN_X -99999999999999999999999").screenX, -2147483647 - 1);
+}
+
+TEST(ParseConfig, UnknownTokensAreSkipped) {
+  ConfigValues defaults;
+  expectSame(parsed("*SCREEN_X1024"), defaults);  // one token
+  expectSame(parsed("*nbplayer 3 *music 0"), defaults);
+  // Stray words and values between keys, any order, tabs and CR LF.
+  ConfigValues v = parsed("hello 5\r\n*IDCOL3\t2 junk *CTRL_1 1\r\n7 *COEFF 1 *IDCOL3 4");
+  EXPECT_EQ(v.columnKinds[2], 4);  // the last one wins
+  EXPECT_EQ(v.controls[0], 1);
+  EXPECT_EQ(v.coefficientsOn, 1);
+}
+
+TEST(ParseConfig, KeyAtTheEndKeepsItsValue) {
+  ConfigValues v = parsed("*NBPLAYER 5 *NBCOLUMN");
+  EXPECT_EQ(v.playerCount, 5);
+  EXPECT_EQ(v.columnCount, 2);
+  EXPECT_EQ(parsed("*NBCOLUMN   \n\t").columnCount, 2);
+}
+
+TEST(ParseConfig, LongTokensAreSkippedWhole) {
+  std::string longWord(200, 'x');
+  // A long token is neither a key nor a value; reading goes on after it.
+  ConfigValues v = parsed(longWord + " *NBPLAYER 3");
+  EXPECT_EQ(v.playerCount, 3);
+  v = parsed("*NBPLAYER" + longWord + " 4");
+  EXPECT_EQ(v.playerCount, 2);
+  v = parsed("*NBPLAYER 4" + longWord + " *NBCOLUMN 1");
+  EXPECT_EQ(v.playerCount, 2);
+  EXPECT_EQ(v.columnCount, 1);
+  // 31 characters still fit.
+  EXPECT_EQ(parsed("*NBPLAYER " + std::string(30, '0') + "5").playerCount, 5);
+  EXPECT_EQ(parsed("*NBPLAYER " + std::string(31, '0') + "5").playerCount, 2);
+}
+
+TEST(ParseConfig, EmbeddedNulIsPartOfAToken) {
+  std::string text("*NBPLAYER\0 3 *NBCOLUMN 4", 24);
+  ConfigValues v = parsed(text);
+  EXPECT_EQ(v.playerCount, 2);
+  EXPECT_EQ(v.columnCount, 4);
+}
+
+TEST(SanitizeConfig, OutOfRangeValuesTakeTheirDefaults) {
+  ConfigValues v = parsed(
+      "*SCREEN_X 640 *SCREEN_Y 480 *MUSIC 2 *SOUND -1 *NBPLAYER 7 *COEFF 5 *NBCOLUMN 0 "
+      "*IDCOL1 5 *IDCOL2 -1 *IDCOL3 4 *CTRL_1 2 *CTRL_2 0 *CTRL_6 9");
+  sanitizeConfig(v);
+  ConfigValues expected;
+  expected.columnKinds[2] = 4;
+  expected.controls[1] = 0;
+  expectSame(v, expected);
+}
+
+TEST(SanitizeConfig, ScreenSizes) {
+  const int cases[][4] = {
+    // width, height read -> width, height kept
+    {800, 600, 800, 600},    {1024, 768, 1024, 768}, {1280, 1024, 1280, 1024},
+    {1024, 600, 1024, 600},  {1280, 77, 1280, 1024}, {1000, 768, 800, 600},
+    {0, 0, 800, 600},
+  };
+  for (const auto &c : cases) {
+    ConfigValues v;
+    v.screenX = c[0];
+    v.screenY = c[1];
+    sanitizeConfig(v);
+    EXPECT_EQ(v.screenX, c[2]) << c[0] << "x" << c[1];
+    EXPECT_EQ(v.screenY, c[3]) << c[0] << "x" << c[1];
+  }
+}
+
+TEST(FormatConfig, RoundTripsEveryValidSetting) {
+  for (int i = 0; i < 200; ++i) {
+    ConfigValues v;
+    const int widths[3] = {800, 1024, 1280}, heights[3] = {600, 768, 1024};
+    v.screenX = widths[i % 3];
+    v.screenY = heights[(i / 3) % 3];
+    v.musicOn = i % 2;
+    v.soundOn = (i / 2) % 2;
+    v.playerCount = 1 + i % 6;
+    v.coefficientsOn = (i / 5) % 2;
+    v.columnCount = 1 + (i / 7) % 5;
+    for (int c = 0; c < 5; ++c) v.columnKinds[c] = (i + c * 3) % 5;
+    for (int p = 0; p < 6; ++p) v.controls[p] = ((i >> p) & 1);
+    std::string text = formatConfig(v);
+    ConfigValues back;
+    back.screenX = 1;  // everything is overwritten
+    parseConfig(text.data(), text.size(), back);
+    ConfigValues clean = back;
+    sanitizeConfig(clean);
+    expectSame(back, v);
+    expectSame(clean, v);
+  }
+}
+
+// A scratch folder removed after each test.
+struct ConfigFiles : ::testing::Test {
+  std::string dir;
+  std::string path;
+
+  void SetUp() override {
+    char pattern[] = "/tmp/quorvel_config_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    path = dir + "/config.ini";
+  }
+  void TearDown() override {
+    std::remove(path.c_str());
+    rmdir(dir.c_str());
+  }
+  void writeText(const std::string &text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  std::string readText() {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(ConfigFiles, WriteThenReadGivesTheSameValues) {
+  ConfigValues v;
+  v.screenX = 1280;
+  v.screenY = 1024;
+  v.playerCount = 6;
+  v.columnKinds[4] = 3;
+  v.controls[0] = 1;
+  writeConfigFile(path.c_str(), v);
+  ConfigValues back;
+  readConfigFile(path.c_str(), back);
+  expectSame(back, v);
+}
+
+TEST_F(ConfigFiles, MissingOrUnwritableFilesRaiseFileException) {
+  ConfigValues v;
+  std::string missing = dir + "/none.ini";
+  try {
+    readConfigFile(missing.c_str(), v);
+    ADD_FAILURE() << "no exception";
+  } catch (const FileException &e) {
+    EXPECT_EQ(e.getMessage(), "Exception: config.ini->cannot be open");
+  }
+  std::string unwritable = dir + "/no/such/folder.ini";
+  EXPECT_THROW(writeConfigFile(unwritable.c_str(), v), FileException);
+}
+
+TEST_F(ConfigFiles, GameReadsSanitizesAndRewritesAllKeys) {
+  writeText("*NBPLAYER 4 *NBCOLUMN 9 *IDCOL2 3 *CTRL_3 0");
+  {
+    GameApp game(path.c_str());
+    EXPECT_TRUE(game.startupError.empty());
+    EXPECT_EQ(game.playerCount, 4);
+    EXPECT_EQ(game.columnCount, 2);  // 9 is not a column count
+    EXPECT_EQ(game.columnKinds[1], BOTTOM_UP);
+    EXPECT_EQ(game.players[0].control, 0);
+    EXPECT_EQ(game.players[1].control, 1);
+    EXPECT_EQ(game.players[2].control, 0);
+    EXPECT_EQ(game.screenX, 800);
+    EXPECT_EQ(game.computerDelay, 2000.0f);
+    game.musicOn = 0;
+  }
+  ConfigValues expected;
+  expected.playerCount = 4;
+  expected.columnKinds[1] = 3;
+  expected.controls[2] = 0;
+  expected.musicOn = 0;
+  EXPECT_EQ(readText(), formatConfig(expected));
+}
+
+TEST_F(ConfigFiles, MissingFileStopsTheGameWithItsMessage) {
+  testing::internal::CaptureStderr();
+  int status;
+  {
+    GameApp game(path.c_str());
+    EXPECT_EQ(game.startupError, "Exception: config.ini->cannot be open");
+    status = runGameApp(game);
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(err, "Exception: config.ini->cannot be open\n");
+  // The settings were never read: no file is made up at exit.
+  EXPECT_FALSE(std::ifstream(path).good());
+}
+
+TEST_F(ConfigFiles, UnwritableFileAtExitIsReportedAndShutdownFinishes) {
+  writeText("*NBPLAYER 3");
+  struct CountingPlatform : GamePlatform {
+    int shutdowns = 0;
+    void shutDown(GameApp &) override { ++shutdowns; }
+  } platform;
+  testing::internal::CaptureStderr();
+  {
+    GameApp game(path.c_str());
+    game.bindServices(nullptr, nullptr, &platform);
+    game.configPath = dir + "/gone/config.ini";
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "Exception: config.ini->cannot be open\n");
+  EXPECT_EQ(platform.shutdowns, 1);
+  EXPECT_EQ(readText(), "*NBPLAYER 3");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConfigFiles, AnEmptyFileLeavesTheGameDefaults) {
+  writeText("");
+  GameApp game(path.c_str());
+  EXPECT_EQ(game.startupError, "");
+  EXPECT_EQ(game.quit, 0);
+  EXPECT_EQ(game.appState, STARTUP);
+  EXPECT_EQ(game.turnPhase, ROLLING);
+  EXPECT_EQ(game.screenX, 800);
+  EXPECT_EQ(game.screenY, 600);
+  EXPECT_EQ(game.musicOn, 1);
+  EXPECT_EQ(game.soundOn, 1);
+  EXPECT_EQ(game.playerCount, 2);
+  EXPECT_EQ(game.columnCount, 2);
+  EXPECT_EQ(game.coefficientsOn, 0);
+  EXPECT_EQ(game.currentPlayer, 0);
+  EXPECT_EQ(game.fiveDiceMode, 0);
+  EXPECT_EQ(game.menuToRestore[0], '\0');
+  EXPECT_FLOAT_EQ(game.computerDelay, 2000.0f);
+  for (int c = 0; c < MAX_COLUMNS; ++c) EXPECT_EQ(game.columnKinds[c], FIRST_THROW);
+  for (int p = 0; p < MAX_PLAYERS; ++p) EXPECT_EQ(game.players[p].control, p == 0 ? 0 : 1);
+  EXPECT_TRUE(game.legalMoves.empty());
+}
+
+}  // namespace
