@@ -107,10 +107,11 @@ std::unique_ptr<DenseMatrix> DenseMatrix::solve(const DenseMatrix &b) const {
 
   auto x = std::make_unique<DenseMatrix>(n, 1);
   for (int c = n - 1; c >= 0; c--) {
-    float s = w.at(c, n);
+    // The known terms are summed first, then taken from the right-hand side.
+    float sum = 0.0f;
     for (int l = c + 1; l < n; l++)
-      s -= w.at(c, l) * x->at(l, 0);
-    x->at(c, 0) = s / w.at(c, c);
+      sum += w.at(c, l) * x->at(l, 0);
+    x->at(c, 0) = (w.at(c, n) - sum) / w.at(c, c);
     if (!std::isfinite(x->at(c, 0)))
       return nullptr;
   }
