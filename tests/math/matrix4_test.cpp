@@ -30,6 +30,22 @@ TEST(Matrix4, SetAndTranspose) {
   EXPECT_FLOAT_EQ(t.m[3][0], 4);
 }
 
+// The Euler matrix holds Rx(a) Ry(b) Rz(c) of column vectors element for
+// element, so for row vectors it turns by -a about x, then -b about y, then
+// -c about z; the axis rotation is built independently and agrees.
+TEST(Matrix4, EulerIsThreeAxisRotations) {
+  Random rnd(13);
+  for (int i = 0; i < 300; i++) {
+    float a = rnd.uniform(-180, 180), b = rnd.uniform(-180, 180), c = rnd.uniform(-180, 180);
+    Matrix4 euler, axes;
+    euler.rotateEuler(a, b, c);
+    axes.rotateAxis(Vector3(1, 0, 0), -a);
+    axes.rotateAxis(Vector3(0, 1, 0), -b);
+    axes.rotateAxis(Vector3(0, 0, 1), -c);
+    EXPECT_TRUE(near(euler, axes, 1e-5f)) << a << " " << b << " " << c;
+  }
+}
+
 static Matrix4 randomRigid(Random &rnd) {
   Matrix4 m;
   m.rotateEuler(rnd.uniform(-180, 180), rnd.uniform(-180, 180), rnd.uniform(-180, 180));
