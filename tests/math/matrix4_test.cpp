@@ -107,6 +107,24 @@ TEST(Matrix4, LookAtMapsEyeToOriginAndTargetOntoViewAxis) {
     EXPECT_NEAR(target.y, 0, 1e-4f);
     EXPECT_NEAR(target.z, direction.length(), 1e-4f);
   }
+  // Up is the negated reference: a point above the eye (across the view
+  // direction) lands on +y of the view, whatever the reference is set to.
+  const Vector3 saved = lookAtReference;
+  for (int i = 0; i < 300; i++) {
+    Vector3 reference = rnd.unitVector();
+    setLookAtReference(reference.x, reference.y, reference.z);
+    Vector3 eye = rnd.vector(20), d = rnd.unitVector();
+    if (std::fabs(d.dot(reference)) > 0.99f)
+      continue;
+    Vector3 up = -(reference - d * reference.dot(d));
+    up.normalize();
+    Matrix4 v;
+    v.lookAt(eye, d * rnd.uniform(0.5f, 5), 0);
+    EXPECT_TRUE(near((eye + up) * v, Vector3(0, 1, 0), 1e-4f));
+    EXPECT_TRUE(near((eye + d) * v, Vector3(0, 0, 1), 1e-4f));
+  }
+  setLookAtReference(saved.x, saved.y, saved.z);
+
   // Straight down the reference axis the fallback reference is used.
   Matrix4 down;
   down.lookAt(Vector3(0, 10, 0), Vector3(0, -1, 0), 0);
