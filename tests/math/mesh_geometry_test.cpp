@@ -91,6 +91,38 @@ TEST(MeshGeometry, CopyIsIndependentOfItsSource) {
   EXPECT_EQ(moved.faces[3].vertex[0], &moved.vertices[moved.faces[3].index[0]]);
 }
 
+// A copy carries the pose and the per-mesh values, and starts afresh with
+// what belongs to the source alone: flags, user matrices, body, children,
+// edge list and memory blocks.
+TEST(MeshGeometry, CopyTakesThePerMeshValuesAndNothingOwned) {
+  MeshGeometry m, child;
+  buildCube(m);
+  m.rotation.set(10, 20, 30);
+  m.copiedMatrix.translate(1, 2, 3);
+  m.copiedWords[2] = 7;
+  m.copiedVectors[5].set(1, 2, 3, 4);
+  m.copiedInt = 9;
+  m.userMatrix[0].scale(2, 2, 2);
+  m.body.mass = 5;
+  m.body.shapeType = SHAPE_BOX;
+  m.childA = &child;
+  m.edgeList = new MeshEdgeList;
+  ASSERT_NE(m.allocateBlock(16), nullptr);
+
+  MeshGeometry copy = m.clone();
+  EXPECT_TRUE(near(copy.rotation, Vector3(10, 20, 30), 0));
+  EXPECT_TRUE(near(copy.copiedMatrix, m.copiedMatrix, 0));
+  EXPECT_EQ(copy.copiedWords[2], 7);
+  EXPECT_FLOAT_EQ(copy.copiedVectors[5].w, 4);
+  EXPECT_EQ(copy.copiedInt, 9);
+  EXPECT_TRUE(near(copy.userMatrix[0], Matrix4(), 0));
+  EXPECT_EQ(copy.body.shapeType, SHAPE_NONE);
+  EXPECT_EQ(copy.childA, nullptr);
+  EXPECT_EQ(copy.edgeList, nullptr);
+  EXPECT_EQ(copy.blockCount, 0);
+  m.childA = nullptr;
+}
+
 TEST(MeshGeometry, MaterialExtraction) {
   MeshGeometry m;
   m.allocate(7, 3);
