@@ -137,6 +137,18 @@ TEST(MeshGeometry, MaterialExtraction) {
   }
   m.linkFaceVertices();
 
+  // Vertices keep their local data only; faces keep all of theirs.
+  m.vertices[5].normal.set(0, 0, 1);
+  m.vertices[5].uv1.set(0.25f, 0.75f);
+  m.vertices[5].colour.set(0.1f, 0.2f, 0.3f, 0.4f);
+  m.vertices[5].worldPosition.set(8, 8, 8);
+  m.vertices[5].weights[0] = 0.5f;
+  m.vertices[5].indices[0] = 3;
+  m.faces[2].uv[1].set(0.5f, 0.5f);
+  m.faces[2].extra[3] = 6;
+  m.faces[2].intData[1] = 11;
+  m.faces[2].normal.set(1, 0, 0);
+
   MeshGeometry part = m.extractMaterial(2);
   ASSERT_EQ(part.faceCount, 2);
   ASSERT_EQ(part.vertexCount, 5);  // 1, 2, 3, 5, 6 in source order
@@ -147,6 +159,22 @@ TEST(MeshGeometry, MaterialExtraction) {
     for (int k = 0; k < 3; k++)
       EXPECT_FLOAT_EQ(part.faces[f].vertex[k]->position.x,
                       static_cast<float>(idx[f == 0 ? 0 : 2][k]));
+
+  const MeshVertex &v = part.vertices[3];  // source vertex 5
+  EXPECT_TRUE(near(v.normal, Vector3(0, 0, 1), 0));
+  EXPECT_FLOAT_EQ(v.uv1.v, 0.75f);
+  EXPECT_FLOAT_EQ(v.colour.w, 0.4f);
+  EXPECT_TRUE(near(v.worldPosition, Vector3(), 0));
+  EXPECT_FLOAT_EQ(v.weights[0], 0);
+  EXPECT_EQ(v.indices[0], 0);
+  EXPECT_FLOAT_EQ(part.faces[1].uv[1].u, 0.5f);
+  EXPECT_FLOAT_EQ(part.faces[1].extra[3], 6);
+  EXPECT_EQ(part.faces[1].intData[1], 11);
+  EXPECT_EQ(part.faces[1].material, 2);
+  EXPECT_TRUE(near(part.faces[1].normal, Vector3(1, 0, 0), 0));
+  // The source's marks keep the used flags.
+  EXPECT_EQ(m.vertices[5].mark, 1);
+  EXPECT_EQ(m.vertices[0].mark, 0);
 
   MeshGeometry none = m.extractMaterial(7);
   EXPECT_EQ(none.vertexCount, 0);
