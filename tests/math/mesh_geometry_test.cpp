@@ -245,6 +245,46 @@ TEST(MeshGeometry, SegmentHitEdgeCases) {
   EXPECT_FALSE(m.segmentHits(Vector3(0.2f, 0.2f, -1), Vector3(0.2f, 0.2f, 1), Vector3(0.2f, 0.2f, 5)));
 }
 
+// The mesh test takes faces in order and stops at the first hit beyond the
+// reference, near or not; when none qualifies the record keeps the last hit.
+TEST(MeshGeometry, SegmentHitsTakesFacesInOrder) {
+  MeshGeometry m;
+  m.allocate(6, 2);
+  for (int f = 0; f < 2; f++) {
+    float z = f == 0 ? 2.0f : 1.0f;  // face 0 is the farther from the start
+    m.vertices[3 * f + 0].position.set(0, 0, z);
+    m.vertices[3 * f + 1].position.set(0, 1, z);
+    m.vertices[3 * f + 2].position.set(1, 0, z);
+    for (int k = 0; k < 3; k++)
+      m.faces[f].index[k] = 3 * f + k;
+  }
+  m.linkFaceVertices();
+  m.computeNormals(-1);
+  m.updatePose();
+  Vector3 a(0.2f, 0.2f, 0), b(0.2f, 0.2f, 3);
+  ASSERT_TRUE(m.segmentHits(a, b, a));
+  EXPECT_NEAR(m.hitPoint.z, 2, 1e-6f);
+  EXPECT_FALSE(m.segmentHits(a, b, Vector3(0.2f, 0.2f, 2.5f)));
+  EXPECT_NEAR(m.hitPoint.z, 1, 1e-6f);
+}
+
+// A sliver with one edge too short to trust still gets its normal, from
+// the corner whose two edges are long.
+TEST(MeshGeometry, ShortEdgeFallsBackToAnotherCorner) {
+  MeshGeometry m;
+  m.allocate(3, 1);
+  m.vertices[0].position.set(0, 0, 0);
+  m.vertices[1].position.set(0.0005f, 0, 0);
+  m.vertices[2].position.set(0, 1, 0);
+  for (int k = 0; k < 3; k++)
+    m.faces[0].index[k] = k;
+  m.linkFaceVertices();
+  ASSERT_TRUE(m.computeFaceNormal(m.faces[0]));
+  // (p2 - p0) x (p1 - p0) points along -z for this winding.
+  EXPECT_TRUE(near(m.faces[0].normal, Vector3(0, 0, -1), 1e-5f));
+  EXPECT_EQ(m.vertices[1].mark, 1);
+}
+
 // Independent test of a segment against a triangle, by barycentric
 // coordinates; returns the margin of the decision so that near-ties can be
 // skipped.
