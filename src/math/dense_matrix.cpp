@@ -64,20 +64,21 @@ std::unique_ptr<DenseMatrix> DenseMatrix::solve(const DenseMatrix &b) const {
   if (n == 0 || cols != n || b.rows != n || b.cols != 1)
     return nullptr;
 
-  // A pivot that is rounding noise against the size of its own row means
-  // the system is singular in float precision; dividing by it would hand
-  // back infinities or noise as if they were a solution. Measuring against
-  // the row keeps the test independent of how each equation is scaled.
-  std::vector<float> rowSize(n, 0.0f);
-  for (int r = 0; r < n; r++)
-    for (int c = 0; c < n; c++)
-      rowSize[r] = std::fmax(rowSize[r], std::fabs(at(r, c)));
-  const float noise = 1e-5f * static_cast<float>(n);
-
-  DenseMatrix w(n, n + 1);
+  // A pivot no larger than the rounding error that elimination may have
+  // left in it means the system is singular in float precision; dividing
+  // by it would hand back infinities or noise as if they were a solution.
+  // That error is bounded by a few float epsilons times the sum of the
+  // magnitudes of everything added into the element, so each element's sum
+  // is carried beside the working copy. Unlike a test against the size of
+  // a row, this one does not depend on the units of the unknowns (the joint
+  // systems mix inertias and masses) nor on the scale of each equation.
+  const float noise = 4e-6f * static_cast<float>(n);
+  DenseMatrix w(n, n + 1), size(n, n);
   for (int r = 0; r < n; r++) {
-    for (int c = 0; c < n; c++)
+    for (int c = 0; c < n; c++) {
       w.at(r, c) = at(r, c);
+      size.at(r, c) = std::fabs(at(r, c));
+    }
     w.at(r, n) = b.at(r, 0);
   }
 
@@ -89,23 +90,28 @@ std::unique_ptr<DenseMatrix> DenseMatrix::solve(const DenseMatrix &b) const {
         best = std::fabs(w.at(j, i));
         p = j;
       }
-    std::swap(rowSize[p], rowSize[i]);
     w.swapRows(p, i);
-    if (!(best > rowSize[i] * noise))
+    size.swapRows(p, i);
+    if (!(best > size.at(i, i) * noise))
       return nullptr;
     for (int k = i + 1; k < n; k++) {
-      for (int l = i + 1; l <= n; l++)
-        w.at(k, l) -= w.at(i, l) * w.at(k, i) / w.at(i, i);
+      for (int l = i + 1; l <= n; l++) {
+        float term = w.at(i, l) * w.at(k, i) / w.at(i, i);
+        w.at(k, l) -= term;
+        if (l < n)
+          size.at(k, l) += std::fabs(term);
+      }
       w.at(k, i) = 0.0f;
     }
   }
 
   auto x = std::make_unique<DenseMatrix>(n, 1);
   for (int c = n - 1; c >= 0; c--) {
-    float s = w.at(c, n);
+    // The known terms are summed first, then taken from the right-hand side.
+    float sum = 0.0f;
     for (int l = c + 1; l < n; l++)
-      s -= w.at(c, l) * x->at(l, 0);
-    x->at(c, 0) = s / w.at(c, c);
+      sum += w.at(c, l) * x->at(l, 0);
+    x->at(c, 0) = (w.at(c, n) - sum) / w.at(c, c);
     if (!std::isfinite(x->at(c, 0)))
       return nullptr;
   }

@@ -115,7 +115,7 @@ void RigidBody::computeMassProperties() {
     break;
   case SHAPE_SPHERE:
     inertia.setIdentity();
-    inertia.m[0][0] = inertia.m[1][1] = inertia.m[2][2] = 0.4f * m * radius * radius;
+    inertia.m[0][0] = inertia.m[1][1] = inertia.m[2][2] = 0.4f * m * (radius * radius);
     break;
   case SHAPE_OBB_TREE:
   case SHAPE_SPHERE_TREE:
@@ -133,7 +133,7 @@ void RigidBody::computeMassProperties() {
     inertia.setIdentity();
     inertia.m[0][0] = inertia.m[1][1] =
         m * (radius * radius + cylinderLength * cylinderLength / 3.0f) / 4.0f;
-    inertia.m[2][2] = m * radius * radius / 2.0f;
+    inertia.m[2][2] = m * (radius * radius) / 2.0f;
     break;
   default:
     break;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "math/dense_matrix.h"
 #include "math_test_util.h"
 
@@ -72,6 +75,51 @@ TEST(DenseMatrix, SingularSystemsGiveNull) {
   }
   DenseMatrix zero(3, 3);
   EXPECT_FALSE(zero.solve(DenseMatrix(3, 1)));
+}
+
+// Scaling an equation or changing the unit of an unknown changes neither
+// whether a system can be solved nor how well: the joint systems put
+// inertias of 1e-5 beside masses of 1. Each random system here is well
+// conditioned once its rows and columns are scaled back, and its singular
+// twin stays singular under the same scaling.
+TEST(DenseMatrix, ScalingRowsAndColumnsChangesNeitherSolutionNorSingularity) {
+  Random rnd(8);
+  for (int trial = 0; trial < 200; trial++) {
+    int n = rnd.integer(2, 12);
+    float spread = rnd.uniform(0, 4);  // up to four decades each way
+    std::vector<float> rowScale(n), colScale(n);
+    for (int k = 0; k < n; k++) {
+      rowScale[k] = std::pow(10.0f, rnd.uniform(-spread, spread));
+      colScale[k] = std::pow(10.0f, rnd.uniform(-spread, spread));
+    }
+    DenseMatrix a(n, n), b(n, 1), singular(n, n);
+    std::vector<float> y(n);
+    for (int r = 0; r < n; r++) {
+      for (int c = 0; c < n; c++)
+        a.at(r, c) = rnd.uniform(-1, 1);
+      a.at(r, r) += (rnd.integer(0, 1) ? 1.0f : -1.0f) * static_cast<float>(n);
+      y[r] = rnd.uniform(-1, 1);
+    }
+    const DenseMatrix unscaled = a;
+    for (int r = 0; r < n; r++) {
+      float s = 0;
+      for (int c = 0; c < n; c++)
+        s += unscaled.at(r, c) * y[c];
+      b.at(r, 0) = s * rowScale[r];
+      for (int c = 0; c < n; c++) {
+        // The last row of the twin repeats the first, scaled.
+        float v = unscaled.at(r == n - 1 ? 0 : r, c) * (r == n - 1 ? 2.0f : 1.0f);
+        singular.at(r, c) = v * rowScale[r] * colScale[c];
+        a.at(r, c) = unscaled.at(r, c) * rowScale[r] * colScale[c];
+      }
+    }
+    // With A' = R A C, the solution of A' x = R b is x = C^-1 y.
+    auto x = a.solve(b);
+    ASSERT_TRUE(x) << "trial " << trial << ", n " << n << ", spread " << spread;
+    for (int c = 0; c < n; c++)
+      EXPECT_NEAR(x->at(c, 0) * colScale[c], y[c], 1e-4f) << "trial " << trial;
+    EXPECT_FALSE(singular.solve(b)) << "trial " << trial;
+  }
 }
 
 TEST(DenseMatrix, TransposeBlocksAndRows) {

@@ -33,6 +33,18 @@ TEST(IndexedList, SequentialAccessWalksFromTheCache) {
   }
 }
 
+// A lookup walks from the remembered pair, not from the first node: with
+// the pair pointing one node ahead of the truth, every answer is one ahead.
+TEST(IndexedList, LookupsStartFromTheRememberedPair) {
+  PointList l = threePoints();
+  l.append(Vector3(3, 0, 0));
+  l.cachedIndex = 0;
+  l.cachedNode = l.firstNode->next;
+  EXPECT_FLOAT_EQ(l.nodeAt(1)->value.x, 2);
+  EXPECT_FLOAT_EQ(l.nodeAt(2)->value.x, 3);
+  EXPECT_FLOAT_EQ(l.nodeAt(1)->value.x, 2);
+}
+
 TEST(IndexedList, IndicesBeyondTheEndsGiveTheEndNodes) {
   PointList l = threePoints();
   EXPECT_EQ(l.nodeAt(10), l.last);

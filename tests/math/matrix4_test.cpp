@@ -30,6 +30,22 @@ TEST(Matrix4, SetAndTranspose) {
   EXPECT_FLOAT_EQ(t.m[3][0], 4);
 }
 
+// The Euler matrix holds Rx(a) Ry(b) Rz(c) of column vectors element for
+// element, so for row vectors it turns by -a about x, then -b about y, then
+// -c about z; the axis rotation is built independently and agrees.
+TEST(Matrix4, EulerIsThreeAxisRotations) {
+  Random rnd(13);
+  for (int i = 0; i < 300; i++) {
+    float a = rnd.uniform(-180, 180), b = rnd.uniform(-180, 180), c = rnd.uniform(-180, 180);
+    Matrix4 euler, axes;
+    euler.rotateEuler(a, b, c);
+    axes.rotateAxis(Vector3(1, 0, 0), -a);
+    axes.rotateAxis(Vector3(0, 1, 0), -b);
+    axes.rotateAxis(Vector3(0, 0, 1), -c);
+    EXPECT_TRUE(near(euler, axes, 1e-5f)) << a << " " << b << " " << c;
+  }
+}
+
 static Matrix4 randomRigid(Random &rnd) {
   Matrix4 m;
   m.rotateEuler(rnd.uniform(-180, 180), rnd.uniform(-180, 180), rnd.uniform(-180, 180));
@@ -91,6 +107,24 @@ TEST(Matrix4, LookAtMapsEyeToOriginAndTargetOntoViewAxis) {
     EXPECT_NEAR(target.y, 0, 1e-4f);
     EXPECT_NEAR(target.z, direction.length(), 1e-4f);
   }
+  // Up is the negated reference: a point above the eye (across the view
+  // direction) lands on +y of the view, whatever the reference is set to.
+  const Vector3 saved = lookAtReference;
+  for (int i = 0; i < 300; i++) {
+    Vector3 reference = rnd.unitVector();
+    setLookAtReference(reference.x, reference.y, reference.z);
+    Vector3 eye = rnd.vector(20), d = rnd.unitVector();
+    if (std::fabs(d.dot(reference)) > 0.99f)
+      continue;
+    Vector3 up = -(reference - d * reference.dot(d));
+    up.normalize();
+    Matrix4 v;
+    v.lookAt(eye, d * rnd.uniform(0.5f, 5), 0);
+    EXPECT_TRUE(near((eye + up) * v, Vector3(0, 1, 0), 1e-4f));
+    EXPECT_TRUE(near((eye + d) * v, Vector3(0, 0, 1), 1e-4f));
+  }
+  setLookAtReference(saved.x, saved.y, saved.z);
+
   // Straight down the reference axis the fallback reference is used.
   Matrix4 down;
   down.lookAt(Vector3(0, 10, 0), Vector3(0, -1, 0), 0);

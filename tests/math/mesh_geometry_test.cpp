@@ -91,6 +91,38 @@ TEST(MeshGeometry, CopyIsIndependentOfItsSource) {
   EXPECT_EQ(moved.faces[3].vertex[0], &moved.vertices[moved.faces[3].index[0]]);
 }
 
+// A copy carries the pose and the per-mesh values, and starts afresh with
+// what belongs to the source alone: flags, user matrices, body, children,
+// edge list and memory blocks.
+TEST(MeshGeometry, CopyTakesThePerMeshValuesAndNothingOwned) {
+  MeshGeometry m, child;
+  buildCube(m);
+  m.rotation.set(10, 20, 30);
+  m.copiedMatrix.translate(1, 2, 3);
+  m.copiedWords[2] = 7;
+  m.copiedVectors[5].set(1, 2, 3, 4);
+  m.copiedInt = 9;
+  m.userMatrix[0].scale(2, 2, 2);
+  m.body.mass = 5;
+  m.body.shapeType = SHAPE_BOX;
+  m.childA = &child;
+  m.edgeList = new MeshEdgeList;
+  ASSERT_NE(m.allocateBlock(16), nullptr);
+
+  MeshGeometry copy = m.clone();
+  EXPECT_TRUE(near(copy.rotation, Vector3(10, 20, 30), 0));
+  EXPECT_TRUE(near(copy.copiedMatrix, m.copiedMatrix, 0));
+  EXPECT_EQ(copy.copiedWords[2], 7);
+  EXPECT_FLOAT_EQ(copy.copiedVectors[5].w, 4);
+  EXPECT_EQ(copy.copiedInt, 9);
+  EXPECT_TRUE(near(copy.userMatrix[0], Matrix4(), 0));
+  EXPECT_EQ(copy.body.shapeType, SHAPE_NONE);
+  EXPECT_EQ(copy.childA, nullptr);
+  EXPECT_EQ(copy.edgeList, nullptr);
+  EXPECT_EQ(copy.blockCount, 0);
+  m.childA = nullptr;
+}
+
 TEST(MeshGeometry, MaterialExtraction) {
   MeshGeometry m;
   m.allocate(7, 3);
@@ -105,6 +137,18 @@ TEST(MeshGeometry, MaterialExtraction) {
   }
   m.linkFaceVertices();
 
+  // Vertices keep their local data only; faces keep all of theirs.
+  m.vertices[5].normal.set(0, 0, 1);
+  m.vertices[5].uv1.set(0.25f, 0.75f);
+  m.vertices[5].colour.set(0.1f, 0.2f, 0.3f, 0.4f);
+  m.vertices[5].worldPosition.set(8, 8, 8);
+  m.vertices[5].weights[0] = 0.5f;
+  m.vertices[5].indices[0] = 3;
+  m.faces[2].uv[1].set(0.5f, 0.5f);
+  m.faces[2].extra[3] = 6;
+  m.faces[2].intData[1] = 11;
+  m.faces[2].normal.set(1, 0, 0);
+
   MeshGeometry part = m.extractMaterial(2);
   ASSERT_EQ(part.faceCount, 2);
   ASSERT_EQ(part.vertexCount, 5);  // 1, 2, 3, 5, 6 in source order
@@ -115,6 +159,22 @@ TEST(MeshGeometry, MaterialExtraction) {
     for (int k = 0; k < 3; k++)
       EXPECT_FLOAT_EQ(part.faces[f].vertex[k]->position.x,
                       static_cast<float>(idx[f == 0 ? 0 : 2][k]));
+
+  const MeshVertex &v = part.vertices[3];  // source vertex 5
+  EXPECT_TRUE(near(v.normal, Vector3(0, 0, 1), 0));
+  EXPECT_FLOAT_EQ(v.uv1.v, 0.75f);
+  EXPECT_FLOAT_EQ(v.colour.w, 0.4f);
+  EXPECT_TRUE(near(v.worldPosition, Vector3(), 0));
+  EXPECT_FLOAT_EQ(v.weights[0], 0);
+  EXPECT_EQ(v.indices[0], 0);
+  EXPECT_FLOAT_EQ(part.faces[1].uv[1].u, 0.5f);
+  EXPECT_FLOAT_EQ(part.faces[1].extra[3], 6);
+  EXPECT_EQ(part.faces[1].intData[1], 11);
+  EXPECT_EQ(part.faces[1].material, 2);
+  EXPECT_TRUE(near(part.faces[1].normal, Vector3(1, 0, 0), 0));
+  // The source's marks keep the used flags.
+  EXPECT_EQ(m.vertices[5].mark, 1);
+  EXPECT_EQ(m.vertices[0].mark, 0);
 
   MeshGeometry none = m.extractMaterial(7);
   EXPECT_EQ(none.vertexCount, 0);
@@ -183,6 +243,46 @@ TEST(MeshGeometry, SegmentHitEdgeCases) {
   EXPECT_TRUE(near(m.hitPoint, Vector3(0.5f, 0, 0), 1e-6f));
   // The reference point rule: a hit no farther than the reference is skipped.
   EXPECT_FALSE(m.segmentHits(Vector3(0.2f, 0.2f, -1), Vector3(0.2f, 0.2f, 1), Vector3(0.2f, 0.2f, 5)));
+}
+
+// The mesh test takes faces in order and stops at the first hit beyond the
+// reference, near or not; when none qualifies the record keeps the last hit.
+TEST(MeshGeometry, SegmentHitsTakesFacesInOrder) {
+  MeshGeometry m;
+  m.allocate(6, 2);
+  for (int f = 0; f < 2; f++) {
+    float z = f == 0 ? 2.0f : 1.0f;  // face 0 is the farther from the start
+    m.vertices[3 * f + 0].position.set(0, 0, z);
+    m.vertices[3 * f + 1].position.set(0, 1, z);
+    m.vertices[3 * f + 2].position.set(1, 0, z);
+    for (int k = 0; k < 3; k++)
+      m.faces[f].index[k] = 3 * f + k;
+  }
+  m.linkFaceVertices();
+  m.computeNormals(-1);
+  m.updatePose();
+  Vector3 a(0.2f, 0.2f, 0), b(0.2f, 0.2f, 3);
+  ASSERT_TRUE(m.segmentHits(a, b, a));
+  EXPECT_NEAR(m.hitPoint.z, 2, 1e-6f);
+  EXPECT_FALSE(m.segmentHits(a, b, Vector3(0.2f, 0.2f, 2.5f)));
+  EXPECT_NEAR(m.hitPoint.z, 1, 1e-6f);
+}
+
+// A sliver with one edge too short to trust still gets its normal, from
+// the corner whose two edges are long.
+TEST(MeshGeometry, ShortEdgeFallsBackToAnotherCorner) {
+  MeshGeometry m;
+  m.allocate(3, 1);
+  m.vertices[0].position.set(0, 0, 0);
+  m.vertices[1].position.set(0.0005f, 0, 0);
+  m.vertices[2].position.set(0, 1, 0);
+  for (int k = 0; k < 3; k++)
+    m.faces[0].index[k] = k;
+  m.linkFaceVertices();
+  ASSERT_TRUE(m.computeFaceNormal(m.faces[0]));
+  // (p2 - p0) x (p1 - p0) points along -z for this winding.
+  EXPECT_TRUE(near(m.faces[0].normal, Vector3(0, 0, -1), 1e-5f));
+  EXPECT_EQ(m.vertices[1].mark, 1);
 }
 
 // Independent test of a segment against a triangle, by barycentric

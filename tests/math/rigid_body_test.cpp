@@ -82,6 +82,21 @@ TEST(RigidBody, EulerDegrees) {
   EXPECT_NEAR(b.orientation.y, 0, 1e-7f);
 }
 
+// A body set up from Euler angles turns points as the Euler matrix of the
+// same angles does.
+TEST(RigidBody, EulerDegreesAgreeWithTheEulerMatrix) {
+  Random rnd(19);
+  for (int i = 0; i < 300; i++) {
+    float a = rnd.uniform(-180, 180), b = rnd.uniform(-180, 180), c = rnd.uniform(-180, 180);
+    RigidBody body;
+    body.setEulerDegrees(a, b, c);
+    Matrix4 fromBody, euler;
+    body.rotationMatrix(fromBody);
+    euler.rotateEuler(a, b, c);
+    EXPECT_TRUE(near(fromBody, euler, 1e-5f)) << a << " " << b << " " << c;
+  }
+}
+
 TEST(RigidBody, AxesResetMotionAndMatrices) {
   RigidBody b;
   b.setBoxAxis0(0.5f, 0, 0, 3);
