@@ -67,7 +67,7 @@ std::unique_ptr<DenseMatrix> DenseMatrix::solve(const DenseMatrix &b) const {
   // A pivot no larger than the rounding error that elimination may have
   // left in it means the system is singular in float precision; dividing
   // by it would hand back infinities or noise as if they were a solution.
-  // That error is bounded by a few float epsilons times the sum of the
+  // That error is bounded by some tens of float epsilons times the sum of the
   // magnitudes of everything added into the element, so each element's sum
   // is carried beside the working copy. Unlike a test against the size of
   // a row, this one does not depend on the units of the unknowns (the joint
