@@ -324,6 +324,8 @@ public:
                            p.autoDepthStencilFormat);
     renderTarget = backBuffer;
     renderTarget->addRef();
+    viewport.width = p.backBufferWidth;
+    viewport.height = p.backBufferHeight;
     depthTarget = depth;
     depthTarget->addRef();
   }
@@ -352,6 +354,9 @@ public:
                  gfxFormatName(p.backBufferFormat), gfxFormatName(p.autoDepthStencilFormat),
                  p.presentationInterval));
     params = p;
+    viewport = GfxViewport();
+    viewport.width = p.backBufferWidth;
+    viewport.height = p.backBufferHeight;
     rec->config.cooperativeLevel = GFX_OK;
     return GFX_OK;
   }
@@ -405,10 +410,11 @@ public:
     return depthTarget ? GFX_OK : GFX_FAIL;
   }
   GfxResult createDepthStencilSurface(int w, int h, GfxFormat f, GfxSurface **out) override {
-    std::string n = rec->newName("depth");
+    bool fail = rec->refuses(f) || rec->config.failCreateDepthStencilSurface;
+    std::string n = fail ? "fail" : rec->newName("depth");
     rec->log(fmt("CreateDepthStencilSurface(%d, %d, %s) -> %s", w, h, gfxFormatName(f),
-                 rec->refuses(f) ? "fail" : n.c_str()));
-    if (rec->refuses(f))
+                 n.c_str()));
+    if (fail)
       return GFX_FAIL;
     *out = new RecSurface(rec, n, w, h, f);
     return GFX_OK;
