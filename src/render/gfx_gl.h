@@ -43,7 +43,6 @@ public:
 
 private:
   bool startVideo();
-  bool startedVideo = false;
 };
 
 // A texture: its levels in main memory in the texture's own format, and the

@@ -23,7 +23,6 @@ bool GlPlatform::startVideo() {
     std::fprintf(stderr, "Couldn't start SDL video: %s\n", SDL_GetError());
     return false;
   }
-  startedVideo = true;
   return true;
 }
 
@@ -78,15 +77,14 @@ bool GlPlatform::setVideoMode(int w, int h, int bitsPerPixel) {
   return true;
 }
 
+// The window's surface belongs to SDL and goes with SDL_Quit, which the
+// application calls at exit; here the window and its context are only
+// forgotten, so that nothing made in it is used again.
 void GlPlatform::closeWindow() {
-  if (!windowOpen && !startedVideo)
+  if (!windowOpen)
     return;
   windowOpen = false;
   contextGeneration++;
-  if (startedVideo) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    startedVideo = false;
-  }
 }
 
 void *GlPlatform::windowHandle() { return windowOpen ? SDL_GetVideoSurface() : nullptr; }
