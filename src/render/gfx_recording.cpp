@@ -141,7 +141,8 @@ public:
   GfxFormat format() const override { return f_; }
 
   GfxResult lockRect(int level, GfxLockedRect *out) override {
-    rec->log(fmt("LockRect(%s, %d)", name.c_str(), level));
+    if (rec->logging)
+      rec->log(fmt("LockRect(%s, %d)", name.c_str(), level));
     if (level < 0 || level >= levelCount() || locked[level & 15])
       return GFX_FAIL;
     locked[level & 15] = true;
@@ -150,13 +151,16 @@ public:
     return GFX_OK;
   }
   GfxResult unlockRect(int level) override {
-    rec->log(fmt("UnlockRect(%s, %d)", name.c_str(), level));
+    if (rec->logging)
+      rec->log(fmt("UnlockRect(%s, %d)", name.c_str(), level));
     if (level < 0 || level >= levelCount() || !locked[level & 15])
       return GFX_FAIL;
     locked[level & 15] = false;
     return GFX_OK;
   }
   GfxResult addDirtyRect(const GfxRect *r) override {
+    if (!rec->logging)
+      return GFX_OK;
     if (r)
       rec->log(fmt("AddDirtyRect(%s, %d, %d, %d, %d)", name.c_str(), r->left, r->top, r->right,
                    r->bottom));
@@ -165,7 +169,8 @@ public:
     return GFX_OK;
   }
   GfxResult getSurfaceLevel(int level, GfxSurface **out) override {
-    rec->log(fmt("GetSurfaceLevel(%s, %d)", name.c_str(), level));
+    if (rec->logging)
+      rec->log(fmt("GetSurfaceLevel(%s, %d)", name.c_str(), level));
     if (level < 0 || level >= levelCount())
       return GFX_FAIL;
     *out = new RecSurface(rec, name + "." + std::to_string(level), widths[level], heights[level], f_);
@@ -191,7 +196,8 @@ public:
   RecBufferMemory(GfxRecording *r, std::string n, int length)
       : rec(r), name(std::move(n)), bytes(static_cast<size_t>(length > 0 ? length : 0), '\0') {}
   GfxResult lock(int offset, int size, void **out) {
-    rec->log(fmt("Lock(%s, %d, %d)", name.c_str(), offset, size));
+    if (rec->logging)
+      rec->log(fmt("Lock(%s, %d, %d)", name.c_str(), offset, size));
     int length = static_cast<int>(bytes.size());
     if (locked || offset < 0 || size < 0 || offset > length || size > length - offset)
       return GFX_FAIL;
@@ -200,7 +206,8 @@ public:
     return GFX_OK;
   }
   GfxResult unlock() {
-    rec->log(fmt("Unlock(%s)", name.c_str()));
+    if (rec->logging)
+      rec->log(fmt("Unlock(%s)", name.c_str()));
     if (!locked)
       return GFX_FAIL;
     locked = false;
@@ -259,7 +266,8 @@ public:
   RecEffect(GfxRecording *r, std::string n) : rec(r), name(std::move(n)) { rec->liveObjects++; }
   ~RecEffect() override { rec->liveObjects--; }
   GfxResult findNextValidTechnique(const char *after, GfxTechniqueDesc *out) override {
-    rec->log(fmt("FindNextValidTechnique(%s, %s)", name.c_str(), after ? after : "null"));
+    if (rec->logging)
+      rec->log(fmt("FindNextValidTechnique(%s, %s)", name.c_str(), after ? after : "null"));
     if (after)
       return GFX_FAIL;
     std::snprintf(out->name, sizeof out->name, "T0");
@@ -267,46 +275,56 @@ public:
     return GFX_OK;
   }
   GfxResult setTechnique(const char *t) override {
-    rec->log(fmt("SetTechnique(%s, %s)", name.c_str(), t));
+    if (rec->logging)
+      rec->log(fmt("SetTechnique(%s, %s)", name.c_str(), t));
     return std::strcmp(t, "T0") == 0 ? GFX_OK : GFX_FAIL;
   }
   GfxResult setDword(const char *p, uint32_t v) override {
-    rec->log(fmt("SetDword(%s, %s, %u)", name.c_str(), p, v));
+    if (rec->logging)
+      rec->log(fmt("SetDword(%s, %s, %u)", name.c_str(), p, v));
     return GFX_OK;
   }
   GfxResult setVector(const char *p, const float v[4]) override {
-    rec->log(fmt("SetVector(%s, %s, %g %g %g %g)", name.c_str(), p, static_cast<double>(v[0]),
+    if (rec->logging)
+      rec->log(fmt("SetVector(%s, %s, %g %g %g %g)", name.c_str(), p, static_cast<double>(v[0]),
                  static_cast<double>(v[1]), static_cast<double>(v[2]),
                  static_cast<double>(v[3])));
     return GFX_OK;
   }
   GfxResult setMatrix(const char *p, const GfxMatrix &m) override {
-    rec->log(fmt("SetMatrix(%s, %s, %s)", name.c_str(), p, matrixText(m).c_str()));
+    if (rec->logging)
+      rec->log(fmt("SetMatrix(%s, %s, %s)", name.c_str(), p, matrixText(m).c_str()));
     return GFX_OK;
   }
   GfxResult setTexture(const char *p, GfxTexture *t) override {
-    rec->log(fmt("SetTexture(%s, %s, %s)", name.c_str(), p, nameOf(t).c_str()));
+    if (rec->logging)
+      rec->log(fmt("SetTexture(%s, %s, %s)", name.c_str(), p, nameOf(t).c_str()));
     return GFX_OK;
   }
   GfxResult begin(int *passes) override {
-    rec->log(fmt("Begin(%s)", name.c_str()));
+    if (rec->logging)
+      rec->log(fmt("Begin(%s)", name.c_str()));
     *passes = 1;
     return GFX_OK;
   }
   GfxResult pass(int index) override {
-    rec->log(fmt("Pass(%s, %d)", name.c_str(), index));
+    if (rec->logging)
+      rec->log(fmt("Pass(%s, %d)", name.c_str(), index));
     return GFX_OK;
   }
   GfxResult end() override {
-    rec->log(fmt("End(%s)", name.c_str()));
+    if (rec->logging)
+      rec->log(fmt("End(%s)", name.c_str()));
     return GFX_OK;
   }
   GfxResult onLostDevice() override {
-    rec->log(fmt("OnLostDevice(%s)", name.c_str()));
+    if (rec->logging)
+      rec->log(fmt("OnLostDevice(%s)", name.c_str()));
     return GFX_OK;
   }
   GfxResult onResetDevice() override {
-    rec->log(fmt("OnResetDevice(%s)", name.c_str()));
+    if (rec->logging)
+      rec->log(fmt("OnResetDevice(%s)", name.c_str()));
     return GFX_OK;
   }
 
@@ -346,11 +364,13 @@ public:
   }
 
   GfxResult testCooperativeLevel() override {
-    rec->log("TestCooperativeLevel()");
+    if (rec->logging)
+      rec->log("TestCooperativeLevel()");
     return rec->config.cooperativeLevel;
   }
   GfxResult reset(const GfxPresentParams &p) override {
-    rec->log(fmt("Reset(%dx%d, %s, %s, interval %d)", p.backBufferWidth, p.backBufferHeight,
+    if (rec->logging)
+      rec->log(fmt("Reset(%dx%d, %s, %s, interval %d)", p.backBufferWidth, p.backBufferHeight,
                  gfxFormatName(p.backBufferFormat), gfxFormatName(p.autoDepthStencilFormat),
                  p.presentationInterval));
     params = p;
@@ -361,29 +381,35 @@ public:
     return GFX_OK;
   }
   GfxResult beginScene() override {
-    rec->log("BeginScene()");
+    if (rec->logging)
+      rec->log("BeginScene()");
     return GFX_OK;
   }
   GfxResult endScene() override {
-    rec->log("EndScene()");
+    if (rec->logging)
+      rec->log("EndScene()");
     return GFX_OK;
   }
   GfxResult clear(int flags, uint32_t argb, float z, uint32_t stencil) override {
-    rec->log(fmt("Clear(%d, %08x, %g, %u)", flags, argb, static_cast<double>(z), stencil));
+    if (rec->logging)
+      rec->log(fmt("Clear(%d, %08x, %g, %u)", flags, argb, static_cast<double>(z), stencil));
     return GFX_OK;
   }
   GfxResult present() override {
-    rec->log("Present()");
+    if (rec->logging)
+      rec->log("Present()");
     return GFX_OK;
   }
   GfxResult getBackBuffer(int index, GfxSurface **out) override {
-    rec->log(fmt("GetBackBuffer(%d)", index));
+    if (rec->logging)
+      rec->log(fmt("GetBackBuffer(%d)", index));
     backBuffer->addRef();
     *out = backBuffer;
     return GFX_OK;
   }
   GfxResult setRenderTarget(GfxSurface *color, GfxSurface *d) override {
-    rec->log(fmt("SetRenderTarget(%s, %s)", nameOf(color).c_str(), nameOf(d).c_str()));
+    if (rec->logging)
+      rec->log(fmt("SetRenderTarget(%s, %s)", nameOf(color).c_str(), nameOf(d).c_str()));
     if (!color)
       return GFX_FAIL;
     color->addRef();
@@ -397,13 +423,15 @@ public:
     return GFX_OK;
   }
   GfxResult getRenderTarget(GfxSurface **out) override {
-    rec->log("GetRenderTarget()");
+    if (rec->logging)
+      rec->log("GetRenderTarget()");
     renderTarget->addRef();
     *out = renderTarget;
     return GFX_OK;
   }
   GfxResult getDepthStencilSurface(GfxSurface **out) override {
-    rec->log("GetDepthStencilSurface()");
+    if (rec->logging)
+      rec->log("GetDepthStencilSurface()");
     if (depthTarget)
       depthTarget->addRef();
     *out = depthTarget;
@@ -412,7 +440,8 @@ public:
   GfxResult createDepthStencilSurface(int w, int h, GfxFormat f, GfxSurface **out) override {
     bool fail = rec->refuses(f) || rec->config.failCreateDepthStencilSurface;
     std::string n = fail ? "fail" : rec->newName("depth");
-    rec->log(fmt("CreateDepthStencilSurface(%d, %d, %s) -> %s", w, h, gfxFormatName(f),
+    if (rec->logging)
+      rec->log(fmt("CreateDepthStencilSurface(%d, %d, %s) -> %s", w, h, gfxFormatName(f),
                  n.c_str()));
     if (fail)
       return GFX_FAIL;
@@ -420,24 +449,28 @@ public:
     return GFX_OK;
   }
   GfxResult setViewport(const GfxViewport &v) override {
-    rec->log(fmt("SetViewport(%d, %d, %d, %d, %g, %g)", v.x, v.y, v.width, v.height,
+    if (rec->logging)
+      rec->log(fmt("SetViewport(%d, %d, %d, %d, %g, %g)", v.x, v.y, v.width, v.height,
                  static_cast<double>(v.minZ), static_cast<double>(v.maxZ)));
     viewport = v;
     return GFX_OK;
   }
   GfxResult getViewport(GfxViewport *out) override {
-    rec->log("GetViewport()");
+    if (rec->logging)
+      rec->log("GetViewport()");
     *out = viewport;
     return GFX_OK;
   }
 
   GfxResult setTransform(GfxTransform which, const GfxMatrix &m) override {
-    rec->log(fmt("SetTransform(%s, %s)", transformName(which), matrixText(m).c_str()));
+    if (rec->logging)
+      rec->log(fmt("SetTransform(%s, %s)", transformName(which), matrixText(m).c_str()));
     slotOf(which) = m;
     return GFX_OK;
   }
   GfxResult getTransform(GfxTransform which, GfxMatrix *out) override {
-    rec->log(fmt("GetTransform(%s)", transformName(which)));
+    if (rec->logging)
+      rec->log(fmt("GetTransform(%s)", transformName(which)));
     *out = slotOf(which);
     return GFX_OK;
   }
@@ -445,7 +478,8 @@ public:
     const char *type = l.type == GFX_LIGHT_POINT         ? "POINT"
                        : l.type == GFX_LIGHT_DIRECTIONAL ? "DIRECTIONAL"
                                                          : "SPOT";
-    rec->log(fmt("SetLight(%d, %s, diffuse %s, specular %s, ambient %s, position %g %g %g, "
+    if (rec->logging)
+      rec->log(fmt("SetLight(%d, %s, diffuse %s, specular %s, ambient %s, position %g %g %g, "
                  "direction %g %g %g, range %g, falloff %g, attenuation %g %g %g, theta %g, "
                  "phi %g)",
                  index, type, colorText(l.diffuse).c_str(), colorText(l.specular).c_str(),
@@ -459,29 +493,34 @@ public:
     return GFX_OK;
   }
   GfxResult lightEnable(int index, bool enable) override {
-    rec->log(fmt("LightEnable(%d, %s)", index, enable ? "TRUE" : "FALSE"));
+    if (rec->logging)
+      rec->log(fmt("LightEnable(%d, %s)", index, enable ? "TRUE" : "FALSE"));
     return GFX_OK;
   }
   GfxResult setMaterial(const GfxMaterial &m) override {
-    rec->log(fmt("SetMaterial(diffuse %s, ambient %s, specular %s, emissive %s, power %g)",
+    if (rec->logging)
+      rec->log(fmt("SetMaterial(diffuse %s, ambient %s, specular %s, emissive %s, power %g)",
                  colorText(m.diffuse).c_str(), colorText(m.ambient).c_str(),
                  colorText(m.specular).c_str(), colorText(m.emissive).c_str(),
                  static_cast<double>(m.power)));
     return GFX_OK;
   }
   GfxResult setRenderState(GfxRenderState state, uint32_t value) override {
-    rec->log(fmt("SetRenderState(%s, %s)", gfxRenderStateName(state),
+    if (rec->logging)
+      rec->log(fmt("SetRenderState(%s, %s)", gfxRenderStateName(state),
                  gfxRenderStateValueText(state, value).c_str()));
     return GFX_OK;
   }
   GfxResult setTextureStageState(int stage, GfxTextureStageState state,
                                  uint32_t value) override {
-    rec->log(fmt("SetTextureStageState(%d, %s, %s)", stage, gfxTextureStageStateName(state),
+    if (rec->logging)
+      rec->log(fmt("SetTextureStageState(%d, %s, %s)", stage, gfxTextureStageStateName(state),
                  gfxTextureStageValueText(state, value).c_str()));
     return GFX_OK;
   }
   GfxResult setTexture(int stage, GfxTexture *t) override {
-    rec->log(fmt("SetTexture(%d, %s)", stage, nameOf(t).c_str()));
+    if (rec->logging)
+      rec->log(fmt("SetTexture(%d, %s)", stage, nameOf(t).c_str()));
     if (stage < 0 || stage >= 8)
       return GFX_FAIL;
     if (t)
@@ -492,7 +531,8 @@ public:
     return GFX_OK;
   }
   GfxResult getTexture(int stage, GfxTexture **out) override {
-    rec->log(fmt("GetTexture(%d)", stage));
+    if (rec->logging)
+      rec->log(fmt("GetTexture(%d)", stage));
     if (stage < 0 || stage >= 8)
       return GFX_FAIL;
     if (textures[stage])
@@ -505,7 +545,8 @@ public:
                           GfxTexture **out) override {
     bool fail = rec->refuses(f) || w <= 0 || h <= 0 || levels <= 0 || levels > 16;
     std::string n = fail ? "fail" : rec->newName("tex");
-    rec->log(fmt("CreateTexture(%d, %d, %d, %d, %s, %s) -> %s", w, h, levels, usage,
+    if (rec->logging)
+      rec->log(fmt("CreateTexture(%d, %d, %d, %d, %s, %s) -> %s", w, h, levels, usage,
                  gfxFormatName(f), poolName(pool), n.c_str()));
     if (fail)
       return GFX_FAIL;
@@ -515,7 +556,8 @@ public:
   GfxResult createVertexBuffer(int length, int usage, uint32_t fvf, GfxPool pool,
                                GfxVertexBuffer **out) override {
     std::string n = length > 0 ? rec->newName("vb") : "fail";
-    rec->log(fmt("CreateVertexBuffer(%d, %d, %#x, %s) -> %s", length, usage, fvf,
+    if (rec->logging)
+      rec->log(fmt("CreateVertexBuffer(%d, %d, %#x, %s) -> %s", length, usage, fvf,
                  poolName(pool), n.c_str()));
     if (length <= 0)
       return GFX_FAIL;
@@ -525,7 +567,8 @@ public:
   GfxResult createIndexBuffer(int length, int usage, GfxFormat f, GfxPool pool,
                               GfxIndexBuffer **out) override {
     std::string n = length > 0 ? rec->newName("ib") : "fail";
-    rec->log(fmt("CreateIndexBuffer(%d, %d, %s, %s) -> %s", length, usage, gfxFormatName(f),
+    if (rec->logging)
+      rec->log(fmt("CreateIndexBuffer(%d, %d, %s, %s) -> %s", length, usage, gfxFormatName(f),
                  poolName(pool), n.c_str()));
     if (length <= 0)
       return GFX_FAIL;
@@ -535,7 +578,8 @@ public:
   GfxResult createEffect(const char *, int length, GfxEffect **out) override {
     bool fail = rec->config.failCreateEffect;
     std::string n = fail ? "fail" : rec->newName("fx");
-    rec->log(fmt("CreateEffect(%d) -> %s", length, n.c_str()));
+    if (rec->logging)
+      rec->log(fmt("CreateEffect(%d) -> %s", length, n.c_str()));
     if (fail)
       return GFX_FAIL;
     *out = new RecEffect(rec, n);
@@ -543,7 +587,8 @@ public:
   }
 
   GfxResult setStreamSource(int stream, GfxVertexBuffer *b, int stride) override {
-    rec->log(fmt("SetStreamSource(%d, %s, %d)", stream,
+    if (rec->logging)
+      rec->log(fmt("SetStreamSource(%d, %s, %d)", stream,
                  b ? static_cast<RecVertexBuffer *>(b)->memory.name.c_str() : "null", stride));
     if (stream == 0) {
       if (b)
@@ -555,7 +600,8 @@ public:
     return GFX_OK;
   }
   GfxResult setIndices(GfxIndexBuffer *b, int baseVertex) override {
-    rec->log(fmt("SetIndices(%s, %d)",
+    if (rec->logging)
+      rec->log(fmt("SetIndices(%s, %d)",
                  b ? static_cast<RecIndexBuffer *>(b)->memory.name.c_str() : "null",
                  baseVertex));
     if (b)
@@ -566,22 +612,26 @@ public:
     return GFX_OK;
   }
   GfxResult setVertexShader(uint32_t fvf) override {
-    rec->log(fmt("SetVertexShader(%#x)", fvf));
+    if (rec->logging)
+      rec->log(fmt("SetVertexShader(%#x)", fvf));
     return GFX_OK;
   }
   GfxResult drawPrimitive(GfxPrimitiveType t, int start, int count) override {
-    rec->log(fmt("DrawPrimitive(%s, %d, %d)", primitiveName(t), start, count));
+    if (rec->logging)
+      rec->log(fmt("DrawPrimitive(%s, %d, %d)", primitiveName(t), start, count));
     return GFX_OK;
   }
   GfxResult drawIndexedPrimitive(GfxPrimitiveType t, int minIndex, int vertexCount,
                                  int startIndex, int count) override {
-    rec->log(fmt("DrawIndexedPrimitive(%s, %d, %d, %d, %d)", primitiveName(t), minIndex,
+    if (rec->logging)
+      rec->log(fmt("DrawIndexedPrimitive(%s, %d, %d, %d, %d)", primitiveName(t), minIndex,
                  vertexCount, startIndex, count));
     return GFX_OK;
   }
   GfxResult drawPrimitiveUP(GfxPrimitiveType t, int count, const void *v,
                             int stride) override {
-    rec->log(fmt("DrawPrimitiveUP(%s, %d, %d)", primitiveName(t), count, stride));
+    if (rec->logging)
+      rec->log(fmt("DrawPrimitiveUP(%s, %d, %d)", primitiveName(t), count, stride));
     // The vertices are kept so that tests can read what was drawn.
     const char *bytes = static_cast<const char *>(v);
     lastUpVertices.assign(bytes, bytes + gfxPrimitiveVertexCount(t, count) * stride);
@@ -615,15 +665,18 @@ public:
   ~RecSystem() override { rec->liveObjects--; }
 
   int adapterCount() override {
-    rec->log("GetAdapterCount()");
+    if (rec->logging)
+      rec->log("GetAdapterCount()");
     return rec->config.adapterCount;
   }
   int adapterModeCount(int adapter) override {
-    rec->log(fmt("GetAdapterModeCount(%d)", adapter));
+    if (rec->logging)
+      rec->log(fmt("GetAdapterModeCount(%d)", adapter));
     return static_cast<int>(rec->config.adapterModes.size());
   }
   GfxResult enumAdapterModes(int adapter, int index, GfxDisplayMode *out) override {
-    rec->log(fmt("EnumAdapterModes(%d, %d)", adapter, index));
+    if (rec->logging)
+      rec->log(fmt("EnumAdapterModes(%d, %d)", adapter, index));
     if (index < 0 || index >= static_cast<int>(rec->config.adapterModes.size()))
       return GFX_FAIL;
     *out = rec->config.adapterModes[static_cast<size_t>(index)];
@@ -632,7 +685,8 @@ public:
   GfxResult checkDeviceType(int adapter, GfxDeviceType type, GfxFormat display,
                             GfxFormat back, bool windowed) override {
     bool ok = !rec->refuses(display) && !rec->refuses(back);
-    rec->log(fmt("CheckDeviceType(%d, %s, %s, %s, %s) -> %s", adapter,
+    if (rec->logging)
+      rec->log(fmt("CheckDeviceType(%d, %s, %s, %s, %s) -> %s", adapter,
                  type == GFX_DEVTYPE_HAL ? "HAL" : "REF", gfxFormatName(display),
                  gfxFormatName(back), windowed ? "windowed" : "fullscreen",
                  ok ? "ok" : "fail"));
@@ -641,7 +695,8 @@ public:
   GfxResult checkDeviceFormat(int adapter, GfxDeviceType, GfxFormat adapterFormat, int usage,
                               GfxResourceType resource, GfxFormat f) override {
     bool ok = !rec->refuses(f);
-    rec->log(fmt("CheckDeviceFormat(%d, %s, %d, %d, %s) -> %s", adapter,
+    if (rec->logging)
+      rec->log(fmt("CheckDeviceFormat(%d, %s, %d, %d, %s) -> %s", adapter,
                  gfxFormatName(adapterFormat), usage, resource, gfxFormatName(f),
                  ok ? "ok" : "fail"));
     return ok ? GFX_OK : GFX_FAIL;
@@ -649,13 +704,15 @@ public:
   GfxResult checkDepthStencilMatch(int adapter, GfxDeviceType, GfxFormat adapterFormat,
                                    GfxFormat target, GfxFormat depthFormat) override {
     bool ok = !rec->refuses(depthFormat);
-    rec->log(fmt("CheckDepthStencilMatch(%d, %s, %s, %s) -> %s", adapter,
+    if (rec->logging)
+      rec->log(fmt("CheckDepthStencilMatch(%d, %s, %s, %s) -> %s", adapter,
                  gfxFormatName(adapterFormat), gfxFormatName(target),
                  gfxFormatName(depthFormat), ok ? "ok" : "fail"));
     return ok ? GFX_OK : GFX_FAIL;
   }
   GfxResult getDeviceCaps(int adapter, GfxDeviceType, GfxCaps *out) override {
-    rec->log(fmt("GetDeviceCaps(%d)", adapter));
+    if (rec->logging)
+      rec->log(fmt("GetDeviceCaps(%d)", adapter));
     *out = rec->config.caps;
     return GFX_OK;
   }
@@ -663,7 +720,8 @@ public:
                          const GfxPresentParams &p, GfxDevice **out) override {
     bool fail = type == GFX_DEVTYPE_HAL ? rec->config.failCreateDeviceHal
                                         : rec->config.failCreateDeviceRef;
-    rec->log(fmt("CreateDevice(%d, %s, %#x, %dx%d, %s, %s, interval %d) -> %s", adapter,
+    if (rec->logging)
+      rec->log(fmt("CreateDevice(%d, %s, %#x, %dx%d, %s, %s, interval %d) -> %s", adapter,
                  type == GFX_DEVTYPE_HAL ? "HAL" : "REF", flags, p.backBufferWidth,
                  p.backBufferHeight, gfxFormatName(p.backBufferFormat),
                  gfxFormatName(p.autoDepthStencilFormat), p.presentationInterval,

@@ -58,6 +58,9 @@ public:
 
   // Used by the recording objects.
   void log(const std::string &line) { calls.push_back(line); }
+  // Off: calls are answered but not written down (to measure the engine's
+  // own cost).
+  bool logging = true;
   bool refuses(GfxFormat format) const { return config.refusedFormats.count(format) != 0; }
   std::string newName(const char *kind);
   // Objects alive now (made and not yet freed): tests check for leaks.
