@@ -57,10 +57,91 @@ protected:
   }
 };
 
+// Pre-transformed vertices are never lit, whatever the lighting state.
 TEST_F(GlConventions, PureRedArgbVertexColourIsRed) {
   begin();
   rect(0, 0, W, H, 1, 0, 0);
   EXPECT_TRUE(near(pixel(W / 2, H / 2), 255, 0, 0, 0)) << pixel(W / 2, H / 2);
+  renderer->setState(STATE_LIGHTING, 1);
+  rect(0, 0, W, H, 0, 0, 1);
+  EXPECT_TRUE(near(pixel(W / 2, H / 2), 0, 0, 255, 0)) << pixel(W / 2, H / 2);
+  renderer->setState(STATE_LIGHTING, 0);
+}
+
+struct CombineCase {
+  uint32_t colorOp, alphaOp;
+  int r, g, b;  // over a black background, alpha blended
+};
+
+// Stage operations as texture-env combine: texture (200, 100, 0) and vertex
+// colour (128, 255, 50) with vertex alpha 0.
+TEST_F(GlConventions, StageOperations) {
+  const CombineCase cases[] = {
+      {GFX_TOP_MODULATE, GFX_TOP_SELECTARG1, 100, 100, 0},
+      {GFX_TOP_ADD, GFX_TOP_SELECTARG1, 255, 255, 50},
+      {GFX_TOP_SELECTARG1, GFX_TOP_SELECTARG1, 200, 100, 0},
+      {GFX_TOP_SELECTARG2, GFX_TOP_SELECTARG1, 128, 255, 50},
+      {GFX_TOP_SUBTRACT, GFX_TOP_SELECTARG1, 72, 0, 0},
+      {GFX_TOP_MODULATE, GFX_TOP_SELECTARG2, 0, 0, 0},  // vertex alpha 0: nothing shows
+      {GFX_TOP_MODULATE, GFX_TOP_MODULATE, 0, 0, 0},
+  };
+  uint32_t texel = 0xffc86400u;
+  GfxTexture *t = texture(1, 1, GFX_FMT_A8R8G8B8, &texel);
+  for (const CombineCase &k : cases) {
+    begin();
+    renderer->setState(STATE_TEXTURE, 1);
+    renderer->setState(STATE_BLEND, 1);
+    device->setTexture(0, t);
+    device->setTextureStageState(0, GFX_TSS_COLOROP, k.colorOp);
+    device->setTextureStageState(0, GFX_TSS_ALPHAOP, k.alphaOp);
+    renderer->drawQuad2D(0, 0, W, H, 0, 0, 1, 1, 128 / 255.0f, 1, 50 / 255.0f, 0);
+    Rgba p = pixel(W / 2, H / 2);
+    EXPECT_TRUE(near(p, k.r, k.g, k.b)) << "colour op " << k.colorOp << " alpha op "
+                                        << k.alphaOp << " gave " << p;
+    renderer->setState(STATE_BLEND, 0);
+    device->setTexture(0, nullptr);
+    renderer->endFrame();
+  }
+  // A second stage adds its texture to what the first made.
+  uint32_t blue = 0xff0000c8u;
+  GfxTexture *t1 = texture(1, 1, GFX_FMT_A8R8G8B8, &blue);
+  begin();
+  renderer->setState(STATE_TEXTURE, 1);
+  renderer->setState(STATE_TEXTURE_STAGE1, 1);
+  renderer->setState(STATE_TEXTURE_STAGE1, 46);
+  device->setTextureStageState(1, GFX_TSS_ALPHAOP, GFX_TOP_SELECTARG2);
+  device->setTextureStageState(1, GFX_TSS_TEXCOORDINDEX, 0);
+  device->setTexture(0, t);
+  device->setTexture(1, t1);
+  renderer->drawQuad2D(0, 0, W, H, 0, 0, 1, 1, 128 / 255.0f, 1, 50 / 255.0f, 1);
+  EXPECT_TRUE(near(pixel(W / 2, H / 2), 100, 100, 200)) << pixel(W / 2, H / 2);
+  device->setTexture(0, nullptr);
+  device->setTexture(1, nullptr);
+  t->release();
+  t1->release();
+}
+
+// Address modes belong to the stage: the texture bound there is drawn with
+// the stage's mode of the moment.
+TEST_F(GlConventions, StageAddressModeAppliesToTheBoundTexture) {
+  const uint32_t texels[2] = {0xffff0000u, 0xff00ff00u};  // red, green
+  GfxTexture *t = texture(2, 1, GFX_FMT_A8R8G8B8, texels);
+  begin();
+  renderer->setState(STATE_TEXTURE, 1);
+  device->setTexture(0, t);
+  device->setTextureStageState(0, GFX_TSS_MAGFILTER, GFX_TEXF_POINT);
+  device->setTextureStageState(0, GFX_TSS_MINFILTER, GFX_TEXF_POINT);
+  device->setTextureStageState(0, GFX_TSS_ADDRESSU, GFX_TADDRESS_CLAMP);
+  renderer->drawQuad2D(0, 0, 8, 8, 0, 0, 2, 1, 1, 1, 1, 1);
+  device->setTextureStageState(0, GFX_TSS_ADDRESSU, GFX_TADDRESS_WRAP);
+  renderer->drawQuad2D(0, 16, 8, 8, 0, 0, 2, 1, 1, 1, 1, 1);
+  // Texels are two pixels wide: red, green, then clamped green or red again.
+  EXPECT_TRUE(near(pixel(1, 4), 255, 0, 0)) << pixel(1, 4);
+  EXPECT_TRUE(near(pixel(5, 4), 0, 255, 0)) << pixel(5, 4);
+  EXPECT_TRUE(near(pixel(5, 20), 255, 0, 0)) << pixel(5, 20);
+  EXPECT_TRUE(near(pixel(7, 20), 0, 255, 0)) << pixel(7, 20);
+  device->setTexture(0, nullptr);
+  t->release();
 }
 
 // Depth 0..w of the engine's projection: just inside either clip plane is
@@ -126,6 +207,53 @@ TEST_F(GlConventions, CullingWithTheMirroredViewFollowsTheScreenWinding) {
       renderer->endFrame();
     }
   }
+}
+
+struct NormalVertex {
+  float x, y, z, nx, ny, nz;
+};
+
+// Any of the 1024 slots lights the scene: the enabled ones take GL's lights
+// at draw time. A directional light shines along its direction onto a quad
+// that faces the eye; a point light behind the eye lights it per vertex.
+TEST_F(GlConventions, HighLightSlotsLightTheScene) {
+  renderer->focalLength = H / 2.0f;
+  renderer->setPerspective();
+  Matrix4 identity;
+  renderer->setViewMatrix(identity);
+  renderer->setState(STATE_CULL, 0);
+  renderer->setState(STATE_TEXTURE, 0);
+  renderer->setState(STATE_SPECULAR, 0);
+  renderer->setState(STATE_LIGHTING, 1);
+  renderer->setDirectionalLight(900, 0, 0, 1, 1, 0, 0);
+  renderer->setPointLight(3, 0, 0, -5, 0, 0, 1, 0, 100);
+  const NormalVertex quad[4] = {{-5, -5, 5, 0, 0, -1}, {5, -5, 5, 0, 0, -1},
+                                {5, 5, 5, 0, 0, -1},   {-5, 5, 5, 0, 0, -1}};
+  const struct {
+    bool directional, point;
+    int r, g, b;
+  } cases[] = {{false, false, 0, 0, 0},
+               {true, false, 255, 0, 0},
+               // Lit at the corners, 10 / sqrt(150) of full.
+               {false, true, 0, 0, 208},
+               {true, true, 255, 0, 208}};
+  for (const auto &k : cases) {
+    begin();
+    if (k.directional)
+      renderer->enableLight(900);
+    else
+      renderer->disableLight(900);
+    if (k.point)
+      renderer->enableLight(3);
+    else
+      renderer->disableLight(3);
+    device->setVertexShader(GFX_FVF_XYZ | GFX_FVF_NORMAL);
+    device->drawPrimitiveUP(GFX_PT_TRIANGLEFAN, 2, quad, sizeof(NormalVertex));
+    Rgba p = pixel(W / 2, H / 2);
+    EXPECT_TRUE(near(p, k.r, k.g, k.b, 6)) << k.directional << k.point << " gave " << p;
+    renderer->endFrame();
+  }
+  renderer->setState(STATE_LIGHTING, 0);
 }
 
 struct PackingCase {
