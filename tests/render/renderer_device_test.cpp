@@ -2,6 +2,8 @@
 // release, read from the recording backend's call log.
 #include "recording_fixture.h"
 
+#include <cmath>
+
 namespace {
 
 GfxDisplayMode mode(int w, int h) {
@@ -211,6 +213,22 @@ TEST_F(RendererDevice, FailuresReturnZeroAndKeepNothing) {
     EXPECT_TRUE(machine.calls.empty());
   }
   globalRenderer = nullptr;
+}
+
+// A request below every listed mode, or a window system that allows any
+// size, keeps the requested size: never a 0 x 0 screen for the projection
+// and unproject to divide by.
+TEST_F(RendererDevice, TinyOrFreeRequestsKeepTheRequestedSize) {
+  rec.config.windowModesKind = GFX_MODES_ANY;
+  renderer = new Renderer(&rec);
+  ASSERT_EQ(renderer->setVideoMode(320, 200, 1), 1);
+  EXPECT_TRUE(rec.hasCall("SetVideoMode(320, 200, 16) -> ok"));
+  EXPECT_EQ(renderer->screenWidth, 320);
+  EXPECT_EQ(renderer->screenHeight, 200);
+  renderer->setPerspective();
+  Vector3 p;
+  renderer->unproject(&p, 10, 10);
+  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
 }
 
 TEST_F(RendererDevice, AdapterModesDecideTheScreenSize) {
