@@ -1,0 +1,272 @@
+// The rendering engine's one object: the window and the device, the named
+// engine options, the render-state switch, transforms, lights and the 2D
+// overlay batch. Everything the device needs again after a reset (present
+// parameters, light slots, render-target textures) is kept here.
+#ifndef QUORVEL_RENDER_RENDERER_H
+#define QUORVEL_RENDER_RENDERER_H
+
+#include "math/indexed_list.h"
+#include "math/matrix4.h"
+#include "math/vector.h"
+#include "render/gfx_layer.h"
+#include "render/material.h"
+
+#include <cstdint>
+
+class TextureManager;
+class RenderMesh;
+
+// Codes of Renderer::setState. Value codes shared by several codes:
+// compare functions 256 LESS, 257 GREATER, 258 ALWAYS, 259 LESSEQUAL,
+// 260 GREATEREQUAL, 261 EQUAL, 262 NOTEQUAL, 263 NEVER; 264 enable,
+// 265 disable.
+enum RenderStateCode {
+  STATE_ZBUFFER = 1,
+  STATE_CULL = 4,
+  STATE_TEXTURE = 5,
+  STATE_BLEND = 6,
+  STATE_TEXTURE_OPTIONS = 7,
+  STATE_RENDER_TARGETS = 8,
+  STATE_RENDER_TARGET = 9,
+  STATE_LIGHTING = 10,
+  STATE_ZBIAS = 11,
+  STATE_STENCIL = 12,
+  STATE_DITHER = 13,
+  STATE_TEXTURE_STAGE1 = 14,
+  STATE_SPECULAR = 15,
+  STATE_ENV_MAPPING = 16,
+  STATE_SHADOWS_DRAW = 17,
+  STATE_MGA_DRAW = 18,
+  STATE_MGA_ENV_EXTERN = 19,
+  STATE_TEXTURE_OFFSET = 20,
+  STATE_ALPHA_TEST = 21,
+  STATE_HARDWARE_VP = 22,
+  STATE_BUMP = 23,
+  STATE_SHADOWS_STENCIL = 24,
+  STATE_TEXTURE_OFFSET_2 = 25,
+  STATE_TEXTURE_OFFSET_3 = 26,
+  STATE_BATCH_2D = 27,
+  STATE_SYNCHRO_VBL = 28,
+  STATE_LIGHTMAPS_BACKUP = 29,
+  STATE_STENCIL_REPLACE_AT_END = 30,
+};
+
+// One named engine option.
+struct RendererOption {
+  char name[64] = {0};
+  int key = 0;    // sum of the name's bytes, as unsigned: speeds up the search
+  int value = 0;
+  int reserved = 0;
+  unsigned char named = 0;
+};
+
+// The value of Renderer::getOption for an option that does not exist.
+const int OPTION_ABSENT = -666;
+// Number of options Renderer::setDefaultOptions sets.
+const int DEFAULT_OPTION_COUNT = 27;
+
+// One of the 1024 light slots; the index is the device light index.
+struct LightSlot {
+  Vector3 position;        // position, or unit direction of a directional light
+  float diffuse[3] = {0, 0, 0};  // of a point light
+  float attenuation = 0.0f;      // linear; 0 for a directional light
+  float range = 0.0f;
+  unsigned char directional = 0;
+  int enabled = 0;
+  float color[3] = {0, 0, 0};    // given to either setter; used when re-applied
+  float ones[5] = {0, 0, 0, 0, 0};
+  float vecVar = 0.0f;           // read by the group drawing
+};
+
+const int LIGHT_SLOT_COUNT = 1024;
+
+// The 28-byte vertex of the 2D quads: screen pixels, depth, 1/w, ARGB, uv.
+struct Vertex2D {
+  float x, y, z, rhw;
+  uint32_t color;
+  float u, v;
+};
+const uint32_t FVF_VERTEX2D = GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE | GFX_FVF_TEX1;
+const int BATCH_2D_TRIANGLES = 512;
+
+// The target value of the back buffer in Renderer::currentTarget.
+const int TARGET_BACK_BUFFER = 13;
+const int RENDER_TARGET_SLOTS = 8;
+// The bound-texture cache value meaning nothing bound.
+const int TEXTURE_NONE_BOUND = -555;
+
+struct RenderTargetSlot {
+  GfxTexture *texture = nullptr;
+  GfxSurface *surface = nullptr;  // level 0 of the texture
+  GfxSurface *depth = nullptr;
+  GfxViewport viewport;
+};
+
+// Packs float channels 0..1 as ARGB: each channel times 255, limited to
+// 0..255, truncated.
+uint32_t packColor(float r, float g, float b, float a);
+
+// The full-screen mode choice shared by the window and the device lists:
+// the requested size when it is listed, else the largest listed size whose
+// width does not exceed the request, else (when none fits, the list is
+// empty or every size is allowed) the requested size.
+void chooseScreenMode(const GfxDisplayMode *modes, int count, GfxModeListKind kind,
+                      int width, int height, int *outWidth, int *outHeight);
+
+class Renderer {
+public:
+  // The platform is the window system and graphics interface the renderer
+  // drives; it must outlive the renderer.
+  explicit Renderer(GfxPlatform *platform);
+  Renderer();  // on the OpenGL platform
+  ~Renderer();
+  Renderer(const Renderer &) = delete;
+  Renderer &operator=(const Renderer &) = delete;
+
+  // ---- options and their defaults
+  RendererOption *findOption(const char *name);
+  void addOption(const char *name);
+  int getOption(const char *name);
+  int &optionRef(const char *name);
+  void setOption(const char *name, int value) { optionRef(name) = value; }
+  void setDefaultOptions();
+
+  // ---- device, video mode and frame
+  int setVideoMode(int width, int height, int depthCode);
+  void setupViewportMatrix();
+  void clear();
+  bool beginFrame();
+  void endFrame();
+  void present();
+  void releaseAll();
+
+  // ---- render states
+  void setState(int code, int value);
+
+  // ---- transforms, lights, projection, 2D
+  void setWorldMatrix(const Matrix4 &m);
+  void setViewMatrix(const Matrix4 &m);
+  void setProjectionMatrix(const Matrix4 &m);
+  void setPerspective();
+  void unproject(Vector3 *out, float x, float y);
+  void setAmbient(float r, float g, float b);
+  void setPointLight(int slot, float x, float y, float z, float r, float g, float b,
+                     float attenuation, float range);
+  void setDirectionalLight(int slot, float dx, float dy, float dz, float r, float g, float b);
+  void enableLight(int slot);
+  void disableLight(int slot);
+  void drawQuad2D(float x, float y, float w, float h, float uLeft, float vTop, float uRight,
+                  float vBottom, float r, float g, float b, float a);
+  void drawQuad2DRgb(float x, float y, float w, float h, float uLeft, float vTop, float uRight,
+                     float vBottom, float r, float g, float b);
+  void flush2D();
+
+  // ---- fields, in the order the engine's parts name them
+  IndexedList<RendererOption> options;
+  int currentTarget = TARGET_BACK_BUFFER;
+  int textureOffset1 = 1;
+  unsigned char stencilEnabled = 0;
+  int renderTargetCount = 0;
+  unsigned char lightUsed[LIGHT_SLOT_COUNT] = {};
+  int textureOffset2 = 0;
+  int textureOffset3 = 0;
+  int drawCount1 = 0, drawCount2 = 0;
+  int renderTargetSize[RENDER_TARGET_SLOTS] = {128, 256, 256, 256, 256, 256, 256, 256};
+  unsigned char renderTargetSizesDerived = 0;
+  TextureManager *textureManager = nullptr;        // every TextureId 0..1023
+  TextureManager *secondTextureManager = nullptr;
+
+  Vertex2D *batch2D = nullptr;  // 512 triangles when it exists
+  int batch2DCount = 0;         // triangles queued
+
+  int adapter = -1;      // -1: no system object yet
+  int colorDepth = 1;    // 1: 16-bit, 2: 32-bit
+  GfxFormat backBufferFormat = GFX_FMT_UNKNOWN;
+  GfxFormat renderTargetFormat = GFX_FMT_UNKNOWN;
+  GfxFormat renderTargetDepthFormat = GFX_FMT_UNKNOWN;
+  GfxFormat colorFormat16 = GFX_FMT_UNKNOWN, depthFormat16 = GFX_FMT_UNKNOWN;
+  GfxFormat colorFormat32 = GFX_FMT_UNKNOWN, depthFormat32 = GFX_FMT_UNKNOWN;
+  GfxTexture *blankTexture = nullptr;
+  GfxSystem *system = nullptr;
+  GfxDevice *device = nullptr;
+  GfxSurface *backBuffer = nullptr;
+  GfxSurface *savedColorSurface = nullptr;  // while a render-target texture is the target
+  GfxSurface *savedDepthSurface = nullptr;
+  RenderTargetSlot renderTargets[RENDER_TARGET_SLOTS];
+  GfxPresentParams presentParams;
+  GfxViewport viewport;
+  GfxViewport savedViewport;
+  int stageColorOp[2] = {GFX_TOP_MODULATE, GFX_TOP_MODULATE};  // remembered stage operations
+  unsigned char specularSwitch = 1;
+
+  void *window = nullptr;
+  int screenWidth = 1024, screenHeight = 768;
+  float pixelAspect = 1.0f;
+  float focalLength = 768.0f;
+  float nearPlane = 0.1f;
+  float farPlane = 3000.0f;
+  int baseRenderTargetSize = 256;
+
+  GfxVertexBuffer *triangleBuffer = nullptr;  // 4 vertices of XYZ|DIFFUSE|TEX1
+  GfxVertexBuffer *colorBuffer = nullptr;     // 4 vertices of XYZ|DIFFUSE
+  unsigned char renderTargetsOn = 0;
+
+  LightSlot lights[LIGHT_SLOT_COUNT];
+
+  RenderMesh *currentMesh = nullptr;
+  RenderMesh *defaultMesh = nullptr;
+
+  int boundTexture[2] = {TEXTURE_NONE_BOUND, TEXTURE_NONE_BOUND};  // stages 0 and 1
+  int boundRenderTarget[2] = {-1, -1};
+
+  Matrix4 viewMatrix, worldMatrix, projectionMatrix;
+  float ambient[3] = {0, 0, 0};
+
+  GfxPlatform *platform;
+
+private:
+  void createBuiltinResources();
+  void releaseBuiltinResources();
+  void chooseAdapter(int adapterCount);
+  void chooseDepthFormat(GfxFormat color);
+  void fillPresentParams(GfxFormat color, GfxFormat depth);
+  bool createDevice();
+  void resetDevice();
+  void createRenderTargets(const GfxFormat *order, bool chooseDepth);
+  void releaseRenderTargets();
+  void reapplyLights();
+  void applyLight(int slot);
+  void setCommonDeviceStates();
+  void restoreBackBufferTarget();
+
+  // setState pieces.
+  void setZBufferState(int value);
+  void setTextureState(int value);
+  void setBlendState(int value);
+  void setRenderTargetState(int value);
+  void setRenderTargetPass(int value);
+  void setStencilState(int value);
+  void setStencilTable(int value);
+  void setTextureStage1State(int value);
+  void setBumpState(int value);
+  void setBatch2D(int value);
+  void setLightingState(int value);
+  void setAlphaTestState(int value);
+
+  void renderState(GfxRenderState state, uint32_t value);
+  void stageState(int stage, GfxTextureStageState state, uint32_t value);
+  void queueTriangle2D(const Vertex2D &a, const Vertex2D &b, const Vertex2D &c);
+};
+
+// The process-wide records beside the renderer (one renderer per process).
+extern Renderer *globalRenderer;
+extern GfxDevice *globalDevice;
+extern unsigned char deviceCapsMultiTexture;
+extern unsigned char deviceCapsDot3;
+extern unsigned char deviceCapsPixelShader14;
+extern unsigned char hardwareVertexProcessing;
+
+// The OpenGL platform of the process (SDL 1.2 window with an OpenGL context).
+GfxPlatform *gfxOpenGlPlatform();
+
+#endif
