@@ -57,7 +57,7 @@ ThrowResult throwDice(uint32_t seed) {
 }
 
 TEST(DiceThrow, SeededThrowsSettleFlatOnTheTable) {
-  const int throws = 60;
+  const int throws = 100;
   int flat = 0;
   for (int t = 0; t < throws; t++) {
     const ThrowResult r = throwDice(1000 + t);
