@@ -1,0 +1,7 @@
+# Tests and fuzzers of the DEFLATE and PNG decoders and the texture manager.
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+quorvel_test(deflate_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/deflate_test.cpp
+  DEPENDS quorvel_render ZLIB::ZLIB)
+quorvel_fuzzer(inflate SOURCE ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_inflate.cpp DEPENDS quorvel_render ZLIB::ZLIB)
