@@ -5,3 +5,7 @@ quorvel_test(deflate_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/deflate_test.cpp
   DEPENDS quorvel_render ZLIB::ZLIB)
 quorvel_fuzzer(inflate SOURCE ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_inflate.cpp DEPENDS quorvel_render ZLIB::ZLIB)
+quorvel_test(png_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/png_test.cpp ${CMAKE_CURRENT_LIST_DIR}/png_libpng.cpp
+  DEPENDS quorvel_render PNG::PNG ZLIB::ZLIB)
+quorvel_fuzzer(png SOURCE ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_png.cpp DEPENDS quorvel_render)
