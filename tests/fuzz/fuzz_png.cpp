@@ -3,10 +3,32 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "render/png_decode.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+// Rewrites every chunk CRC so that mutated inputs get past the CRC checks
+// and reach the image data.
+static void fixCrcs(std::vector<uint8_t> &f) {
+  size_t pos = 8;
+  while (pos + 12 <= f.size()) {
+    uint64_t len = readBigEndian32(&f[pos]);
+    if (len > f.size() - pos - 12)
+      break;
+    uint32_t crc = pngCrc32(0, &f[pos + 4], size_t(len) + 4);
+    uint8_t *at = &f[pos + 8 + size_t(len)];
+    for (int i = 0; i < 4; i++)
+      at[i] = uint8_t(crc >> (24 - 8 * i));
+    pos += 12 + size_t(len);
+  }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
+  // Inputs with an odd last byte get their CRCs repaired.
+  std::vector<uint8_t> copy(input, input + size);
+  if (size > 0 && (input[size - 1] & 1))
+    fixCrcs(copy);
+  const uint8_t *data = copy.data();
   PngImage image;
   std::string error;
   int mode = size > 0 ? data[size - 1] % 9 : 0;
