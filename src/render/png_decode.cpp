@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <vector>
 
 #include "render/deflate_inflate.h"
@@ -47,8 +45,8 @@ private:
   int readHeader(const uint8_t *chunk, uint32_t length);
   int readPalette(const uint8_t *chunk, uint32_t length);
   int readChunks();
-  int unfilter(uint8_t *filtered);
-  void convert(const uint8_t *filtered, PngImage *image, int mode) const;
+  void unfilter(uint8_t *filtered);
+  void convert(uint8_t *buffer, size_t offset, int mode) const;
 };
 
 int PngReader::fail(const char *format, ...) {
@@ -67,7 +65,7 @@ int PngReader::fail(const char *format, ...) {
 
 bool chunkIs(const uint8_t *type, const char *name) { return std::memcmp(type, name, 4) == 0; }
 
-// The depths PNG allows for each colour type, as bit masks of the depth.
+// The bit depths PNG allows for each colour type.
 bool depthAllowed(int colourType, int depth) {
   switch (colourType) {
   case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
@@ -163,74 +161,48 @@ int PngReader::readChunks() {
 }
 
 // Undoes the row filters in place; each row keeps its filter byte in front.
-int PngReader::unfilter(uint8_t *filtered) {
+void PngReader::unfilter(uint8_t *filtered) {
   size_t bpp = size_t(header.bytesPerPixel);
   size_t rowBytes = bpp * header.width;
   const uint8_t *above = nullptr;
   for (uint32_t y = 0; y < header.height; y++) {
     uint8_t *row = filtered + y * (rowBytes + 1);
-    int filter = row[0];
-    uint8_t *raw = row + 1;
-    switch (filter) {
-    case 0:
-      break;
-    case 1:
-      for (size_t i = bpp; i < rowBytes; i++)
-        raw[i] = uint8_t(raw[i] + raw[i - bpp]);
-      break;
-    case 2:
-      if (above)
-        for (size_t i = 0; i < rowBytes; i++)
-          raw[i] = uint8_t(raw[i] + above[i]);
-      break;
-    case 3:
-      for (size_t i = 0; i < rowBytes; i++) {
-        int left = i >= bpp ? raw[i - bpp] : 0;
-        int up = above ? above[i] : 0;
-        raw[i] = uint8_t(raw[i] + ((left + up) >> 1));
-      }
-      break;
-    default:  // 4, and the values above 4, are Paeth
-      for (size_t i = 0; i < rowBytes; i++) {
-        int left = i >= bpp ? raw[i - bpp] : 0;
-        int up = above ? above[i] : 0;
-        int upLeft = above && i >= bpp ? above[i - bpp] : 0;
-        raw[i] = uint8_t(raw[i] + paethPredictor(left, up, upLeft));
-      }
-      break;
-    }
-    above = raw;
+    unfilterPngRow(row[0], row + 1, above, rowBytes, bpp);
+    above = row + 1;
   }
-  return 0;
 }
 
-void PngReader::convert(const uint8_t *filtered, PngImage *image, int mode) const {
+// Turns the reconstructed rows into pixels in the same buffer, front to
+// back. For RGB and palette images the rows sit at the end of the buffer and
+// each pixel is read before any output reaches it: after pixel x of row y
+// the output has reached 4 (w y + x + 1) bytes and the next input starts at
+// the rows' offset (4 w h - (b w + 1) h) plus (b w + 1) y + 1 + b (x + 1),
+// with b = 3 or 1, which is never less. Grey and RGBA rows only lose their
+// filter byte and move forward.
+void PngReader::convert(uint8_t *buffer, size_t offset, int mode) const {
   size_t w = header.width;
   size_t rowBytes = size_t(header.bytesPerPixel) * w;
   for (size_t y = 0; y < header.height; y++) {
-    const uint8_t *raw = filtered + y * (rowBytes + 1) + 1;
-    uint8_t *out = image->pixels + y * w * (image->grey ? 1 : 4);
+    const uint8_t *raw = buffer + offset + y * (rowBytes + 1) + 1;
     switch (header.colourType) {
     case 0:
-      std::memcpy(out, raw, w);
+    case 6:
+      std::memmove(buffer + y * rowBytes, raw, rowBytes);
       break;
-    case 3:
+    case 3: {
       // Indices past the palette read the zeroed entries: black.
+      uint8_t *out = buffer + y * w * 4;
       for (size_t x = 0; x < w; x++, out += 4) {
-        std::memcpy(out, palette[raw[x]], 3);
+        const uint8_t *rgb = palette[raw[x]];
+        out[0] = rgb[0];
+        out[1] = rgb[1];
+        out[2] = rgb[2];
         out[3] = 255;
       }
       break;
-    case 6:
-      std::memcpy(out, raw, rowBytes);
-      break;
+    }
     default:
-      for (size_t x = 0; x < w; x++, out += 4, raw += 3) {
-        out[0] = raw[0];
-        out[1] = raw[1];
-        out[2] = raw[2];
-        applyPngAlphaMode(out, mode);
-      }
+      convertRgbRow(raw, buffer + y * w * 4, w, mode);
       break;
     }
   }
@@ -244,29 +216,38 @@ int PngReader::read(PngImage *image, int mode) {
   if (filteredSize / kMaxInflateRatio > compressed.size())
     return fail("%zu bytes of image data cannot hold a %ux%u image", compressed.size(), header.width,
                 header.height);
-  std::unique_ptr<uint8_t[]> filtered(new (std::nothrow) uint8_t[filteredSize]);
-  if (!filtered)
-    return fail("out of memory for %llu bytes of image data", (unsigned long long)filteredSize);
-  InflateResult r = inflateZlib(compressed.data(), compressed.size(), filtered.get(), filteredSize);
-  // More data than the image needs is tolerated (the image is complete);
-  // anything else short of a clean end is not.
-  if (r.status != INFLATE_OK && r.status != INFLATE_OUTPUT_FULL)
-    return fail("image data: %s", inflateStatusText(r.status));
-  if (r.length < filteredSize)
-    return fail("image data too short (%zu of %llu bytes)", r.length, (unsigned long long)filteredSize);
-  unfilter(filtered.get());
-
+  // One buffer holds the filtered rows and then the pixels made from them.
   int grey = header.colourType == 0;
   uint64_t pixelBytes = uint64_t(header.width) * header.height * (grey ? 1 : 4);
-  uint8_t *pixels = static_cast<uint8_t *>(std::malloc(pixelBytes));
-  if (!pixels)
-    return fail("out of memory for %llu bytes of pixels", (unsigned long long)pixelBytes);
-  image->pixels = pixels;
+  uint64_t bufferSize = pixelBytes > filteredSize ? pixelBytes : filteredSize;
+  size_t offset = size_t(bufferSize - filteredSize);
+  uint8_t *buffer = static_cast<uint8_t *>(std::malloc(size_t(bufferSize)));
+  if (!buffer)
+    return fail("out of memory for %llu bytes of image data", (unsigned long long)bufferSize);
+  InflateResult r = inflateZlib(compressed.data(), compressed.size(), buffer + offset, size_t(filteredSize));
+  // More data than the image needs is tolerated (the image is complete);
+  // anything else short of a clean end is not.
+  int status = 0;
+  if (r.status != INFLATE_OK && r.status != INFLATE_OUTPUT_FULL)
+    status = fail("image data: %s", inflateStatusText(r.status));
+  else if (r.length < filteredSize)
+    status = fail("image data too short (%zu of %llu bytes)", r.length, (unsigned long long)filteredSize);
+  if (status != 0) {
+    std::free(buffer);
+    return status;
+  }
+  unfilter(buffer + offset);
+  convert(buffer, offset, mode);
+  if (bufferSize > pixelBytes) {
+    uint8_t *smaller = static_cast<uint8_t *>(std::realloc(buffer, size_t(pixelBytes)));
+    if (smaller)
+      buffer = smaller;
+  }
+  image->pixels = buffer;
   image->width = int(header.width);
   image->height = int(header.height);
   image->hasAlpha = header.colourType == 6;
   image->grey = grey;
-  convert(filtered.get(), image, mode);
   return 0;
 }
 

@@ -50,6 +50,11 @@ uint32_t readBigEndian32(const uint8_t *bytes);
 uint32_t pngCrc32(uint32_t crc, const uint8_t *data, size_t size);
 // The Paeth predictor; ties prefer a (left), then b (above).
 uint8_t paethPredictor(int a, int b, int c);
+// Undoes the filter of one row of rowBytes bytes (above: the previous
+// reconstructed row, null for the first); bpp bytes per pixel.
+void unfilterPngRow(int filter, uint8_t *raw, const uint8_t *above, size_t rowBytes, size_t bpp);
+// RGB samples to RGBA pixels with the alpha of mode.
+void convertRgbRow(const uint8_t *raw, uint8_t *out, size_t width, int mode);
 // Alpha of an RGB pixel under mode; may clear the colour (mode 7).
 void applyPngAlphaMode(uint8_t *rgba, int mode);
 
