@@ -138,7 +138,8 @@ int Inflater::storedBlock() {
     n = room;
   if (n > available)
     n = available;
-  std::memcpy(out + pos, br.in, n);
+  if (n > 0)
+    std::memcpy(out + pos, br.in, n);
   pos += n;
   br.in += n;
   if (n < len)
