@@ -161,6 +161,18 @@ public:
                      float vBottom, float r, float g, float b);
   void flush2D();
 
+  // ---- textures (texture_renderer.cpp): the main texture manager, made on
+  // first use when the renderer has none yet
+  int makeTexture(int size, const uint8_t *pixels, int sourceSize, int flags);
+  int makeTexture(int size, const uint8_t *pixels, int sourceWidth, int sourceHeight, int flags);
+  int replaceTexture(int id, int size, const uint8_t *pixels, int sourceSize, int flags);
+  int replaceTexture(int id, int size, const uint8_t *pixels, int sourceWidth, int sourceHeight, int flags);
+  void freeTexture(int id);
+  void clearTextures();
+  TextureMaterial *textureMaterial(int id);
+  void bindTexture(int id);
+  void bindTextureStage1(int id);
+
   // ---- fields, in the order the engine's parts name them
   IndexedList<RendererOption> options;
   int currentTarget = TARGET_BACK_BUFFER;
