@@ -13,6 +13,7 @@
 #include "render/material.h"
 
 class Renderer;
+struct PngImage;
 
 // 0..1023 a slot of the main manager; -1..-8 render-target textures for the
 // bind operations; -1 from a loader or creation that made no texture.
@@ -84,6 +85,15 @@ std::vector<uint8_t> resampleTexture(const uint8_t *pixels, int sourceWidth, int
 
 // The pixel packed in a format (R, G, B, A bytes in).
 uint32_t packTexel(GfxFormat format, const uint8_t *rgba);
+
+// A decoded PNG image as a texture of the renderer, the way image callers
+// make them: side = the image width, the source at its real width and
+// height, the alpha flag from the image; greyscale pixels are expanded to
+// RGBA (grey, grey, grey, 255) first. -1 when the image has no pixels.
+TextureId makePngTexture(Renderer *renderer, const PngImage &image, int flags = 0);
+
+// One byte per pixel grey to RGBA.
+std::vector<uint8_t> expandGreyToRgba(const uint8_t *grey, int width, int height);
 
 class TextureManager {
 public:

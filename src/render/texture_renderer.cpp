@@ -1,5 +1,6 @@
 // The renderer's texture operations: creation with the engine options,
 // materials, and binding with the one-entry cache per stage.
+#include "render/png_decode.h"
 #include "render/renderer.h"
 #include "render/texture_manager.h"
 
@@ -115,3 +116,24 @@ void Renderer::bindTexture(int id) {
 }
 
 void Renderer::bindTextureStage1(int id) { bindStage(this, 1, id); }
+
+std::vector<uint8_t> expandGreyToRgba(const uint8_t *grey, int width, int height) {
+  size_t n = size_t(width) * size_t(height);
+  std::vector<uint8_t> rgba(n * 4);
+  for (size_t i = 0; i < n; i++) {
+    rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = grey[i];
+    rgba[4 * i + 3] = 255;
+  }
+  return rgba;
+}
+
+TextureId makePngTexture(Renderer *renderer, const PngImage &image, int flags) {
+  if (!renderer || !image.pixels || image.width <= 0 || image.height <= 0)
+    return -1;
+  if (image.hasAlpha)
+    flags |= TEXTURE_ALPHA;
+  if (!image.grey)
+    return renderer->makeTexture(image.width, image.pixels, image.width, image.height, flags);
+  std::vector<uint8_t> rgba = expandGreyToRgba(image.pixels, image.width, image.height);
+  return renderer->makeTexture(image.width, rgba.data(), image.width, image.height, flags);
+}

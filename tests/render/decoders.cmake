@@ -9,3 +9,6 @@ quorvel_test(png_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/png_test.cpp ${CMAKE_CURRENT_LIST_DIR}/png_libpng.cpp
   DEPENDS quorvel_render PNG::PNG ZLIB::ZLIB)
 quorvel_fuzzer(png SOURCE ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_png.cpp DEPENDS quorvel_render)
+quorvel_test(texture_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/texture_test.cpp
+  DEPENDS quorvel_render)
