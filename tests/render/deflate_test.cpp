@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "render/deflate_huffman.h"
 #include "render/deflate_inflate.h"
 #include "render/deflate_test_util.h"
 
@@ -344,6 +345,29 @@ TEST(Inflate, ZlibHeaderAndTrailerAreChecked) {
   EXPECT_EQ(ours(badAdler, data.size(), &out).status, INFLATE_BAD_CHECKSUM);
   EXPECT_EQ(ours(stream, data.size() - 1, &out).status, INFLATE_OUTPUT_FULL);
   EXPECT_EQ(out.size(), data.size() - 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Codes longer than the lookup table live in the node pool; a pool with no
+// room left is reported, not overrun.
+TEST(InflateHuffman, FullNodePoolIsAnError) {
+  // Lengths 1, 2, ..., 14, 15, 15: a complete code with long codes.
+  uint8_t lengths[16];
+  for (int i = 0; i < 15; i++)
+    lengths[i] = uint8_t(i + 1);
+  lengths[15] = 15;
+  HuffmanPool *pool = new HuffmanPool;
+  HuffmanCode *code = new HuffmanCode;
+  EXPECT_EQ(buildHuffmanCode(lengths, 16, HUFFMAN_LITERALS, 10, pool, code), HUFFMAN_BUILT);
+  EXPECT_GT(pool->used, 0);
+  pool->used = HUFFMAN_POOL_SIZE - 1;
+  EXPECT_EQ(buildHuffmanCode(lengths, 16, HUFFMAN_LITERALS, 10, pool, code), HUFFMAN_NO_NODES);
+  EXPECT_EQ(pool->used, HUFFMAN_POOL_SIZE);
+  delete pool;
+  delete code;
 }
 
 }  // namespace
