@@ -17,8 +17,8 @@ namespace {
 
 // A 1024 x 768 RGB picture: smooth gradients, a few hard shapes and light
 // noise, roughly what a texture holds.
-PngSpec picture(int colourType) {
-  PngSpec s;
+PngLayout picture(int colourType) {
+  PngLayout s;
   s.width = 1024;
   s.height = 768;
   s.colourType = colourType;

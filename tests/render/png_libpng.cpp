@@ -37,16 +37,16 @@ void putBe32(Bytes &out, uint32_t v) {
 
 }  // namespace
 
-size_t pngRowBytes(const PngSpec &spec) {
-  int channels = spec.colourType == 2 ? 3 : spec.colourType == 6 ? 4 : spec.colourType == 4 ? 2 : 1;
-  return (size_t(spec.width) * size_t(channels) * size_t(spec.bitDepth) + 7) / 8;
+size_t pngRowBytes(const PngLayout &layout) {
+  int channels = layout.colourType == 2 ? 3 : layout.colourType == 6 ? 4 : layout.colourType == 4 ? 2 : 1;
+  return (size_t(layout.width) * size_t(channels) * size_t(layout.bitDepth) + 7) / 8;
 }
 
-Bytes pngTestSamples(const PngSpec &spec, uint32_t seed) {
+Bytes pngTestSamples(const PngLayout &layout, uint32_t seed) {
   std::mt19937 rng(seed);
-  size_t row = pngRowBytes(spec);
-  Bytes s(row * size_t(spec.height));
-  for (int y = 0; y < spec.height; y++)
+  size_t row = pngRowBytes(layout);
+  Bytes s(row * size_t(layout.height));
+  for (int y = 0; y < layout.height; y++)
     for (size_t i = 0; i < row; i++) {
       uint8_t v;
       switch ((y / 3) % 3) {
@@ -57,9 +57,9 @@ Bytes pngTestSamples(const PngSpec &spec, uint32_t seed) {
       s[size_t(y) * row + i] = v;
     }
   // Palette indices stay inside the palette.
-  if (spec.colourType == 3 && spec.bitDepth == 8)
+  if (layout.colourType == 3 && layout.bitDepth == 8)
     for (auto &b : s)
-      b = uint8_t(b % (spec.palette.size() / 3));
+      b = uint8_t(b % (layout.palette.size() / 3));
   return s;
 }
 
@@ -68,7 +68,7 @@ namespace {
 // The libpng calls live in functions with no C++ objects of their own, so
 // that a longjmp out of libpng skips no destructor.
 struct WriteJob {
-  const PngSpec *spec;
+  const PngLayout *layout;
   png_bytep *rows;
   png_color *palette;
   int paletteSize;
@@ -80,15 +80,15 @@ struct WriteJob {
 __attribute__((noinline)) bool runWrite(png_structp png, png_infop info, const WriteJob *job) {
   if (setjmp(png_jmpbuf(png)))
     return false;
-  const PngSpec *spec = job->spec;
+  const PngLayout *layout = job->layout;
   png_set_write_fn(png, job->out, appendData, flushNothing);
-  png_set_IHDR(png, info, png_uint_32(spec->width), png_uint_32(spec->height), spec->bitDepth, spec->colourType,
-               spec->interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_filter(png, 0, spec->filters);
-  png_set_compression_level(png, spec->level);
+  png_set_IHDR(png, info, png_uint_32(layout->width), png_uint_32(layout->height), layout->bitDepth, layout->colourType,
+               layout->interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, 0, layout->filters);
+  png_set_compression_level(png, layout->level);
   if (job->paletteSize > 0)
     png_set_PLTE(png, info, job->palette, job->paletteSize);
-  if (spec->ancillary) {
+  if (layout->ancillary) {
     png_set_text(png, info, job->text, 1);
     png_set_gAMA(png, info, 0.45455);
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, job->chunk->name, 1);
@@ -123,14 +123,14 @@ __attribute__((noinline)) bool runReadImage(png_structp png, png_bytep *rows) {
 
 }  // namespace
 
-Bytes writePngWithLibpng(const PngSpec &spec) {
+Bytes writePngWithLibpng(const PngLayout &layout) {
   Bytes out;
-  std::vector<png_bytep> rows(size_t(spec.height));
-  for (int y = 0; y < spec.height; y++)
-    rows[size_t(y)] = const_cast<png_bytep>(spec.samples.data() + size_t(y) * pngRowBytes(spec));
-  std::vector<png_color> palette(spec.palette.size() / 3);
+  std::vector<png_bytep> rows(size_t(layout.height));
+  for (int y = 0; y < layout.height; y++)
+    rows[size_t(y)] = const_cast<png_bytep>(layout.samples.data() + size_t(y) * pngRowBytes(layout));
+  std::vector<png_color> palette(layout.palette.size() / 3);
   for (size_t i = 0; i < palette.size(); i++)
-    palette[i] = {spec.palette[3 * i], spec.palette[3 * i + 1], spec.palette[3 * i + 2]};
+    palette[i] = {layout.palette[3 * i], layout.palette[3 * i + 1], layout.palette[3 * i + 2]};
   char key[] = "Comment", text[] = "decoder test image";
   png_text comment{};
   comment.compression = PNG_TEXT_COMPRESSION_NONE;
@@ -142,7 +142,7 @@ Bytes writePngWithLibpng(const PngSpec &spec) {
   priv.data = privData;
   priv.size = sizeof privData;
   priv.location = PNG_HAVE_PLTE;
-  WriteJob job{&spec, rows.data(), palette.data(), int(palette.size()), &comment, &priv, &out};
+  WriteJob job{&layout, rows.data(), palette.data(), int(palette.size()), &comment, &priv, &out};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet, quiet);
   png_infop info = png_create_info_struct(png);
   bool ok = runWrite(png, info, &job);

@@ -10,7 +10,7 @@
 
 using Bytes = std::vector<uint8_t>;
 
-struct PngSpec {
+struct PngLayout {
   int width = 1, height = 1;
   int colourType = 2;     // PNG_COLOR_TYPE_*
   int bitDepth = 8;
@@ -23,11 +23,11 @@ struct PngSpec {
 };
 
 // Bytes per row of packed samples.
-size_t pngRowBytes(const PngSpec &spec);
-// Samples for spec: random, smooth and flat stretches so every filter pays.
-Bytes pngTestSamples(const PngSpec &spec, uint32_t seed);
+size_t pngRowBytes(const PngLayout &layout);
+// Samples for a layout: random, smooth and flat stretches so every filter pays.
+Bytes pngTestSamples(const PngLayout &layout, uint32_t seed);
 
-Bytes writePngWithLibpng(const PngSpec &spec);
+Bytes writePngWithLibpng(const PngLayout &layout);
 
 // libpng's decode, expanded to 8-bit channels: grey, RGB or RGBA rows
 // (palette images through their palette to RGB). ok is false on error.

@@ -39,8 +39,8 @@ Bytes testPalette(int entries) {
   return p;
 }
 
-PngSpec makeSpec(int colourType, int width, int height, int filters, uint32_t seed) {
-  PngSpec s;
+PngLayout makeLayout(int colourType, int width, int height, int filters, uint32_t seed) {
+  PngLayout s;
   s.colourType = colourType;
   s.width = width;
   s.height = height;
@@ -83,7 +83,7 @@ TEST(Png, EveryColourTypeFilterAndWidthMatchesLibpng) {
     for (int filter : filters)
       for (int width = 1; width <= 67; width++) {
         SCOPED_TRACE(testing::Message() << "type " << type << " filter " << filter << " width " << width);
-        Bytes file = writePngWithLibpng(makeSpec(type, width, 10, filter, uint32_t(width)));
+        Bytes file = writePngWithLibpng(makeLayout(type, width, 10, filter, uint32_t(width)));
         ASSERT_FALSE(file.empty());
         expectSameAsLibpng(file);
       }
@@ -91,9 +91,9 @@ TEST(Png, EveryColourTypeFilterAndWidthMatchesLibpng) {
 
 TEST(Png, SplitImageDataAndAncillaryChunks) {
   for (int type : {0, 2, 3, 6}) {
-    PngSpec spec = makeSpec(type, 37, 23, PNG_ALL_FILTERS, 5);
-    spec.ancillary = true;
-    Bytes file = writePngWithLibpng(spec);
+    PngLayout layout = makeLayout(type, 37, 23, PNG_ALL_FILTERS, 5);
+    layout.ancillary = true;
+    Bytes file = writePngWithLibpng(layout);
     for (size_t piece : {1, 3, 7, 13, 100, 4001}) {
       SCOPED_TRACE(testing::Message() << "type " << type << " piece " << piece);
       expectSameAsLibpng(resplitIdat(file, piece));
@@ -102,7 +102,7 @@ TEST(Png, SplitImageDataAndAncillaryChunks) {
 }
 
 TEST(Png, LargeAncillaryChunkIsSkipped) {
-  std::vector<PngChunk> chunks = pngChunks(writePngWithLibpng(makeSpec(2, 5, 5, PNG_ALL_FILTERS, 1)));
+  std::vector<PngChunk> chunks = pngChunks(writePngWithLibpng(makeLayout(2, 5, 5, PNG_ALL_FILTERS, 1)));
   chunks.insert(chunks.begin() + 1, PngChunk{"zzZz", Bytes(3 << 20, 0x55)});
   expectSameAsLibpng(pngFromChunks(chunks));
 }
@@ -123,20 +123,20 @@ TEST(Png, AlphaModesOfRgbPixels) {
       {99, {1, 2, 3}, {1, 2, 3, 255}},
   };
   for (const Case &c : cases) {
-    PngSpec spec;
-    spec.colourType = 2;
-    spec.samples.assign(c.in, c.in + 3);
-    Decoded d = decode(writePngWithLibpng(spec), c.mode);
+    PngLayout layout;
+    layout.colourType = 2;
+    layout.samples.assign(c.in, c.in + 3);
+    Decoded d = decode(writePngWithLibpng(layout), c.mode);
     ASSERT_EQ(d.result, 0) << d.error;
     EXPECT_EQ(d.pixels, Bytes(c.out, c.out + 4)) << "mode " << c.mode << " pixel " << int(c.in[0]) << ","
                                                  << int(c.in[1]) << "," << int(c.in[2]);
   }
   // RGBA ignores the mode; palette images are opaque.
-  PngSpec rgba;
+  PngLayout rgba;
   rgba.colourType = 6;
   rgba.samples = {3, 3, 3, 9};
   EXPECT_EQ(decode(writePngWithLibpng(rgba), 1).pixels, Bytes({3, 3, 3, 9}));
-  PngSpec pal;
+  PngLayout pal;
   pal.colourType = 3;
   pal.palette = {3, 3, 3};
   pal.samples = {0};
@@ -184,19 +184,19 @@ TEST(Png, UnsupportedFormatsFailCleanly) {
                         {3, 4, 0, "bit depth 4"},   {3, 1, 0, "bit depth 1"},   {4, 8, 0, "colour type 4"},
                         {2, 8, 1, "interlaced"},    {0, 8, 1, "interlaced"}};
   for (const Case &c : cases) {
-    PngSpec spec;
-    spec.colourType = c.type;
-    spec.bitDepth = c.depth;
-    spec.interlace = c.interlace;
-    spec.width = 9;
-    spec.height = 5;
+    PngLayout layout;
+    layout.colourType = c.type;
+    layout.bitDepth = c.depth;
+    layout.interlace = c.interlace;
+    layout.width = 9;
+    layout.height = 5;
     if (c.type == 3)
-      spec.palette = testPalette(1 << c.depth);
-    spec.samples = pngTestSamples(spec, 2);
+      layout.palette = testPalette(1 << c.depth);
+    layout.samples = pngTestSamples(layout, 2);
     if (c.type == 3)
-      for (auto &b : spec.samples)
+      for (auto &b : layout.samples)
         b = 0;
-    Bytes file = writePngWithLibpng(spec);
+    Bytes file = writePngWithLibpng(layout);
     ASSERT_TRUE(readPngWithLibpng(file).ok) << c.reason;
     Decoded d = decode(file, 0, "odd.png");
     EXPECT_EQ(d.result, -1) << c.reason;
@@ -206,7 +206,7 @@ TEST(Png, UnsupportedFormatsFailCleanly) {
   }
 }
 
-std::vector<PngChunk> smallChunks() { return pngChunks(writePngWithLibpng(makeSpec(3, 6, 4, PNG_ALL_FILTERS, 8))); }
+std::vector<PngChunk> smallChunks() { return pngChunks(writePngWithLibpng(makeLayout(3, 6, 4, PNG_ALL_FILTERS, 8))); }
 
 PngChunk *find(std::vector<PngChunk> &chunks, const char *type) {
   for (PngChunk &c : chunks)
@@ -313,12 +313,12 @@ TEST(Png, EveryTruncationFails) {
 }
 
 TEST(Png, PaletteIndexPastThePaletteIsBlack) {
-  PngSpec spec;
-  spec.colourType = 3;
-  spec.width = 2;
-  spec.palette = {10, 20, 30};
-  spec.samples = {0, 0};
-  auto chunks = pngChunks(writePngWithLibpng(spec));
+  PngLayout layout;
+  layout.colourType = 3;
+  layout.width = 2;
+  layout.palette = {10, 20, 30};
+  layout.samples = {0, 0};
+  auto chunks = pngChunks(writePngWithLibpng(layout));
   Bytes filtered = {0, 0, 5};
   Bytes z(64);
   uLongf len = 64;
@@ -331,7 +331,7 @@ TEST(Png, PaletteIndexPastThePaletteIsBlack) {
 }
 
 TEST(Png, LoadsFromAFile) {
-  Bytes file = writePngWithLibpng(makeSpec(6, 8, 8, PNG_ALL_FILTERS, 4));
+  Bytes file = writePngWithLibpng(makeLayout(6, 8, 8, PNG_ALL_FILTERS, 4));
   std::string path = testing::TempDir() + "png_test_file.png";
   std::FILE *f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
