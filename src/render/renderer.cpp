@@ -1,6 +1,8 @@
 // Construction, release and the small shared pieces of the renderer.
 #include "render/renderer.h"
 
+#include "render/texture_manager.h"
+
 #include <cstring>
 
 Renderer *globalRenderer = nullptr;
@@ -49,11 +51,20 @@ void chooseScreenMode(const GfxDisplayMode *modes, int count, GfxModeListKind ki
   *outHeight = static_cast<int>(bestH);
 }
 
-Renderer::Renderer(GfxPlatform *platform_) : platform(platform_) { setDefaultOptions(); }
+Renderer::Renderer(GfxPlatform *platform_) : platform(platform_) {
+  setDefaultOptions();
+  textureManager = new TextureManager(this);
+  secondTextureManager = new TextureManager(this);
+}
 
 Renderer::Renderer() : Renderer(gfxOpenGlPlatform()) {}
 
+// The managers go with the renderer; a record still holding a texture (no
+// releaseAll was run) gives it back to the device here.
 Renderer::~Renderer() {
+  delete textureManager;
+  delete secondTextureManager;
+  textureManager = secondTextureManager = nullptr;
   delete[] batch2D;
   batch2D = nullptr;
 }
@@ -106,6 +117,7 @@ void Renderer::releaseAll() {
   if (!device && !system)
     return;
   releaseBuiltinResources();
+  releaseTextures();
   if (backBuffer)
     backBuffer->release();
   backBuffer = nullptr;
@@ -127,6 +139,16 @@ void Renderer::releaseAll() {
     system->release();
   system = nullptr;
   adapter = -1;
+}
+
+// Every texture of the managers is a device object and must go before the
+// device does: clearTextures empties the main manager, but a name filter
+// would keep the records of other names, and nothing else clears the second
+// manager, so both are then emptied outright.
+void Renderer::releaseTextures() {
+  clearTextures();
+  textureManager->freeAll();
+  secondTextureManager->freeAll();
 }
 
 void TextureMaterial::setAmbient(TextureMaterial *m, float r, float g, float b, float a) {

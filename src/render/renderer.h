@@ -161,8 +161,7 @@ public:
                      float vBottom, float r, float g, float b);
   void flush2D();
 
-  // ---- textures (texture_renderer.cpp): the main texture manager, made on
-  // first use when the renderer has none yet
+  // ---- textures (texture_renderer.cpp), all on the main texture manager
   int makeTexture(int size, const uint8_t *pixels, int sourceSize, int flags);
   int makeTexture(int size, const uint8_t *pixels, int sourceWidth, int sourceHeight, int flags);
   int replaceTexture(int id, int size, const uint8_t *pixels, int sourceSize, int flags);
@@ -185,8 +184,9 @@ public:
   int drawCount1 = 0, drawCount2 = 0;
   int renderTargetSize[RENDER_TARGET_SLOTS] = {128, 256, 256, 256, 256, 256, 256, 256};
   unsigned char renderTargetSizesDerived = 0;
+  // Both made by the constructor and deleted by the destructor.
   TextureManager *textureManager = nullptr;        // every TextureId 0..1023
-  TextureManager *secondTextureManager = nullptr;
+  TextureManager *secondTextureManager = nullptr;  // walked by endFrame too
 
   Vertex2D *batch2D = nullptr;  // 512 triangles when it exists
   int batch2DCount = 0;         // triangles queued
@@ -239,6 +239,7 @@ public:
 private:
   void createBuiltinResources();
   void releaseBuiltinResources();
+  void releaseTextures();
   void chooseAdapter(int adapterCount);
   void chooseDepthFormat(GfxFormat color);
   void fillPresentParams(GfxFormat color, GfxFormat depth);

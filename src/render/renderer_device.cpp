@@ -2,6 +2,8 @@
 // fall-backs, first creation and reset, render-target textures, device loss.
 #include "render/renderer.h"
 
+#include "render/texture_manager.h"
+
 #include <vector>
 
 namespace {
@@ -162,9 +164,11 @@ void Renderer::fillPresentParams(GfxFormat color, GfxFormat depth) {
   viewport.height = screenHeight;
 }
 
-// First creation: capabilities decide the engine's switches, then the
-// device (the reference device when the hardware one fails).
+// First creation: records made before there was a device hold no texture
+// and go; capabilities decide the engine's switches, then the device (the
+// reference device when the hardware one fails).
 bool Renderer::createDevice() {
+  textureManager->freeAll();
   GfxCaps caps;
   system->getDeviceCaps(adapter, GFX_DEVTYPE_HAL, &caps);
   setOption("Texture : max width", caps.maxTextureWidth);
@@ -369,6 +373,8 @@ void Renderer::endFrame() {
   flush2D();
   if (currentTarget != TARGET_BACK_BUFFER)
     restoreBackBufferTarget();
+  textureManager->uploadDirtyRects();
+  secondTextureManager->uploadDirtyRects();
   if (device)
     device->endScene();
 }

@@ -3,6 +3,8 @@
 
 #include "render/renderer.h"
 
+#include <algorithm>
+
 namespace {
 
 bool inTable(int slot) { return slot >= 0 && slot < TEXTURE_SLOT_COUNT; }
@@ -130,4 +132,32 @@ void TextureManager::freeAll() {
     delete n->value;
   }
   records.clear();
+}
+
+// The device is told once per frame and per texture, with the smallest box
+// that holds every rectangle written since the last frame. A record that
+// has no texture (no format could be made) only drops its rectangles.
+void TextureManager::uploadDirtyRects() {
+  if (!slots)
+    return;
+  for (int slot = 0; slot < TEXTURE_SLOT_COUNT; slot++) {
+    TextureRecord *record = slots[slot];
+    if (!record || record->dirtyRects.count == 0)
+      continue;
+    IndexedList<TextureDirtyRect>::Node *n = record->dirtyRects.firstNode;
+    GfxRect box;
+    box.left = n->value.left;
+    box.top = n->value.top;
+    box.right = n->value.right;
+    box.bottom = n->value.bottom;
+    for (n = n->next; n; n = n->next) {
+      box.left = std::min(box.left, n->value.left);
+      box.top = std::min(box.top, n->value.top);
+      box.right = std::max(box.right, n->value.right);
+      box.bottom = std::max(box.bottom, n->value.bottom);
+    }
+    if (record->texture)
+      record->texture->addDirtyRect(&box);
+    record->dirtyRects.clear();
+  }
 }

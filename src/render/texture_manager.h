@@ -118,6 +118,10 @@ public:
   // Without a name filter freeAll; with one, frees every record of that name.
   void clear();
   void freeAll();
+  // For each slot in order whose record has pending dirty rectangles: one
+  // AddDirtyRect of their bounding box on its texture, then the list is
+  // emptied.
+  void uploadDirtyRects();
   // The name given to records made from now on (null: none).
   void setNameFilter(const char *filter);
 

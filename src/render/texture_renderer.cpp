@@ -11,12 +11,6 @@ bool optionOn(Renderer *r, const char *name) {
   return v != 0 && v != OPTION_ABSENT;
 }
 
-TextureManager *mainManager(Renderer *r) {
-  if (!r->textureManager)
-    r->textureManager = new TextureManager(r);
-  return r->textureManager;
-}
-
 // The texture side: the requested size, limited by "Texture : max width"
 // when that option holds a size; and the flags the options add.
 void applyTextureOptions(Renderer *r, int *size, int *flags) {
@@ -37,7 +31,7 @@ int Renderer::makeTexture(int size, const uint8_t *pixels, int sourceSize, int f
 
 int Renderer::makeTexture(int size, const uint8_t *pixels, int sourceWidth, int sourceHeight, int flags) {
   applyTextureOptions(this, &size, &flags);
-  return mainManager(this)->create(size, size, pixels, sourceWidth, sourceHeight, flags);
+  return textureManager->create(size, size, pixels, sourceWidth, sourceHeight, flags);
 }
 
 int Renderer::replaceTexture(int id, int size, const uint8_t *pixels, int sourceSize, int flags) {
@@ -47,7 +41,7 @@ int Renderer::replaceTexture(int id, int size, const uint8_t *pixels, int source
 int Renderer::replaceTexture(int id, int size, const uint8_t *pixels, int sourceWidth, int sourceHeight,
                              int flags) {
   applyTextureOptions(this, &size, &flags);
-  return mainManager(this)->replace(id, size, size, pixels, sourceWidth, sourceHeight, flags);
+  return textureManager->replace(id, size, size, pixels, sourceWidth, sourceHeight, flags);
 }
 
 void Renderer::freeTexture(int id) {

@@ -10,5 +10,9 @@ quorvel_test(png_tests
   DEPENDS quorvel_render PNG::PNG ZLIB::ZLIB)
 quorvel_fuzzer(png SOURCE ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_png.cpp DEPENDS quorvel_render)
 quorvel_test(texture_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/texture_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/texture_test.cpp ${CMAKE_CURRENT_LIST_DIR}/texture_lifetime_test.cpp
   DEPENDS quorvel_render)
+quorvel_test(texture_gl_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/texture_gl_test.cpp
+  DEPENDS quorvel_render
+  DISPLAY)

@@ -49,14 +49,6 @@ std::vector<uint32_t> texels(GfxTexture *t, int level) {
 class TextureTest : public RecordingFixture {
 protected:
   void SetUp() override { open(); }
-  void TearDown() override {
-    if (renderer) {
-      renderer->clearTextures();
-      delete renderer->textureManager;
-      renderer->textureManager = nullptr;
-    }
-    RecordingFixture::TearDown();
-  }
   TextureRecord *record(int id) { return renderer->textureManager->get(id); }
 };
 
