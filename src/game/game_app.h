@@ -147,6 +147,11 @@ public:
 private:
   PlayerRecord &player() { return players[currentPlayer]; }
   TurnView turnView() const;
+  void readPlayersFromMenus();
+  void clearScoreGrids();
+  void showGridColumns();
+  void colourGridHeaders();
+  void onRollingClick();
   bool columnNeedsNoThrow(int column) const;
   void hideNextThrowControls();
   void onGridButton(int column, int category);

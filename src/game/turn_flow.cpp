@@ -25,24 +25,34 @@ void GameApp::stepDice(float dt) {
     playComputerTurn(dt);
 }
 
-void GameApp::startNewGame() {
-  gameOver = 0;
+// Names, portraits and controls as the player menu shows them.
+void GameApp::readPlayersFromMenus() {
   for (int k = 1; k <= MAX_PLAYERS; ++k) {
     PlayerRecord &p = players[k - 1];
     p.portrait = widgets->stateTexture(numbered("GRAPH_PHOTO", k).c_str());
     p.control = widgets->indexOfCurrentText(numbered("OPT_PLAYER", k).c_str()) == 1 ? 1 : 0;
     p.setName(widgets->nodeText(numbered("TXT_PLAYER", k).c_str()).c_str());
   }
+}
+
+// Every slot of every player empty; without coefficient rolls the used
+// columns of the playing players get coefficient 1.
+void GameApp::clearScoreGrids() {
   for (PlayerRecord &p : players) {
     for (ScoreColumn &col : p.columns) col.clear();
     p.total = EMPTY_SLOT;
   }
-  if (coefficientsOn == 0)
-    for (int p = 0; p < playerCount; ++p)
-      for (int c = 0; c < columnCount; ++c) {
-        players[p].columns[c].slots[COEF1] = 1;
-        players[p].columns[c].slots[COEF2] = 1;
-      }
+  if (coefficientsOn != 0) return;
+  for (int p = 0; p < playerCount; ++p)
+    for (int c = 0; c < columnCount; ++c) {
+      players[p].columns[c].slots[COEF1] = 1;
+      players[p].columns[c].slots[COEF2] = 1;
+    }
+}
+
+// The used grid columns shown with their kinds, the panel hidden until the
+// first turn is set up.
+void GameApp::showGridColumns() {
   for (int k = 1; k <= MAX_COLUMNS; ++k) {
     std::string column = numbered("GRID_MAINCOL", k);
     widgets->setNodeVisible(column.c_str(), k <= columnCount);
@@ -53,15 +63,31 @@ void GameApp::startNewGame() {
   widgets->setNodeActive("MENU_GRID", false);
   widgets->setNodeVisible("MENU_INTERFACE", false);
   hideNextThrowControls();
-  if (coefficientsOn == 0) {
+  if (coefficientsOn == 0)
     for (int k = 1; k <= MAX_COLUMNS; ++k) {
       widgets->setNodeText(("TXT_COL" + std::to_string(k) + "_COEF1").c_str(), u"-");
       widgets->setNodeText(("TXT_COL" + std::to_string(k) + "_COEF2").c_str(), u"-");
     }
-    fiveDiceMode = 1;
-  } else {
-    fiveDiceMode = 0;
+}
+
+// Announced columns get a red header, the others a blue one; the total
+// moves right with each further column, from the first column's base.
+void GameApp::colourGridHeaders() {
+  for (int k = 1; k <= MAX_COLUMNS; ++k) {
+    bool announced = columnKinds[k - 1] == ANNOUNCED;
+    widgets->setNodeColor(numbered("GRID_COL", k).c_str(), announced ? 1.0f : 0.6f, 0.6f,
+                          announced ? 0.6f : 1.0f);
   }
+  float base = widgets->worldColorRed("GRID_MAINCOL1");
+  widgets->setNodeX("TXT_TOTAL", base - 17.0f + 20.0f * static_cast<float>(columnCount - 1));
+}
+
+void GameApp::startNewGame() {
+  gameOver = 0;
+  readPlayersFromMenus();
+  clearScoreGrids();
+  showGridColumns();
+  fiveDiceMode = coefficientsOn == 0 ? 1 : 0;
   for (int d = 0; d < DICE_COUNT; ++d) {
     toThrow[d] = d == 0 ? 1 : fiveDiceMode;
     kept[d] = 0;
@@ -75,15 +101,7 @@ void GameApp::startNewGame() {
   widgets->setNodeVisible("MENU_INTERFACE", true);
   prepareThrow();
   disableGridButtons();
-  for (int k = 1; k <= MAX_COLUMNS; ++k) {
-    bool announced = columnKinds[k - 1] == ANNOUNCED;
-    widgets->setNodeColor(numbered("GRID_COL", k).c_str(), announced ? 1.0f : 0.6f, 0.6f,
-                          announced ? 0.6f : 1.0f);
-  }
-  // The total's place follows the number of columns, from the first
-  // column's base value.
-  float base = widgets->worldColorRed("GRID_MAINCOL1");
-  widgets->setNodeX("TXT_TOTAL", base - 17.0f + 20.0f * static_cast<float>(columnCount - 1));
+  colourGridHeaders();
   if (fiveDiceMode == 0 && players[0].control == 0) {
     widgets->selectChoice("GRAPH_INTERF_TEXT", MESSAGE_COEFFICIENTS);
     widgets->setNodeVisible("GRAPH_INTERF_TEXT", true);
@@ -169,11 +187,17 @@ void GameApp::onGameClick() {
     widgets->setNodeVisible("MENU_INTERFACE", true);
     return;
   case ROLLING:
-    break;
+    onRollingClick();
+    return;
   default:
     return;
   }
+}
 
+// In the rolling phase a click releases the dice from the hand, or, once
+// they lie still, reads them: a coefficient roll sets the next column's
+// coefficient, a five-dice throw shows the moves it allows.
+void GameApp::onRollingClick() {
   if (table->diceInHand()) {
     throwsLeft -= 1;
     table->releaseDice();
@@ -241,13 +265,15 @@ void GameApp::refreshTurnPanel() {
   bool someNeedsThrow = false;
   for (int c = 0; c < columnCount; ++c)
     if (!columnNeedsNoThrow(c)) someNeedsThrow = true;
-  if (throwsLeft == 2 && (!someNeedsThrow || !currentPlayerIsHuman())) {
-    if (!someNeedsThrow) hideNextThrowControls();
-    return;
-  }
   if (throwsLeft == 2) {
-    widgets->setNodeActive("BUT_NXTSHOOT", true);
-    widgets->setNodeVisible("GRA_NXTSHOOTN", true);
+    // Right after the first throw: offer another one to a human player
+    // when some column can use it.
+    if (!someNeedsThrow) {
+      hideNextThrowControls();
+    } else if (currentPlayerIsHuman()) {
+      widgets->setNodeActive("BUT_NXTSHOOT", true);
+      widgets->setNodeVisible("GRA_NXTSHOOTN", true);
+    }
     return;
   }
   if (throwsLeft == 0) hideNextThrowControls();
@@ -342,7 +368,8 @@ void GameApp::showResults() {
       continue;
     }
     std::u16string text(players[k - 1].name);
-    widgets->setNbChar(name.c_str(), static_cast<int>(text.size()));
+    // A field holds at least one character, even for an empty name.
+    widgets->setNbChar(name.c_str(), text.empty() ? 1 : static_cast<int>(text.size()));
     widgets->setNodeText(name.c_str(), text);
     widgets->setNodeText(score.c_str(), decimalText(players[k - 1].total));
   }

@@ -260,3 +260,30 @@ TEST_F(ConfigFiles, UnwritableFileAtExitIsReportedAndShutdownFinishes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConfigFiles, AnEmptyFileLeavesTheGameDefaults) {
+  writeText("");
+  GameApp game(path.c_str());
+  EXPECT_EQ(game.startupError, "");
+  EXPECT_EQ(game.quit, 0);
+  EXPECT_EQ(game.appState, STARTUP);
+  EXPECT_EQ(game.turnPhase, ROLLING);
+  EXPECT_EQ(game.screenX, 800);
+  EXPECT_EQ(game.screenY, 600);
+  EXPECT_EQ(game.musicOn, 1);
+  EXPECT_EQ(game.soundOn, 1);
+  EXPECT_EQ(game.playerCount, 2);
+  EXPECT_EQ(game.columnCount, 2);
+  EXPECT_EQ(game.coefficientsOn, 0);
+  EXPECT_EQ(game.currentPlayer, 0);
+  EXPECT_EQ(game.fiveDiceMode, 0);
+  EXPECT_EQ(game.menuToRestore[0], '\0');
+  EXPECT_FLOAT_EQ(game.computerDelay, 2000.0f);
+  for (int c = 0; c < MAX_COLUMNS; ++c) EXPECT_EQ(game.columnKinds[c], FIRST_THROW);
+  for (int p = 0; p < MAX_PLAYERS; ++p) EXPECT_EQ(game.players[p].control, p == 0 ? 0 : 1);
+  EXPECT_TRUE(game.legalMoves.empty());
+}
+
+}  // namespace
