@@ -1,0 +1,94 @@
+// Contacts of two boxes: a bounding-sphere test, the six face axes of both
+// boxes as separating directions, then every edge and centre line of each
+// box that pierces a face of the other inside its rectangle.
+#include "physics/box_frame.h"
+#include "physics/physics_world.h"
+
+namespace {
+
+const int BOX_SEGMENTS[15][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {5, 6}, {6, 7}, {7, 4}, {4, 5},
+                                 {6, 2}, {5, 1}, {4, 0}, {7, 3}, {8, 9}, {10, 11}, {12, 13}};
+
+// A face: outward normal (axis and sign), the corner that fixes its plane,
+// and the two in-plane axes whose half extents bound it.
+struct BoxFace {
+  int normalAxis;
+  float normalSign;
+  int corner;
+  int inPlane1;
+  int inPlane2;
+};
+
+const BoxFace BOX_FACES[6] = {{2, 1, 0, 0, 1},  {1, -1, 3, 0, 2}, {0, -1, 0, 1, 2},
+                              {1, 1, 1, 0, 2},  {0, 1, 2, 2, 1},  {2, -1, 4, 0, 1}};
+
+bool apartOnAxis(Vector3 l, const BoxFrame &a, const BoxFrame &b, Vector3 d) {
+  const float ra = absFloat(l.dot(a.halfAxis(0))) + absFloat(l.dot(a.halfAxis(1))) +
+                   absFloat(l.dot(a.halfAxis(2)));
+  const float rb = absFloat(l.dot(b.halfAxis(0))) + absFloat(l.dot(b.halfAxis(1))) +
+                   absFloat(l.dot(b.halfAxis(2)));
+  return absFloat(l.dot(d)) > ra + rb;
+}
+
+} // namespace
+
+// The faces of `face` against the segments of `seg`. contactSign is +1 when
+// the face box is the partner (its outward normal already points towards the
+// body) and -1 when it is the body. Returns the number of contacts written.
+static int crossFaces(PhysicsWorld &w, const BoxFrame &face, const BoxFrame &seg,
+                      float contactSign, int partner, bool &full) {
+  int written = 0;
+  for (const BoxFace &f : BOX_FACES) {
+    const Vector3 n = face.axis[f.normalAxis] * f.normalSign;
+    const float planeOffset = n.dot(face.point[f.corner]);
+    float dist[14];
+    for (int p = 0; p < 14; p++)
+      dist[p] = n.dot(seg.point[p]) - planeOffset;
+    bool firstOnFace = true;
+    for (const auto &s : BOX_SEGMENTS) {
+      const float d0 = dist[s[0]], d1 = dist[s[1]];
+      if (!(d0 * d1 < 0.0f))
+        continue;
+      const float t = d0 / (d0 - d1);
+      const Vector3 x = seg.point[s[0]] + (seg.point[s[1]] - seg.point[s[0]]) * t;
+      const Vector3 r = x - face.centre;
+      if (!(absFloat(face.axis[f.inPlane1].dot(r)) < face.halfExtent[f.inPlane1]) ||
+          !(absFloat(face.axis[f.inPlane2].dot(r)) < face.halfExtent[f.inPlane2]))
+        continue;
+      // The depth only marks the first contact found on each face.
+      if (!w.appendContact(CONTACT_BODY, partner, n * contactSign, x, firstOnFace ? 1.0f : -1.0f)) {
+        full = true;
+        return written;
+      }
+      firstOnFace = false;
+      written++;
+    }
+  }
+  return written;
+}
+
+int PhysicsWorld::collideBoxBox(int body, int partner, int writeFlag) {
+  const RigidBody &ba = *bodies[body];
+  const RigidBody &bb = *bodies[partner];
+  const Vector3 d = bb.position - ba.position;
+  if (!(d.length() < ba.radius + bb.radius))
+    return 0;
+
+  BoxFrame a(ba), b(bb);
+  for (int k = 0; k < 3; k++)
+    if (apartOnAxis(a.axis[k], a, b, d))
+      return 0;
+  for (int k = 0; k < 3; k++)
+    if (apartOnAxis(b.axis[k], a, b, d))
+      return 0;
+  if (writeFlag != 1)
+    return 1;
+
+  a.buildPoints(ba);
+  b.buildPoints(bb);
+  bool full = false;
+  int written = crossFaces(*this, b, a, 1.0f, partner, full);
+  if (!full)
+    written += crossFaces(*this, a, b, -1.0f, partner, full);
+  return written > 0 ? 1 : 0;
+}

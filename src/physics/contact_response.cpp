@@ -1,0 +1,383 @@
+// Phases e and f of the world step: each body gathers its contacts with
+// the other bodies, then with the planes and static meshes, and answers
+// them with forces and torques on itself alone, which act through the next
+// substep's integration. The partner gets its share when it is processed.
+#include <cmath>
+
+#include "physics/physics_world.h"
+
+namespace {
+
+const float RESTING_TOLERANCE = 0.00001f;
+const float BEND_THRESHOLD = 0.1f;
+const float BEND_FACTOR = 0.3f;
+const float SLOW_EVENT_SPEED = 0.1f;
+const float BELOW_FRICTION_FACTOR = -0.8f;
+// An impulse denominator below this share of the plain linear one (the
+// pure-normal denominator is never smaller) would make the impulse explode.
+const float SAFE_DENOMINATOR_SHARE = 0.1f;
+
+// The part of the response along n of an impulse direction b applied at
+// the lever r of a body of mass m and world inverse inertia W.
+float responseAlong(Vector3 n, Vector3 b, Vector3 r, float m, const Matrix4 &w) {
+  return (b / m).dot(n) + ((r.cross(b) * w).cross(r)).dot(n);
+}
+
+bool safeDenominator(float denom, float floor) {
+  return std::isfinite(denom) && denom >= floor && floor > 0.0f;
+}
+
+// Removes from the substep's displacement the part that runs into the
+// partner.
+void clipDisplacement(RigidBody &b, Vector3 n) {
+  const float into = n.dot(b.stepDisplacement);
+  if (into < 0.0f)
+    b.stepDisplacement -= n * into;
+}
+
+Vector3 bendDirection(Vector3 u) {
+  if (u.length() > BEND_THRESHOLD)
+    u.normalize();
+  return u;
+}
+
+} // namespace
+
+void PhysicsWorld::collideBodyContacts(float dt) {
+  for (int s = 0; s < bodyCount; s++) {
+    const int i = sortTable[s].body;
+    RigidBody &bi = *bodies[i];
+    bi.contactMarks = 0;
+    contacts.count = 0;
+    int any = 0;
+    for (int j = 0; j < bodyCount; j++) {
+      if (j == i)
+        continue;
+      const RigidBody &bj = *bodies[j];
+      const int bit = j * 64 + i;
+      if (!testCandidatePair(bit) || testNoContactPair(bit))
+        continue;
+      if (bi.fixed && bj.fixed && bi.jointGroup == bj.jointGroup)
+        continue;
+      if (restCountdownStart != 0 && bi.resting)
+        continue;
+      if (collideBodies(i, j, 1) == 1) {
+        any = 1;
+        if (restCountdownStart != 0)
+          bodies[j]->resting = 0;
+      } else {
+        setNoContactPair(bit);
+      }
+    }
+    bodyTouched[i] = static_cast<uint8_t>(any);
+    if (!any)
+      continue;
+    gatherSupport(i);
+    bi.contactMarks += 2;
+    const Vector3 vi = bi.velocity;
+    accumulateBodyContacts(i);
+    if (eventsEnabled)
+      recordBodyEvents(i, vi);
+    applyBodyImpacts(i, vi, dt);
+    applyBodySupportAndFriction(i, vi);
+  }
+}
+
+// Per partner body: contact count, mean normal and mean points.
+void PhysicsWorld::accumulateBodyContacts(int) {
+  for (int k = 0; k < bodyCount; k++)
+    bodyAccumulators[k].count = 0;
+  partnerListCount = 0;
+  for (int c = 0; c < contacts.count; c++) {
+    if (contacts.kind[c] != CONTACT_BODY)
+      continue;
+    const int p = contacts.partner[c];
+    if (p < 0 || p >= bodyCount)
+      continue;
+    ContactAccumulator &acc = bodyAccumulators[p];
+    if (acc.count == 0) {
+      if (partnerListCount >= MAX_PARTNERS)
+        continue;
+      partnerList[partnerListCount++] = p;
+      acc.normalSum = acc.pointSum = acc.partnerPointSum = acc.bodyPointSum = Vector3();
+    }
+    acc.normalSum += contacts.normal[c];
+    acc.pointSum += contacts.point[c];
+    acc.partnerPointSum += contacts.partnerPoint[c];
+    acc.bodyPointSum += contacts.bodyPoint[c];
+    acc.count += 1;
+  }
+  for (int k = 0; k < partnerListCount; k++) {
+    ContactAccumulator &acc = bodyAccumulators[partnerList[k]];
+    acc.pointSum = acc.pointSum.divideByInt(acc.count);
+    acc.partnerPointSum = acc.partnerPointSum.divideByInt(acc.count);
+    acc.bodyPointSum = acc.bodyPointSum.divideByInt(acc.count);
+    acc.normalSum.normalize();
+  }
+}
+
+void PhysicsWorld::recordBodyEvents(int i, Vector3 vi) {
+  const RigidBody &bi = *bodies[i];
+  for (int k = 0; k < partnerListCount; k++) {
+    const int p = partnerList[k];
+    const RigidBody &bp = *bodies[p];
+    const ContactAccumulator &acc = bodyAccumulators[p];
+    const Vector3 n = acc.normalSum, P = acc.pointSum;
+    const Vector3 ui = vi + bi.spin.cross(P - bi.position);
+    const Vector3 up = savedVelocity[p] + bp.spin.cross(P - bp.position);
+    const float vn = (ui - up).dot(n);
+    if (!(vn < -RESTING_TOLERANCE))
+      continue;
+    ContactEvent *e = appendEvent();
+    e->kind = EVENT_BODY;
+    e->code = -vn < SLOW_EVENT_SPEED ? EVENT_SLOW : EVENT_IMPACT;
+    e->point = P;
+    e->body = i;
+    e->partner = p;
+    e->speed = vn;
+  }
+}
+
+// Impacts: each approaching contact gets an impulse along the normal bent
+// by the two bodies' contact-point velocities, shared by all contacts of
+// the body. A bent direction whose denominator is not safely positive falls
+// back to the plain normal; when even that is unsafe the contact is skipped.
+void PhysicsWorld::applyBodyImpacts(int i, Vector3 vi, float dt) {
+  RigidBody &bi = *bodies[i];
+  const float mi = bi.mass;
+  const float count = static_cast<float>(contacts.count);
+  for (int c = 0; c < contacts.count; c++) {
+    if (contacts.kind[c] != CONTACT_BODY)
+      continue;
+    const int j = contacts.partner[c];
+    const RigidBody &bj = *bodies[j];
+    const float mj = bj.mass;
+    const Vector3 n = contacts.normal[c], P = contacts.point[c];
+    clipDisplacement(bi, n);
+    const Vector3 ri = P - bi.position, rj = P - bj.position;
+    const Vector3 ui = vi + bi.spin.cross(ri);
+    const Vector3 uj = savedVelocity[j] + bj.spin.cross(rj);
+    const float vn = (ui - uj).dot(n);
+    if (!(vn < 0.0f))
+      continue;
+
+    const Vector3 hi = bendDirection(ui), hj = bendDirection(uj);
+    Vector3 b1 = n + (hj * mj - hi * mi) * (BEND_FACTOR / (mi + mj));
+    Vector3 b2 = n + (hi * mi - hj * mj) * (BEND_FACTOR / (mi + mj));
+    const float floor = SAFE_DENOMINATOR_SHARE * (1.0f / mi + 1.0f / mj);
+    float denom = responseAlong(n, b1, ri, mi, bi.worldInverseInertia) +
+                  responseAlong(n, b2, rj, mj, bj.worldInverseInertia);
+    if (!safeDenominator(denom, floor)) {
+      b1 = b2 = n;
+      denom = responseAlong(n, n, ri, mi, bi.worldInverseInertia) +
+              responseAlong(n, n, rj, mj, bj.worldInverseInertia);
+      if (!safeDenominator(denom, floor))
+        continue;
+    }
+    const float lambda = -(1.0f + bj.restitution) * vn / denom / count;
+    const Vector3 J = b1 * lambda;
+    bi.force += J / dt;
+    bi.torque += ri.cross(J) / dt;
+  }
+}
+
+// Resting contacts: support from a partner below, and friction against the
+// partner above or beside. The friction scale is the magnitude of gravity,
+// so the force always opposes the sliding, whichever way gravity points.
+void PhysicsWorld::applyBodySupportAndFriction(int i, Vector3 vi) {
+  RigidBody &bi = *bodies[i];
+  const float mi = bi.mass;
+  const float count = static_cast<float>(contacts.count);
+  const float g = absFloat(gravity);
+  int below = 0;
+  for (int c = 0; c < contacts.count; c++) {
+    if (contacts.kind[c] != CONTACT_BODY)
+      continue;
+    const int j = contacts.partner[c];
+    const RigidBody &bj = *bodies[j];
+    const Vector3 n = contacts.normal[c], P = contacts.point[c];
+    const Vector3 ri = P - bi.position;
+    const Vector3 ui = vi + bi.spin.cross(ri);
+    const Vector3 uj = savedVelocity[j] + bj.spin.cross(P - bj.position);
+    if (!(absFloat((ui - uj).dot(n)) < RESTING_TOLERANCE))
+      continue;
+    if (n.y < -RESTING_TOLERANCE) {
+      below += 1;
+    } else if (n.y > RESTING_TOLERANCE) {
+      float s = n.dot(bj.force) / count;
+      if (s < 0.0f)
+        s = 0.0f;
+      const Vector3 S = n * s;
+      bi.force += S;
+      bi.torque += ri.cross(S);
+    }
+  }
+
+  const Vector3 f0 = bi.force;
+  for (int c = 0; c < contacts.count; c++) {
+    if (contacts.kind[c] != CONTACT_BODY)
+      continue;
+    const int j = contacts.partner[c];
+    const RigidBody &bj = *bodies[j];
+    const Vector3 n = contacts.normal[c], P = contacts.point[c];
+    const Vector3 ri = P - bi.position;
+    const Vector3 ui = vi + bi.spin.cross(ri);
+    const Vector3 uj = savedVelocity[j] + bj.spin.cross(P - bj.position);
+    const Vector3 vrel = ui - uj;
+    const float vn = vrel.dot(n);
+    if (!(absFloat(vn) < RESTING_TOLERANCE) || !(n.y < RESTING_TOLERANCE))
+      continue;
+    const float fn = f0.dot(n);
+    Vector3 N, Ff;
+    if (n.y < -RESTING_TOLERANCE) {
+      if (below == 0)
+        continue;
+      N = n * -(fn / static_cast<float>(below));
+      Vector3 t = vrel - n * vn;
+      t.normalize();
+      Ff = t * (g * mi * BELOW_FRICTION_FACTOR);
+    } else {
+      N = n * -fn;
+      Vector3 t = ui - n * ui.dot(n);
+      t.normalize();
+      Ff = t * -(g * mi);
+    }
+    const Vector3 K = N + Ff;
+    bi.force += K;
+    bi.torque += ri.cross(K);
+  }
+}
+
+void PhysicsWorld::collideStaticContacts(float dt) {
+  for (int s = 0; s < bodyCount; s++) {
+    const int i = sortTable[s].body;
+    RigidBody &bi = *bodies[i];
+    if (!testCandidatePair(i * 65))
+      continue;
+    if (restCountdownStart != 0 && bi.resting)
+      continue;
+    contacts.count = 0;
+    int any = bodyTouched[i];
+    for (int p = 0; p < planeCount; p++)
+      if (collidePlane(i, p, 1) == 1)
+        any = 1;
+    for (int k = 0; k < staticItemCount; k++)
+      if (collideStaticMesh(i, &staticItems[k], 1) == 1)
+        any = 1;
+    if (!any)
+      continue;
+    bi.contactMarks += 1;
+    gatherSupport(i);
+    applyStaticContacts(i, dt);
+  }
+}
+
+namespace {
+
+int partnerCode(const ContactBuffer &cb, int c) {
+  return cb.kind[c] == CONTACT_PLANE ? cb.partner[c] : cb.partner[c] + 4096;
+}
+
+} // namespace
+
+// Planes and static meshes: per partner code the mean normal and point,
+// then per contact an impact impulse whose direction carries the friction
+// (normal minus friction times the contact-point velocity), and for resting
+// contacts the support force with Coulomb friction.
+void PhysicsWorld::applyStaticContacts(int i, float dt) {
+  RigidBody &bi = *bodies[i];
+  const float mi = bi.mass;
+  const Vector3 vi = bi.velocity;
+
+  partnerListCount = 0;
+  for (int c = 0; c < contacts.count; c++) {
+    const int code = partnerCode(contacts, c);
+    if (code < 0 || code >= PARTNER_CODE_COUNT)
+      continue;
+    int k = 0;
+    while (k < partnerListCount && partnerList[k] != code)
+      k++;
+    if (k == partnerListCount) {
+      if (partnerListCount >= MAX_PARTNERS)
+        continue;
+      partnerList[partnerListCount++] = code;
+      ContactAccumulator &fresh = partnerAccumulators[code];
+      fresh.count = 0;
+      fresh.normalSum = fresh.pointSum = Vector3();
+    }
+    ContactAccumulator &acc = partnerAccumulators[code];
+    acc.normalSum += contacts.normal[c];
+    acc.pointSum += contacts.point[c];
+    acc.count += 1;
+  }
+  for (int k = 0; k < partnerListCount; k++) {
+    ContactAccumulator &acc = partnerAccumulators[partnerList[k]];
+    acc.pointSum = acc.pointSum.divideByInt(acc.count);
+    acc.normalSum.normalize();
+  }
+
+  const float count = static_cast<float>(contacts.count);
+  const float floor = SAFE_DENOMINATOR_SHARE / mi;
+  for (int c = 0; c < contacts.count; c++) {
+    const int code = partnerCode(contacts, c);
+    float mu, e;
+    if (code < 4096) {
+      if (code < 0 || code >= planeCount)
+        continue;
+      mu = planeFriction[code];
+      e = planeRestitution[code];
+    } else {
+      const int item = (code - 4096) / 4096;
+      if (item < 0 || item >= staticItemCount)
+        continue;
+      mu = staticItems[item].friction;
+      e = staticItems[item].restitution;
+    }
+    const Vector3 n = contacts.normal[c], P = contacts.point[c];
+    clipDisplacement(bi, n);
+    const Vector3 r = P - bi.position;
+    const Vector3 u = vi + bi.spin.cross(r);
+    const float vn = u.dot(n);
+
+    if (vn < 0.0f) {
+      Vector3 u2 = u;
+      if (u2.length() > 1.0f)
+        u2.normalize();
+      Vector3 d = n - u2 * mu;
+      float denom = responseAlong(n, d, r, mi, bi.worldInverseInertia);
+      if (!safeDenominator(denom, floor)) {
+        d = n;
+        denom = responseAlong(n, n, r, mi, bi.worldInverseInertia);
+      }
+      if (safeDenominator(denom, floor)) {
+        const float lambda = -(1.0f + e) * vn / denom;
+        if (eventsEnabled) {
+          ContactEvent *ev = appendEvent();
+          ev->kind = contacts.kind[c] == CONTACT_PLANE ? EVENT_PLANE : EVENT_STATIC;
+          ev->code = -vn < SLOW_EVENT_SPEED ? EVENT_SLOW : EVENT_IMPACT;
+          ev->point = P;
+          ev->body = i;
+          ev->partner = contacts.kind[c] == CONTACT_PLANE ? contacts.partner[c]
+                                                          : (code - 4096) / 4096;
+          ev->speed = vn;
+        }
+        const Vector3 J = d * (lambda / count);
+        bi.force += J / dt;
+        bi.torque += r.cross(J) / dt;
+      }
+    }
+    if (absFloat(vn) < RESTING_TOLERANCE) {
+      float s = -bi.force.dot(n) / count;
+      if (s < 0.0f)
+        s = 0.0f;
+      const Vector3 N = n * s;
+      bi.force += N;
+      bi.torque += r.cross(N);
+      Vector3 h = u;
+      h.normalize();
+      const Vector3 Ff = h * -(mu * N.length());
+      bi.force += Ff;
+      bi.torque += r.cross(Ff);
+    }
+  }
+}

@@ -1,0 +1,88 @@
+// Narrow-phase dispatch: the contact routine of an ordered pair of shapes.
+#include "physics/physics_world.h"
+
+namespace {
+
+bool spheresReach(const RigidBody &a, const RigidBody &b) {
+  return (a.position - b.position).length() < a.radius + b.radius;
+}
+
+int sphereTreeRoot(const RigidBody &b) { return b.sphereTree ? b.sphereTree->count - 1 : -1; }
+
+} // namespace
+
+// The sphere routine of a sphere against a cylinder is the cylinder routine
+// run from the cylinder's side; its contacts are turned round to read from
+// the sphere's side.
+int PhysicsWorld::collideSphereCylinder(int body, int partner, Vector3 centre, float radius,
+                                        int writeFlag) {
+  const int first = contacts.count;
+  const int r = collideCylinderSphere(partner, body, centre, radius, writeFlag);
+  if (writeFlag != 0)
+    for (int e = first; e < contacts.count; e++) {
+      contacts.normal[e] = -contacts.normal[e];
+      contacts.partner[e] = partner;
+    }
+  return r;
+}
+
+int PhysicsWorld::collideBodies(int body, int partner, int writeFlag) {
+  RigidBody &a = *bodies[body];
+  RigidBody &b = *bodies[partner];
+  const int sa = a.shapeType, sb = b.shapeType;
+
+  if (sa == SHAPE_BOX && sb == SHAPE_BOX)
+    return collideBoxBox(body, partner, writeFlag);
+  if (sa == SHAPE_SPHERE && sb == SHAPE_SPHERE)
+    return collideSphereSphere(body, partner, writeFlag);
+  if (sa == SHAPE_SPHERE && sb == SHAPE_BOX)
+    return collideSphereBox(body, partner, writeFlag);
+  if (sa == SHAPE_BOX && sb == SHAPE_SPHERE)
+    return collideBoxSphere(body, partner, writeFlag);
+  if (sa == SHAPE_CYLINDER && sb == SHAPE_CYLINDER)
+    return collideCylinderCylinder(body, partner, writeFlag);
+  if (sa == SHAPE_CYLINDER && sb == SHAPE_SPHERE_TREE)
+    return collideCylinderSphereTree(body, partner, sphereTreeRoot(b), writeFlag);
+  if (sa == SHAPE_SPHERE_TREE && sb == SHAPE_CYLINDER)
+    return collideSphereTreeCylinder(body, partner, sphereTreeRoot(a), writeFlag);
+  if (sa == SHAPE_CYLINDER && sb == SHAPE_SPHERE)
+    return collideCylinderSphere(body, partner, b.position, b.radius, writeFlag);
+  if (sa == SHAPE_SPHERE && sb == SHAPE_CYLINDER)
+    return collideSphereCylinder(body, partner, a.position, a.radius, writeFlag);
+
+  // The remaining entries test the bounding spheres first.
+  const bool tree = sa == SHAPE_OBB_TREE || sa == SHAPE_SPHERE_TREE || sa == SHAPE_MESH ||
+                    sb == SHAPE_OBB_TREE || sb == SHAPE_SPHERE_TREE || sb == SHAPE_MESH;
+  if (!tree || !spheresReach(a, b))
+    return 0;
+  if (sa == SHAPE_MESH && sb == SHAPE_MESH)
+    return collideObbTrees(body, partner, a.obbTree, b.obbTree, writeFlag, 0);
+  if (sa == SHAPE_OBB_TREE && sb == SHAPE_CYLINDER)
+    return collideObbTreeCylinder(body, partner, a.obbTree, writeFlag);
+  if (sa == SHAPE_CYLINDER && sb == SHAPE_OBB_TREE)
+    return collideCylinderObbTree(body, partner, b.obbTree, writeFlag);
+  if (sa == SHAPE_SPHERE_TREE && sb == SHAPE_SPHERE)
+    return collideSphereTreeSphere(body, partner, sphereTreeRoot(a), writeFlag);
+  if (sa == SHAPE_SPHERE && sb == SHAPE_SPHERE_TREE)
+    return collideSphereSphereTree(body, partner, sphereTreeRoot(b), writeFlag);
+  if (sa == SHAPE_SPHERE_TREE && sb == SHAPE_SPHERE_TREE) {
+    if (collideObbNodes(body, partner, a.obbTree, b.obbTree, 0) != 1)
+      return 0;
+    return collideSphereTrees(body, partner, sphereTreeRoot(a), sphereTreeRoot(b), writeFlag, 0);
+  }
+  if (sa == SHAPE_SPHERE_TREE && sb == SHAPE_OBB_TREE)
+    return collideSphereTreeObbTree(body, partner, sphereTreeRoot(a), b.obbTree, writeFlag);
+  if (sa == SHAPE_OBB_TREE && sb == SHAPE_SPHERE_TREE)
+    return collideObbTreeSphereTree(body, partner, a.obbTree, sphereTreeRoot(b), writeFlag);
+  if (sa == SHAPE_OBB_TREE && sb == SHAPE_SPHERE)
+    return collideObbTreeSphere(body, partner, a.obbTree, writeFlag);
+  if (sa == SHAPE_SPHERE && sb == SHAPE_OBB_TREE)
+    return collideSphereObbTree(body, partner, b.obbTree, writeFlag);
+  if (sa == SHAPE_OBB_TREE && sb == SHAPE_BOX)
+    return collideObbTreeBox(body, partner, a.obbTree, writeFlag);
+  if (sa == SHAPE_BOX && sb == SHAPE_OBB_TREE)
+    return collideBoxObbTree(body, partner, b.obbTree, writeFlag);
+  if (sa == SHAPE_OBB_TREE && sb == SHAPE_OBB_TREE)
+    return collideObbTrees(body, partner, a.obbTree, b.obbTree, writeFlag, 0);
+  return 0;
+}

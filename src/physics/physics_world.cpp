@@ -1,0 +1,123 @@
+#include "physics/physics_world.h"
+
+#include <cmath>
+#include <cstring>
+
+PhysicsWorld::PhysicsWorld() {
+  std::memset(candidatePairs, 0, sizeof candidatePairs);
+  std::memset(noContactPairs, 0, sizeof noContactPairs);
+  std::memset(bodyTouched, 0, sizeof bodyTouched);
+  std::memset(support, 0, sizeof support);
+  for (int k = 0; k < BODY_TABLE_SIZE; k++)
+    bodies[k] = nullptr;
+  for (int k = 0; k < MAX_PLANES; k++) {
+    planeRestitution[k] = 0.0f;
+    planeFriction[k] = 0.0f;
+  }
+  for (int k = 0; k < MAX_PARTNERS; k++)
+    partnerList[k] = 0;
+  for (int k = 0; k < MAX_BODIES; k++)
+    sortTable[k] = SortEntry{0.0f, k};
+  std::memset(contacts.depth, 0, sizeof contacts.depth);
+  std::memset(contacts.kind, 0, sizeof contacts.kind);
+  std::memset(contacts.partner, 0, sizeof contacts.partner);
+  partnerAccumulators = new ContactAccumulator[PARTNER_CODE_COUNT];
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  delete[] partnerAccumulators;
+  events.clear();
+}
+
+int PhysicsWorld::addBody(RigidBody *body) {
+  if (!body || bodyCount >= MAX_BODIES)
+    return -1;
+  const int n = bodyCount;
+  bodies[n] = body;
+  body->index = n;
+  body->kinematic = 0;
+  body->fixed = 0;
+  bodyCount = n + 1;
+  return n;
+}
+
+// A plane is kept with a unit normal; one whose normal cannot be made unit
+// (zero, or not finite) would put NaN into every contact, so it is refused.
+int PhysicsWorld::addPlane(float a, float b, float c, float d, float restitution,
+                           float friction) {
+  if (planeCount >= MAX_PLANES)
+    return -1;
+  const float len = std::sqrt(a * a + b * b + c * c);
+  if (!(len > 0.0f) || !std::isfinite(len) || !std::isfinite(d))
+    return -1;
+  const int n = planeCount;
+  planeRestitution[n] = restitution;
+  planeFriction[n] = friction;
+  planes[n] = Plane(a, b, c, d);
+  planes[n].normalize();
+  planeCount = n + 1;
+  return n;
+}
+
+int PhysicsWorld::addStaticItem(MeshGeometry *mesh, const Matrix4 &matrix, float restitution,
+                                float friction) {
+  if (!mesh || staticItemCount >= MAX_STATIC_ITEMS)
+    return -1;
+  const int n = staticItemCount;
+  StaticMeshItem &item = staticItems[n];
+  item.mesh = mesh;
+  item.matrix = matrix;
+  item.restitution = restitution;
+  item.friction = friction;
+  item.matrixFixed = 1;
+  staticItemCount = n + 1;
+  return n;
+}
+
+// Forgets bodies, planes, static items and joints; the settings stay.
+void PhysicsWorld::reset() {
+  for (int k = 0; k < staticItemCount; k++)
+    staticItems[k] = StaticMeshItem();
+  staticItemCount = 0;
+  bodyCount = 0;
+  planeCount = 0;
+  jointGroupCount = 0;
+}
+
+void PhysicsWorld::resetBodies() {
+  for (int k = 0; k < bodyCount; k++) {
+    bodies[k]->resetMotion();
+    bodies[k]->computeMassProperties();
+  }
+}
+
+void PhysicsWorld::step() {
+  if (solverMode == 1)
+    stepMode1();
+}
+
+ContactEvent *PhysicsWorld::appendEvent() {
+  IndexedList<ContactEvent>::Node *node = events.appendNew();
+  node->value = ContactEvent();
+  return &node->value;
+}
+
+bool PhysicsWorld::appendContact(int kind, int partner, Vector3 normal, Vector3 point,
+                                 float depth) {
+  const int e = contacts.count;
+  if (e >= MAX_CONTACTS)
+    return false;
+  contacts.depth[e] = depth;
+  contacts.normal[e] = normal;
+  contacts.point[e] = point;
+  contacts.bodyPoint[e] = point;
+  contacts.partnerPoint[e] = point;
+  contacts.kind[e] = kind;
+  contacts.partner[e] = partner;
+  contacts.count = e + 1;
+  return true;
+}
+
+void PhysicsWorld::updateStaticItems(StaticMeshItem &) {}
+
+int PhysicsWorld::collideStaticMesh(int, StaticMeshItem *, int) { return 0; }

@@ -1,0 +1,242 @@
+// The fixed-capacity world in which the dice move: pointers to the bodies,
+// infinite planes, static collision meshes, the scratch buffers of the world
+// step and an optional list of contact events. The world owns no body; the
+// bodies belong to their meshes and must outlive their registration.
+//
+// Every contact routine takes the body being processed first, its partner
+// second and a write flag last (0 tests only, 1 appends contacts). Normals
+// point from the partner towards the body. Capacities are enforced: a call
+// that would pass one returns failure and writes nothing.
+#ifndef QUORVEL_PHYSICS_PHYSICS_WORLD_H
+#define QUORVEL_PHYSICS_PHYSICS_WORLD_H
+
+#include <cstdint>
+
+#include "math/indexed_list.h"
+#include "math/matrix4.h"
+#include "math/rigid_body.h"
+#include "math/vector.h"
+
+class MeshGeometry;
+
+const int MAX_BODIES = 64;
+const int BODY_TABLE_SIZE = 192;
+const int MAX_PLANES = 16;
+const int MAX_STATIC_ITEMS = 32;
+const int MAX_CONTACTS = 4096;
+const int MAX_PARTNERS = 64;
+const int MAX_JOINT_GROUPS = 128;
+const int MAX_SUPPORT_POINTS = 32;
+// Plane codes 0..4095, then 32 static items of 4096 face codes each.
+const int PARTNER_CODE_COUNT = 0x21000;
+
+enum ContactKind { CONTACT_PLANE = 1, CONTACT_BODY = 2, CONTACT_MESH = 3 };
+
+// Contacts of the body being processed, as a structure of arrays.
+struct ContactBuffer {
+  float depth[MAX_CONTACTS];
+  Vector3 normal[MAX_CONTACTS];
+  Vector3 point[MAX_CONTACTS];
+  Vector3 bodyPoint[MAX_CONTACTS];
+  Vector3 partnerPoint[MAX_CONTACTS];
+  int kind[MAX_CONTACTS];
+  int partner[MAX_CONTACTS];
+  int count = 0;
+};
+
+// Sums of one body's contacts against one partner.
+struct ContactAccumulator {
+  int count = 0;
+  Vector3 normalSum;
+  Vector3 pointSum;
+  Vector3 partnerPointSum;
+  Vector3 bodyPointSum;
+};
+
+enum ContactEventKind { EVENT_BODY = 1, EVENT_PLANE = 2, EVENT_STATIC = 3 };
+enum ContactEventCode { EVENT_IMPACT = 1, EVENT_SLOW = 5 };
+
+struct ContactEvent {
+  uint8_t kind = 0;
+  uint8_t code = 0;
+  Vector3 point;
+  int body = 0;
+  int partner = 0;
+  float speed = 0.0f;
+};
+
+// One static collision mesh placed by a matrix. The triangle contacts of
+// these items are not part of the world yet: an item takes part in the
+// step's loops but never touches a body.
+struct StaticMeshItem {
+  MeshGeometry *mesh = nullptr;
+  Matrix4 matrix;
+  float restitution = 0.0f;
+  float friction = 0.0f;
+  uint8_t matrixFixed = 0;
+};
+
+class PhysicsWorld {
+public:
+  uint8_t candidatePairs[512];
+  uint8_t noContactPairs[512];
+  uint8_t eventsEnabled = 0;
+  int sphereTreeLeafLevel = 3;
+  IndexedList<ContactEvent> events;
+  int solverMode = 1;
+  int jointGroupCount = 0;
+  StaticMeshItem staticItems[MAX_STATIC_ITEMS];
+  int staticItemCount = 0;
+  RigidBody *bodies[BODY_TABLE_SIZE];
+  Vector3 savedVelocity[MAX_BODIES];
+  int bodyCount = 0;
+  Plane planes[MAX_PLANES];
+  int planeCount = 0;
+  float planeRestitution[MAX_PLANES];
+  float planeFriction[MAX_PLANES];
+  float gravity = 9.81f;
+  float timeStep = 1.0f;
+  int substeps = 10;
+  uint8_t separationEnabled = 0;
+  float overlapDepth = 0.0f;
+  Vector3 overlapNormal;
+  Vector3 overlapDirectionA;
+  Vector3 overlapDirectionB;
+  ContactBuffer contacts;
+  ContactAccumulator bodyAccumulators[MAX_BODIES];
+  ContactAccumulator *partnerAccumulators = nullptr;
+  int partnerList[MAX_PARTNERS];
+  int partnerListCount = 0;
+  int restCountdownStart = 0;
+  // Tolerance added to distances by the round and tree contact routines;
+  // the step sets it, and each world has its own.
+  float contactMargin = 0.01f;
+
+  PhysicsWorld();
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld &) = delete;
+  PhysicsWorld &operator=(const PhysicsWorld &) = delete;
+
+  // Set-up. addBody and addPlane return the new index, or -1 when the table
+  // is full (or the body is null, or the plane's normal is zero or not
+  // finite).
+  int addBody(RigidBody *body);
+  int addPlane(float a, float b, float c, float d, float restitution, float friction);
+  int addStaticItem(MeshGeometry *mesh, const Matrix4 &matrix, float restitution,
+                    float friction);
+  void setGravity(float g) { gravity = g; }
+  void setSubsteps(int n) { substeps = n; }
+  void setTimeStep(float t) { timeStep = t; }
+  void setSeparation(uint8_t flag) { separationEnabled = flag; }
+  void setRestCountdown(int n) { restCountdownStart = n; }
+  void selectStepMode1() { solverMode = 1; }
+  void clearPlanes() { planeCount = 0; }
+  void reset();
+  void resetBodies();
+
+  void step();
+  void stepMode1();
+
+  // Pair bitsets: bit j * 64 + i for the pair (i, j), i * 65 for body i
+  // against the static world.
+  void setCandidatePair(int k) { candidatePairs[k >> 3] |= uint8_t(1u << (k & 7)); }
+  int testCandidatePair(int k) const { return (candidatePairs[k >> 3] >> (k & 7)) & 1; }
+  void setNoContactPair(int k) { noContactPairs[k >> 3] |= uint8_t(1u << (k & 7)); }
+  int testNoContactPair(int k) const { return (noContactPairs[k >> 3] >> (k & 7)) & 1; }
+
+  ContactEvent *appendEvent();
+
+  // Appends one contact; false (nothing written) when the buffer is full.
+  bool appendContact(int kind, int partner, Vector3 normal, Vector3 point, float depth);
+
+  // Narrow phase of one ordered pair of bodies.
+  int collideBodies(int body, int partner, int writeFlag);
+  int collideBoxBox(int body, int partner, int writeFlag);
+
+  // Contact routines of the round and tree shapes. The dispatch reaches
+  // them already; until their shapes are simulated they report no contact.
+  int collideSphereSphere(int body, int partner, int writeFlag);
+  int collideBoxSphere(int body, int partner, int writeFlag);
+  int collideSphereBox(int body, int partner, int writeFlag);
+  int collideCylinderSphere(int body, int partner, Vector3 centre, float radius, int writeFlag);
+  int collideCylinderCylinder(int body, int partner, int writeFlag);
+  int collideObbTrees(int body, int partner, ObbTreeNode *a, ObbTreeNode *b, int writeFlag,
+                      int depth);
+  int collideObbTreeBox(int body, int partner, ObbTreeNode *node, int writeFlag);
+  int collideBoxObbTree(int body, int partner, ObbTreeNode *node, int writeFlag);
+  int collideObbTreeSphere(int body, int partner, ObbTreeNode *node, int writeFlag);
+  int collideSphereObbTree(int body, int partner, ObbTreeNode *node, int writeFlag);
+  int collideObbTreeCylinder(int body, int partner, ObbTreeNode *node, int writeFlag);
+  int collideCylinderObbTree(int body, int partner, ObbTreeNode *node, int writeFlag);
+  int collideObbNodes(int body, int partner, ObbTreeNode *a, ObbTreeNode *b, int writeFlag);
+  int collideSphereTrees(int body, int partner, int nodeA, int nodeB, int writeFlag, int depth);
+  int collideSphereTreeSphere(int body, int partner, int node, int writeFlag);
+  int collideSphereSphereTree(int body, int partner, int node, int writeFlag);
+  int collideSphereTreeCylinder(int body, int partner, int node, int writeFlag);
+  int collideCylinderSphereTree(int body, int partner, int node, int writeFlag);
+  int collideSphereTreeObbTree(int body, int partner, int node, ObbTreeNode *tree,
+                               int writeFlag);
+  int collideObbTreeSphereTree(int body, int partner, ObbTreeNode *tree, int node,
+                               int writeFlag);
+
+  // Plane contacts.
+  int collidePlane(int body, int plane, int writeFlag);
+  int collideCylinderPlane(int body, int plane, int writeFlag);
+  int collideObbNodePlane(int body, ObbTreeNode *node, int plane, int writeFlag);
+  int collideObbTreePlane(int body, ObbTreeNode *node, int plane, int writeFlag);
+  int collideSphereNodePlane(float x, float y, float z, float radius, int plane, int writeFlag);
+  int collideSphereTreePlane(int body, int nodeIndex, int plane, int writeFlag);
+
+  // Static collision meshes.
+  void updateStaticItems(StaticMeshItem &item);
+  int collideStaticMesh(int body, StaticMeshItem *item, int writeFlag);
+
+  // Separation of two overlapping bodies and the fast-motion test.
+  void separatePair(int i, int j);
+  int movesTooFast(int body, float dt, Vector3 velocity, Vector3 spin);
+  int sphereMovesTooFast(Vector3 centre, float radius, float dt, Vector3 velocity, Vector3 spin);
+  int sphereTreeMovesTooFast(int body, int node, float dt, Vector3 velocity, Vector3 spin);
+  int obbTreeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity, Vector3 spin);
+  int obbNodeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity, Vector3 spin);
+
+private:
+  int collideSphereCylinder(int body, int partner, Vector3 centre, float radius, int writeFlag);
+  void pushPair(int i, int j, float s, Vector3 a, Vector3 b);
+
+  // Step phases; the sort table orders bodies from the highest down.
+  struct SortEntry {
+    float key;
+    int body;
+  };
+  SortEntry sortTable[MAX_BODIES];
+  uint8_t bodyTouched[MAX_BODIES];
+  // Per body, the points of this step's contacts that hold it up (normal
+  // against gravity), as horizontal offsets from its centre; when full the
+  // oldest are replaced.
+  struct SupportSet {
+    int count;
+    int next;
+    float u[MAX_SUPPORT_POINTS];
+    float v[MAX_SUPPORT_POINTS];
+  };
+  SupportSet support[MAX_BODIES];
+  void gatherSupport(int i);
+  bool isSupported(int i) const;
+  void beginStep(int &nsub, float &dt);
+  void prepareSubstep();
+  void integrateBodies(float dt);
+  void integrateBody(RigidBody &b, float dt);
+  bool passesRestTest(const RigidBody &b) const;
+  void resetForces();
+  void collideBodyContacts(float dt);
+  void accumulateBodyContacts(int i);
+  void recordBodyEvents(int i, Vector3 vi);
+  void applyBodyImpacts(int i, Vector3 vi, float dt);
+  void applyBodySupportAndFriction(int i, Vector3 vi);
+  void collideStaticContacts(float dt);
+  void applyStaticContacts(int i, float dt);
+  void rebuildPoses(float dt);
+  void applyCorrections();
+};
+
+#endif

@@ -1,0 +1,224 @@
+// Contacts of bodies with the world's infinite planes. The plane's unit
+// normal points to the side where bodies live, so it is the contact normal
+// (partner towards body); plane contacts carry a real penetration depth.
+#include <cmath>
+
+#include "physics/box_frame.h"
+#include "physics/physics_world.h"
+
+namespace {
+
+Vector3 planeNormal(const Plane &p) { return Vector3(p.a, p.b, p.c); }
+
+// The eight corners of a box given by centre, unit axes and half extents,
+// in the corner order shared with the box-box routine.
+void boxCorners(Vector3 centre, const Vector3 axis[3], const float he[3], const Matrix4 &w,
+                Vector3 out[8]) {
+  for (int c = 0; c < 8; c++) {
+    Vector3 local = centre;
+    for (int k = 0; k < 3; k++)
+      local += axis[k] * (BOX_POINT_SIGNS[c][k] * he[k]);
+    out[c] = local * w;
+  }
+}
+
+} // namespace
+
+int PhysicsWorld::collidePlane(int body, int plane, int writeFlag) {
+  const RigidBody &b = *bodies[body];
+  const Plane &pl = planes[plane];
+  const Vector3 n = planeNormal(pl);
+  const float centreDist = pl.distance(b.position);
+  int result = 0;
+
+  switch (b.shapeType) {
+  case SHAPE_CYLINDER:
+    return collideCylinderPlane(body, plane, writeFlag);
+  case SHAPE_SPHERE:
+    // The margin counts in write mode only: it is scaled by the flag.
+    if (centreDist < b.radius + static_cast<float>(writeFlag) * contactMargin) {
+      result = 1;
+      if (writeFlag == 1) {
+        const Vector3 bodyPoint = b.position - n * b.radius;
+        const Vector3 foot = b.position - n * centreDist;
+        const int e = contacts.count;
+        if (appendContact(CONTACT_PLANE, plane, n, (bodyPoint + foot) * 0.5f,
+                          b.radius - centreDist)) {
+          contacts.bodyPoint[e] = bodyPoint;
+          contacts.partnerPoint[e] = foot;
+        }
+      }
+    }
+    break;
+  case SHAPE_SPHERE_TREE:
+    if (b.sphereTree && b.sphereTree->count > 0 &&
+        centreDist < b.radius + static_cast<float>(writeFlag) * contactMargin)
+      result = collideSphereTreePlane(body, b.sphereTree->count - 1, plane, writeFlag);
+    break;
+  case SHAPE_BOX: {
+    if (!(centreDist < b.radius))
+      break;
+    Matrix4 w;
+    b.worldMatrix(w);
+    Vector3 corner[8];
+    boxCorners(Vector3(), b.boxAxis, b.halfExtent, w, corner);
+    for (int c = 0; c < 8; c++) {
+      if (writeFlag == 0 && result == 1)
+        break;
+      const float d = pl.distance(corner[c]);
+      if (!(d < 0.0f))
+        continue;
+      result = 1;
+      if (writeFlag == 1 && !appendContact(CONTACT_PLANE, plane, n, corner[c], -d))
+        break;
+    }
+    break;
+  }
+  case SHAPE_OBB_TREE:
+    if (centreDist < b.radius && b.obbTree)
+      return collideObbTreePlane(body, b.obbTree, plane, writeFlag);
+    break;
+  default:
+    break;
+  }
+  return result;
+}
+
+int PhysicsWorld::collideCylinderPlane(int body, int plane, int writeFlag) {
+  const RigidBody &b = *bodies[body];
+  Vector3 n = planeNormal(planes[plane]);
+  n.normalize();
+  Matrix4 r;
+  b.rotationMatrix(r);
+  Vector3 axis = b.cylinderAxis * r;
+  axis.normalize();
+
+  // The direction across the axis that leans most towards the normal; none
+  // when the cylinder stands along the normal (the end centres are used).
+  Vector3 across = axis.cross(n).cross(axis);
+  across.normalize();
+  if (absFloat(axis.dot(n)) > 0.99999f)
+    across = Vector3();
+
+  const float halfLength = b.cylinderLength * 0.5f;
+  const Vector3 e1 = b.position + axis * halfLength - across * b.radius;
+  const Vector3 e2 = b.position - axis * halfLength - across * b.radius;
+  const float d1 = planes[plane].distance(e1);
+  const float d2 = planes[plane].distance(e2);
+
+  if (d1 * d2 < 0.0f) {
+    float t = d1 / (d1 - d2);
+    if (t <= -0.00001f || t >= 1.00001f)
+      return 0;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    if (writeFlag == 0)
+      return 1;
+    const Vector3 below = d1 < 0.0f ? e1 : e2;
+    const Vector3 crossing = e1 + (e2 - e1) * t;
+    const int e = contacts.count;
+    if (appendContact(CONTACT_PLANE, plane, n, (below + crossing) * 0.5f,
+                      -(d1 < 0.0f ? d1 : d2))) {
+      contacts.bodyPoint[e] = below;
+      contacts.partnerPoint[e] = crossing;
+    }
+    return 1;
+  }
+  if (d1 >= 0.0f)
+    return 0;
+  if (writeFlag == 0)
+    return 1;
+  appendContact(CONTACT_PLANE, plane, n, e1, 0.0f);
+  appendContact(CONTACT_PLANE, plane, n, e2, 0.0f);
+  return 1;
+}
+
+int PhysicsWorld::collideObbNodePlane(int body, ObbTreeNode *node, int plane, int writeFlag) {
+  const RigidBody &b = *bodies[body];
+  const Plane &pl = planes[plane];
+  const Vector3 n = planeNormal(pl);
+  Matrix4 w;
+  b.worldMatrix(w);
+  Vector3 corner[8];
+  boxCorners(node->centre, node->axis, node->halfExtent, w, corner);
+  int result = 0;
+  for (int c = 0; c < 8; c++) {
+    if (writeFlag == 0 && result == 1)
+      break;
+    const float d = pl.distance(corner[c]);
+    if (!(d < static_cast<float>(writeFlag) * contactMargin))
+      continue;
+    result = 1;
+    if (writeFlag != 1)
+      continue;
+    const Vector3 foot = corner[c] - n * d;
+    const int e = contacts.count;
+    if (!appendContact(CONTACT_PLANE, plane, n, foot, -d))
+      break;
+    contacts.partnerPoint[e] = corner[c];
+  }
+  return result;
+}
+
+int PhysicsWorld::collideObbTreePlane(int body, ObbTreeNode *node, int plane, int writeFlag) {
+  if (!node)
+    return 0;
+  switch (node->kind) {
+  case OBB_NODE_LEAF:
+    return collideObbNodePlane(body, node, plane, writeFlag);
+  case OBB_NODE_LEAF_CHAIN: {
+    const int r1 = collideObbNodePlane(body, node, plane, writeFlag);
+    const int r2 = collideObbTreePlane(body, node->firstChild, plane, writeFlag);
+    return r1 != 0 ? r1 : (r2 == 1 ? 1 : 0);
+  }
+  case OBB_NODE_SINGLE:
+    if (collideObbNodePlane(body, node, plane, 0) == 1)
+      return collideObbTreePlane(body, node->firstChild, plane, writeFlag);
+    return 0;
+  default: {
+    // An inner box is only a gate, tested without the margin.
+    if (collideObbNodePlane(body, node, plane, 0) != 1)
+      return 0;
+    const int r1 = collideObbTreePlane(body, node->firstChild, plane, writeFlag);
+    const int r2 = collideObbTreePlane(body, node->secondChild, plane, writeFlag);
+    return r1 != 0 ? r1 : (r2 == 1 ? 1 : 0);
+  }
+  }
+}
+
+int PhysicsWorld::collideSphereNodePlane(float x, float y, float z, float radius, int plane,
+                                         int writeFlag) {
+  const Plane &pl = planes[plane];
+  const Vector3 n = planeNormal(pl);
+  const Vector3 centre(x, y, z);
+  const float dist = pl.distance(centre);
+  if (dist >= radius)
+    return 0;
+  if (writeFlag != 1)
+    return 1;
+  const Vector3 bodyPoint = centre - n * radius;
+  const Vector3 foot = centre - n * dist;
+  const int e = contacts.count;
+  if (appendContact(CONTACT_PLANE, plane, n, (bodyPoint + foot) * 0.5f, radius - dist)) {
+    contacts.bodyPoint[e] = bodyPoint;
+    contacts.partnerPoint[e] = foot;
+  }
+  return 1;
+}
+
+int PhysicsWorld::collideSphereTreePlane(int body, int nodeIndex, int plane, int writeFlag) {
+  const RigidBody &b = *bodies[body];
+  const SphereTree *tree = b.sphereTree;
+  if (!tree || nodeIndex < 0 || nodeIndex >= tree->count)
+    return 0;
+  const SphereTreeNode &node = tree->nodes[nodeIndex];
+  const Vector3 c = node.centre * b.worldMatrixCache;
+  if (node.level < 2)
+    return collideSphereNodePlane(c.x, c.y, c.z, node.radius, plane, writeFlag);
+  if (collideSphereNodePlane(c.x, c.y, c.z, node.radius, plane, 0) == 0)
+    return 0;
+  int sum = 0;
+  for (int k = 0; k < 3; k++)
+    if (node.child[k] != -1)
+      sum += collideSphereTreePlane(body, node.child[k], plane, writeFlag);
+  return sum > 0 ? 1 : 0;
+}

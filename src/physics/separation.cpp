@@ -1,0 +1,208 @@
+// Pair separation, run after each substep on touching pairs, and the
+// fast-motion test that doubles the substeps of a step.
+#include <cmath>
+
+#include "physics/box_frame.h"
+#include "physics/physics_world.h"
+
+namespace {
+
+float sumOfProjections(Vector3 u, const Vector3 *halfAxes, int count) {
+  float s = 0.0f;
+  for (int k = 0; k < count; k++)
+    s += absFloat(u.dot(halfAxes[k]));
+  return s;
+}
+
+Vector3 projectedDirection(Vector3 dn, Vector3 onto) {
+  Vector3 v = onto * dn.dot(onto);
+  v.normalize();
+  return v;
+}
+
+} // namespace
+
+// Moves j by -s * a and i by +s * b. A fixed body never moves: when one of
+// the two is fixed the other takes both shares, so the pair still separates
+// at the same rate; two fixed bodies stay as they are.
+void PhysicsWorld::pushPair(int i, int j, float s, Vector3 a, Vector3 b) {
+  RigidBody &bi = *bodies[i];
+  RigidBody &bj = *bodies[j];
+  if (bi.fixed && bj.fixed)
+    return;
+  if (bi.fixed) {
+    bj.position -= a * (2.0f * s);
+    return;
+  }
+  if (bj.fixed) {
+    bi.position += b * (2.0f * s);
+    return;
+  }
+  bj.position -= a * s;
+  bi.position += b * s;
+}
+
+void PhysicsWorld::separatePair(int i, int j) {
+  RigidBody &bi = *bodies[i];
+  RigidBody &bj = *bodies[j];
+  const int si = bi.shapeType, sj = bj.shapeType;
+  overlapDepth = 0.0f;
+  const Vector3 d = bi.position - bj.position;
+  Vector3 dn = d;
+  dn.normalize();
+  const float limit = 0.01f * (bi.radius + bj.radius);
+  const float dist = d.length();
+  const float reach = bi.radius + bj.radius;
+
+  if (si == SHAPE_SPHERE_TREE && sj == SHAPE_SPHERE_TREE)
+    return; // the sphere-tree walk has no overlap measure to push by
+  if (si == SHAPE_SPHERE && sj == SHAPE_SPHERE) {
+    if (dist < 0.99f * reach)
+      pushPair(i, j, (reach - dist) / 64.0f, dn, dn);
+    return;
+  }
+  if (si == SHAPE_CYLINDER && sj == SHAPE_CYLINDER) {
+    if (collideCylinderCylinder(i, j, 0) != 0 && dist < reach)
+      pushPair(i, j, (reach - dist) / 16.0f, dn, dn);
+    return;
+  }
+  if ((si == SHAPE_CYLINDER && sj == SHAPE_OBB_TREE) ||
+      (si == SHAPE_OBB_TREE && sj == SHAPE_CYLINDER))
+    return; // a cylinder need not carry a tree of boxes to walk
+  if (si == SHAPE_BOX && sj == SHAPE_BOX) {
+    const BoxFrame a(bi), b(bj);
+    const Vector3 half[6] = {a.halfAxis(0), a.halfAxis(1), a.halfAxis(2),
+                             b.halfAxis(0), b.halfAxis(1), b.halfAxis(2)};
+    float m = dist;
+    for (int k = 0; k < 6; k++) {
+      Vector3 u = half[k];
+      u.normalize();
+      const float ov = sumOfProjections(u, half, 6) - absFloat(u.dot(d));
+      if (ov < 0.0f)
+        return;
+      if (ov < m)
+        m = ov;
+    }
+    pushPair(i, j, m / 16.0f, dn, dn);
+    return;
+  }
+  if ((si == SHAPE_BOX && sj == SHAPE_SPHERE) || (si == SHAPE_SPHERE && sj == SHAPE_BOX)) {
+    const RigidBody &box = si == SHAPE_BOX ? bi : bj;
+    const float sphereRadius = si == SHAPE_BOX ? bj.radius : bi.radius;
+    const BoxFrame a(box);
+    const Vector3 half[3] = {a.halfAxis(0), a.halfAxis(1), a.halfAxis(2)};
+    float m = dist;
+    for (int k = 0; k < 3; k++) {
+      const float ov = sumOfProjections(a.axis[k], half, 3) + sphereRadius -
+                       absFloat(a.axis[k].dot(d));
+      if (ov < 0.0f)
+        return;
+      if (ov < m)
+        m = ov;
+    }
+    pushPair(i, j, m / 32.0f, dn, dn);
+    return;
+  }
+
+  overlapDepth = 0.0f;
+  overlapNormal = overlapDirectionA = overlapDirectionB = Vector3();
+  if (si == SHAPE_OBB_TREE && sj == SHAPE_SPHERE) {
+    if (collideObbTreeSphere(i, j, bi.obbTree, 0) == 1 && overlapDepth > limit) {
+      overlapDepth -= limit;
+      overlapNormal = projectedDirection(dn, overlapNormal);
+      pushPair(i, j, overlapDepth / 64.0f, dn, overlapNormal);
+    }
+    return;
+  }
+  if (si == SHAPE_SPHERE && sj == SHAPE_OBB_TREE) {
+    if (collideSphereObbTree(i, j, bj.obbTree, 0) == 1 && overlapDepth > limit) {
+      overlapDepth -= limit;
+      overlapNormal = projectedDirection(dn, overlapNormal);
+      pushPair(i, j, overlapDepth / 64.0f, overlapNormal, dn);
+    }
+    return;
+  }
+  if ((si == SHAPE_OBB_TREE && sj == SHAPE_BOX) || (si == SHAPE_BOX && sj == SHAPE_OBB_TREE)) {
+    const int r = si == SHAPE_OBB_TREE ? collideObbTreeBox(i, j, bi.obbTree, 0)
+                                       : collideBoxObbTree(i, j, bj.obbTree, 0);
+    if (r == 1 && overlapDepth > limit) {
+      overlapDepth -= limit;
+      pushPair(i, j, overlapDepth / 16.0f, dn, dn);
+    }
+    return;
+  }
+  if ((si == SHAPE_OBB_TREE && sj == SHAPE_OBB_TREE) || (si == SHAPE_MESH && sj == SHAPE_MESH)) {
+    if (collideObbTrees(i, j, bi.obbTree, bj.obbTree, 0, 0) == 1 && overlapDepth > limit) {
+      overlapDepth -= limit;
+      overlapDirectionA = projectedDirection(dn, overlapDirectionA);
+      overlapDirectionB = projectedDirection(dn, overlapDirectionB);
+      pushPair(i, j, overlapDepth / 16.0f, overlapDirectionA, overlapDirectionB);
+    }
+  }
+}
+
+int PhysicsWorld::movesTooFast(int body, float dt, Vector3 velocity, Vector3 spin) {
+  const RigidBody &b = *bodies[body];
+  switch (b.shapeType) {
+  case SHAPE_SPHERE:
+  case SHAPE_CYLINDER:
+    return sphereMovesTooFast(Vector3(), b.radius, dt, velocity, spin);
+  case SHAPE_SPHERE_TREE:
+    if (!b.sphereTree || b.sphereTree->count <= 0)
+      return 0;
+    return sphereTreeMovesTooFast(body, b.sphereTree->count - 1, dt, velocity, spin);
+  case SHAPE_OBB_TREE:
+    return obbTreeMovesTooFast(body, b.obbTree, dt, velocity, spin);
+  default:
+    return 0;
+  }
+}
+
+int PhysicsWorld::sphereMovesTooFast(Vector3 centre, float radius, float dt, Vector3 velocity,
+                                     Vector3 spin) {
+  const Vector3 w = velocity + spin;
+  return w.cross(centre).length() * dt > radius ? 1 : 0;
+}
+
+int PhysicsWorld::sphereTreeMovesTooFast(int body, int node, float dt, Vector3 velocity,
+                                         Vector3 spin) {
+  const SphereTree *tree = bodies[body]->sphereTree;
+  if (!tree || node < 0 || node >= tree->count)
+    return 0;
+  const SphereTreeNode &n = tree->nodes[node];
+  if (n.level < 2)
+    return sphereMovesTooFast(n.centre, n.radius, dt, velocity, spin);
+  int r = 0;
+  for (int k = 0; k < 3; k++)
+    if (n.child[k] != -1)
+      r |= sphereTreeMovesTooFast(body, n.child[k], dt, velocity, spin);
+  return r;
+}
+
+int PhysicsWorld::obbTreeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity,
+                                      Vector3 spin) {
+  if (!node)
+    return 0;
+  switch (node->kind) {
+  case OBB_NODE_LEAF:
+    return obbNodeMovesTooFast(body, node, dt, velocity, spin);
+  case OBB_NODE_LEAF_CHAIN:
+    return obbNodeMovesTooFast(body, node, dt, velocity, spin) |
+           obbTreeMovesTooFast(body, node->firstChild, dt, velocity, spin);
+  case OBB_NODE_SINGLE:
+    return obbTreeMovesTooFast(body, node->firstChild, dt, velocity, spin);
+  default:
+    return obbTreeMovesTooFast(body, node->firstChild, dt, velocity, spin) |
+           obbTreeMovesTooFast(body, node->secondChild, dt, velocity, spin);
+  }
+}
+
+int PhysicsWorld::obbNodeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity,
+                                      Vector3 spin) {
+  Matrix4 r;
+  bodies[body]->rotationMatrix(r);
+  const Vector3 c = node->centre * r;
+  const Vector3 w = velocity + spin;
+  const float *h = node->halfExtent;
+  return w.cross(c).length() * dt > std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) ? 1 : 0;
+}

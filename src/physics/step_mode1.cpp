@@ -1,0 +1,306 @@
+// The world step of solver mode 1: a broad phase on predicted positions,
+// then substeps that integrate the bodies, answer their contacts with forces
+// for the next substep, rebuild the poses of touching bodies and push
+// overlapping bodies apart.
+#include <cmath>
+#include <cstring>
+
+#include "physics/physics_world.h"
+#include "physics/quaternion_ops.h"
+
+namespace {
+
+const float REST_SPEED = 0.1f;
+const float REST_FORCE_FACTOR = 0.8f;
+const float REST_TORQUE = 1.0f;
+const float SMOOTHING_SPEED = 0.6f;
+const float SMOOTHING_WEIGHT = 3.0f;
+const float DISPLACEMENT_TOLERANCE = 0.00001f;
+
+Matrix4 transposed(const Matrix4 &a) {
+  Matrix4 t;
+  t.setTranspose(a);
+  return t;
+}
+
+} // namespace
+
+// Step start: substep count and length, cleared pair bits, the events of
+// the last step dropped, extra substeps for bodies that would move too far,
+// predicted positions and the broad phase.
+void PhysicsWorld::beginStep(int &nsub, float &dt) {
+  nsub = substeps;
+  dt = timeStep / static_cast<float>(nsub);
+  std::memset(candidatePairs, 0, sizeof candidatePairs);
+  contactMargin = 0.015f;
+  for (int k = 0; k < staticItemCount; k++)
+    updateStaticItems(staticItems[k]);
+  events.clear();
+
+  while (nsub < 32 * substeps && bodyCount > 0) {
+    int tooFast = 0;
+    for (int i = 0; i < bodyCount; i++)
+      tooFast |= movesTooFast(i, dt, bodies[i]->velocity, bodies[i]->spin);
+    if (!tooFast)
+      break;
+    dt *= 0.5f;
+    nsub *= 2;
+  }
+
+  const float t = timeStep;
+  for (int i = 0; i < bodyCount; i++) {
+    RigidBody &b = *bodies[i];
+    b.predictedPosition = b.kinematic ? b.position : b.position + b.velocity * t;
+    b.forceReach = b.force.length() * t * t / b.mass;
+    setCandidatePair(i * 65);
+    support[i].count = 0;
+    support[i].next = 0;
+  }
+  for (int i = 0; i < bodyCount; i++)
+    for (int j = i + 1; j < bodyCount; j++) {
+      const RigidBody &a = *bodies[i];
+      const RigidBody &b = *bodies[j];
+      const float reach = a.radius + a.forceReach + b.radius + b.forceReach;
+      if ((a.predictedPosition - b.predictedPosition).length() < reach || a.kinematic) {
+        setCandidatePair(j * 64 + i);
+        setCandidatePair(i * 64 + j);
+      }
+    }
+}
+
+// Phase a: the pose of the substep's start cached, world inertia refreshed,
+// and the bodies sorted from the highest down.
+void PhysicsWorld::prepareSubstep() {
+  std::memset(noContactPairs, 0, sizeof noContactPairs);
+  for (int i = 0; i < bodyCount; i++) {
+    RigidBody &b = *bodies[i];
+    Matrix4 r;
+    b.rotationMatrix(r);
+    b.rotationMatrixCache = r;
+    b.worldMatrix(b.worldMatrixCache);
+    const Matrix4 rt = transposed(r);
+    b.worldInverseInertia = rt * b.inverseInertia * r;
+    b.worldInertia = rt * b.inertia * r;
+    sortTable[i] = SortEntry{b.radius + b.position.y, i};
+  }
+  for (int p = 0; p + 1 < bodyCount; p++)
+    for (int q = p + 1; q < bodyCount; q++)
+      if (sortTable[q].key > sortTable[p].key) {
+        const SortEntry s = sortTable[p];
+        sortTable[p] = sortTable[q];
+        sortTable[q] = s;
+      }
+}
+
+// The rest test compares the net force per mass with the magnitude of
+// gravity: a falling body (|F| / m = |g|) never passes, a supported one can.
+// It also asks that the body stand on its contacts: its centre must lie
+// over the polygon of the points that hold it up, so a die tipping over an
+// edge or balanced on one is not frozen there.
+bool PhysicsWorld::passesRestTest(const RigidBody &b) const {
+  return b.velocity.length() < REST_SPEED &&
+         REST_FORCE_FACTOR * absFloat(gravity) > b.force.length() / b.mass &&
+         b.torque.length() < REST_TORQUE && isSupported(b.index);
+}
+
+// Keeps the contact points of body i whose normal points against gravity.
+// They are gathered over the whole step: the solver often answers a body
+// lying flat one corner at a time.
+void PhysicsWorld::gatherSupport(int i) {
+  SupportSet &s = support[i];
+  const RigidBody &b = *bodies[i];
+  const float up = gravity < 0.0f ? 1.0f : -1.0f;
+  for (int c = 0; c < contacts.count; c++) {
+    if (!(contacts.normal[c].y * up > 0.5f))
+      continue;
+    const int k = s.count < MAX_SUPPORT_POINTS ? s.count++ : s.next;
+    s.next = (k + 1) % MAX_SUPPORT_POINTS;
+    s.u[k] = contacts.point[c].x - b.position.x;
+    s.v[k] = contacts.point[c].z - b.position.z;
+  }
+}
+
+// The centre lies strictly inside the convex hull of the support points
+// when no angular gap between their directions, seen from the centre,
+// reaches a half turn less a margin (about 14 degrees), so a body poised
+// over an edge, with points jittering about the line, is not taken as held.
+bool PhysicsWorld::isSupported(int i) const {
+  if (i < 0 || i >= MAX_BODIES)
+    return false;
+  const SupportSet &s = support[i];
+  if (s.count < 3)
+    return false;
+  float angle[MAX_SUPPORT_POINTS];
+  int n = 0;
+  for (int k = 0; k < s.count; k++) {
+    if (s.u[k] * s.u[k] + s.v[k] * s.v[k] < 1e-12f)
+      return true; // a contact right under the centre
+    angle[n++] = std::atan2(s.v[k], s.u[k]);
+  }
+  for (int p = 1; p < n; p++)
+    for (int q = p; q > 0 && angle[q] < angle[q - 1]; q--) {
+      const float t = angle[q];
+      angle[q] = angle[q - 1];
+      angle[q - 1] = t;
+    }
+  const float pi = 3.14159265f;
+  float widest = angle[0] + 2.0f * pi - angle[n - 1];
+  for (int k = 1; k < n; k++)
+    if (angle[k] - angle[k - 1] > widest)
+      widest = angle[k] - angle[k - 1];
+  return widest < pi - 0.25f;
+}
+
+// Explicit integration, position before velocity.
+void PhysicsWorld::integrateBody(RigidBody &b, float dt) {
+  b.position += b.velocity * dt;
+  b.velocity += b.force * (dt / b.mass);
+  b.predictedPosition = b.position;
+  b.angularAcceleration = b.torque * b.worldInverseInertia;
+  b.spin += b.angularAcceleration * dt;
+  b.orientation = advanceOrientation(b.orientation, b.spin, dt);
+}
+
+// Phase b: save the substep's start, decide rest or motion, integrate.
+void PhysicsWorld::integrateBodies(float dt) {
+  for (int s = 0; s < bodyCount; s++) {
+    RigidBody &b = *bodies[sortTable[s].body];
+    if (b.fixed)
+      continue;
+    b.savedPosition = b.position;
+    b.savedVelocity = b.velocity;
+    b.savedSpin = b.spin;
+    b.savedOrientation = b.orientation;
+
+    const bool pass = passesRestTest(b);
+    bool freeze;
+    if (restCountdownStart == 0) {
+      freeze = pass;
+    } else if (pass) {
+      freeze = b.restCountdown <= 0;
+      if (!freeze)
+        b.restCountdown -= 1;
+    } else {
+      freeze = b.resting != 0;
+    }
+
+    // A frozen body is still: it keeps no velocity or spin, which the game
+    // would read as motion and its partners as a push.
+    if (freeze) {
+      b.predictedPosition = b.position;
+      b.resting = 1;
+      b.velocity.set(0, 0, 0);
+      b.spin.set(0, 0, 0);
+    } else {
+      b.resting = 0;
+      integrateBody(b, dt);
+      if (restCountdownStart != 0 && !pass && b.restCountdown <= restCountdownStart)
+        b.restCountdown = restCountdownStart;
+    }
+    b.stepDisplacement = b.position - b.savedPosition;
+  }
+}
+
+// Phase d: forces start again from gravity; a sleeping body keeps its own.
+void PhysicsWorld::resetForces() {
+  for (int i = 0; i < bodyCount; i++) {
+    RigidBody &b = *bodies[i];
+    savedVelocity[i] = b.velocity;
+    b.torque.set(0, 0, 0);
+    if (restCountdownStart != 0 && b.resting)
+      continue;
+    b.force.set(0.0f, gravity * b.mass, 0.0f);
+  }
+}
+
+// Phase g: a touching body's position becomes its saved position plus the
+// contact-corrected displacement, smoothed at low speed, and its rotation
+// is scaled down as much as its displacement was. Fixed bodies stay put.
+void PhysicsWorld::rebuildPoses(float dt) {
+  for (int i = 0; i < bodyCount; i++) {
+    RigidBody &b = *bodies[i];
+    if (b.contactMarks == 0 || b.fixed)
+      continue;
+    const Vector3 d = b.predictedPosition - b.savedPosition;
+    const float s = b.velocity.length();
+    if (s < SMOOTHING_SPEED) {
+      const float w = (1.0f - s) * (1.0f - s);
+      b.stepDisplacement = (d * w + b.stepDisplacement * SMOOTHING_WEIGHT) / (w + SMOOTHING_WEIGHT);
+    }
+    b.position = b.savedPosition + b.stepDisplacement;
+    const float moved = b.stepDisplacement.length();
+    float ratio = moved > DISPLACEMENT_TOLERANCE ? moved / d.length() : moved;
+    if (d.length() < DISPLACEMENT_TOLERANCE)
+      ratio = 1.0f;
+    if (!b.resting)
+      b.orientation = advanceOrientation(b.savedOrientation, b.spin, ratio * dt);
+  }
+}
+
+// Phase h: touching pairs pushed apart, then every body out of the planes
+// (by its deepest corner) and out of the static meshes.
+void PhysicsWorld::applyCorrections() {
+  contactMargin = 0.001f;
+  if (separationEnabled)
+    for (int i = 0; i < bodyCount; i++)
+      for (int j = i + 1; j < bodyCount; j++) {
+        const RigidBody &a = *bodies[i];
+        const RigidBody &b = *bodies[j];
+        if (a.fixed && b.fixed && a.jointGroup == b.jointGroup)
+          continue;
+        if (!testCandidatePair(j * 64 + i) || (a.contactMarks == 0 && b.contactMarks == 0))
+          continue;
+        separatePair(i, j);
+      }
+
+  for (int i = 0; i < bodyCount; i++) {
+    RigidBody &b = *bodies[i];
+    if (!testCandidatePair(i * 65) || b.fixed)
+      continue;
+    for (int p = 0; p < planeCount; p++) {
+      contacts.count = 0;
+      if (collidePlane(i, p, 1) != 1)
+        continue;
+      float dmax = 0.0f;
+      for (int c = 0; c < contacts.count; c++)
+        if (absFloat(contacts.depth[c]) > dmax)
+          dmax = absFloat(contacts.depth[c]);
+      if (dmax > 0.0f && contacts.count > 0)
+        b.position += contacts.normal[0] * dmax;
+    }
+    for (int k = 0; k < staticItemCount; k++) {
+      contacts.count = 0;
+      if (collideStaticMesh(i, &staticItems[k], 1) != 1 || contacts.count == 0)
+        continue;
+      Vector3 dir;
+      float mean = 0.0f;
+      for (int c = 0; c < contacts.count; c++) {
+        dir += contacts.normal[c] * contacts.depth[c];
+        mean += absFloat(contacts.depth[c]);
+      }
+      mean /= static_cast<float>(contacts.count);
+      dir.normalize();
+      if (mean > 0.0f)
+        b.position += dir * (mean / 4.0f);
+    }
+  }
+}
+
+// A step of no time (or a nonsensical one) changes nothing: the impulses
+// below are divided by the substep length.
+void PhysicsWorld::stepMode1() {
+  if (!(timeStep > 0.0f) || !std::isfinite(timeStep) || substeps < 1)
+    return;
+  int nsub = 0;
+  float dt = 0.0f;
+  beginStep(nsub, dt);
+  for (int s = 0; s < nsub; s++) {
+    prepareSubstep();
+    integrateBodies(dt);
+    resetForces();
+    collideBodyContacts(dt);
+    collideStaticContacts(dt);
+    rebuildPoses(dt);
+    applyCorrections();
+  }
+}

@@ -1,0 +1,87 @@
+// Seeded five-dice throws with the game's own set-up sequence.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "physics/box_frame.h"
+#include "physics/dice_scene.h"
+
+namespace {
+
+const float FLOOR = 0.002f;
+
+float deepestCorner(const RigidBody &b) {
+  Matrix4 w;
+  b.worldMatrix(w);
+  float lowest = 1.0f;
+  for (int c = 0; c < 8; c++) {
+    Vector3 p;
+    for (int k = 0; k < 3; k++)
+      p += b.boxAxis[k] * (BOX_POINT_SIGNS[c][k] * b.halfExtent[k]);
+    lowest = std::fmin(lowest, (p * w).y);
+  }
+  return FLOOR - lowest;
+}
+
+struct ThrowResult {
+  int frames = 0;
+  bool settled = false;
+  bool allFlat = true;
+  bool finite = true;
+  bool onTable = true;
+  float deepest = 0.0f;
+};
+
+ThrowResult throwDice(uint32_t seed) {
+  DiceScene s(seed);
+  s.prepareThrow();
+  const int hand = 5 + s.random.next() % 40;
+  for (int f = 0; f < hand; f++)
+    s.frame(f == 3 ? 0.0f : 16.0f);
+  s.release();
+  ThrowResult r;
+  for (; r.frames < 600 && !r.settled; r.frames++) {
+    s.frame(r.frames == 20 ? 0.0f : 16.0f);
+    for (const RigidBody &d : s.dice) {
+      const Vector3 p = d.position;
+      r.finite = r.finite && std::isfinite(p.x + p.y + p.z) &&
+                 std::isfinite(d.orientation.length());
+      r.onTable = r.onTable && p.x * p.x + p.z * p.z < 0.015f && p.y > FLOOR;
+      r.deepest = std::fmax(r.deepest, deepestCorner(d));
+    }
+    r.settled = r.frames > 2 && !s.moving();
+  }
+  for (const RigidBody &d : s.dice)
+    r.allFlat = r.allFlat && flatness(d) > 0.99f && upperFace(d) != 0;
+  return r;
+}
+
+TEST(DiceThrow, SeededThrowsSettleFlatOnTheTable) {
+  const int throws = 60;
+  int flat = 0;
+  for (int t = 0; t < throws; t++) {
+    const ThrowResult r = throwDice(1000 + t);
+    ASSERT_TRUE(r.finite) << "throw " << t;
+    ASSERT_TRUE(r.onTable) << "throw " << t;
+    ASSERT_TRUE(r.settled) << "throw " << t;
+    EXPECT_LT(r.deepest, 0.001f) << "throw " << t;
+    flat += r.allFlat;
+  }
+  EXPECT_GE(flat, static_cast<int>(std::ceil(0.99 * throws)));
+}
+
+// The dice in the hand spin in place; a 0 ms frame moves nothing.
+TEST(DiceThrow, HandKeepsDiceInPlace) {
+  DiceScene s(3);
+  s.prepareThrow();
+  for (int f = 0; f < 30; f++)
+    s.frame(16);
+  for (int k = 0; k < DICE; k++) {
+    EXPECT_FLOAT_EQ(s.dice[k].position.x, HAND[k][0]);
+    EXPECT_FLOAT_EQ(s.dice[k].position.y, HAND[k][1]);
+    EXPECT_NEAR(s.dice[k].spin.length(), 32.0f, 1e-3f);
+    EXPECT_NEAR(s.dice[k].orientation.length(), 1.0f, 1e-5f);
+  }
+}
+
+} // namespace

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "physics/contact_fixture.h"
+
+namespace {
+
+const float H = DIE_HALF;
+const float FLOOR = 0.002f;
+const float REST_Y = FLOOR + H;
+const float FRAME = 16.0f * 0.0002f;
+
+struct StepWorld : PlacedDice {
+  explicit StepWorld(bool floor) {
+    if (floor)
+      world->addPlane(0, 1, 0, -FLOOR, 0.5f, 0.7f);
+    world->setGravity(-9.8f);
+    world->setSubsteps(10);
+    world->setSeparation(1);
+    world->setRestCountdown(1);
+    world->setTimeStep(FRAME);
+  }
+  void add(int n) {
+    addAll(n);
+    world->resetBodies();
+    for (int k = 0; k < n; k++)
+      body[k].restCountdown = 1;
+  }
+};
+
+double energy(const RigidBody *dice, int n) {
+  double e = 0.0;
+  for (int k = 0; k < n; k++) {
+    const RigidBody &d = dice[k];
+    Matrix4 r, rt;
+    d.rotationMatrix(r);
+    rt.setTranspose(r);
+    const Vector3 iw = d.spin * (rt * d.inertia * r);
+    e += 0.5 * d.mass * d.velocity.lengthSquared() + 0.5 * d.spin.dot(iw) +
+         d.mass * 9.8 * (d.position.y - REST_Y);
+  }
+  return e;
+}
+
+bool finite(const RigidBody &b) {
+  return std::isfinite(b.position.x) && std::isfinite(b.position.y) &&
+         std::isfinite(b.position.z) && std::isfinite(b.velocity.length()) &&
+         std::isfinite(b.spin.length()) && std::isfinite(b.orientation.length());
+}
+
+// Explicit integration, position before velocity; the first substep still
+// runs with the force the reset left (zero), gravity acts from the second.
+TEST(Step, FreeFallMatchesTheIntegrator) {
+  StepWorld w(false);
+  w.place(0, Vector3(0, 1, 0));
+  w.add(1);
+  w.body[0].velocity.set(0.1f, 0.2f, 0);
+  const int steps = 5;
+  for (int s = 0; s < steps; s++)
+    w.world->step();
+  const double dt = FRAME / 10.0;
+  const int n = steps * 10;
+  const double g = -9.8;
+  EXPECT_NEAR(w.body[0].position.y, 1.0 + n * dt * 0.2 + g * dt * dt * (n - 1) * (n - 2) / 2,
+              1e-6);
+  EXPECT_NEAR(w.body[0].velocity.y, 0.2 + (n - 1) * dt * g, 1e-5);
+  EXPECT_NEAR(w.body[0].position.x, n * dt * 0.1, 1e-6);
+  EXPECT_EQ(w.body[0].resting, 0);
+}
+
+// A body in flight, even at the top of its path, is never taken as resting;
+// a die lying on the table is.
+TEST(Step, RestTestUsesTheMagnitudeOfGravity) {
+  StepWorld w(true);
+  w.place(0, Vector3(0, 0.2f, 0));
+  w.add(1);
+  w.body[0].velocity.set(0.01f, 0.03f, 0);
+  for (int f = 0; f < 40; f++) {
+    w.world->step();
+    ASSERT_EQ(w.body[0].resting, 0) << "frame " << f;
+    ASSERT_GT(w.body[0].position.y, REST_Y + 0.005f);
+  }
+  StepWorld table(true);
+  table.place(0, Vector3(0, REST_Y - 0.0001f, 0));
+  table.add(1);
+  for (int f = 0; f < 60; f++)
+    table.world->step();
+  EXPECT_EQ(table.body[0].resting, 1);
+}
+
+// A step of 0 ms (or less) returns at once; the next real step is sound.
+TEST(Step, ZeroTimeStepChangesNothing) {
+  DiceScene s(7);
+  s.prepareThrow();
+  for (int f = 0; f < 20; f++)
+    s.frame(16);
+  s.release();
+  for (int f = 0; f < 30; f++)
+    s.frame(16);
+  for (float t : {0.0f, -1.0f, NAN}) {
+    RigidBody before[DICE];
+    for (int k = 0; k < DICE; k++)
+      std::memcpy(static_cast<void *>(&before[k]), &s.dice[k], sizeof(RigidBody));
+    s.world.setTimeStep(t);
+    s.world.step();
+    for (int k = 0; k < DICE; k++) {
+      EXPECT_EQ(std::memcmp(&before[k], &s.dice[k], sizeof(RigidBody)), 0) << "die " << k;
+      // The copies share the shape pointers (all null for dice).
+      std::memset(static_cast<void *>(&before[k]), 0, sizeof(RigidBody));
+    }
+  }
+  s.frame(0.0f);
+  s.frame(16);
+  for (const RigidBody &d : s.dice)
+    EXPECT_TRUE(finite(d));
+}
+
+// Friction from a die in contact opposes the sliding whichever way gravity
+// points: beside another die the body is slowed, and under a die sliding
+// on it the body is dragged along, against their relative motion.
+TEST(Step, BodyFrictionOpposesSliding) {
+  StepWorld side(false);
+  side.place(0, Vector3(0, 0.5f, 0));
+  side.place(1, Vector3(2 * H - 0.0002f, 0.5f, 0.001f));
+  side.add(2);
+  side.body[0].velocity.set(0, 0, 0.3f);
+  side.world->setSubsteps(1);
+  side.world->step();
+  EXPECT_LT(side.body[0].force.z, 0.0f);
+
+  StepWorld stack(false);
+  stack.place(0, Vector3(0, 0.5f, 0));
+  stack.place(1, Vector3(0.0005f, 0.5f + H + 0.003f - 0.0003f, -0.0004f));
+  for (int k = 0; k < 3; k++)
+    stack.body[1].halfExtent[k] = 0.003f;
+  stack.add(2);
+  stack.body[1].velocity.set(0.3f, 0, 0);
+  stack.world->setSubsteps(1);
+  stack.world->step();
+  EXPECT_GT(stack.body[0].force.x, 0.0f);
+}
+
+// A die sliding flat on the table slows down frame after frame.
+TEST(Step, DieSlidingOnTheTableSlowsDown) {
+  StepWorld w(true);
+  w.place(0, Vector3(0, REST_Y - 0.00005f, 0));
+  w.add(1);
+  w.body[0].velocity.set(0.6f, 0, 0.2f);
+  float last = 0.7f;
+  for (int f = 0; f < 200; f++) {
+    w.world->step();
+    const float speed = std::hypot(w.body[0].velocity.x, w.body[0].velocity.z);
+    ASSERT_LE(speed, last + 1e-4f) << "frame " << f;
+    last = speed;
+  }
+  EXPECT_LT(last, 0.05f);
+  EXPECT_GT(flatness(w.body[0]), 0.999f);
+}
+
+// Dropped flat, a die settles, then stays put for five simulated seconds
+// with one axis vertical.
+TEST(Step, DieDroppedFlatSettlesAndStays) {
+  StepWorld w(true);
+  w.place(0, Vector3(0, 0.05f, 0));
+  w.add(1);
+  int frames = 0;
+  while (frames < 400 && !w.body[0].resting) {
+    w.world->step();
+    frames++;
+  }
+  ASSERT_LT(frames, 400);
+  const Vector3 settled = w.body[0].position;
+  for (int f = 0; f < 5000 / 16; f++) {
+    w.world->step();
+    ASSERT_LT((w.body[0].position - settled).length(), 1e-5f);
+    ASSERT_GT(flatness(w.body[0]), 0.999f);
+  }
+  EXPECT_NEAR(w.body[0].position.y, REST_Y, 0.0002f);
+}
+
+// The energy after each bounce is below the energy before it: the energy
+// at each apex of the centre's path is lower than at the one before, for
+// flat and tilted drops. (Within a flight the explicit integrator gains a
+// little, so single frames are not compared.)
+TEST(Step, BouncesLoseEnergy) {
+  const Vector3 poses[] = {{0, 0, 0}, {20, 0, 10}, {35, 10, 45}, {0, 0, 44}};
+  for (Vector3 e : poses) {
+    StepWorld w(true);
+    w.place(0, Vector3(0, 0.06f, 0), e);
+    w.add(1);
+    w.body[0].spin.set(3, 0, 5);
+    double before = energy(w.body, 1), apex = before;
+    bool rising = false;
+    for (int f = 0; f < 400; f++) {
+      w.world->step();
+      const bool up = w.body[0].velocity.y > 0.0f;
+      if (rising && !up) {
+        const double now = energy(w.body, 1);
+        EXPECT_LT(now, apex) << "pose " << e.x << " " << e.y << " " << e.z << " frame " << f;
+        apex = now;
+      }
+      rising = up;
+    }
+    EXPECT_LT(energy(w.body, 1), 0.01 * before);
+  }
+}
+
+// A die thrown flat across a die that lies on the table loses energy.
+TEST(Step, DieSlidingOverAnotherDieLosesEnergy) {
+  StepWorld w(true);
+  w.place(0, Vector3(0, REST_Y, 0));
+  w.place(1, Vector3(-0.012f, REST_Y + 2 * H - 0.0001f, 0.001f));
+  w.add(2);
+  w.body[1].velocity.set(0.5f, 0, 0);
+  const double start = energy(w.body, 2);
+  for (int f = 0; f < 300; f++) {
+    w.world->step();
+    ASSERT_LE(energy(w.body, 2), start + 1e-4) << "frame " << f;
+    ASSERT_TRUE(finite(w.body[0]) && finite(w.body[1]));
+  }
+  EXPECT_LT(energy(w.body, 2), start);
+}
+
+TEST(Step, FixedBodyNeverMoves) {
+  StepWorld w(true);
+  w.place(0, Vector3(0, REST_Y - 0.001f, 0));
+  w.place(1, Vector3(0.002f, REST_Y + 2 * H - 0.001f, 0.001f));
+  w.add(2);
+  w.body[0].fixed = 1;
+  const Vector3 p = w.body[0].position;
+  const Quaternion q = w.body[0].orientation;
+  for (int f = 0; f < 100; f++)
+    w.world->step();
+  EXPECT_EQ(w.body[0].position.x, p.x);
+  EXPECT_EQ(w.body[0].position.y, p.y);
+  EXPECT_EQ(w.body[0].orientation.w, q.w);
+  EXPECT_GT(w.body[1].position.y, p.y + H);
+  EXPECT_TRUE(finite(w.body[1]));
+}
+
+} // namespace
