@@ -197,6 +197,21 @@ void DiceThrow::keepOnTable() {
   }
 }
 
+// Turning the velocity alone lets a die that tumbles or is pushed come to
+// rest beyond the edge after the step: such a die is put back on the edge.
+void DiceThrow::backOnTable() {
+  for (int d = 0; d < DICE_COUNT; ++d) {
+    if (game.toThrow[d] != 1) continue;
+    Vector3 &p = dice[d].body.position;
+    float r2 = p.x * p.x + p.z * p.z;
+    if (r2 <= CONTAINMENT_RADIUS_SQUARED) continue;
+    // Just inside, so that rounding leaves it within the radius.
+    float scale = 0.999f * std::sqrt(CONTAINMENT_RADIUS_SQUARED / r2);
+    p.x *= scale;
+    p.z *= scale;
+  }
+}
+
 // In the hand the spin axis wanders in the horizontal plane, its speed
 // following the frame time.
 void DiceThrow::spinInHand(float dt) {
@@ -233,6 +248,7 @@ void DiceThrow::stepDice(GameApp &g, float dt) {
   for (int d = 0; d < DICE_COUNT; ++d) verticalBefore[d] = dice[d].body.velocity.y;
   world.setTimeStep(dt * DICE_TIME_SCALE);
   world.step();
+  if (world.gravity() != 0.0f) backOnTable();
   playBounce(verticalBefore);
 }
 

@@ -79,6 +79,7 @@ private:
   // The die takes part in the throw being prepared or rolling.
   bool inThrow(int die) const;
   void keepOnTable();
+  void backOnTable();
   void spinInHand(float dt);
   void playBounce(const float verticalBefore[DICE_COUNT]);
 
