@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "computer_games.h"
+#include "test_scale.h"
 
 namespace {
 
-const unsigned SOAK_GAMES = 3000;
+const unsigned SOAK_GAMES = static_cast<unsigned>(scaledCount(3000, 400));
 
 TEST(ComputerSoak, EverySeededGameFinishesWithConsistentGrids) {
   ComputerGame run;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dice_fairness.h"
+#include "test_scale.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void print(const char *what, const FairnessReport &r) {
 TEST(DiceFairness, SixtyFramesASecond) {
   FairnessBench bench;
   FairnessReport r;
-  bench.run(1, 500, 1000.0f / 60.0f, 3000, r);
+  bench.run(1, scaledCount(500, 100), 1000.0f / 60.0f, 3000, r);
   print("60 fps", r);
   expectFair(r, 600);
 }
@@ -41,7 +42,7 @@ TEST(DiceFairness, SixtyFramesASecond) {
 TEST(DiceFairness, TwentyFramesASecond) {
   FairnessBench bench;
   FairnessReport r;
-  bench.run(2, 500, 50.0f, 1000, r);
+  bench.run(2, scaledCount(500, 150), 50.0f, 1000, r);
   print("20 fps", r);
   expectFair(r, 200);
 }
