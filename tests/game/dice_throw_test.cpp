@@ -63,6 +63,8 @@ struct DiceThrowTest : ::testing::Test, GameFixture {
   DiceThrow table{*game, world, sound};
 
   DiceThrowTest() { game->bindServices(&widgets, &table, nullptr); }
+  // The game outlives these members: it is unbound before they go.
+  ~DiceThrowTest() override { game->bindServices(&widgets, nullptr, nullptr); }
   RigidBody &body(int d) { return table.dice[d].body; }
   void setThrow(std::vector<int> toThrow, std::vector<int> kept, int fiveDiceMode = 1) {
     for (int d = 0; d < 5; ++d) {

@@ -62,6 +62,10 @@ struct Input : ::testing::Test, GameFixture {
     game->bindServices(&widgets, &rolling, nullptr);
     game->bindInput(&scene);
   }
+  ~Input() override {
+    game->bindServices(&widgets, nullptr, nullptr);
+    game->bindInput(nullptr);
+  }
   void pump(std::vector<InputEvent> events) {
     for (const InputEvent &e : events) queue.events.push_back(e);
     game->pumpEvents(queue);

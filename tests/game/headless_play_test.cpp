@@ -43,6 +43,8 @@ struct HeadlessPlay : ::testing::Test, GameFixture {
   int keptFace = 0;
 
   HeadlessPlay() { game->bindServices(&widgets, &table, &platform); }
+  // The game outlives these members: it is unbound before they go.
+  ~HeadlessPlay() override { game->bindServices(&widgets, nullptr, nullptr); }
 
   void click() { platform.events.push_back(InputEvent::mouseDown(BUTTON_LEFT, 400, 300)); }
   void press(const std::string &name) { widgets.messages.push_back(name); }
