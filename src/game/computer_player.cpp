@@ -304,8 +304,14 @@ void GameApp::computerScores(const LegalMove &move) {
   turnDone = 1;
 }
 
-// After the last throw of a turn with no legal move left (which the rules
-// should never allow), the turn still ends: the first empty cell gets 0.
+bool GameApp::onlyAnnouncedMoves() const {
+  for (const LegalMove &m : legalMoves)
+    if (columnKinds[m.column] != ANNOUNCED) return false;
+  return true;
+}
+
+// A decision with no legal move (which the rules never leave) still ends
+// the turn: the first empty cell gets 0.
 void GameApp::computerGivesUp() {
   computerGiveUps += 1;
   for (int c = 0; c < columnCount; ++c) {
@@ -337,15 +343,15 @@ void GameApp::computerDecides() {
     computerScores(legalMoves[chosen]);
     return;
   }
+  if (legalMoves.empty()) {
+    computerGivesUp();
+    return;
+  }
   KeepTarget target = chooseKeepTarget(computerView());
-  // No cell worth aiming at, or no throw left to aim with: the best move
-  // now ends the turn rather than an aimless throw.
-  if (target.category < 0 || throwsLeft <= 0) {
-    if (legalMoves.empty()) {
-      if (throwsLeft <= 0) computerGivesUp();
-      else turnPhase = ROLLING;
-      return;
-    }
+  // With no cell to aim at, every die of the throw is thrown again; but
+  // moves of ANNOUNCED columns are offered only right after the first
+  // throw, so when they are all that is left the best one is scored now.
+  if (target.category < 0 && onlyAnnouncedMoves()) {
     computerScores(legalMoves[0]);
     return;
   }

@@ -130,7 +130,8 @@ public:
   int creditsShown = 0;
   int rulesScroll = 100;
   int rulesLineCount = 0;
-  // Turns the computer ended with a 0 because no legal move was left.
+  // Turns the computer ended with a 0 in the first empty cell because no
+  // legal move was left.
   int computerGiveUps = 0;
 
   // Frame clock and timers.
@@ -161,6 +162,7 @@ private:
   void computerDecides();
   void computerScores(const LegalMove &move);
   void computerGivesUp();
+  bool onlyAnnouncedMoves() const;
   bool handleMenuEvent(const InputEvent &event);
   void handleGameEvent(const InputEvent &event);
   void handleRulesEvent(const InputEvent &event);

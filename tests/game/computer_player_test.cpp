@@ -248,16 +248,18 @@ TEST_F(ComputerTurn, KeepsDiceAndThrowsTheOthers) {
   EXPECT_EQ(game->diceFaces[2], kept2);
 }
 
-// A first-throw column beside an announced one whose moves all fail
-// their tests: with no aim, the computer scores the best move rather
-// than throw aimlessly.
-TEST_F(ComputerTurn, NoAimScoresTheBestMove) {
-  startWithComputer(1, {FIRST_THROW, ANNOUNCED}, 0);
-  for (int i = 0; i <= CATEGORY_6; ++i) game->players[0].columns[1].slots[i] = 0;
-  game->players[0].columns[1].slots[MINI] = 0;
-  game->players[0].columns[1].slots[MAXI] = 0;
-  decide({1, 2, 3, 4, 6}, 2);
-  EXPECT_EQ(game->turnDone, 1);
+// Nothing worth aiming at: the dice of the throw are all thrown again,
+// those locked earlier in the turn stay locked.
+TEST_F(ComputerTurn, NoAimThrowsTheDiceAgain) {
+  startWithComputer(1, {FREE}, 0);
+  for (int i = 0; i <= MAXI; ++i) game->players[0].columns[0].slots[i] = 0;
+  game->toThrow[3] = 0;
+  for (int d = 0; d < 5; ++d) game->kept[d] = 1;
+  decide({1, 2, 3, 4, 6}, 1);
+  EXPECT_EQ(game->turnDone, 0);
+  EXPECT_EQ(game->turnPhase, ROLLING);
+  EXPECT_EQ(Dice(game->kept, game->kept + 5), (Dice{0, 0, 0, 0, 0}));
+  EXPECT_EQ(Dice(game->toThrow, game->toThrow + 5), (Dice{1, 1, 1, 0, 1}));
   EXPECT_EQ(game->computerGiveUps, 0);
 }
 
