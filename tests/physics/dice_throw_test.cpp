@@ -23,6 +23,17 @@ float deepestCorner(const RigidBody &b) {
   return FLOOR - lowest;
 }
 
+double energy(const RigidBody *dice) {
+  const double inertia = (2 * DIE_HALF) * (2 * DIE_HALF) / 6.0;
+  double e = 0.0;
+  for (int k = 0; k < DICE; k++) {
+    const RigidBody &d = dice[k];
+    e += 0.5 * d.velocity.lengthSquared() + 0.5 * inertia * d.spin.lengthSquared() +
+         9.8 * (d.position.y - FLOOR - DIE_HALF);
+  }
+  return e;
+}
+
 struct ThrowResult {
   int frames = 0;
   bool settled = false;
@@ -30,6 +41,11 @@ struct ThrowResult {
   bool finite = true;
   bool onTable = true;
   float deepest = 0.0f;
+  // Energy above the release (the explicit integrator gains a little in
+  // the fall) and above the energy at the first bounce, as fractions of the
+  // release energy.
+  double gainOverRelease = 0.0;
+  double gainAfterBounce = 0.0;
 };
 
 ThrowResult throwDice(uint32_t seed) {
@@ -40,8 +56,17 @@ ThrowResult throwDice(uint32_t seed) {
     s.frame(f == 3 ? 0.0f : 16.0f);
   s.release();
   ThrowResult r;
+  const double release = energy(s.dice);
+  double atBounce = -1.0;
   for (; r.frames < 600 && !r.settled; r.frames++) {
     s.frame(r.frames == 20 ? 0.0f : 16.0f);
+    const double e = energy(s.dice);
+    r.gainOverRelease = std::fmax(r.gainOverRelease, (e - release) / release);
+    for (const RigidBody &d : s.dice)
+      if (atBounce < 0.0 && d.velocity.y > 0.0f)
+        atBounce = e;
+    if (atBounce >= 0.0)
+      r.gainAfterBounce = std::fmax(r.gainAfterBounce, (e - atBounce) / release);
     for (const RigidBody &d : s.dice) {
       const Vector3 p = d.position;
       r.finite = r.finite && std::isfinite(p.x + p.y + p.z) &&
@@ -56,8 +81,10 @@ ThrowResult throwDice(uint32_t seed) {
   return r;
 }
 
+// Every throw stays finite and on the table, its energy never rises above
+// what it had at the first bounce, and it settles with each die flat.
 TEST(DiceThrow, SeededThrowsSettleFlatOnTheTable) {
-  const int throws = 60;
+  const int throws = 100;
   int flat = 0;
   for (int t = 0; t < throws; t++) {
     const ThrowResult r = throwDice(1000 + t);
@@ -65,6 +92,8 @@ TEST(DiceThrow, SeededThrowsSettleFlatOnTheTable) {
     ASSERT_TRUE(r.onTable) << "throw " << t;
     ASSERT_TRUE(r.settled) << "throw " << t;
     EXPECT_LT(r.deepest, 0.001f) << "throw " << t;
+    EXPECT_LT(r.gainOverRelease, 0.01) << "throw " << t;
+    EXPECT_LE(r.gainAfterBounce, 1e-6) << "throw " << t;
     flat += r.allFlat;
   }
   EXPECT_GE(flat, static_cast<int>(std::ceil(0.99 * throws)));

@@ -241,3 +241,28 @@ TEST(Step, FixedBodyNeverMoves) {
 }
 
 } // namespace
+
+namespace {
+
+// With a nonsensical inertia the impulse denominator turns negative: the
+// contact is skipped instead of pulling the die into the table (a reversed
+// impulse) or flinging it away (a vanishing denominator).
+TEST(Step, UnsafeImpulseDenominatorNeverReverses) {
+  StepWorld w(true);
+  w.place(0, Vector3(0, REST_Y + 0.0005f, 0), Vector3(10, 0, 5));
+  w.add(1);
+  w.body[0].velocity.set(0.05f, -0.5f, 0);
+  w.body[0].inverseInertia.setIdentity();
+  for (int k = 0; k < 3; k++)
+    w.body[0].inverseInertia.m[k][k] = -1e5f;
+  w.world->setSubsteps(1);
+  for (int f = 0; f < 10; f++) {
+    const float before = w.body[0].velocity.y;
+    w.world->step();
+    ASSERT_TRUE(finite(w.body[0]));
+    ASSERT_GE(w.body[0].velocity.y, before - 9.8f * FRAME * 1.001f) << "frame " << f;
+    ASSERT_LT(w.body[0].velocity.length(), 10.0f);
+  }
+}
+
+} // namespace

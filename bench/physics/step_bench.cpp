@@ -1,0 +1,68 @@
+// The world step and its contact routines on the game's dice.
+#include <benchmark/benchmark.h>
+
+#include "physics/dice_scene.h"
+
+namespace {
+
+// One frame of five dice in the middle of a throw (on the table, bouncing).
+void BM_DiceFrame(benchmark::State &state) {
+  DiceScene s(11);
+  s.prepareThrow();
+  for (int f = 0; f < 20; f++)
+    s.frame(16);
+  s.release();
+  for (int f = 0; f < 45; f++)
+    s.frame(16);
+  const PhysicsWorld &w = s.world;
+  (void)w;
+  for (auto _ : state) {
+    s.world.step();
+    benchmark::DoNotOptimize(s.dice[0].position);
+  }
+}
+BENCHMARK(BM_DiceFrame);
+
+// A whole throw from the release until the dice are still.
+void BM_DiceThrow(benchmark::State &state) {
+  uint32_t seed = 1;
+  for (auto _ : state) {
+    DiceScene s(seed++);
+    s.prepareThrow();
+    for (int f = 0; f < 20; f++)
+      s.frame(16);
+    s.release();
+    for (int f = 0; f < 1500; f++) {
+      s.frame(16);
+      if (f > 2 && !s.moving())
+        break;
+    }
+    benchmark::DoNotOptimize(s.dice[0].position);
+  }
+}
+BENCHMARK(BM_DiceThrow)->Unit(benchmark::kMillisecond);
+
+void BM_BoxBoxContacts(benchmark::State &state) {
+  DiceScene s(1);
+  s.prepareThrow();
+  s.dice[1].position = s.dice[0].position + Vector3(0.002f, 0.0095f, 0.001f);
+  s.dice[1].setEulerDegrees(0, 30, 0);
+  for (auto _ : state) {
+    s.world.contacts.count = 0;
+    benchmark::DoNotOptimize(s.world.collideBodies(1, 0, 1));
+  }
+}
+BENCHMARK(BM_BoxBoxContacts);
+
+void BM_BoxPlaneContacts(benchmark::State &state) {
+  DiceScene s(1);
+  s.prepareThrow();
+  s.dice[0].position.set(0, 0.0069f, 0);
+  for (auto _ : state) {
+    s.world.contacts.count = 0;
+    benchmark::DoNotOptimize(s.world.collidePlane(0, 0, 1));
+  }
+}
+BENCHMARK(BM_BoxPlaneContacts);
+
+} // namespace
