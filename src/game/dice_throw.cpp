@@ -145,9 +145,11 @@ bool DiceThrow::diceMoving() {
   return false;
 }
 
+// During a coefficient roll only die 0 was thrown: the others keep their
+// values.
 void DiceThrow::readDiceFaces(int faces[DICE_COUNT], const int toThrow[DICE_COUNT]) {
   for (int d = 0; d < DICE_COUNT; ++d)
-    if (toThrow[d] == 1) faces[d] = upperFace(dice[d].body);
+    if (toThrow[d] == 1 && (d == 0 || game.fiveDiceMode == 1)) faces[d] = upperFace(dice[d].body);
 }
 
 int DiceThrow::pickDieInScene(int x, int y) {
@@ -160,7 +162,7 @@ int DiceThrow::pickDieInScene(int x, int y) {
   int best = -1;
   float bestDistance = 0.0f;
   for (int d = 0; d < DICE_COUNT; ++d) {
-    if (game.toThrow[d] != 1) continue;
+    if (!inThrow(d)) continue;
     MeshGeometry &die = dice[d];
     Matrix4 full, rotation;
     die.body.worldMatrix(full);
@@ -183,7 +185,7 @@ int DiceThrow::pickDieInTray(int x, int y) {
 // Dice that leave the table's disc are turned back towards its centre.
 void DiceThrow::keepOnTable() {
   for (int d = 0; d < DICE_COUNT; ++d) {
-    if (game.toThrow[d] != 1) continue;
+    if (!inThrow(d)) continue;
     RigidBody &b = dice[d].body;
     if (b.position.x * b.position.x + b.position.z * b.position.z <= CONTAINMENT_RADIUS_SQUARED)
       continue;
@@ -201,7 +203,7 @@ void DiceThrow::keepOnTable() {
 // rest beyond the edge after the step: such a die is put back on the edge.
 void DiceThrow::backOnTable() {
   for (int d = 0; d < DICE_COUNT; ++d) {
-    if (game.toThrow[d] != 1) continue;
+    if (!inThrow(d)) continue;
     Vector3 &p = dice[d].body.position;
     float r2 = p.x * p.x + p.z * p.z;
     if (r2 <= CONTAINMENT_RADIUS_SQUARED) continue;
@@ -232,7 +234,7 @@ void DiceThrow::spinInHand(float dt) {
 void DiceThrow::playBounce(const float verticalBefore[DICE_COUNT]) {
   if (game.soundOn == 0) return;
   for (int d = 0; d < DICE_COUNT; ++d) {
-    if (game.toThrow[d] != 1) continue;
+    if (!inThrow(d)) continue;
     if (verticalBefore[d] < 0.0f && dice[d].body.velocity.y > 0.05f) {
       sound.playSound(SOUND_DICE, SOUND_DICE_VOLUME);
       return;

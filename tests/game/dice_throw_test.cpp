@@ -223,14 +223,22 @@ TEST(DieFaces, LeaningDiceReadTheNearestFace) {
   EXPECT_EQ(upperFace(b), 1);
 }
 
+const int ALL[5] = {1, 1, 1, 1, 1};
+
 TEST_F(DiceThrowTest, ReadingWritesTheThrownDiceOnly) {
   int faces[5] = {0, 0, 0, 0, 0};
   const int toThrow[5] = {1, 0, 1, 0, 1};
   float e[3];
   faceOrientation(5, e);
   body(2).setEulerDegrees(e[0], e[1], e[2]);
+  game->fiveDiceMode = 1;
   table.readDiceFaces(faces, toThrow);
   EXPECT_EQ(std::vector<int>(faces, faces + 5), (std::vector<int>{1, 0, 5, 0, 1}));
+  // A coefficient roll throws die 0 alone: the others are not read.
+  int coefficientRoll[5] = {3, 3, 3, 3, 3};
+  game->fiveDiceMode = 0;
+  table.readDiceFaces(coefficientRoll, ALL);
+  EXPECT_EQ(std::vector<int>(coefficientRoll, coefficientRoll + 5), (std::vector<int>{1, 3, 3, 3, 3}));
 }
 
 TEST(DiceTray, SlotsFromTheRightOnlyThisThrowsKeptDiceClick) {
@@ -316,6 +324,7 @@ TEST_F(DiceThrowTest, ComputerDiceArePlacedShowingTheirFaces) {
   for (int d = 0; d < 5; ++d) places[d].set(0.01f * d, 0.01f, 0.0f);
   const int faces[5] = {6, 2, 3, 4, 5};
   const int toThrow[5] = {1, 1, 1, 1, 0};
+  game->fiveDiceMode = 1;
   table.placeDice(places, faces, toThrow);
   int read[5] = {0, 0, 0, 0, 0};
   table.readDiceFaces(read, toThrow);
