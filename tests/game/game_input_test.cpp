@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "game/scene_input.h"
+#include "game/scene_widgets.h"
 #include "game_fakes.h"
+#include "scene/headless_scene.h"
+#include "scene/null_node.h"
 
 namespace {
 
@@ -254,6 +258,53 @@ TEST_F(Input, RulesScreenScrollsWithinItsText) {
   pump({ESCAPE});
   EXPECT_EQ(game->appState, MENUS);
   EXPECT_EQ(game->rulesScroll, 100);
+}
+
+}  // namespace
+
+// The same Escape through the real scene: a menu counts as shown only when
+// it and its parents are visible.
+
+namespace {
+
+struct SceneInputTest : ::testing::Test, GameFixture {
+  HeadlessScene scene;
+  SceneWidgetBinding widgetBinding{scene};
+  SceneInputBinding inputBinding{scene};
+
+  SceneInputTest() {
+    game->bindServices(&widgetBinding, &dice, nullptr);
+    game->bindInput(&inputBinding);
+  }
+  ~SceneInputTest() override {
+    game->bindServices(&widgets, nullptr, nullptr);
+    game->bindInput(nullptr);
+  }
+  Node *add(const char *name, const char *parent) {
+    Node *node = new NullNode;
+    node->setName(name);
+    scene.addNode(node, parent);
+    return node;
+  }
+  bool shown(const char *name) { return isWidgetShown(scene.findNodeByName(name)); }
+};
+
+TEST_F(SceneInputTest, EscapeFindsTheMenuOnScreen) {
+  add("MENU", "");
+  add("MENU_MAIN", "MENU")->flags &= static_cast<uint8_t>(~NODE_VISIBLE);
+  add("MENU_OPTION", "MENU");
+  add("MENU_SURETOQUIT", "MENU")->flags &= static_cast<uint8_t>(~NODE_VISIBLE);
+  game->appState = MENUS;
+  game->handleEvent(InputEvent::keyDown(KEY_ESCAPE, 27));
+  EXPECT_STREQ(game->menuToRestore, "MENU_OPTION");
+  EXPECT_FALSE(shown("MENU_OPTION"));
+  EXPECT_TRUE(shown("MENU_SURETOQUIT"));
+  // Under a hidden parent nothing counts as shown.
+  scene.findNodeByName("MENU")->flags &= static_cast<uint8_t>(~NODE_VISIBLE);
+  scene.findNodeByName("MENU_MAIN")->flags |= NODE_VISIBLE;
+  game->menuToRestore[0] = '\0';
+  game->handleEvent(InputEvent::keyDown(KEY_ESCAPE, 27));
+  EXPECT_STREQ(game->menuToRestore, "");
 }
 
 }  // namespace
