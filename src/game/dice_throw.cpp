@@ -33,6 +33,10 @@ void makeDie(MeshGeometry &die) {
   for (int q = 0; q < 6; ++q) die.setQuad(2 * q, quad[q][0], quad[q][1], quad[q][2], quad[q][3]);
   die.linkFaceVertices();
   die.computeNormals(-1);
+  makeDieBody(die);
+}
+
+void makeDieBody(MeshGeometry &die) {
   die.flags |= MESH_POSE_IS_BODY;
   RigidBody &b = die.body;
   b.clear();

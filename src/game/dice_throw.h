@@ -39,8 +39,10 @@ PickRay pickRayFromCamera(const Matrix4 &view, const Matrix4 &projection, int x,
                           int width, int height);
 
 // Makes mesh a die: a cube of half extent DIE_HALF_EXTENT with its box
-// body of mass 1 and restitution 1.
+// body. makeDieBody gives a mesh (such as a copy of the die model) only
+// the body: a box of that half extent, mass 1, restitution 1.
 void makeDie(MeshGeometry &die);
+void makeDieBody(MeshGeometry &die);
 
 // The face (1..6) that a body with this rotation shows upwards: the local
 // axis nearest to vertical decides, so a die leaning on another still

@@ -4,8 +4,8 @@
 
 #include <string>
 
-// "BUT_COL3_MINI" and "TXT_COL3_MINI" style names. Built in place: the
-// grid is redrawn several times a turn and the names fit a short string.
+// "BUT_COL3_MINI" and "TXT_COL3_MINI" style names (columns 0..4), built
+// in one string: the grid is redrawn several times a turn.
 static std::string gridName(const char *prefix, int column, const char *id) {
   std::string name(prefix);
   name += static_cast<char>('1' + column);
