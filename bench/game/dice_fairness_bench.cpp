@@ -27,6 +27,7 @@ static void fairness(benchmark::State &state, float frameMs, int frameLimit) {
   state.counters["max_settle_frames"] = r.maxSettleFrames;
   state.counters["unsettled"] = static_cast<double>(r.unsettled);
   state.counters["off_table"] = static_cast<double>(r.outsideTable);
+  state.counters["farthest_r2"] = r.maxRadiusSquared;
   state.counters["throws_per_s"] =
       benchmark::Counter(static_cast<double>(throws), benchmark::Counter::kIsRate);
 }
