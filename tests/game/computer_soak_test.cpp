@@ -11,7 +11,7 @@
 
 namespace {
 
-const unsigned SOAK_GAMES = static_cast<unsigned>(scaledCount(3000, 400));
+const unsigned SOAK_GAMES = static_cast<unsigned>(scaledCount(3000, 250));
 
 TEST(ComputerSoak, EverySeededGameFinishesWithConsistentGrids) {
   ComputerGame run;

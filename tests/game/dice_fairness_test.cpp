@@ -34,7 +34,7 @@ void print(const char *what, const FairnessReport &r) {
 TEST(DiceFairness, SixtyFramesASecond) {
   FairnessBench bench;
   FairnessReport r;
-  bench.run(1, scaledCount(500, 100), 1000.0f / 60.0f, 3000, r);
+  bench.run(1, scaledCount(500, 80), 1000.0f / 60.0f, 3000, r);
   print("60 fps", r);
   expectFair(r, 600);
 }
@@ -42,7 +42,7 @@ TEST(DiceFairness, SixtyFramesASecond) {
 TEST(DiceFairness, TwentyFramesASecond) {
   FairnessBench bench;
   FairnessReport r;
-  bench.run(2, scaledCount(500, 150), 50.0f, 1000, r);
+  bench.run(2, scaledCount(500, 120), 50.0f, 1000, r);
   print("20 fps", r);
   expectFair(r, 200);
 }

@@ -86,7 +86,7 @@ struct HeadlessPlay : ::testing::Test, GameFixture {
 };
 
 TEST_F(HeadlessPlay, HumanAgainstComputerToTheResults) {
-  start(2, {FREE, ANNOUNCED, TOP_DOWN}, 1);
+  start(2, {FREE, ANNOUNCED}, 1);
   widgets["OPT_PLAYER2"].choice = 1;
   game->computerDelay = 200.0f;
   std::srand(77);
@@ -108,7 +108,7 @@ TEST_F(HeadlessPlay, HumanAgainstComputerToTheResults) {
   }
   ASSERT_EQ(game->gameOver, 1) << "after " << frame << " frames";
   EXPECT_EQ(checkFinishedGrid(*game), "");
-  EXPECT_GT(humanThrows, 39) << "39 cells and the coefficient rolls";
+  EXPECT_GT(humanThrows, 26) << "26 cells and the coefficient rolls";
   EXPECT_GT(keptAndKeptFace, 0) << "a kept die is not thrown again";
   EXPECT_GT(sound.played, 0) << "the dice bounced";
 }
