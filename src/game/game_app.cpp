@@ -15,6 +15,7 @@ static GamePlatform noPlatform;
 GameApp::GameApp(const char *path)
     : configPath(path != nullptr ? path : CONFIG_PATH),
       widgets(&noWidgets), table(&noTable), platform(&noPlatform) {
+  bindInput(nullptr);
   for (int p = 0; p < MAX_PLAYERS; ++p) players[p].control = p == 0 ? 0 : 1;
   // The object may be a static one, built before main: an exception here
   // would end the process without a word, so the message is kept instead.

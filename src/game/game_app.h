@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "game/application.h"
+#include "game/computer_player.h"
 #include "game/config_file.h"
+#include "game/game_input.h"
 #include "game/game_services.h"
 #include "game/score_grid.h"
 #include "math/vector.h"
@@ -82,6 +84,15 @@ public:
   bool currentPlayerIsHuman() const;
   bool furtherThrowAllowed() const;
 
+  // The computer player: one step of its turn per frame, on its timer.
+  void playComputerTurn(float dt);
+
+  // Input: drains the event source, handling each event by the state.
+  void pumpEvents(EventSource &events);
+  // One event; true when it stops the pump (the rest waits a frame).
+  bool handleEvent(const InputEvent &event);
+  void bindInput(SceneInput *input);
+
   // Members in the order of the game's data; settings first.
   char menuToRestore[64] = {};
   int screenX = 800, screenY = 600;
@@ -116,6 +127,12 @@ public:
   int buttonHeld[3] = {};
   TextureId cursorTexture = 0;
   std::vector<LegalMove> legalMoves;
+  int creditsShown = 0;
+  int rulesScroll = 100;
+  int rulesLineCount = 0;
+  // Turns the computer ended with a 0 in the first empty cell because no
+  // legal move was left.
+  int computerGiveUps = 0;
 
   // Frame clock and timers.
   unsigned lastTicks = 0;
@@ -140,10 +157,21 @@ private:
   void hideNextThrowControls();
   void onGridButton(int column, int category);
   void throwAgain();
+  ComputerView computerView() const;
+  void computerThrow();
+  void computerDecides();
+  void computerScores(const LegalMove &move);
+  void computerGivesUp();
+  bool onlyAnnouncedMoves() const;
+  bool handleMenuEvent(const InputEvent &event);
+  void handleGameEvent(const InputEvent &event);
+  void handleRulesEvent(const InputEvent &event);
+  void escapeInMenus(bool &stop);
 
   SceneWidgets *widgets;
   DiceTable *table;
   GamePlatform *platform;
+  SceneInput *input;
 };
 
 // Runs the application; when its configuration could not be read, prints

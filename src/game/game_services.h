@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/score_grid.h"
+#include "math/vector.h"
 
 class GameApp;
 
@@ -66,8 +67,14 @@ public:
   // The die under the mouse in the 3D view or in the tray, or -1.
   virtual int pickDieInScene(int x, int y) { (void)x; (void)y; return -1; }
   virtual int pickDieInTray(int x, int y) { (void)x; (void)y; return -1; }
-  // One frame of dice motion (and the computer player's step).
+  // One frame of dice motion of a human player's throw.
   virtual void stepDice(GameApp &game, float dt) { (void)game; (void)dt; }
+  // The computer's throw: every die at its place, the dice with toThrow 1
+  // turned to show their face.
+  virtual void placeDice(const Vector3 positions[DICE_COUNT], const int faces[DICE_COUNT],
+                         const int toThrow[DICE_COUNT]) {
+    (void)positions; (void)faces; (void)toThrow;
+  }
 };
 
 // The platform around the frame loop: clock, start-up of the renderer,

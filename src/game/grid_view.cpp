@@ -4,9 +4,14 @@
 
 #include <string>
 
-// "BUT_COL3_MINI" and "TXT_COL3_MINI" style names.
+// "BUT_COL3_MINI" and "TXT_COL3_MINI" style names (columns 0..4), built
+// in one string: the grid is redrawn several times a turn.
 static std::string gridName(const char *prefix, int column, const char *id) {
-  return std::string(prefix) + std::to_string(column + 1) + "_" + id;
+  std::string name(prefix);
+  name += static_cast<char>('1' + column);
+  name += '_';
+  name += id;
+  return name;
 }
 
 static std::u16string decimalText(int value) {

@@ -17,7 +17,13 @@ bool GameApp::currentPlayerIsHuman() const {
 
 void GameApp::prepareThrow() { table->prepareThrow(toThrow, fiveDiceMode); }
 
-void GameApp::stepDice(float dt) { table->stepDice(*this, dt); }
+// The dice move only during a human player's throw; a computer's turn
+// runs on its own timer instead.
+void GameApp::stepDice(float dt) {
+  if (turnPhase == ROLLING && currentPlayerIsHuman()) table->stepDice(*this, dt);
+  if (currentPlayer >= 0 && currentPlayer < playerCount && !currentPlayerIsHuman())
+    playComputerTurn(dt);
+}
 
 // Names, portraits and controls as the player menu shows them.
 void GameApp::readPlayersFromMenus() {

@@ -1,0 +1,94 @@
+// The five dice on the table during a human player's throw: in the hand,
+// released, rolling under the physics world, read when still, and picked
+// with the mouse in the 3D view or in the tray of kept dice. The computer
+// player's dice are only placed (no physics).
+#ifndef QUORVEL_GAME_DICE_THROW_H
+#define QUORVEL_GAME_DICE_THROW_H
+
+#include "game/dice_world.h"
+#include "game/game_services.h"
+#include "game/sound_player.h"
+#include "math/mesh_geometry.h"
+
+const float DIE_HALF_EXTENT = 0.005f;
+const float GAME_GRAVITY = -9.8f;
+// Frame milliseconds to world step time.
+const float DICE_TIME_SCALE = 0.0002f;
+// The table: the plane y = TABLE_HEIGHT; dice are turned back beyond the
+// containment radius (squared distance from the centre).
+const float TABLE_HEIGHT = 0.002f;
+const float TABLE_RESTITUTION = 0.5f;
+const float TABLE_FRICTION = 0.7f;
+const float CONTAINMENT_RADIUS_SQUARED = 0.009f;
+
+extern const Vector3 handPositions[DICE_COUNT];
+
+// The ray of the camera that drew the last frame through the pixel under
+// the mouse: its eye and the point it sees there. Picking uses the same
+// camera that drew the picture, so the die under the cursor is the one
+// hit.
+struct PickRay {
+  Vector3 eye;
+  Vector3 point = Vector3(0, 0, 1);
+};
+
+// The ray through pixel (x, y) of a width x height screen drawn with view
+// and projection (row vectors, p' = p * view * projection, depth 0 at the
+// near plane): what the drawing of the table records for picking.
+PickRay pickRayFromCamera(const Matrix4 &view, const Matrix4 &projection, int x, int y,
+                          int width, int height);
+
+// Makes mesh a die: a cube of half extent DIE_HALF_EXTENT with its box
+// body. makeDieBody gives a mesh (such as a copy of the die model) only
+// the body: a box of that half extent, mass 1, restitution 1.
+void makeDie(MeshGeometry &die);
+void makeDieBody(MeshGeometry &die);
+
+// The face (1..6) that a body with this rotation shows upwards: the local
+// axis nearest to vertical decides, so a die leaning on another still
+// reads as the face it mostly shows.
+int upperFace(const RigidBody &body);
+
+// Orientation (Euler degrees) of a die showing face; face 1 outside 1..6.
+void faceOrientation(int face, float euler[3]);
+
+// The tray: one 50 x 50 image per die with toThrow 0 or kept 1, from the
+// right, 60 pixels apart. Only dice kept in this throw can be given back.
+int pickTraySlot(int x, int y, int width, int height, const int toThrow[DICE_COUNT],
+                 const int kept[DICE_COUNT]);
+
+class DiceThrow : public DiceTable {
+public:
+  DiceThrow(GameApp &game, DiceWorld &world, SoundPlayer &sound);
+
+  MeshGeometry dice[DICE_COUNT];
+
+  // Recorded by the drawing of each frame of the table.
+  void setPickRay(const PickRay &ray) { pickRay = ray; }
+
+  void prepareThrow(const int toThrow[DICE_COUNT], int fiveDiceMode) override;
+  bool diceInHand() override;
+  void releaseDice() override;
+  bool diceMoving() override;
+  void readDiceFaces(int faces[DICE_COUNT], const int toThrow[DICE_COUNT]) override;
+  int pickDieInScene(int x, int y) override;
+  int pickDieInTray(int x, int y) override;
+  void stepDice(GameApp &game, float dt) override;
+  void placeDice(const Vector3 positions[DICE_COUNT], const int faces[DICE_COUNT],
+                 const int toThrow[DICE_COUNT]) override;
+
+private:
+  // The die takes part in the throw being prepared or rolling.
+  bool inThrow(int die) const;
+  void keepOnTable();
+  void backOnTable();
+  void spinInHand(float dt);
+  void playBounce(const float verticalBefore[DICE_COUNT]);
+
+  GameApp &game;
+  DiceWorld &world;
+  SoundPlayer &sound;
+  PickRay pickRay;
+};
+
+#endif

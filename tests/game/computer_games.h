@@ -1,0 +1,47 @@
+// Whole games of computer players, run as fast as the turn logic allows:
+// each frame is one computer step (a frame of computerDelay milliseconds),
+// with no window and no physics. Shared by the soak test and the benchmark.
+#ifndef QUORVEL_TESTS_GAME_COMPUTER_GAMES_H
+#define QUORVEL_TESTS_GAME_COMPUTER_GAMES_H
+
+#include <string>
+#include <vector>
+
+#include "game/game_app.h"
+
+// Widgets that make every player a computer and otherwise do nothing.
+class ComputerPlayersWidgets : public SceneWidgets {
+public:
+  int indexOfCurrentText(const char *name) override;
+};
+
+struct GameSetup {
+  int players = 2;
+  std::vector<int> kinds = {FREE};
+  int coefficients = 0;
+};
+
+// A set-up drawn from seed: 1 to 6 players, 1 to 5 columns of any kind,
+// coefficients on or off.
+GameSetup setupForSeed(unsigned seed);
+
+struct ComputerGame {
+  std::string path;
+  ComputerPlayersWidgets widgets;
+  GameApp *game = nullptr;
+
+  ComputerGame();
+  ~ComputerGame();
+  ComputerGame(const ComputerGame &) = delete;
+  ComputerGame &operator=(const ComputerGame &) = delete;
+
+  // Seeds rand(), starts a game and plays it with frames of frameMs until
+  // the results show or maxFrames pass; the number of frames played.
+  int play(const GameSetup &setup, unsigned seed, float frameMs, int maxFrames);
+};
+
+// Empty when every used column of every player is complete and every total
+// agrees with the cells; otherwise what is wrong.
+std::string checkFinishedGrid(const GameApp &game);
+
+#endif

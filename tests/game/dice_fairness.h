@@ -1,0 +1,47 @@
+// Human throws of the five dice through the game's own throw code on the
+// physics world: spun in the hand for a random while, released, stepped
+// until still, read. Shared by the fairness test and its long benchmark.
+#ifndef QUORVEL_TESTS_GAME_DICE_FAIRNESS_H
+#define QUORVEL_TESTS_GAME_DICE_FAIRNESS_H
+
+#include "game/dice_throw.h"
+#include "game/game_app.h"
+#include "game/physics_dice_world.h"
+
+struct FairnessReport {
+  long throws = 0;
+  long counts[DICE_COUNT][7] = {};  // [die][face]
+  int maxSettleFrames = 0;          // frames from release until still
+  long unsettled = 0;               // throws still moving after the frame limit
+  float maxRadiusSquared = 0.0f;    // x^2 + z^2 of the farthest die at rest
+  long outsideTable = 0;            // dice at rest beyond the containment radius
+
+  // Chi-square of one die's faces against equal frequencies (5 degrees of
+  // freedom), and of all dice together.
+  double chiSquare(int die) const;
+  double chiSquareAll() const;
+};
+
+// The 0.999 quantile of chi-square with 5 degrees of freedom: a value
+// below it passes the test at p > 0.001.
+const double CHI_SQUARE_5_P001 = 20.515;
+
+class FairnessBench {
+public:
+  FairnessBench();
+  ~FairnessBench();
+  FairnessBench(const FairnessBench &) = delete;
+  FairnessBench &operator=(const FairnessBench &) = delete;
+
+  // Runs throws at the given frame time from rand() seeded with seed.
+  void run(unsigned seed, long throws, float frameMs, int maxFrames, FairnessReport &report);
+
+private:
+  GameApp game;
+  PhysicsWorld world;
+  PhysicsDiceWorld dice;
+  SoundPlayer silence;
+  DiceThrow table;
+};
+
+#endif
