@@ -232,6 +232,15 @@ TEST(TextureDither, OrderedDither) {
   }
 }
 
+// The threshold follows the parity of the source pixel sampled, not of the
+// texel: a 4 x 4 source halved samples only even columns and rows.
+TEST(TextureDither, ThresholdFollowsTheSourcePixel) {
+  Pixels src = solid(4, 4, 0x29, 0, 0, 0);
+  Pixels out = resampleTexture(src.data(), 4, 4, 2, 2, true);
+  for (int i = 0; i < 4; i++)
+    EXPECT_EQ(out[size_t(i) * 4], 0x30) << i;
+}
+
 TEST_F(TextureTest, SlotsAreReusedLowestFirstAndTheTableCanFill) {
   uint8_t px[4] = {1, 2, 3, 4};
   for (int i = 0; i < TEXTURE_SLOT_COUNT; i++)
