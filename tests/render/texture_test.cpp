@@ -357,6 +357,10 @@ TEST_F(TextureTest, OnlyADifferentTextureFlushesThe2DBatch) {
   rec.clearCalls();
   renderer->bindTexture(a);
   EXPECT_EQ(rec.countCalls("DrawPrimitiveUP"), 0);
+  // Stage 1 has its own cache and never draws the batch.
+  renderer->bindTextureStage1(b);
+  EXPECT_EQ(rec.countCalls("DrawPrimitiveUP"), 0);
+  EXPECT_EQ(renderer->boundTexture[0], a);
   renderer->bindTexture(b);
   EXPECT_EQ(rec.countCalls("DrawPrimitiveUP"), 1) << joinCalls(rec.calls);
 }
