@@ -18,14 +18,6 @@ bool creatable(int width, int height, const uint8_t *pixels, int sourceWidth, in
 // A slot table with every slot free.
 TextureRecord **newSlotTable() { return new TextureRecord *[TEXTURE_SLOT_COUNT](); }
 
-// An engine option counts as set when it exists and is not zero.
-bool optionSet(Renderer *renderer, const char *name) {
-  if (!renderer)
-    return false;
-  int v = renderer->getOption(name);
-  return v != 0 && v != OPTION_ABSENT;
-}
-
 }  // namespace
 
 TextureRecord *TextureManager::get(int slot) {
@@ -45,7 +37,7 @@ TextureRecord *TextureManager::makeRecord(int slot, int width, int height, const
   record->slot = slot;
   record->name = nameFilter;
   record->device = renderer ? renderer->device : nullptr;
-  if (optionSet(renderer, "Texture : 32bits"))
+  if (renderer && textureOptionOn(renderer, "Texture : 32bits"))
     record->upload32(width, height, pixels, sourceWidth, sourceHeight, flags);
   else
     record->upload16(width, height, pixels, sourceWidth, sourceHeight, flags);
