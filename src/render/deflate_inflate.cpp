@@ -332,52 +332,51 @@ uint32_t adler32(const uint8_t *data, size_t size) {
 
 InflateResult inflateBlocks(const uint8_t *input, size_t inputSize, uint8_t *output, size_t outputSize,
                             size_t start, size_t *consumed) {
-  InflateResult result;
-  result.length = start < outputSize ? start : outputSize;
   // The inflater (node pool and tables, about 72 KiB) lives on the stack:
   // decoding allocates nothing.
-  Inflater inflater;
-  Inflater *inf = &inflater;
-  inf->br.in = input;
-  inf->br.end = input + inputSize;
-  inf->out = output;
-  inf->pos = result.length;
-  inf->limit = outputSize;
+  Inflater inf;
+  inf.br.in = input;
+  inf.br.end = input + inputSize;
+  inf.out = output;
+  inf.pos = start < outputSize ? start : outputSize;
+  inf.limit = outputSize;
   int status = INFLATE_OK;
   for (;;) {
     uint32_t header;
-    if (!inf->br.read(3, &header)) {
+    if (!inf.br.read(3, &header)) {
       status = INFLATE_TRUNCATED;
       break;
     }
-    inf->pool.used = 0;
+    inf.pool.used = 0;
     uint32_t type = header >> 1;
     if (type == 0)
-      status = inf->storedBlock();
+      status = inf.storedBlock();
     else if (type == 1)
-      status = inf->fixedCodes();
+      status = inf.fixedCodes();
     else if (type == 2)
-      status = inf->dynamicCodes();
+      status = inf.dynamicCodes();
     else
       status = INFLATE_BAD_BLOCK_TYPE;
     if (status == INFLATE_OK && type != 0)
-      status = inf->huffmanBlock();
+      status = inf.huffmanBlock();
     if (status != INFLATE_OK || (header & 1))
       break;
   }
   if (consumed) {
-    inf->br.alignToByte();
-    *consumed = size_t(inf->br.in - input);
+    inf.br.alignToByte();
+    *consumed = size_t(inf.br.in - input);
   }
+  InflateResult result;
   result.status = status;
-  result.length = inf->pos;
+  result.length = inf.pos;
   return result;
 }
 
 InflateResult inflateZlib(const uint8_t *input, size_t inputSize, uint8_t *output, size_t outputSize,
                           size_t start) {
+  size_t begin = start < outputSize ? start : outputSize;
   InflateResult result;
-  result.length = start < outputSize ? start : outputSize;
+  result.length = begin;
   if (inputSize < 2) {
     result.status = INFLATE_TRUNCATED;
     return result;
@@ -390,7 +389,7 @@ InflateResult inflateZlib(const uint8_t *input, size_t inputSize, uint8_t *outpu
     return result;
   }
   size_t used = 0;
-  result = inflateBlocks(input + 2, inputSize - 2, output, outputSize, result.length, &used);
+  result = inflateBlocks(input + 2, inputSize - 2, output, outputSize, begin, &used);
   if (result.status != INFLATE_OK)
     return result;
   const uint8_t *trailer = input + 2 + used;
@@ -399,7 +398,6 @@ InflateResult inflateZlib(const uint8_t *input, size_t inputSize, uint8_t *outpu
     return result;
   }
   uint32_t expected = uint32_t(trailer[0]) << 24 | uint32_t(trailer[1]) << 16 | uint32_t(trailer[2]) << 8 | trailer[3];
-  size_t begin = start < outputSize ? start : outputSize;
   if (adler32(output + begin, result.length - begin) != expected)
     result.status = INFLATE_BAD_CHECKSUM;
   return result;

@@ -13,6 +13,16 @@
 
 namespace {
 
+// Gives the caller "PNG file <name>: <problem>", in *error or on stderr.
+int report(const char *name, const char *problem, std::string *error) {
+  std::string message = std::string("PNG file ") + name + ": " + problem;
+  if (error)
+    *error = message;
+  else
+    std::fprintf(stderr, "%s\n", message.c_str());
+  return -1;
+}
+
 const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 // DEFLATE turns two bits into at most 258 bytes, so a stream of n bytes
@@ -55,12 +65,7 @@ int PngReader::fail(const char *format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  std::string message = std::string("PNG file ") + name + ": " + text;
-  if (error)
-    *error = message;
-  else
-    std::fprintf(stderr, "%s\n", message.c_str());
-  return -1;
+  return report(name, text, error);
 }
 
 bool chunkIs(const uint8_t *type, const char *name) { return std::memcmp(type, name, 4) == 0; }
@@ -274,14 +279,8 @@ int loadPngMemory(const uint8_t *data, size_t size, PngImage *image, int mode, c
 int loadPng(const char *path, PngImage *image, int mode, std::string *error) {
   clearImage(image);
   std::FILE *f = std::fopen(path, "rb");
-  if (!f) {
-    std::string message = std::string("PNG file ") + path + ": cannot be opened";
-    if (error)
-      *error = message;
-    else
-      std::fprintf(stderr, "%s\n", message.c_str());
-    return -1;
-  }
+  if (!f)
+    return report(path, "cannot be opened", error);
   std::vector<uint8_t> bytes;
   uint8_t block[65536];
   size_t n;
@@ -289,13 +288,7 @@ int loadPng(const char *path, PngImage *image, int mode, std::string *error) {
     bytes.insert(bytes.end(), block, block + n);
   bool readError = std::ferror(f) != 0;
   std::fclose(f);
-  if (readError) {
-    std::string message = std::string("PNG file ") + path + ": read error";
-    if (error)
-      *error = message;
-    else
-      std::fprintf(stderr, "%s\n", message.c_str());
-    return -1;
-  }
+  if (readError)
+    return report(path, "read error", error);
   return loadPngMemory(bytes.data(), bytes.size(), image, mode, path, error);
 }

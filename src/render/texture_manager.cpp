@@ -9,13 +9,14 @@ namespace {
 
 bool inTable(int slot) { return slot >= 0 && slot < TEXTURE_SLOT_COUNT; }
 
-// An engine option counts as set when it exists and is not zero.
-bool optionSet(Renderer *renderer, const char *name) {
-  if (!renderer)
-    return false;
-  int v = renderer->getOption(name);
-  return v != 0 && v != OPTION_ABSENT;
+// What a creation accepts: positive sides for the texture and the source,
+// and pixels.
+bool creatable(int width, int height, const uint8_t *pixels, int sourceWidth, int sourceHeight) {
+  return width > 0 && height > 0 && sourceWidth > 0 && sourceHeight > 0 && pixels;
 }
+
+// A slot table with every slot free.
+TextureRecord **newSlotTable() { return new TextureRecord *[TEXTURE_SLOT_COUNT](); }
 
 }  // namespace
 
@@ -36,7 +37,7 @@ TextureRecord *TextureManager::makeRecord(int slot, int width, int height, const
   record->slot = slot;
   record->name = nameFilter;
   record->device = renderer ? renderer->device : nullptr;
-  if (optionSet(renderer, "Texture : 32bits"))
+  if (renderer && textureOptionOn(renderer, "Texture : 32bits"))
     record->upload32(width, height, pixels, sourceWidth, sourceHeight, flags);
   else
     record->upload16(width, height, pixels, sourceWidth, sourceHeight, flags);
@@ -47,13 +48,10 @@ TextureRecord *TextureManager::makeRecord(int slot, int width, int height, const
 
 int TextureManager::create(int width, int height, const uint8_t *pixels, int sourceWidth, int sourceHeight,
                            int flags) {
-  if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0 || !pixels)
+  if (!creatable(width, height, pixels, sourceWidth, sourceHeight))
     return -1;
-  if (!slots) {
-    slots = new TextureRecord *[TEXTURE_SLOT_COUNT];
-    for (int i = 0; i < TEXTURE_SLOT_COUNT; i++)
-      slots[i] = nullptr;
-  }
+  if (!slots)
+    slots = newSlotTable();
   int slot = 0;
   while (slot < TEXTURE_SLOT_COUNT && slots[slot])
     slot++;
@@ -65,13 +63,10 @@ int TextureManager::create(int width, int height, const uint8_t *pixels, int sou
 
 int TextureManager::replace(int slot, int width, int height, const uint8_t *pixels, int sourceWidth,
                             int sourceHeight, int flags) {
-  if (!inTable(slot) || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0 || !pixels)
+  if (!inTable(slot) || !creatable(width, height, pixels, sourceWidth, sourceHeight))
     return -1;
-  if (!slots) {
-    slots = new TextureRecord *[TEXTURE_SLOT_COUNT];
-    for (int i = 0; i < TEXTURE_SLOT_COUNT; i++)
-      slots[i] = nullptr;
-  }
+  if (!slots)
+    slots = newSlotTable();
   // The old record is released and dropped from the list here, once, so
   // that freeAll does not release its texture a second time.
   free(slot);

@@ -92,6 +92,9 @@ uint32_t packTexel(GfxFormat format, const uint8_t *rgba);
 // RGBA (grey, grey, grey, 255) first. -1 when the image has no pixels.
 TextureId makePngTexture(Renderer *renderer, const PngImage &image, int flags = 0);
 
+// An engine option counts as set when it exists and is not zero.
+bool textureOptionOn(Renderer *renderer, const char *name);
+
 // One byte per pixel grey to RGBA.
 std::vector<uint8_t> expandGreyToRgba(const uint8_t *grey, int width, int height);
 

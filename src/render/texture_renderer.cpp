@@ -6,24 +6,24 @@
 
 namespace {
 
-bool optionOn(Renderer *r, const char *name) {
-  int v = r->getOption(name);
-  return v != 0 && v != OPTION_ABSENT;
-}
-
 // The texture side: the requested size, limited by "Texture : max width"
 // when that option holds a size; and the flags the options add.
 void applyTextureOptions(Renderer *r, int *size, int *flags) {
   int maxWidth = r->getOption("Texture : max width");
   if (maxWidth > 0 && *size > maxWidth)
     *size = maxWidth;
-  if (optionOn(r, "Texture : mipmap"))
+  if (textureOptionOn(r, "Texture : mipmap"))
     *flags |= TEXTURE_MIPMAP;
-  if (optionOn(r, "Texture : clamp"))
+  if (textureOptionOn(r, "Texture : clamp"))
     *flags |= TEXTURE_CLAMP;
 }
 
 }  // namespace
+
+bool textureOptionOn(Renderer *renderer, const char *name) {
+  int v = renderer->getOption(name);
+  return v != 0 && v != OPTION_ABSENT;
+}
 
 int Renderer::makeTexture(int size, const uint8_t *pixels, int sourceSize, int flags) {
   return makeTexture(size, pixels, sourceSize, sourceSize, flags);

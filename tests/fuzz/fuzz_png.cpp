@@ -1,11 +1,14 @@
 // Feeds arbitrary bytes to the PNG reader: it must never read or write out
-// of bounds, and it gives pixels exactly when it reports success.
+// of bounds, it gives pixels exactly when it reports success, and whenever
+// libpng reads the same file into the same layout, the pixels agree.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "render/png_decode.h"
+#include "render/png_libpng.h"
 
 // Rewrites every chunk CRC so that mutated inputs get past the CRC checks
 // and reach the image data.
@@ -20,6 +23,34 @@ static void fixCrcs(std::vector<uint8_t> &f) {
     for (int i = 0; i < 4; i++)
       at[i] = uint8_t(crc >> (24 - 8 * i));
     pos += 12 + size_t(len);
+  }
+}
+
+// libpng's reading of the file, in our layout: grey as it is, RGBA as it is,
+// RGB and palette images with the alpha of the mode. Files libpng refuses,
+// or reads with another layout (a tRNS chunk adds alpha there), say nothing.
+static void compareWithLibpng(const uint8_t *data, size_t size, const PngImage &image, int mode) {
+  LibpngImage ref = readPngWithLibpng(Bytes(data, data + size));
+  int channels = image.grey ? 1 : image.hasAlpha ? 4 : 3;
+  if (!ref.ok || ref.channels != channels)
+    return;
+  if (ref.width != image.width || ref.height != image.height)
+    std::abort();
+  size_t pixels = size_t(image.width) * size_t(image.height);
+  if (channels != 3) {
+    if (std::memcmp(ref.pixels.data(), image.pixels, pixels * size_t(channels)) != 0)
+      std::abort();
+    return;
+  }
+  // The file decoded, so it starts with the signature and IHDR: byte 25 is
+  // the colour type. Palette images are opaque whatever the mode.
+  bool palette = data[25] == 3;
+  for (size_t i = 0; i < pixels; i++) {
+    uint8_t expected[4] = {ref.pixels[3 * i], ref.pixels[3 * i + 1], ref.pixels[3 * i + 2], 255};
+    if (!palette)
+      applyPngAlphaMode(expected, mode);
+    if (std::memcmp(expected, image.pixels + 4 * i, 4) != 0)
+      std::abort();
   }
 }
 
@@ -41,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
     volatile uint8_t sum = 0;
     for (size_t i = 0; i < n; i++)
       sum = uint8_t(sum + image.pixels[i]);
+    compareWithLibpng(data, size, image, mode);
     std::free(image.pixels);
   } else if (error.empty()) {
     std::abort();

@@ -8,7 +8,13 @@ quorvel_fuzzer(inflate SOURCE ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_inflate.cpp 
 quorvel_test(png_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/png_test.cpp ${CMAKE_CURRENT_LIST_DIR}/png_libpng.cpp
   DEPENDS quorvel_render PNG::PNG ZLIB::ZLIB)
-quorvel_fuzzer(png SOURCE ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_png.cpp DEPENDS quorvel_render)
+# libpng as the fuzzer's reference, built only where the fuzzers are.
+if(QUORVEL_FUZZ)
+  add_library(png_libpng_reference STATIC ${CMAKE_CURRENT_LIST_DIR}/png_libpng.cpp)
+  target_include_directories(png_libpng_reference PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(png_libpng_reference PUBLIC PNG::PNG ZLIB::ZLIB)
+endif()
+quorvel_fuzzer(png SOURCE ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_png.cpp DEPENDS quorvel_render png_libpng_reference)
 quorvel_test(texture_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/texture_test.cpp ${CMAKE_CURRENT_LIST_DIR}/texture_lifetime_test.cpp
   DEPENDS quorvel_render)

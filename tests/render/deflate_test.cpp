@@ -347,6 +347,19 @@ TEST(Inflate, ZlibHeaderAndTrailerAreChecked) {
   EXPECT_EQ(out.size(), data.size() - 1);
 }
 
+// A stored block longer than the room left is copied up to the end of the
+// output and reported, never past it.
+TEST(Inflate, StoredBlockLongerThanTheOutputIsCut) {
+  Bytes data = textBytes(3000, 6);
+  Bytes stream = zlibCompress(data, 0);
+  for (size_t capacity : {size_t(0), size_t(1), size_t(1500), data.size() - 1}) {
+    Bytes out;
+    InflateResult r = ours(stream, capacity, &out);
+    EXPECT_EQ(r.status, INFLATE_OUTPUT_FULL) << capacity;
+    EXPECT_TRUE(out == Bytes(data.begin(), data.begin() + long(capacity))) << capacity;
+  }
+}
+
 }  // namespace
 
 namespace {

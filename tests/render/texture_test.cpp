@@ -232,6 +232,30 @@ TEST(TextureDither, OrderedDither) {
   }
 }
 
+// The threshold follows the parity of the source pixel sampled, not of the
+// texel: a 4 x 4 source halved samples only even columns and rows.
+TEST(TextureDither, ThresholdFollowsTheSourcePixel) {
+  Pixels src = solid(4, 4, 0x29, 0, 0, 0);
+  Pixels out = resampleTexture(src.data(), 4, 4, 2, 2, true);
+  for (int i = 0; i < 4; i++)
+    EXPECT_EQ(out[size_t(i) * 4], 0x30) << i;
+}
+
+// Columns advance by a step of sourceWidth * 256 / width, truncated, so they
+// can lag behind the exact ratio; rows are the exact ratio, truncated. From
+// 2 to 6 pixels the columns are 0 0 0 0 1 1 and the rows 0 0 0 1 1 1.
+TEST(TextureResample, ColumnsStepInFixedPointRowsDivideExactly) {
+  Pixels src = positionSource(2, 2);
+  Pixels out = resampleTexture(src.data(), 2, 2, 6, 6, false);
+  const int column[6] = {0, 0, 0, 0, 1, 1}, row[6] = {0, 0, 0, 1, 1, 1};
+  for (int y = 0; y < 6; y++)
+    for (int x = 0; x < 6; x++) {
+      const uint8_t *t = &out[(size_t(y) * 6 + size_t(x)) * 4];
+      EXPECT_EQ(t[0], column[x]) << x << "," << y;
+      EXPECT_EQ(t[1], row[y]) << x << "," << y;
+    }
+}
+
 TEST_F(TextureTest, SlotsAreReusedLowestFirstAndTheTableCanFill) {
   uint8_t px[4] = {1, 2, 3, 4};
   for (int i = 0; i < TEXTURE_SLOT_COUNT; i++)
@@ -333,6 +357,10 @@ TEST_F(TextureTest, OnlyADifferentTextureFlushesThe2DBatch) {
   rec.clearCalls();
   renderer->bindTexture(a);
   EXPECT_EQ(rec.countCalls("DrawPrimitiveUP"), 0);
+  // Stage 1 has its own cache and never draws the batch.
+  renderer->bindTextureStage1(b);
+  EXPECT_EQ(rec.countCalls("DrawPrimitiveUP"), 0);
+  EXPECT_EQ(renderer->boundTexture[0], a);
   renderer->bindTexture(b);
   EXPECT_EQ(rec.countCalls("DrawPrimitiveUP"), 1) << joinCalls(rec.calls);
 }
