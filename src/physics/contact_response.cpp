@@ -68,6 +68,12 @@ void PhysicsWorld::collideBodyContacts(float dt) {
     RigidBody &bi = *bodies[i];
     bi.contactMarks = 0;
     contacts.count = 0;
+    // A sleeping body looks for no contact of its own; it is woken by a
+    // partner that touches it.
+    if (restCountdownStart != 0 && bi.resting) {
+      bodyTouched[i] = 0;
+      continue;
+    }
     int any = 0;
     for (int j = 0; j < bodyCount; j++) {
       if (j == i)
@@ -77,8 +83,6 @@ void PhysicsWorld::collideBodyContacts(float dt) {
       if (!testCandidatePair(bit) || testNoContactPair(bit))
         continue;
       if (bi.fixed && bj.fixed && bi.jointGroup == bj.jointGroup)
-        continue;
-      if (restCountdownStart != 0 && bi.resting)
         continue;
       if (collideBodies(i, j, 1) == 1) {
         any = 1;
