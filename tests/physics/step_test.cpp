@@ -93,10 +93,7 @@ TEST(Step, RestTestUsesTheMagnitudeOfGravity) {
 // A step of 0 ms (or less) returns at once; the next real step is sound.
 TEST(Step, ZeroTimeStepChangesNothing) {
   DiceScene s(7);
-  s.prepareThrow();
-  for (int f = 0; f < 20; f++)
-    s.frame(16);
-  s.release();
+  s.spinAndRelease(20);
   for (int f = 0; f < 30; f++)
     s.frame(16);
   for (float t : {0.0f, -1.0f, NAN}) {
