@@ -11,8 +11,6 @@ void BM_DiceFrame(benchmark::State &state) {
   s.spinAndRelease(20);
   for (int f = 0; f < 45; f++)
     s.frame(16);
-  const PhysicsWorld &w = s.world;
-  (void)w;
   for (auto _ : state) {
     s.world.step();
     benchmark::DoNotOptimize(s.dice[0].position);
