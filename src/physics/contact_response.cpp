@@ -1,7 +1,8 @@
-// Phases e and f of the world step: each body gathers its contacts with
-// the other bodies, then with the planes and static meshes, and answers
-// them with forces and torques on itself alone, which act through the next
-// substep's integration. The partner gets its share when it is processed.
+// The contact response of the world step: each body gathers its contacts
+// with the other bodies, then with the planes and static meshes, and
+// answers them with forces and torques on itself alone, which act through
+// the next substep's integration. The partner gets its share when it is
+// processed.
 #include <cmath>
 
 #include "physics/physics_world.h"
