@@ -230,8 +230,9 @@ void PhysicsWorld::rebuildPoses(float dt) {
     }
     b.position = b.savedPosition + b.stepDisplacement;
     const float moved = b.stepDisplacement.length();
-    float ratio = moved > DISPLACEMENT_TOLERANCE ? moved / d.length() : moved;
-    if (d.length() < DISPLACEMENT_TOLERANCE)
+    const float integrated = d.length();
+    float ratio = moved > DISPLACEMENT_TOLERANCE ? moved / integrated : moved;
+    if (integrated < DISPLACEMENT_TOLERANCE)
       ratio = 1.0f;
     if (!b.resting)
       b.orientation = advanceOrientation(b.savedOrientation, b.spin, ratio * dt);
