@@ -88,6 +88,10 @@ public:
   StaticMeshItem staticItems[MAX_STATIC_ITEMS];
   int staticItemCount = 0;
   RigidBody *bodies[BODY_TABLE_SIZE];
+  // Each body's velocity after the substep's integration, taken when the
+  // forces are reset; the contact response reads its partners' velocities
+  // here. (RigidBody::savedVelocity is the one from before the
+  // integration.)
   Vector3 savedVelocity[MAX_BODIES];
   int bodyCount = 0;
   Plane planes[MAX_PLANES];
