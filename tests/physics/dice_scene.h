@@ -14,6 +14,11 @@
 
 const int DICE = 5;
 const float DIE_HALF = 0.005f;
+// The table: a horizontal plane at this height, with its restitution and
+// friction.
+const float TABLE_HEIGHT = 0.002f;
+const float TABLE_RESTITUTION = 0.5f;
+const float TABLE_FRICTION = 0.7f;
 const float HAND[DICE][3] = {
     {0, 0.1f, 0}, {-0.05f, 0.1f, 0.05f}, {-0.05f, 0.1f, -0.05f}, {0.05f, 0.1f, -0.05f},
     {0.05f, 0.1f, 0.05f}};
@@ -70,10 +75,14 @@ inline float flatness(const RigidBody &b) {
 // The world of a throw as the game builds it: the table plane and the
 // dice, ten substeps of solver mode 1 with separation and a rest countdown
 // of one frame, gravity off until the release, the dice's motion reset.
+inline int addTable(PhysicsWorld &world) {
+  return world.addPlane(0, 1, 0, -TABLE_HEIGHT, TABLE_RESTITUTION, TABLE_FRICTION);
+}
+
 inline void buildThrowWorld(PhysicsWorld &world, RigidBody dice[DICE]) {
   world.clearPlanes();
   world.reset();
-  world.addPlane(0, 1, 0, -0.002f, 0.5f, 0.7f);
+  addTable(world);
   for (int k = 0; k < DICE; k++)
     world.addBody(&dice[k]);
   world.setGravity(0);

@@ -7,10 +7,10 @@
 namespace {
 
 const float H = DIE_HALF;
-const float FLOOR = 0.002f;
+const float FLOOR = TABLE_HEIGHT;
 
 struct Floor : PlacedDice {
-  Floor() { world->addPlane(0, 1, 0, -FLOOR, 0.5f, 0.7f); }
+  Floor() { addTable(*world); }
 
   // Body 0 as a cylinder of radius 0.01 and length 0.04 along axis, its
   // centre at height y, alone in the world.

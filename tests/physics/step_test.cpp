@@ -8,14 +8,14 @@
 namespace {
 
 const float H = DIE_HALF;
-const float FLOOR = 0.002f;
+const float FLOOR = TABLE_HEIGHT;
 const float REST_Y = FLOOR + H;
 const float FRAME = 16.0f * 0.0002f;
 
 struct StepWorld : PlacedDice {
   explicit StepWorld(bool floor) {
     if (floor)
-      world->addPlane(0, 1, 0, -FLOOR, 0.5f, 0.7f);
+      addTable(*world);
     world->setGravity(-9.8f);
     world->setSubsteps(10);
     world->setSeparation(1);
