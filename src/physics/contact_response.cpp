@@ -83,7 +83,7 @@ void PhysicsWorld::collideBodyContacts(float dt) {
       const int bit = j * 64 + i;
       if (!testCandidatePair(bit) || testNoContactPair(bit))
         continue;
-      if (bi.fixed && bj.fixed && bi.jointGroup == bj.jointGroup)
+      if (fixedInOneJointGroup(bi, bj))
         continue;
       if (collideBodies(i, j, 1) == 1) {
         any = 1;

@@ -76,6 +76,12 @@ struct StaticMeshItem {
   uint8_t matrixFixed = 0;
 };
 
+// Two fixed bodies last solved in the same joint group are never tested
+// against each other, for contact or for separation: neither of them moves.
+inline bool fixedInOneJointGroup(const RigidBody &a, const RigidBody &b) {
+  return a.fixed && b.fixed && a.jointGroup == b.jointGroup;
+}
+
 class PhysicsWorld {
 public:
   uint8_t candidatePairs[512];

@@ -248,7 +248,7 @@ void PhysicsWorld::applyCorrections() {
       for (int j = i + 1; j < bodyCount; j++) {
         const RigidBody &a = *bodies[i];
         const RigidBody &b = *bodies[j];
-        if (a.fixed && b.fixed && a.jointGroup == b.jointGroup)
+        if (fixedInOneJointGroup(a, b))
           continue;
         if (!testCandidatePair(j * 64 + i) || (a.contactMarks == 0 && b.contactMarks == 0))
           continue;
