@@ -21,20 +21,11 @@ public:
 
   void begin(const ThrowStart &start) override {
     world = std::make_unique<PhysicsWorld>();
-    world->setGravity(0);
-    world->clearPlanes();
-    world->reset();
-    world->addPlane(0, 1, 0, -SCENE_FLOOR, SCENE_RESTITUTION, SCENE_FRICTION);
     for (RigidBody &d : dice) {
       makeDie(d);
       d.restCountdown = 1;
-      world->addBody(&d);
     }
-    world->setSubsteps(SCENE_SUBSTEPS);
-    world->selectStepMode1();
-    world->setSeparation(1);
-    world->setRestCountdown(1);
-    world->resetBodies();
+    buildThrowWorld(*world, dice);
     world->setGravity(SCENE_GRAVITY);
     world->setTimeStep(SCENE_FRAME);
     write(start.die);
@@ -83,7 +74,7 @@ ThrowStart makeThrowStart(uint32_t seed) {
   for (int k = 0; k < SCENE_DICE; k++) {
     DieState &d = t.die[k];
     for (int i = 0; i < 3; i++)
-      d.p[i] = SCENE_HAND[k][i];
+      d.p[i] = HAND[k][i];
     // Uniform rotation (Shoemake).
     const double a = u.next(), b = u.next() * 2 * M_PI, c = u.next() * 2 * M_PI;
     d.q[0] = std::sqrt(1 - a) * std::sin(b);

@@ -21,6 +21,8 @@ const int MAX_STILL_FRAMES = 400;
 const double REST_Y = SCENE_FLOOR + SCENE_HALF;
 const double CUBE_INERTIA = (2 * SCENE_HALF) * (2 * SCENE_HALF) / 6.0;
 
+double squaredLength(const double v[3]) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; }
+
 // World direction of body axis k, from a w, x, y, z quaternion.
 void bodyAxis(const double q[4], int k, double out[3]) {
   const double w = q[0], x = q[1], y = q[2], z = q[3];
@@ -67,8 +69,7 @@ double energy(const DieState *d) {
   double e = 0;
   for (int k = 0; k < SCENE_DICE; k++) {
     const DieState &s = d[k];
-    e += 0.5 * (s.v[0] * s.v[0] + s.v[1] * s.v[1] + s.v[2] * s.v[2]) +
-         0.5 * CUBE_INERTIA * (s.w[0] * s.w[0] + s.w[1] * s.w[1] + s.w[2] * s.w[2]) +
+    e += 0.5 * squaredLength(s.v) + 0.5 * CUBE_INERTIA * squaredLength(s.w) +
          -SCENE_GRAVITY * (s.p[1] - REST_Y);
   }
   return e;
@@ -86,8 +87,8 @@ bool finite(const DieState *d) {
 bool moving(const DieState *d) {
   for (int k = 0; k < SCENE_DICE; k++) {
     const DieState &s = d[k];
-    const double v2 = s.v[0] * s.v[0] + s.v[1] * s.v[1] + s.v[2] * s.v[2];
-    const double w2 = s.w[0] * s.w[0] + s.w[1] * s.w[1] + s.w[2] * s.w[2];
+    const double v2 = squaredLength(s.v);
+    const double w2 = squaredLength(s.w);
     if (v2 > 0.05 || w2 > 15 || s.p[1] > 0.05)
       return true;
   }
@@ -97,8 +98,8 @@ bool moving(const DieState *d) {
 bool still(const DieState *d) {
   for (int k = 0; k < SCENE_DICE; k++) {
     const DieState &s = d[k];
-    const double v2 = s.v[0] * s.v[0] + s.v[1] * s.v[1] + s.v[2] * s.v[2];
-    const double w2 = s.w[0] * s.w[0] + s.w[1] * s.w[1] + s.w[2] * s.w[2];
+    const double v2 = squaredLength(s.v);
+    const double w2 = squaredLength(s.w);
     if (v2 > 1e-6 || w2 > 1e-2)
       return false;
   }

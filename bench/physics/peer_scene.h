@@ -1,9 +1,10 @@
 // The dice scene that every engine of the peer benchmark runs: five cubes
-// of half extent 0.005 and mass 1 released from the hand positions with
-// seeded orientations, velocities and spins onto the table plane, the
-// game's frame of 16 ms x 0.0002 in 10 substeps, the game's per-frame
-// damping, and its test for dice still moving. Each engine reports the dice
-// state in game units after every frame; the report measures the rest.
+// of half extent 0.005 and mass 1 released from the game's hand positions
+// (HAND in dice_scene.h) with seeded orientations, velocities and spins
+// onto the table plane, the game's frame of 16 ms x 0.0002 in 10 substeps,
+// the game's per-frame damping, and its test for dice still moving. Each
+// engine reports the dice state in game units after every frame; the
+// report measures the rest.
 #ifndef QUORVEL_BENCH_PHYSICS_PEER_SCENE_H
 #define QUORVEL_BENCH_PHYSICS_PEER_SCENE_H
 
@@ -21,9 +22,6 @@ const float SCENE_RESTITUTION = 0.5f;
 const float SCENE_FRICTION = 0.7f;
 // Walls of the peers, where the game's containment turns dice back.
 const float SCENE_WALL = 0.0949f;
-const float SCENE_HAND[SCENE_DICE][3] = {
-    {0, 0.1f, 0}, {-0.05f, 0.1f, 0.05f}, {-0.05f, 0.1f, -0.05f}, {0.05f, 0.1f, -0.05f},
-    {0.05f, 0.1f, 0.05f}};
 
 // One die in game units; the quaternion is w, x, y, z and turns body axes
 // into world axes (column convention).

@@ -8,14 +8,9 @@ namespace {
 // One frame of five dice in the middle of a throw (on the table, bouncing).
 void BM_DiceFrame(benchmark::State &state) {
   DiceScene s(11);
-  s.prepareThrow();
-  for (int f = 0; f < 20; f++)
-    s.frame(16);
-  s.release();
+  s.spinAndRelease(20);
   for (int f = 0; f < 45; f++)
     s.frame(16);
-  const PhysicsWorld &w = s.world;
-  (void)w;
   for (auto _ : state) {
     s.world.step();
     benchmark::DoNotOptimize(s.dice[0].position);
@@ -28,10 +23,7 @@ void BM_DiceThrow(benchmark::State &state) {
   uint32_t seed = 1;
   for (auto _ : state) {
     DiceScene s(seed++);
-    s.prepareThrow();
-    for (int f = 0; f < 20; f++)
-      s.frame(16);
-    s.release();
+    s.spinAndRelease(20);
     for (int f = 0; f < 1500; f++) {
       s.frame(16);
       if (f > 2 && !s.moving())

@@ -14,8 +14,7 @@ Matrix4 MeshGeometry::transform(const Matrix4 &full, const Matrix4 &rotationOnly
 void MeshGeometry::updatePose() {
   Matrix4 r;
   r.rotateEuler(rotation.x, rotation.y, rotation.z);
-  Matrix4 f;
-  f.rotateEuler(rotation.x, rotation.y, rotation.z);
+  Matrix4 f = r;
   f.translate(position.x, position.y, position.z);
   transform(f, r);
 }

@@ -81,8 +81,7 @@ void RigidBody::setBoxAxis1(float h, float x, float y, float z) { setBoxAxis(1, 
 void RigidBody::setBoxAxis2(float h, float x, float y, float z) { setBoxAxis(2, h, x, y, z); }
 
 Matrix4 RigidBody::worldMatrix(Matrix4 &out) const {
-  out.setIdentity();
-  out.rotateQuaternion(orientation.w, orientation.x, orientation.y, orientation.z);
+  rotationMatrix(out);
   out.translate(position.x, position.y, position.z);
   return out;
 }

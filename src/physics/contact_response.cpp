@@ -1,7 +1,8 @@
-// Phases e and f of the world step: each body gathers its contacts with
-// the other bodies, then with the planes and static meshes, and answers
-// them with forces and torques on itself alone, which act through the next
-// substep's integration. The partner gets its share when it is processed.
+// The contact response of the world step: each body gathers its contacts
+// with the other bodies, then with the planes and static meshes, and
+// answers them with forces and torques on itself alone, which act through
+// the next substep's integration. The partner gets its share when it is
+// processed.
 #include <cmath>
 
 #include "physics/physics_world.h"
@@ -41,6 +42,25 @@ Vector3 bendDirection(Vector3 u) {
   return u;
 }
 
+// One contact between two bodies seen from the body: the levers from both
+// centres to the contact point and the velocities of that point on each.
+// The body moves with vi and the partner with vj, the velocities both had
+// when the substep's forces were reset.
+struct PairContactMotion {
+  Vector3 ri, rj;
+  Vector3 ui, uj;
+};
+
+PairContactMotion pairContactMotion(const RigidBody &bi, Vector3 vi, const RigidBody &bj,
+                                    Vector3 vj, Vector3 P) {
+  PairContactMotion m;
+  m.ri = P - bi.position;
+  m.rj = P - bj.position;
+  m.ui = vi + bi.spin.cross(m.ri);
+  m.uj = vj + bj.spin.cross(m.rj);
+  return m;
+}
+
 } // namespace
 
 void PhysicsWorld::collideBodyContacts(float dt) {
@@ -49,6 +69,12 @@ void PhysicsWorld::collideBodyContacts(float dt) {
     RigidBody &bi = *bodies[i];
     bi.contactMarks = 0;
     contacts.count = 0;
+    // A sleeping body looks for no contact of its own; it is woken by a
+    // partner that touches it.
+    if (restCountdownStart != 0 && bi.resting) {
+      bodyTouched[i] = 0;
+      continue;
+    }
     int any = 0;
     for (int j = 0; j < bodyCount; j++) {
       if (j == i)
@@ -57,9 +83,7 @@ void PhysicsWorld::collideBodyContacts(float dt) {
       const int bit = j * 64 + i;
       if (!testCandidatePair(bit) || testNoContactPair(bit))
         continue;
-      if (bi.fixed && bj.fixed && bi.jointGroup == bj.jointGroup)
-        continue;
-      if (restCountdownStart != 0 && bi.resting)
+      if (fixedInOneJointGroup(bi, bj))
         continue;
       if (collideBodies(i, j, 1) == 1) {
         any = 1;
@@ -123,9 +147,8 @@ void PhysicsWorld::recordBodyEvents(int i, Vector3 vi) {
     const RigidBody &bp = *bodies[p];
     const ContactAccumulator &acc = bodyAccumulators[p];
     const Vector3 n = acc.normalSum, P = acc.pointSum;
-    const Vector3 ui = vi + bi.spin.cross(P - bi.position);
-    const Vector3 up = savedVelocity[p] + bp.spin.cross(P - bp.position);
-    const float vn = (ui - up).dot(n);
+    const PairContactMotion m = pairContactMotion(bi, vi, bp, savedVelocity[p], P);
+    const float vn = (m.ui - m.uj).dot(n);
     if (!(vn < -RESTING_TOLERANCE))
       continue;
     ContactEvent *e = appendEvent();
@@ -152,16 +175,16 @@ void PhysicsWorld::applyBodyImpacts(int i, Vector3 vi, float dt) {
     const int j = contacts.partner[c];
     const RigidBody &bj = *bodies[j];
     const float mj = bj.mass;
-    const Vector3 n = contacts.normal[c], P = contacts.point[c];
+    const Vector3 n = contacts.normal[c];
     clipDisplacement(bi, n);
-    const Vector3 ri = P - bi.position, rj = P - bj.position;
-    const Vector3 ui = vi + bi.spin.cross(ri);
-    const Vector3 uj = savedVelocity[j] + bj.spin.cross(rj);
-    const float vn = (ui - uj).dot(n);
+    const PairContactMotion m =
+        pairContactMotion(bi, vi, bj, savedVelocity[j], contacts.point[c]);
+    const Vector3 ri = m.ri, rj = m.rj;
+    const float vn = (m.ui - m.uj).dot(n);
     if (!(vn < 0.0f))
       continue;
 
-    const Vector3 hi = bendDirection(ui), hj = bendDirection(uj);
+    const Vector3 hi = bendDirection(m.ui), hj = bendDirection(m.uj);
     Vector3 b1 = n + (hj * mj - hi * mi) * (BEND_FACTOR / (mi + mj));
     Vector3 b2 = n + (hi * mi - hj * mj) * (BEND_FACTOR / (mi + mj));
     const float floor = SAFE_DENOMINATOR_SHARE * (1.0f / mi + 1.0f / mj);
@@ -195,11 +218,10 @@ void PhysicsWorld::applyBodySupportAndFriction(int i, Vector3 vi) {
       continue;
     const int j = contacts.partner[c];
     const RigidBody &bj = *bodies[j];
-    const Vector3 n = contacts.normal[c], P = contacts.point[c];
-    const Vector3 ri = P - bi.position;
-    const Vector3 ui = vi + bi.spin.cross(ri);
-    const Vector3 uj = savedVelocity[j] + bj.spin.cross(P - bj.position);
-    if (!(absFloat((ui - uj).dot(n)) < RESTING_TOLERANCE))
+    const Vector3 n = contacts.normal[c];
+    const PairContactMotion m =
+        pairContactMotion(bi, vi, bj, savedVelocity[j], contacts.point[c]);
+    if (!(absFloat((m.ui - m.uj).dot(n)) < RESTING_TOLERANCE))
       continue;
     if (n.y < -RESTING_TOLERANCE) {
       below += 1;
@@ -209,7 +231,7 @@ void PhysicsWorld::applyBodySupportAndFriction(int i, Vector3 vi) {
         s = 0.0f;
       const Vector3 S = n * s;
       bi.force += S;
-      bi.torque += ri.cross(S);
+      bi.torque += m.ri.cross(S);
     }
   }
 
@@ -219,11 +241,10 @@ void PhysicsWorld::applyBodySupportAndFriction(int i, Vector3 vi) {
       continue;
     const int j = contacts.partner[c];
     const RigidBody &bj = *bodies[j];
-    const Vector3 n = contacts.normal[c], P = contacts.point[c];
-    const Vector3 ri = P - bi.position;
-    const Vector3 ui = vi + bi.spin.cross(ri);
-    const Vector3 uj = savedVelocity[j] + bj.spin.cross(P - bj.position);
-    const Vector3 vrel = ui - uj;
+    const Vector3 n = contacts.normal[c];
+    const PairContactMotion m =
+        pairContactMotion(bi, vi, bj, savedVelocity[j], contacts.point[c]);
+    const Vector3 vrel = m.ui - m.uj;
     const float vn = vrel.dot(n);
     if (!(absFloat(vn) < RESTING_TOLERANCE) || !(n.y < RESTING_TOLERANCE))
       continue;
@@ -238,13 +259,13 @@ void PhysicsWorld::applyBodySupportAndFriction(int i, Vector3 vi) {
       Ff = t * (g * mi * BELOW_FRICTION_FACTOR);
     } else {
       N = n * -fn;
-      Vector3 t = ui - n * ui.dot(n);
+      Vector3 t = m.ui - n * m.ui.dot(n);
       t.normalize();
       Ff = t * -(g * mi);
     }
     const Vector3 K = N + Ff;
     bi.force += K;
-    bi.torque += ri.cross(K);
+    bi.torque += m.ri.cross(K);
   }
 }
 

@@ -76,6 +76,12 @@ struct StaticMeshItem {
   uint8_t matrixFixed = 0;
 };
 
+// Two fixed bodies last solved in the same joint group are never tested
+// against each other, for contact or for separation: neither of them moves.
+inline bool fixedInOneJointGroup(const RigidBody &a, const RigidBody &b) {
+  return a.fixed && b.fixed && a.jointGroup == b.jointGroup;
+}
+
 class PhysicsWorld {
 public:
   uint8_t candidatePairs[512];
@@ -88,6 +94,10 @@ public:
   StaticMeshItem staticItems[MAX_STATIC_ITEMS];
   int staticItemCount = 0;
   RigidBody *bodies[BODY_TABLE_SIZE];
+  // Each body's velocity after the substep's integration, taken when the
+  // forces are reset; the contact response reads its partners' velocities
+  // here. (RigidBody::savedVelocity is the one from before the
+  // integration.)
   Vector3 savedVelocity[MAX_BODIES];
   int bodyCount = 0;
   Plane planes[MAX_PLANES];

@@ -24,6 +24,18 @@ void boxCorners(Vector3 centre, const Vector3 axis[3], const float he[3], const 
 
 } // namespace
 
+// A plane contact of a round surface: the point is halfway between the
+// body's deepest point and the partner's point on the plane, and both are
+// kept. A full buffer drops the contact.
+static void appendRoundPlaneContact(PhysicsWorld &w, int plane, Vector3 n, Vector3 bodyPoint,
+                                    Vector3 partnerPoint, float depth) {
+  const int e = w.contacts.count;
+  if (w.appendContact(CONTACT_PLANE, plane, n, (bodyPoint + partnerPoint) * 0.5f, depth)) {
+    w.contacts.bodyPoint[e] = bodyPoint;
+    w.contacts.partnerPoint[e] = partnerPoint;
+  }
+}
+
 int PhysicsWorld::collidePlane(int body, int plane, int writeFlag) {
   const RigidBody &b = *bodies[body];
   const Plane &pl = planes[plane];
@@ -38,16 +50,9 @@ int PhysicsWorld::collidePlane(int body, int plane, int writeFlag) {
     // The margin counts in write mode only: it is scaled by the flag.
     if (centreDist < b.radius + static_cast<float>(writeFlag) * contactMargin) {
       result = 1;
-      if (writeFlag == 1) {
-        const Vector3 bodyPoint = b.position - n * b.radius;
-        const Vector3 foot = b.position - n * centreDist;
-        const int e = contacts.count;
-        if (appendContact(CONTACT_PLANE, plane, n, (bodyPoint + foot) * 0.5f,
-                          b.radius - centreDist)) {
-          contacts.bodyPoint[e] = bodyPoint;
-          contacts.partnerPoint[e] = foot;
-        }
-      }
+      if (writeFlag == 1)
+        appendRoundPlaneContact(*this, plane, n, b.position - n * b.radius,
+                                b.position - n * centreDist, b.radius - centreDist);
     }
     break;
   case SHAPE_SPHERE_TREE:
@@ -115,12 +120,7 @@ int PhysicsWorld::collideCylinderPlane(int body, int plane, int writeFlag) {
       return 1;
     const Vector3 below = d1 < 0.0f ? e1 : e2;
     const Vector3 crossing = e1 + (e2 - e1) * t;
-    const int e = contacts.count;
-    if (appendContact(CONTACT_PLANE, plane, n, (below + crossing) * 0.5f,
-                      -(d1 < 0.0f ? d1 : d2))) {
-      contacts.bodyPoint[e] = below;
-      contacts.partnerPoint[e] = crossing;
-    }
+    appendRoundPlaneContact(*this, plane, n, below, crossing, -(d1 < 0.0f ? d1 : d2));
     return 1;
   }
   if (d1 >= 0.0f)
@@ -195,13 +195,8 @@ int PhysicsWorld::collideSphereNodePlane(float x, float y, float z, float radius
     return 0;
   if (writeFlag != 1)
     return 1;
-  const Vector3 bodyPoint = centre - n * radius;
-  const Vector3 foot = centre - n * dist;
-  const int e = contacts.count;
-  if (appendContact(CONTACT_PLANE, plane, n, (bodyPoint + foot) * 0.5f, radius - dist)) {
-    contacts.bodyPoint[e] = bodyPoint;
-    contacts.partnerPoint[e] = foot;
-  }
+  appendRoundPlaneContact(*this, plane, n, centre - n * radius, centre - n * dist,
+                          radius - dist);
   return 1;
 }
 

@@ -8,8 +8,6 @@ inline Quaternion quaternionAdd(const Quaternion &a, const Quaternion &b) {
   return Quaternion(a.w + b.w, a.x + b.x, a.y + b.y, a.z + b.z);
 }
 
-inline Quaternion quaternionMultiply(const Quaternion &a, const Quaternion &b) { return a * b; }
-
 inline Quaternion quaternionScale(float s, const Quaternion &q) {
   return Quaternion(s * q.w, s * q.x, s * q.y, s * q.z);
 }

@@ -68,8 +68,8 @@ void PhysicsWorld::beginStep(int &nsub, float &dt) {
     }
 }
 
-// Phase a: the pose of the substep's start cached, world inertia refreshed,
-// and the bodies sorted from the highest down.
+// Substep start: the pose of the substep's start cached, world inertia
+// refreshed, and the bodies sorted from the highest down.
 void PhysicsWorld::prepareSubstep() {
   std::memset(noContactPairs, 0, sizeof noContactPairs);
   for (int i = 0; i < bodyCount; i++) {
@@ -161,7 +161,7 @@ void PhysicsWorld::integrateBody(RigidBody &b, float dt) {
   b.orientation = advanceOrientation(b.orientation, b.spin, dt);
 }
 
-// Phase b: save the substep's start, decide rest or motion, integrate.
+// Integration: save the substep's start, decide rest or motion, integrate.
 void PhysicsWorld::integrateBodies(float dt) {
   for (int s = 0; s < bodyCount; s++) {
     RigidBody &b = *bodies[sortTable[s].body];
@@ -201,7 +201,7 @@ void PhysicsWorld::integrateBodies(float dt) {
   }
 }
 
-// Phase d: forces start again from gravity; a sleeping body keeps its own.
+// Forces start again from gravity; a sleeping body keeps its own.
 void PhysicsWorld::resetForces() {
   for (int i = 0; i < bodyCount; i++) {
     RigidBody &b = *bodies[i];
@@ -213,9 +213,10 @@ void PhysicsWorld::resetForces() {
   }
 }
 
-// Phase g: a touching body's position becomes its saved position plus the
-// contact-corrected displacement, smoothed at low speed, and its rotation
-// is scaled down as much as its displacement was. Fixed bodies stay put.
+// Pose rebuild: a touching body's position becomes its saved position plus
+// the contact-corrected displacement, smoothed at low speed, and its
+// rotation is scaled down as much as its displacement was. Fixed bodies
+// stay put.
 void PhysicsWorld::rebuildPoses(float dt) {
   for (int i = 0; i < bodyCount; i++) {
     RigidBody &b = *bodies[i];
@@ -229,16 +230,17 @@ void PhysicsWorld::rebuildPoses(float dt) {
     }
     b.position = b.savedPosition + b.stepDisplacement;
     const float moved = b.stepDisplacement.length();
-    float ratio = moved > DISPLACEMENT_TOLERANCE ? moved / d.length() : moved;
-    if (d.length() < DISPLACEMENT_TOLERANCE)
+    const float integrated = d.length();
+    float ratio = moved > DISPLACEMENT_TOLERANCE ? moved / integrated : moved;
+    if (integrated < DISPLACEMENT_TOLERANCE)
       ratio = 1.0f;
     if (!b.resting)
       b.orientation = advanceOrientation(b.savedOrientation, b.spin, ratio * dt);
   }
 }
 
-// Phase h: touching pairs pushed apart, then every body out of the planes
-// (by its deepest corner) and out of the static meshes.
+// Corrections: touching pairs pushed apart, then every body out of the
+// planes (by its deepest corner) and out of the static meshes.
 void PhysicsWorld::applyCorrections() {
   contactMargin = 0.001f;
   if (separationEnabled)
@@ -246,7 +248,7 @@ void PhysicsWorld::applyCorrections() {
       for (int j = i + 1; j < bodyCount; j++) {
         const RigidBody &a = *bodies[i];
         const RigidBody &b = *bodies[j];
-        if (a.fixed && b.fixed && a.jointGroup == b.jointGroup)
+        if (fixedInOneJointGroup(a, b))
           continue;
         if (!testCandidatePair(j * 64 + i) || (a.contactMarks == 0 && b.contactMarks == 0))
           continue;

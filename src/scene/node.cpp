@@ -20,41 +20,24 @@ int Node::setText(const char16_t *newText, int newValue) {
 
 void Node::updateTransform() { updateSiblingAndChildren(); }
 
-// Input forwarding shared by the five input operations: siblings always,
-// the sub-tree only while this node and its ancestors are shown and active.
 void Node::onMouseMove(int x, int y) {
-  if (nextSibling)
-    nextSibling->onMouseMove(x, y);
-  if (firstChild && passesInputToChildren())
-    firstChild->onMouseMove(x, y);
+  forwardInput([=](Node &n) { n.onMouseMove(x, y); });
 }
 
 void Node::onMouseUp(int x, int y, int button) {
-  if (nextSibling)
-    nextSibling->onMouseUp(x, y, button);
-  if (firstChild && passesInputToChildren())
-    firstChild->onMouseUp(x, y, button);
+  forwardInput([=](Node &n) { n.onMouseUp(x, y, button); });
 }
 
 void Node::onMouseDown(int x, int y, int button) {
-  if (nextSibling)
-    nextSibling->onMouseDown(x, y, button);
-  if (firstChild && passesInputToChildren())
-    firstChild->onMouseDown(x, y, button);
+  forwardInput([=](Node &n) { n.onMouseDown(x, y, button); });
 }
 
 void Node::onKeyUp(int key) {
-  if (nextSibling)
-    nextSibling->onKeyUp(key);
-  if (firstChild && passesInputToChildren())
-    firstChild->onKeyUp(key);
+  forwardInput([=](Node &n) { n.onKeyUp(key); });
 }
 
 void Node::onKeyDown(int key) {
-  if (nextSibling)
-    nextSibling->onKeyDown(key);
-  if (firstChild && passesInputToChildren())
-    firstChild->onKeyDown(key);
+  forwardInput([=](Node &n) { n.onKeyDown(key); });
 }
 
 bool Node::hitTest(int, int) { return false; }

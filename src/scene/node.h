@@ -125,6 +125,17 @@ protected:
   void updateSiblingAndChildren();
   // Whether this node's own sub-tree receives input now.
   bool passesInputToChildren() const;
+
+private:
+  // The input forwarding shared by the five input operations: siblings
+  // always, the sub-tree only while this node and its ancestors are shown
+  // and active.
+  template <class F> void forwardInput(F call) {
+    if (nextSibling)
+      call(*nextSibling);
+    if (firstChild && passesInputToChildren())
+      call(*firstChild);
+  }
 };
 
 // True when the node and every ancestor carry NODE_VISIBLE (false for null).

@@ -284,33 +284,23 @@ void Scene::updateAnimations(float dt) {
 }
 
 void Scene::dispatchMouseMove(int x, int y) {
-  for (size_t i = 0; i < nodes.size(); i++)
-    if (!nodes[i]->father)
-      nodes[i]->onMouseMove(x, y);
+  forEachRoot([=](Node &n) { n.onMouseMove(x, y); });
 }
 
 void Scene::dispatchMouseUp(int x, int y, int button) {
-  for (size_t i = 0; i < nodes.size(); i++)
-    if (!nodes[i]->father)
-      nodes[i]->onMouseUp(x, y, button);
+  forEachRoot([=](Node &n) { n.onMouseUp(x, y, button); });
 }
 
 void Scene::dispatchMouseDown(int x, int y, int button) {
-  for (size_t i = 0; i < nodes.size(); i++)
-    if (!nodes[i]->father)
-      nodes[i]->onMouseDown(x, y, button);
+  forEachRoot([=](Node &n) { n.onMouseDown(x, y, button); });
 }
 
 void Scene::dispatchKeyUp(int key) {
-  for (size_t i = 0; i < nodes.size(); i++)
-    if (!nodes[i]->father)
-      nodes[i]->onKeyUp(key);
+  forEachRoot([=](Node &n) { n.onKeyUp(key); });
 }
 
 void Scene::dispatchKeyDown(int key) {
-  for (size_t i = 0; i < nodes.size(); i++)
-    if (!nodes[i]->father)
-      nodes[i]->onKeyDown(key);
+  forEachRoot([=](Node &n) { n.onKeyDown(key); });
 }
 
 void writeNodeText(Scene &scene, Node *node, const char16_t *text) {

@@ -178,6 +178,13 @@ private:
   char16_t saved[NODE_TEXT_SIZE] = u"";
   int nextId = 1;
 
+  // Input goes to the roots of the node trees; each root passes it on to
+  // its children.
+  template <class F> void forEachRoot(F visit) {
+    for (size_t i = 0; i < nodes.size(); i++)
+      if (!nodes[i]->father)
+        visit(*nodes[i]);
+  }
   void runAction(const EventBinding &binding, const Event &fired);
   void storeMessage(const EventBinding &binding, const Event &fired);
   void evaluate(const Animation &animation, float t);

@@ -12,16 +12,31 @@ static void post(const Node &node, int code, int param = 0) {
 
 static const int LEFT_BUTTON = 0;
 
-// The hover shared by the push button and the option selector: OVER on
-// entering, NORMAL on leaving from any other state.
-static void hoverLikeButton(Node &widget, bool hit) {
+static void showState(Node &widget, int state, int event) {
+  widget.setState(state);
+  post(widget, event);
+}
+
+// The hover every widget shares: OVER on entering a widget at rest, NORMAL
+// on leaving a hovered one. Returns whether the move was one of these, so
+// that a widget can add its own answer to leaving in another state.
+static bool hoverEnterOrLeave(Node &widget, bool hit) {
   if (hit && widget.state == NodeState::NORMAL) {
-    widget.setState(NodeState::OVER);
-    post(widget, EVENT_STATE_OVER);
-  } else if (!hit && widget.state != NodeState::NORMAL) {
-    widget.setState(NodeState::NORMAL);
-    post(widget, EVENT_STATE_NORMAL);
+    showState(widget, NodeState::OVER, EVENT_STATE_OVER);
+    return true;
   }
+  if (!hit && widget.state == NodeState::OVER) {
+    showState(widget, NodeState::NORMAL, EVENT_STATE_NORMAL);
+    return true;
+  }
+  return false;
+}
+
+// The hover of the push button and the option selector: leaving them in
+// any state (a held one too) returns them to NORMAL.
+static void hoverLikeButton(Node &widget, bool hit) {
+  if (!hoverEnterOrLeave(widget, hit) && !hit && widget.state != NodeState::NORMAL)
+    showState(widget, NodeState::NORMAL, EVENT_STATE_NORMAL);
 }
 
 // The press of every widget but the text field: a left press on the widget
@@ -62,18 +77,10 @@ void ButtonBase::onMouseUp(int x, int y, int button) {
 
 void SwitchBase::onMouseMove(int x, int y) {
   if (isWidgetActive(this)) {
-    bool hit = hitTest(x, y);
-    if (hit && state == NodeState::NORMAL) {
-      setState(NodeState::OVER);
-      post(*this, EVENT_STATE_OVER);
-    } else if (!hit && state == NodeState::OVER) {
-      setState(NodeState::NORMAL);
-      post(*this, EVENT_STATE_NORMAL);
-    } else if (!hit && state == NodeState::PRESS) {
-      // Leaving a pressed switch still turns it on.
-      setState(NodeState::PRESSED);
-      post(*this, EVENT_STATE_PRESSED);
-    }
+    const bool hit = hitTest(x, y);
+    // Leaving a pressed switch still turns it on.
+    if (!hoverEnterOrLeave(*this, hit) && !hit && state == NodeState::PRESS)
+      showState(*this, NodeState::PRESSED, EVENT_STATE_PRESSED);
   }
   Node::onMouseMove(x, y);
 }
@@ -255,16 +262,8 @@ void TextBase::renderText() {
 }
 
 void TextBase::onMouseMove(int x, int y) {
-  if (isWidgetActive(this)) {
-    bool hit = hitTest(x, y);
-    if (hit && state == NodeState::NORMAL) {
-      setState(NodeState::OVER);
-      post(*this, EVENT_STATE_OVER);
-    } else if (!hit && state == NodeState::OVER) {
-      setState(NodeState::NORMAL);
-      post(*this, EVENT_STATE_NORMAL);
-    }
-  }
+  if (isWidgetActive(this))
+    hoverEnterOrLeave(*this, hitTest(x, y));
   Node::onMouseMove(x, y);
 }
 

@@ -11,52 +11,55 @@
 // TextureId of a state that has no texture of its own.
 const int NO_TEXTURE = -1;
 
-class Button : public ButtonBase, public Mesh {
+// A behaviour joined with a mesh part. The part keeps the node's world
+// matrix, which the node's children are placed in, and is drawn in the
+// node's world colour.
+template <class Behaviour> class MeshWidget : public Behaviour, public Mesh {
+public:
+  void updateTransform() override {
+    this->composeWorld(world);
+    setWorld(world, this->worldColour);
+    this->updateSiblingAndChildren();
+  }
+  const Matrix4 *getWorldMatrix() const override { return &world; }
+};
+
+class Button : public MeshWidget<ButtonBase> {
 public:
   int stateTextures[3] = {NO_TEXTURE, NO_TEXTURE, NO_TEXTURE};  // NORMAL, OVER, PRESS
 
-  void updateTransform() override;
-  const Matrix4 *getWorldMatrix() const override { return &world; }
   // States outside 0..2 are ignored.
   void setStateTexture(int textureId, int forState);
 };
 
-class Switch : public SwitchBase, public Mesh {
+class Switch : public MeshWidget<SwitchBase> {
 public:
   int stateTextures[4] = {NO_TEXTURE, NO_TEXTURE, NO_TEXTURE, NO_TEXTURE};  // ... PRESSED
 
-  void updateTransform() override;
-  const Matrix4 *getWorldMatrix() const override { return &world; }
   // States outside 0..3 are ignored.
   void setStateTexture(int textureId, int forState);
 };
 
-class Option : public OptionBase, public Mesh {
+class Option : public MeshWidget<OptionBase> {
 public:
   int stateTextures[3] = {NO_TEXTURE, NO_TEXTURE, NO_TEXTURE};
 
-  void updateTransform() override;
-  const Matrix4 *getWorldMatrix() const override { return &world; }
   void setStateTexture(int textureId, int forState);
 };
 
-class Text : public TextBase, public Mesh {
+class Text : public MeshWidget<TextBase> {
 public:
   int stateTextures[4] = {NO_TEXTURE, NO_TEXTURE, NO_TEXTURE, NO_TEXTURE};  // ... FOCUS
 
-  void updateTransform() override;
-  const Matrix4 *getWorldMatrix() const override { return &world; }
   void setStateTexture(int textureId, int forState);
 };
 
 // A static picture: one texture in every state, no behaviour.
-class Graphic : public Node, public Mesh {
+class Graphic : public MeshWidget<Node> {
 public:
   int stateTexture = NO_TEXTURE;
 
   Graphic() { kind = KIND_WIDGET; }
-  void updateTransform() override;
-  const Matrix4 *getWorldMatrix() const override { return &world; }
   // A graphic has one slot: the texture is stored whatever the state.
   void setStateTexture(int textureId, int forState = 0);
 };

@@ -18,6 +18,17 @@ static void buildCube(MeshGeometry &m) {
   m.linkFaceVertices();
 }
 
+// One triangle p0, p1, p2, linked but with no normals yet.
+static void buildTriangle(MeshGeometry &m, Vector3 p0, Vector3 p1, Vector3 p2) {
+  m.allocate(3, 1);
+  m.vertices[0].position = p0;
+  m.vertices[1].position = p1;
+  m.vertices[2].position = p2;
+  for (int k = 0; k < 3; k++)
+    m.faces[0].index[k] = k;
+  m.linkFaceVertices();
+}
+
 TEST(MeshGeometry, CubeNormalsPointOutwardsAndAverageTheFaces) {
   MeshGeometry m;
   buildCube(m);
@@ -226,13 +237,7 @@ TEST(MeshGeometry, PoseRotatesThenMoves) {
 
 TEST(MeshGeometry, SegmentHitEdgeCases) {
   MeshGeometry m;
-  m.allocate(3, 1);
-  m.vertices[0].position.set(0, 0, 0);
-  m.vertices[1].position.set(0, 1, 0);
-  m.vertices[2].position.set(1, 0, 0);
-  for (int k = 0; k < 3; k++)
-    m.faces[0].index[k] = k;
-  m.linkFaceVertices();
+  buildTriangle(m, Vector3(0, 0, 0), Vector3(0, 1, 0), Vector3(1, 0, 0));
   m.computeNormals(-1);
   m.updatePose();
   // Ending exactly on the plane is no hit.
@@ -272,13 +277,7 @@ TEST(MeshGeometry, SegmentHitsTakesFacesInOrder) {
 // the corner whose two edges are long.
 TEST(MeshGeometry, ShortEdgeFallsBackToAnotherCorner) {
   MeshGeometry m;
-  m.allocate(3, 1);
-  m.vertices[0].position.set(0, 0, 0);
-  m.vertices[1].position.set(0.0005f, 0, 0);
-  m.vertices[2].position.set(0, 1, 0);
-  for (int k = 0; k < 3; k++)
-    m.faces[0].index[k] = k;
-  m.linkFaceVertices();
+  buildTriangle(m, Vector3(0, 0, 0), Vector3(0.0005f, 0, 0), Vector3(0, 1, 0));
   ASSERT_TRUE(m.computeFaceNormal(m.faces[0]));
   // (p2 - p0) x (p1 - p0) points along -z for this winding.
   EXPECT_TRUE(near(m.faces[0].normal, Vector3(0, 0, -1), 1e-5f));

@@ -14,6 +14,11 @@
 
 const int DICE = 5;
 const float DIE_HALF = 0.005f;
+// The table: a horizontal plane at this height, with its restitution and
+// friction.
+const float TABLE_HEIGHT = 0.002f;
+const float TABLE_RESTITUTION = 0.5f;
+const float TABLE_FRICTION = 0.7f;
 const float HAND[DICE][3] = {
     {0, 0.1f, 0}, {-0.05f, 0.1f, 0.05f}, {-0.05f, 0.1f, -0.05f}, {0.05f, 0.1f, -0.05f},
     {0.05f, 0.1f, 0.05f}};
@@ -67,6 +72,27 @@ inline float flatness(const RigidBody &b) {
   return best;
 }
 
+// The world of a throw as the game builds it: the table plane and the
+// dice, ten substeps of solver mode 1 with separation and a rest countdown
+// of one frame, gravity off until the release, the dice's motion reset.
+inline int addTable(PhysicsWorld &world) {
+  return world.addPlane(0, 1, 0, -TABLE_HEIGHT, TABLE_RESTITUTION, TABLE_FRICTION);
+}
+
+inline void buildThrowWorld(PhysicsWorld &world, RigidBody dice[DICE]) {
+  world.clearPlanes();
+  world.reset();
+  addTable(world);
+  for (int k = 0; k < DICE; k++)
+    world.addBody(&dice[k]);
+  world.setGravity(0);
+  world.setSubsteps(10);
+  world.selectStepMode1();
+  world.setSeparation(1);
+  world.setRestCountdown(1);
+  world.resetBodies();
+}
+
 struct DiceScene {
   PhysicsWorld world;
   RigidBody dice[DICE];
@@ -79,7 +105,6 @@ struct DiceScene {
 
   // The game's preparation of a throw: dice in the hand, world rebuilt.
   void prepareThrow() {
-    world.setGravity(0);
     for (int k = 0; k < DICE; k++) {
       RigidBody &d = dice[k];
       d.resetMotion();
@@ -88,17 +113,16 @@ struct DiceScene {
       d.resting = 0;
       d.restCountdown = 1;
     }
-    world.clearPlanes();
-    world.reset();
-    world.addPlane(0, 1, 0, -0.002f, 0.5f, 0.7f);
-    for (RigidBody &d : dice)
-      world.addBody(&d);
-    world.setGravity(0);
-    world.setSubsteps(10);
-    world.selectStepMode1();
-    world.setSeparation(1);
-    world.setRestCountdown(1);
-    world.resetBodies();
+    buildThrowWorld(world, dice);
+  }
+
+  // A throw up to its release: the preparation, then the dice spun in the
+  // hand for the given number of 16 ms frames.
+  void spinAndRelease(int handFrames) {
+    prepareThrow();
+    for (int f = 0; f < handFrames; f++)
+      frame(16);
+    release();
   }
 
   bool released() const { return world.gravity != 0.0f; }

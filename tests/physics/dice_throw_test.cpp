@@ -8,7 +8,7 @@
 
 namespace {
 
-const float FLOOR = 0.002f;
+const float FLOOR = TABLE_HEIGHT;
 
 float deepestCorner(const RigidBody &b) {
   Matrix4 w;

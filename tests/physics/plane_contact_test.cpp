@@ -7,10 +7,23 @@
 namespace {
 
 const float H = DIE_HALF;
-const float FLOOR = 0.002f;
+const float FLOOR = TABLE_HEIGHT;
 
 struct Floor : PlacedDice {
-  Floor() { world->addPlane(0, 1, 0, -FLOOR, 0.5f, 0.7f); }
+  Floor() { addTable(*world); }
+
+  // Body 0 as a cylinder of radius 0.01 and length 0.04 along axis, its
+  // centre at height y, alone in the world.
+  void placeCylinder(Vector3 axis, float y) {
+    place(0, Vector3());
+    RigidBody &b = body[0];
+    b.shapeType = SHAPE_CYLINDER;
+    b.radius = 0.01f;
+    b.cylinderAxis = axis;
+    b.cylinderLength = 0.04f;
+    b.position.set(0, y, 0);
+    addAll(1);
+  }
 };
 
 TEST(PlaneContacts, DieFlatSlightlyBelowGivesItsFourLowCorners) {
@@ -93,14 +106,7 @@ TEST(PlaneContacts, SphereMarginCountsInWriteModeOnly) {
 
 TEST(PlaneContacts, UprightCylinderCrossingThePlane) {
   Floor f;
-  f.place(0, Vector3());
-  RigidBody &b = f.body[0];
-  b.shapeType = SHAPE_CYLINDER;
-  b.radius = 0.01f;
-  b.cylinderAxis.set(0, 1, 0);
-  b.cylinderLength = 0.04f;
-  b.position.set(0, FLOOR + 0.015f, 0);
-  f.addAll(1);
+  f.placeCylinder(Vector3(0, 1, 0), FLOOR + 0.015f);
   auto c = f.run([](PhysicsWorld &w) { return w.collidePlane(0, 0, 1); });
   ASSERT_EQ(c.size(), 1u);
   EXPECT_NEAR(c[0].depth, 0.005f, 1e-6f);
@@ -110,14 +116,7 @@ TEST(PlaneContacts, UprightCylinderCrossingThePlane) {
 
 TEST(PlaneContacts, LyingCylinderBelowThePlaneGivesTwoFlatContacts) {
   Floor f;
-  f.place(0, Vector3());
-  RigidBody &b = f.body[0];
-  b.shapeType = SHAPE_CYLINDER;
-  b.radius = 0.01f;
-  b.cylinderAxis.set(1, 0, 0);
-  b.cylinderLength = 0.04f;
-  b.position.set(0, FLOOR + 0.009f, 0);
-  f.addAll(1);
+  f.placeCylinder(Vector3(1, 0, 0), FLOOR + 0.009f);
   auto c = f.run([](PhysicsWorld &w) { return w.collidePlane(0, 0, 1); });
   ASSERT_EQ(c.size(), 2u);
   EXPECT_EQ(c[0].depth, 0.0f);

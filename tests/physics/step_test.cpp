@@ -8,14 +8,14 @@
 namespace {
 
 const float H = DIE_HALF;
-const float FLOOR = 0.002f;
+const float FLOOR = TABLE_HEIGHT;
 const float REST_Y = FLOOR + H;
 const float FRAME = 16.0f * 0.0002f;
 
 struct StepWorld : PlacedDice {
   explicit StepWorld(bool floor) {
     if (floor)
-      world->addPlane(0, 1, 0, -FLOOR, 0.5f, 0.7f);
+      addTable(*world);
     world->setGravity(-9.8f);
     world->setSubsteps(10);
     world->setSeparation(1);
@@ -93,10 +93,7 @@ TEST(Step, RestTestUsesTheMagnitudeOfGravity) {
 // A step of 0 ms (or less) returns at once; the next real step is sound.
 TEST(Step, ZeroTimeStepChangesNothing) {
   DiceScene s(7);
-  s.prepareThrow();
-  for (int f = 0; f < 20; f++)
-    s.frame(16);
-  s.release();
+  s.spinAndRelease(20);
   for (int f = 0; f < 30; f++)
     s.frame(16);
   for (float t : {0.0f, -1.0f, NAN}) {
