@@ -2,12 +2,14 @@
 # Set up a Debian 12 machine for the game and then play it or test it.
 #   ./run.sh play   install what is missing, build, generate the data, start the game
 #   ./run.sh test   the same set-up, then the whole test suite and the fuzzers
+# JOBS sets the build parallelism (default: the number of cores), FUZZ_SECONDS
+# the time of each fuzzer (default 30).
 # Run as root or with sudo (packages are installed with apt-get).
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$PWD
 mode=${1:-play}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 fuzz_seconds=${FUZZ_SECONDS:-30}
 
 as_root() {
