@@ -319,6 +319,33 @@ TEST_F(RendererStates, FieldsSetByCodes) {
   EXPECT_EQ(renderer->boundTexture[1], TEXTURE_NONE_BOUND);
 }
 
+// The codes that take the textures off the device also forget what the
+// bound-texture cache says, so a quad queued untextured after them is drawn
+// before the same texture is bound again.
+TEST_F(RendererStates, UnbindingCodesForgetTheBoundTextures) {
+  open();
+  const uint8_t texels[4 * 4] = {};
+  int id = renderer->makeTexture(2, texels, 2, 0);
+  ASSERT_GE(id, 0);
+  const int unbinding[][2] = {{STATE_TEXTURE, 0}, {STATE_TEXTURE_STAGE1, 0}};
+  for (const auto &code : unbinding) {
+    renderer->setState(STATE_BATCH_2D, 1);
+    renderer->bindTexture(id);
+    renderer->bindTextureStage1(id);
+    renderer->setState(code[0], code[1]);
+    EXPECT_EQ(renderer->boundTexture[0], TEXTURE_NONE_BOUND) << code[0];
+    EXPECT_EQ(renderer->boundTexture[1], TEXTURE_NONE_BOUND) << code[0];
+    renderer->drawQuad2D(0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1);
+    rec.clearCalls();
+    renderer->bindTexture(id);
+    int draw = rec.findCall("DrawPrimitiveUP(TRIANGLELIST, 2, 28)");
+    int bind = rec.findCall("SetTexture(0, tex");
+    ASSERT_GE(draw, 0) << code[0] << "\n" << joinCalls(rec.calls);
+    EXPECT_LT(draw, bind) << code[0];
+    renderer->setState(STATE_BATCH_2D, 0);
+  }
+}
+
 // The low 10 bits select a switch; otherwise the rest picks the enhanced
 // level. Options start at 9 here to show what is left unchanged.
 TEST_F(RendererStates, BumpRule) {
