@@ -295,6 +295,42 @@ TEST_F(RendererDevice, FailedRenderTargetReleasesTheSlotsMadeSoFar) {
   EXPECT_EQ(rec.liveObjects, 0);
 }
 
+// Render-target textures live in the default pool: both resets give them
+// back before Reset and make them again after it. A mode change chooses the
+// formats as creation does; the reset of a lost device tries A8R8G8B8 first
+// and keeps the depth format chosen at creation.
+TEST_F(RendererDevice, ResetsRemakeTheRenderTargets) {
+  rec.config.refusedFormats = {GFX_FMT_D24S8};
+  renderer = new Renderer(&rec);
+  renderer->setState(STATE_RENDER_TARGETS, 39);  // two targets
+  ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
+  ASSERT_EQ(renderer->renderTargetFormat, GFX_FMT_X8R8G8B8);
+  ASSERT_EQ(renderer->renderTargetDepthFormat, GFX_FMT_D32);
+  int alive = rec.liveObjects;
+
+  rec.clearCalls();
+  ASSERT_EQ(renderer->setVideoMode(1024, 768, 1), 1);
+  int reset = rec.findCall("Reset(");
+  ASSERT_GE(reset, 0);
+  EXPECT_EQ(rec.findCall("CreateTexture("), rec.findCall("CreateTexture(", reset));
+  EXPECT_EQ(rec.countCalls("CreateTexture(256, 256, 1, 1, X8R8G8B8, DEFAULT)"), 1);
+  EXPECT_EQ(renderer->renderTargetFormat, GFX_FMT_X8R8G8B8);
+  EXPECT_EQ(rec.liveObjects, alive);
+
+  rec.config.cooperativeLevel = GFX_DEVICE_NOT_RESET;
+  rec.clearCalls();
+  EXPECT_FALSE(renderer->beginFrame());
+  reset = rec.findCall("Reset(");
+  ASSERT_GE(reset, 0);
+  EXPECT_EQ(rec.findCall("CreateTexture("), rec.findCall("CreateTexture(", reset));
+  EXPECT_EQ(rec.countCalls("CreateTexture(128, 128, 1, 1, A8R8G8B8, DEFAULT)"), 1);
+  EXPECT_EQ(rec.countCalls("CreateDepthStencilSurface(256, 256, D32)"), 1);
+  EXPECT_EQ(rec.countCalls("CheckDepthStencilMatch("), 0);
+  EXPECT_EQ(renderer->renderTargetFormat, GFX_FMT_A8R8G8B8);
+  EXPECT_EQ(renderer->renderTargetsOn, 1);
+  EXPECT_EQ(rec.liveObjects, alive);
+}
+
 // Lights set before a loss are given to the device again after the reset,
 // as the slots record them.
 TEST_F(RendererDevice, LostDeviceSkipsFramesAndResetReappliesLights) {
