@@ -331,17 +331,7 @@ bool Renderer::beginFrame() {
     backBuffer->release();
   backBuffer = nullptr;
   if (renderTargetsOn)
-    for (RenderTargetSlot &slot : renderTargets) {
-      if (!slot.texture)
-        continue;
-      slot.texture->release();
-      if (slot.surface)
-        slot.surface->release();
-      if (slot.depth)
-        slot.depth->release();
-      slot.texture = nullptr;
-      slot.surface = slot.depth = nullptr;
-    }
+    releaseRenderTargets();
   device->reset(presentParams);
   device->getBackBuffer(0, &backBuffer);
   renderState(GFX_RS_LIGHTING, 0);
