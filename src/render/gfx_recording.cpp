@@ -684,7 +684,8 @@ public:
   }
   GfxResult checkDeviceType(int adapter, GfxDeviceType type, GfxFormat display,
                             GfxFormat back, bool windowed) override {
-    bool ok = !rec->refuses(display) && !rec->refuses(back);
+    bool ok = !rec->refuses(display) && !rec->refuses(back) &&
+              rec->config.refusedAdapters.count(adapter) == 0;
     if (rec->logging)
       rec->log(fmt("CheckDeviceType(%d, %s, %s, %s, %s) -> %s", adapter,
                  type == GFX_DEVTYPE_HAL ? "HAL" : "REF", gfxFormatName(display),

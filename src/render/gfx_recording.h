@@ -18,6 +18,8 @@ struct GfxRecordingConfig {
   std::vector<GfxDisplayMode> windowModes;
   std::vector<GfxDisplayMode> adapterModes;
   int adapterCount = 1;
+  // Adapters for which every device-type check fails.
+  std::set<int> refusedAdapters;
   // Formats that every check, texture and surface creation refuses.
   std::set<GfxFormat> refusedFormats;
   GfxCaps caps;

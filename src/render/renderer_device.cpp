@@ -54,18 +54,22 @@ int Renderer::setVideoMode(int width, int height, int depthCode) {
     slot.enabled = 0;
 
   bool first = false;
+  int adapterCount = 0;
   if (adapter == -1) {
     system = platform->createSystem();
     if (!system)
       return 0;
     adapter = 0;
-    chooseAdapter(system->adapterCount());
+    adapterCount = system->adapterCount();
     first = true;
   }
 
+  // The screen size comes from adapter 0's list, whichever adapter is used.
   std::vector<GfxDisplayMode> modes = adapterModes(system);
   chooseScreenMode(modes.data(), static_cast<int>(modes.size()), GFX_MODES_LIST, width,
                    height, &screenWidth, &screenHeight);
+  if (first)
+    chooseAdapter(adapterCount);
 
   colorFormat16 = system->checkDeviceType(adapter, GFX_DEVTYPE_REF, GFX_FMT_R5G6B5,
                                           GFX_FMT_R5G6B5, false) == GFX_OK

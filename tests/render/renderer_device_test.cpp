@@ -3,6 +3,7 @@
 #include "recording_fixture.h"
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -174,6 +175,42 @@ TEST_F(RendererDevice, VertexShaders11AreSoftwareProcessing) {
   EXPECT_EQ(deviceCapsPixelShader14, 0);
   EXPECT_EQ(renderer->renderTargetSize[0], 128);
   EXPECT_EQ(renderer->renderTargetSize[7], 256);
+}
+
+// With several adapters the first that shows the mode's format full screen
+// is used, tried after the screen size is read from adapter 0's modes;
+// adapter 0 when none does.
+TEST_F(RendererDevice, AdapterChoice) {
+  const struct {
+    int depthCode;
+    std::set<int> refusedAdapters;
+    std::set<GfxFormat> refusedFormats;
+    int adapter;
+    int checks;  // device-type checks made to choose it
+  } cases[] = {
+      {1, {}, {}, 0, 1},
+      {1, {0}, {}, 1, 3},                  // R5G6B5 then X1R5G5B5 on adapter 0
+      {1, {0}, {GFX_FMT_R5G6B5}, 1, 4},
+      {2, {0, 1}, {}, 2, 3},
+      {2, {0, 1, 2}, {}, 0, 3},
+  };
+  for (const auto &k : cases) {
+    GfxRecording machine;
+    machine.config.adapterCount = 3;
+    machine.config.refusedAdapters = k.refusedAdapters;
+    machine.config.refusedFormats = k.refusedFormats;
+    Renderer r(&machine);
+    ASSERT_EQ(r.setVideoMode(800, 600, k.depthCode), 1);
+    EXPECT_EQ(r.adapter, k.adapter) << k.depthCode << " " << k.refusedAdapters.size();
+    int enumerated = machine.findCall("EnumAdapterModes(0, 3)");
+    ASSERT_GE(enumerated, 0);
+    EXPECT_EQ(machine.findCall("CheckDeviceType("), enumerated + 1);
+    EXPECT_EQ(machine.countCalls("CheckDeviceType(") - 1, k.checks)
+        << "one more for the 16-bit colour format\n" << joinCalls(machine.calls);
+    EXPECT_GE(machine.findCall("CreateDevice(" + std::to_string(k.adapter) + ", HAL"), 0);
+    r.releaseAll();
+  }
+  globalRenderer = nullptr;
 }
 
 TEST_F(RendererDevice, ReferenceDeviceWhenHardwareFails) {
