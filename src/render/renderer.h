@@ -255,6 +255,7 @@ private:
   // setState pieces.
   void setZBufferState(int value);
   void setTextureState(int value);
+  void setStage0Arguments();
   void setBlendState(int value);
   void setRenderTargetState(int value);
   void setRenderTargetPass(int value);
