@@ -403,6 +403,23 @@ TEST_F(RendererDevice, LostDeviceSkipsFramesAndResetReappliesLights) {
   EXPECT_EQ(rec.calls, (std::vector<std::string>{"TestCooperativeLevel()", "BeginScene()"}));
 }
 
+// Lights given before there is a device are forgotten by its creation, so
+// no reset brings them back.
+TEST_F(RendererDevice, FirstCreationForgetsTheLightSlots) {
+  renderer = new Renderer(&rec);
+  renderer->setPointLight(4, 1, 2, 3, 1, 1, 1, 0, 10);
+  renderer->enableLight(4);
+  ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
+  EXPECT_EQ(renderer->lightUsed[4], 0);
+  rec.clearCalls();
+  ASSERT_EQ(renderer->setVideoMode(1024, 768, 1), 1);
+  rec.config.cooperativeLevel = GFX_DEVICE_NOT_RESET;
+  EXPECT_FALSE(renderer->beginFrame());
+  EXPECT_EQ(rec.countCalls("Reset("), 2);
+  EXPECT_EQ(rec.countCalls("SetLight("), 0) << joinCalls(rec.calls);
+  EXPECT_EQ(rec.countCalls("LightEnable("), 0);
+}
+
 // A mode change resets the device; the slots' enabled flags are cleared
 // first, so the used lights come back switched off.
 TEST_F(RendererDevice, ModeChangeResetsAndReappliesLightsSwitchedOff) {
