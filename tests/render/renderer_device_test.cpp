@@ -164,6 +164,29 @@ TEST_F(RendererDevice, CapabilitiesThenDefaultsAgain) {
     EXPECT_EQ(size, 64);
 }
 
+// Hardware vertex processing needs the option on and vertex shaders of
+// major version 2 or later; the game turns the option off before the first
+// creation.
+TEST_F(RendererDevice, HardwareProcessingNeedsTheOptionAndVertexShaders2) {
+  const struct {
+    int enabling, major, minor;
+    int hardware;
+  } cases[] = {{1, 2, 0, 1}, {1, 3, 0, 1}, {0, 2, 0, 0}, {1, 1, 4, 0}, {1, 0, 0, 0}};
+  for (const auto &k : cases) {
+    GfxRecording machine;
+    machine.config.caps.vertexShaderVersion = gfxShaderVersion(k.major, k.minor);
+    Renderer r(&machine);
+    r.setState(STATE_HARDWARE_VP, k.enabling);
+    ASSERT_EQ(r.setVideoMode(800, 600, 1), 1);
+    EXPECT_EQ(hardwareVertexProcessing, k.hardware) << k.enabling << " " << k.major;
+    std::string flags = k.hardware ? "0x42" : "0x22";
+    EXPECT_GE(machine.findCall("CreateDevice(0, HAL, " + flags + ","), 0)
+        << joinCalls(machine.calls);
+    r.releaseAll();
+  }
+  globalRenderer = nullptr;
+}
+
 TEST_F(RendererDevice, VertexShaders11AreSoftwareProcessing) {
   rec.config.caps.vertexShaderVersion = gfxShaderVersion(1, 1);
   rec.config.caps.maxSimultaneousTextures = 1;
