@@ -67,6 +67,9 @@ public:
   std::string newName(const char *kind);
   // Objects alive now (made and not yet freed): tests check for leaks.
   int liveObjects = 0;
+  // The vertex bytes of the last DrawPrimitiveUP, so that tests can read
+  // what was drawn.
+  std::string lastUpVertices;
   // The window size of the last successful setVideoMode.
   int windowWidth = 0, windowHeight = 0, windowBits = 0;
 
