@@ -216,8 +216,12 @@ bool Renderer::createDevice() {
 }
 
 // A later mode change: what lives in the default pool goes before the
-// reset, and the lights come back after it.
+// reset, and the lights come back after it. A render-target texture still
+// being the target gives the back buffer back first, or the saved surfaces
+// would outlive the reset and never be released.
 void Renderer::resetDevice() {
+  if (currentTarget != TARGET_BACK_BUFFER)
+    restoreBackBufferTarget();
   if (backBuffer)
     backBuffer->release();
   backBuffer = nullptr;

@@ -391,6 +391,24 @@ TEST_F(RendererDevice, ResetsRemakeTheRenderTargets) {
   EXPECT_EQ(rec.liveObjects, alive);
 }
 
+// A mode change while a render-target texture is the target gives the back
+// buffer back first, so the saved surfaces do not outlive the reset.
+TEST_F(RendererDevice, ModeChangeOnARenderTargetRestoresTheBackBuffer) {
+  renderer = new Renderer(&rec);
+  renderer->setState(STATE_RENDER_TARGETS, 1);
+  ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
+  renderer->setState(STATE_RENDER_TARGET, 14);
+  ASSERT_NE(renderer->savedColorSurface, nullptr);
+  rec.clearCalls();
+  ASSERT_EQ(renderer->setVideoMode(1024, 768, 1), 1);
+  int restore = rec.findCall("SetRenderTarget(backbuffer, depthbuffer)");
+  ASSERT_GE(restore, 0) << joinCalls(rec.calls);
+  EXPECT_LT(restore, rec.findCall("Reset("));
+  EXPECT_EQ(renderer->savedColorSurface, nullptr);
+  EXPECT_EQ(renderer->savedDepthSurface, nullptr);
+  EXPECT_EQ(renderer->currentTarget, TARGET_BACK_BUFFER);
+}
+
 // Lights set before a loss are given to the device again after the reset,
 // as the slots record them.
 TEST_F(RendererDevice, LostDeviceSkipsFramesAndResetReappliesLights) {
