@@ -244,6 +244,7 @@ private:
   void chooseDepthFormat(GfxFormat color);
   void fillPresentParams(GfxFormat color, GfxFormat depth);
   bool createDevice();
+  void releaseBeforeReset();
   void resetDevice();
   void createRenderTargets(const GfxFormat *order, bool chooseDepth);
   void releaseRenderTargets();

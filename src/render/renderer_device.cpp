@@ -215,11 +215,11 @@ bool Renderer::createDevice() {
   return true;
 }
 
-// A later mode change: what lives in the default pool goes before the
-// reset, and the lights come back after it. A render-target texture still
+// What the device holds for the engine goes before a reset: the back-buffer
+// surface and the render-target textures. A render-target texture still
 // being the target gives the back buffer back first, or the saved surfaces
 // would outlive the reset and never be released.
-void Renderer::resetDevice() {
+void Renderer::releaseBeforeReset() {
   if (currentTarget != TARGET_BACK_BUFFER)
     restoreBackBufferTarget();
   if (backBuffer)
@@ -227,6 +227,11 @@ void Renderer::resetDevice() {
   backBuffer = nullptr;
   if (renderTargetsOn)
     releaseRenderTargets();
+}
+
+// A later mode change: the reset, and the lights come back after it.
+void Renderer::resetDevice() {
+  releaseBeforeReset();
   device->reset(presentParams);
   reapplyLights();
 }
@@ -335,11 +340,7 @@ bool Renderer::beginFrame() {
     return false;
 
   // The device can be reset now: give back what it lost, reset, restore.
-  if (backBuffer)
-    backBuffer->release();
-  backBuffer = nullptr;
-  if (renderTargetsOn)
-    releaseRenderTargets();
+  releaseBeforeReset();
   device->reset(presentParams);
   device->getBackBuffer(0, &backBuffer);
   renderState(GFX_RS_LIGHTING, 0);

@@ -391,8 +391,8 @@ TEST_F(RendererDevice, ResetsRemakeTheRenderTargets) {
   EXPECT_EQ(rec.liveObjects, alive);
 }
 
-// A mode change while a render-target texture is the target gives the back
-// buffer back first, so the saved surfaces do not outlive the reset.
+// A reset while a render-target texture is the target gives the back buffer
+// back first, so the saved surfaces do not outlive it.
 TEST_F(RendererDevice, ModeChangeOnARenderTargetRestoresTheBackBuffer) {
   renderer = new Renderer(&rec);
   renderer->setState(STATE_RENDER_TARGETS, 1);
@@ -406,6 +406,18 @@ TEST_F(RendererDevice, ModeChangeOnARenderTargetRestoresTheBackBuffer) {
   EXPECT_LT(restore, rec.findCall("Reset("));
   EXPECT_EQ(renderer->savedColorSurface, nullptr);
   EXPECT_EQ(renderer->savedDepthSurface, nullptr);
+  EXPECT_EQ(renderer->currentTarget, TARGET_BACK_BUFFER);
+
+  // The same for the reset of a lost device.
+  renderer->setState(STATE_RENDER_TARGET, 14);
+  ASSERT_NE(renderer->savedColorSurface, nullptr);
+  rec.config.cooperativeLevel = GFX_DEVICE_NOT_RESET;
+  rec.clearCalls();
+  EXPECT_FALSE(renderer->beginFrame());
+  restore = rec.findCall("SetRenderTarget(backbuffer, depthbuffer)");
+  ASSERT_GE(restore, 0) << joinCalls(rec.calls);
+  EXPECT_LT(restore, rec.findCall("Reset("));
+  EXPECT_EQ(renderer->savedColorSurface, nullptr);
   EXPECT_EQ(renderer->currentTarget, TARGET_BACK_BUFFER);
 }
 
