@@ -58,8 +58,12 @@ public:
   // or -1.
   int findCall(const std::string &prefix, int from = 0) const;
 
-  // Used by the recording objects.
-  void log(const std::string &line) { calls.push_back(line); }
+  // Used by the recording objects, which also skip formatting the line
+  // while logging is off.
+  void log(const std::string &line) {
+    if (logging)
+      calls.push_back(line);
+  }
   // Off: calls are answered but not written down (to measure the engine's
   // own cost).
   bool logging = true;
