@@ -393,7 +393,7 @@ TEST_F(RendererDevice, ResetsRemakeTheRenderTargets) {
 
 // A reset while a render-target texture is the target gives the back buffer
 // back first, so the saved surfaces do not outlive it.
-TEST_F(RendererDevice, ModeChangeOnARenderTargetRestoresTheBackBuffer) {
+TEST_F(RendererDevice, ResetOnARenderTargetRestoresTheBackBuffer) {
   renderer = new Renderer(&rec);
   renderer->setState(STATE_RENDER_TARGETS, 1);
   ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
