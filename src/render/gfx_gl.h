@@ -45,6 +45,20 @@ private:
   bool startVideo();
 };
 
+// A surface is only its size and format: the window's buffers and the
+// levels of textures, which draw from their own memory.
+class GlSurface : public GfxSurface {
+public:
+  GlSurface(int w, int h, GfxFormat f) : w_(w), h_(h), f_(f) {}
+  int width() const override { return w_; }
+  int height() const override { return h_; }
+  GfxFormat format() const override { return f_; }
+
+private:
+  int w_, h_;
+  GfxFormat f_;
+};
+
 // A texture: its levels in main memory in the texture's own format, and the
 // GL object made from them in the current context.
 class GlTexture : public GfxTexture {

@@ -11,18 +11,6 @@
 
 namespace {
 
-class GlSurface : public GfxSurface {
-public:
-  GlSurface(int w, int h, GfxFormat f) : w_(w), h_(h), f_(f) {}
-  int width() const override { return w_; }
-  int height() const override { return h_; }
-  GfxFormat format() const override { return f_; }
-
-private:
-  int w_, h_;
-  GfxFormat f_;
-};
-
 GLenum glCompare(uint32_t c) {
   switch (c) {
   case GFX_CMP_NEVER: return GL_NEVER;

@@ -632,9 +632,12 @@ public:
                             int stride) override {
     if (rec->logging)
       rec->log(fmt("DrawPrimitiveUP(%s, %d, %d)", primitiveName(t), count, stride));
-    // The vertices are kept so that tests can read what was drawn.
     const char *bytes = static_cast<const char *>(v);
-    lastUpVertices.assign(bytes, bytes + gfxPrimitiveVertexCount(t, count) * stride);
+    int size = gfxPrimitiveVertexCount(t, count) * stride;
+    if (bytes && size > 0)
+      rec->lastUpVertices.assign(bytes, bytes + size);
+    else
+      rec->lastUpVertices.clear();
     if (stream0)
       stream0->release();
     stream0 = nullptr;
@@ -643,7 +646,6 @@ public:
 
   GfxRecording *rec;
   GfxPresentParams params;
-  std::string lastUpVertices;
 
 private:
   GfxMatrix &slotOf(GfxTransform which) {
@@ -684,7 +686,8 @@ public:
   }
   GfxResult checkDeviceType(int adapter, GfxDeviceType type, GfxFormat display,
                             GfxFormat back, bool windowed) override {
-    bool ok = !rec->refuses(display) && !rec->refuses(back);
+    bool ok = !rec->refuses(display) && !rec->refuses(back) &&
+              rec->config.refusedAdapters.count(adapter) == 0;
     if (rec->logging)
       rec->log(fmt("CheckDeviceType(%d, %s, %s, %s, %s) -> %s", adapter,
                  type == GFX_DEVTYPE_HAL ? "HAL" : "REF", gfxFormatName(display),

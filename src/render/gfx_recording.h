@@ -18,6 +18,8 @@ struct GfxRecordingConfig {
   std::vector<GfxDisplayMode> windowModes;
   std::vector<GfxDisplayMode> adapterModes;
   int adapterCount = 1;
+  // Adapters for which every device-type check fails.
+  std::set<int> refusedAdapters;
   // Formats that every check, texture and surface creation refuses.
   std::set<GfxFormat> refusedFormats;
   GfxCaps caps;
@@ -56,8 +58,12 @@ public:
   // or -1.
   int findCall(const std::string &prefix, int from = 0) const;
 
-  // Used by the recording objects.
-  void log(const std::string &line) { calls.push_back(line); }
+  // Used by the recording objects, which also skip formatting the line
+  // while logging is off.
+  void log(const std::string &line) {
+    if (logging)
+      calls.push_back(line);
+  }
   // Off: calls are answered but not written down (to measure the engine's
   // own cost).
   bool logging = true;
@@ -65,6 +71,9 @@ public:
   std::string newName(const char *kind);
   // Objects alive now (made and not yet freed): tests check for leaks.
   int liveObjects = 0;
+  // The vertex bytes of the last DrawPrimitiveUP, so that tests can read
+  // what was drawn.
+  std::string lastUpVertices;
   // The window size of the last successful setVideoMode.
   int windowWidth = 0, windowHeight = 0, windowBits = 0;
 

@@ -244,6 +244,7 @@ private:
   void chooseDepthFormat(GfxFormat color);
   void fillPresentParams(GfxFormat color, GfxFormat depth);
   bool createDevice();
+  void releaseBeforeReset();
   void resetDevice();
   void createRenderTargets(const GfxFormat *order, bool chooseDepth);
   void releaseRenderTargets();
@@ -255,6 +256,7 @@ private:
   // setState pieces.
   void setZBufferState(int value);
   void setTextureState(int value);
+  void setStage0Arguments();
   void setBlendState(int value);
   void setRenderTargetState(int value);
   void setRenderTargetPass(int value);

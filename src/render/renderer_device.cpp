@@ -54,18 +54,22 @@ int Renderer::setVideoMode(int width, int height, int depthCode) {
     slot.enabled = 0;
 
   bool first = false;
+  int adapterCount = 0;
   if (adapter == -1) {
     system = platform->createSystem();
     if (!system)
       return 0;
     adapter = 0;
-    chooseAdapter(system->adapterCount());
+    adapterCount = system->adapterCount();
     first = true;
   }
 
+  // The screen size comes from adapter 0's list, whichever adapter is used.
   std::vector<GfxDisplayMode> modes = adapterModes(system);
   chooseScreenMode(modes.data(), static_cast<int>(modes.size()), GFX_MODES_LIST, width,
                    height, &screenWidth, &screenHeight);
+  if (first)
+    chooseAdapter(adapterCount);
 
   colorFormat16 = system->checkDeviceType(adapter, GFX_DEVTYPE_REF, GFX_FMT_R5G6B5,
                                           GFX_FMT_R5G6B5, false) == GFX_OK
@@ -211,14 +215,23 @@ bool Renderer::createDevice() {
   return true;
 }
 
-// A later mode change: what lives in the default pool goes before the
-// reset, and the lights come back after it.
-void Renderer::resetDevice() {
+// What the device holds for the engine goes before a reset: the back-buffer
+// surface and the render-target textures. A render-target texture still
+// being the target gives the back buffer back first, or the saved surfaces
+// would outlive the reset and never be released.
+void Renderer::releaseBeforeReset() {
+  if (currentTarget != TARGET_BACK_BUFFER)
+    restoreBackBufferTarget();
   if (backBuffer)
     backBuffer->release();
   backBuffer = nullptr;
   if (renderTargetsOn)
     releaseRenderTargets();
+}
+
+// A later mode change: the reset, and the lights come back after it.
+void Renderer::resetDevice() {
+  releaseBeforeReset();
   device->reset(presentParams);
   reapplyLights();
 }
@@ -327,21 +340,7 @@ bool Renderer::beginFrame() {
     return false;
 
   // The device can be reset now: give back what it lost, reset, restore.
-  if (backBuffer)
-    backBuffer->release();
-  backBuffer = nullptr;
-  if (renderTargetsOn)
-    for (RenderTargetSlot &slot : renderTargets) {
-      if (!slot.texture)
-        continue;
-      slot.texture->release();
-      if (slot.surface)
-        slot.surface->release();
-      if (slot.depth)
-        slot.depth->release();
-      slot.texture = nullptr;
-      slot.surface = slot.depth = nullptr;
-    }
+  releaseBeforeReset();
   device->reset(presentParams);
   device->getBackBuffer(0, &backBuffer);
   renderState(GFX_RS_LIGHTING, 0);

@@ -133,6 +133,14 @@ void Renderer::setZBufferState(int value) {
   }
 }
 
+// Texture colour and alpha against the vertex colour on stage 0.
+void Renderer::setStage0Arguments() {
+  stageState(0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
+  stageState(0, GFX_TSS_COLORARG2, GFX_TA_DIFFUSE);
+  stageState(0, GFX_TSS_ALPHAARG1, GFX_TA_TEXTURE);
+  stageState(0, GFX_TSS_ALPHAARG2, GFX_TA_DIFFUSE);
+}
+
 void Renderer::setTextureState(int value) {
   flush2D();
   switch (value) {
@@ -146,10 +154,7 @@ void Renderer::setTextureState(int value) {
     stageState(0, GFX_TSS_ALPHAOP, GFX_TOP_MODULATE);
     break;
   case 1:
-    stageState(0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
-    stageState(0, GFX_TSS_COLORARG2, GFX_TA_DIFFUSE);
-    stageState(0, GFX_TSS_ALPHAARG1, GFX_TA_TEXTURE);
-    stageState(0, GFX_TSS_ALPHAARG2, GFX_TA_DIFFUSE);
+    setStage0Arguments();
     stageState(0, GFX_TSS_COLOROP, GFX_TOP_MODULATE);
     stageState(0, GFX_TSS_ALPHAOP, GFX_TOP_MODULATE);
     break;
@@ -158,10 +163,7 @@ void Renderer::setTextureState(int value) {
     GfxTextureOp op = value == 6 ? GFX_TOP_MODULATE : GFX_TOP_ADD;
     stageColorOp[0] = op;
     stageState(0, GFX_TSS_COLOROP, op);
-    stageState(0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
-    stageState(0, GFX_TSS_COLORARG2, GFX_TA_DIFFUSE);
-    stageState(0, GFX_TSS_ALPHAARG1, GFX_TA_TEXTURE);
-    stageState(0, GFX_TSS_ALPHAARG2, GFX_TA_DIFFUSE);
+    setStage0Arguments();
     break;
   }
   case 47:

@@ -163,6 +163,34 @@ TEST_F(GlConventions, DepthNearBothClipPlanes) {
   }
 }
 
+// The viewport's depth range places the projected depth: a quad at the
+// near plane drawn with depths 0.5..1 lies behind one at projected depth
+// 0.4 drawn with the full range, and in front of one at 0.8.
+TEST_F(GlConventions, ViewportDepthRange) {
+  renderer->focalLength = H / 2.0f;
+  renderer->setPerspective();
+  device->setRenderState(GFX_RS_LIGHTING, 0);
+  const uint32_t BLUE = 0xff0000ffu, RED = 0xffff0000u;
+  float n = renderer->nearPlane, q = renderer->farPlane / (renderer->farPlane - n);
+  auto depthAt = [&](float projected) { return n / (1.0f - projected / q); };
+  begin();
+  GfxViewport v;
+  device->getViewport(&v);
+  GfxViewport back = v;
+  v.minZ = 0.5f;
+  device->setViewport(v);
+  float z = n * 1.001f;
+  worldQuad(-z, -z, z, z, z, BLUE);
+  device->setViewport(back);
+  z = depthAt(0.8f);
+  worldQuad(-z, -z, 0, z, z, RED);
+  z = depthAt(0.4f);
+  worldQuad(0, -z, z, z, z, GREEN);
+  EXPECT_TRUE(near(pixel(W / 4, H / 2), 0, 0, 255)) << pixel(W / 4, H / 2);
+  EXPECT_TRUE(near(pixel(3 * W / 4, H / 2), 0, 255, 0)) << pixel(3 * W / 4, H / 2);
+  renderer->endFrame();
+}
+
 // Culling follows the winding as the viewer sees it on the screen, through
 // the mirrored view: the winding is worked out here from the device's own
 // matrices with the engine's screen convention (y down).

@@ -3,6 +3,7 @@
 #include "recording_fixture.h"
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -163,6 +164,29 @@ TEST_F(RendererDevice, CapabilitiesThenDefaultsAgain) {
     EXPECT_EQ(size, 64);
 }
 
+// Hardware vertex processing needs the option on and vertex shaders of
+// major version 2 or later; the game turns the option off before the first
+// creation.
+TEST_F(RendererDevice, HardwareProcessingNeedsTheOptionAndVertexShaders2) {
+  const struct {
+    int enabling, major, minor;
+    int hardware;
+  } cases[] = {{1, 2, 0, 1}, {1, 3, 0, 1}, {0, 2, 0, 0}, {1, 1, 4, 0}, {1, 0, 0, 0}};
+  for (const auto &k : cases) {
+    GfxRecording machine;
+    machine.config.caps.vertexShaderVersion = gfxShaderVersion(k.major, k.minor);
+    Renderer r(&machine);
+    r.setState(STATE_HARDWARE_VP, k.enabling);
+    ASSERT_EQ(r.setVideoMode(800, 600, 1), 1);
+    EXPECT_EQ(hardwareVertexProcessing, k.hardware) << k.enabling << " " << k.major;
+    std::string flags = k.hardware ? "0x42" : "0x22";
+    EXPECT_GE(machine.findCall("CreateDevice(0, HAL, " + flags + ","), 0)
+        << joinCalls(machine.calls);
+    r.releaseAll();
+  }
+  globalRenderer = nullptr;
+}
+
 TEST_F(RendererDevice, VertexShaders11AreSoftwareProcessing) {
   rec.config.caps.vertexShaderVersion = gfxShaderVersion(1, 1);
   rec.config.caps.maxSimultaneousTextures = 1;
@@ -174,6 +198,42 @@ TEST_F(RendererDevice, VertexShaders11AreSoftwareProcessing) {
   EXPECT_EQ(deviceCapsPixelShader14, 0);
   EXPECT_EQ(renderer->renderTargetSize[0], 128);
   EXPECT_EQ(renderer->renderTargetSize[7], 256);
+}
+
+// With several adapters the first that shows the mode's format full screen
+// is used, tried after the screen size is read from adapter 0's modes;
+// adapter 0 when none does.
+TEST_F(RendererDevice, AdapterChoice) {
+  const struct {
+    int depthCode;
+    std::set<int> refusedAdapters;
+    std::set<GfxFormat> refusedFormats;
+    int adapter;
+    int checks;  // device-type checks made to choose it
+  } cases[] = {
+      {1, {}, {}, 0, 1},
+      {1, {0}, {}, 1, 3},                  // R5G6B5 then X1R5G5B5 on adapter 0
+      {1, {0}, {GFX_FMT_R5G6B5}, 1, 4},
+      {2, {0, 1}, {}, 2, 3},
+      {2, {0, 1, 2}, {}, 0, 3},
+  };
+  for (const auto &k : cases) {
+    GfxRecording machine;
+    machine.config.adapterCount = 3;
+    machine.config.refusedAdapters = k.refusedAdapters;
+    machine.config.refusedFormats = k.refusedFormats;
+    Renderer r(&machine);
+    ASSERT_EQ(r.setVideoMode(800, 600, k.depthCode), 1);
+    EXPECT_EQ(r.adapter, k.adapter) << k.depthCode << " " << k.refusedAdapters.size();
+    int enumerated = machine.findCall("EnumAdapterModes(0, 3)");
+    ASSERT_GE(enumerated, 0);
+    EXPECT_EQ(machine.findCall("CheckDeviceType("), enumerated + 1);
+    EXPECT_EQ(machine.countCalls("CheckDeviceType(") - 1, k.checks)
+        << "one more for the 16-bit colour format\n" << joinCalls(machine.calls);
+    EXPECT_GE(machine.findCall("CreateDevice(" + std::to_string(k.adapter) + ", HAL"), 0);
+    r.releaseAll();
+  }
+  globalRenderer = nullptr;
 }
 
 TEST_F(RendererDevice, ReferenceDeviceWhenHardwareFails) {
@@ -295,6 +355,72 @@ TEST_F(RendererDevice, FailedRenderTargetReleasesTheSlotsMadeSoFar) {
   EXPECT_EQ(rec.liveObjects, 0);
 }
 
+// Render-target textures live in the default pool: both resets give them
+// back before Reset and make them again after it. A mode change chooses the
+// formats as creation does; the reset of a lost device tries A8R8G8B8 first
+// and keeps the depth format chosen at creation.
+TEST_F(RendererDevice, ResetsRemakeTheRenderTargets) {
+  rec.config.refusedFormats = {GFX_FMT_D24S8};
+  renderer = new Renderer(&rec);
+  renderer->setState(STATE_RENDER_TARGETS, 39);  // two targets
+  ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
+  ASSERT_EQ(renderer->renderTargetFormat, GFX_FMT_X8R8G8B8);
+  ASSERT_EQ(renderer->renderTargetDepthFormat, GFX_FMT_D32);
+  int alive = rec.liveObjects;
+
+  rec.clearCalls();
+  ASSERT_EQ(renderer->setVideoMode(1024, 768, 1), 1);
+  int reset = rec.findCall("Reset(");
+  ASSERT_GE(reset, 0);
+  EXPECT_EQ(rec.findCall("CreateTexture("), rec.findCall("CreateTexture(", reset));
+  EXPECT_EQ(rec.countCalls("CreateTexture(256, 256, 1, 1, X8R8G8B8, DEFAULT)"), 1);
+  EXPECT_EQ(renderer->renderTargetFormat, GFX_FMT_X8R8G8B8);
+  EXPECT_EQ(rec.liveObjects, alive);
+
+  rec.config.cooperativeLevel = GFX_DEVICE_NOT_RESET;
+  rec.clearCalls();
+  EXPECT_FALSE(renderer->beginFrame());
+  reset = rec.findCall("Reset(");
+  ASSERT_GE(reset, 0);
+  EXPECT_EQ(rec.findCall("CreateTexture("), rec.findCall("CreateTexture(", reset));
+  EXPECT_EQ(rec.countCalls("CreateTexture(128, 128, 1, 1, A8R8G8B8, DEFAULT)"), 1);
+  EXPECT_EQ(rec.countCalls("CreateDepthStencilSurface(256, 256, D32)"), 1);
+  EXPECT_EQ(rec.countCalls("CheckDepthStencilMatch("), 0);
+  EXPECT_EQ(renderer->renderTargetFormat, GFX_FMT_A8R8G8B8);
+  EXPECT_EQ(renderer->renderTargetsOn, 1);
+  EXPECT_EQ(rec.liveObjects, alive);
+}
+
+// A reset while a render-target texture is the target gives the back buffer
+// back first, so the saved surfaces do not outlive it.
+TEST_F(RendererDevice, ResetOnARenderTargetRestoresTheBackBuffer) {
+  renderer = new Renderer(&rec);
+  renderer->setState(STATE_RENDER_TARGETS, 1);
+  ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
+  renderer->setState(STATE_RENDER_TARGET, 14);
+  ASSERT_NE(renderer->savedColorSurface, nullptr);
+  rec.clearCalls();
+  ASSERT_EQ(renderer->setVideoMode(1024, 768, 1), 1);
+  int restore = rec.findCall("SetRenderTarget(backbuffer, depthbuffer)");
+  ASSERT_GE(restore, 0) << joinCalls(rec.calls);
+  EXPECT_LT(restore, rec.findCall("Reset("));
+  EXPECT_EQ(renderer->savedColorSurface, nullptr);
+  EXPECT_EQ(renderer->savedDepthSurface, nullptr);
+  EXPECT_EQ(renderer->currentTarget, TARGET_BACK_BUFFER);
+
+  // The same for the reset of a lost device.
+  renderer->setState(STATE_RENDER_TARGET, 14);
+  ASSERT_NE(renderer->savedColorSurface, nullptr);
+  rec.config.cooperativeLevel = GFX_DEVICE_NOT_RESET;
+  rec.clearCalls();
+  EXPECT_FALSE(renderer->beginFrame());
+  restore = rec.findCall("SetRenderTarget(backbuffer, depthbuffer)");
+  ASSERT_GE(restore, 0) << joinCalls(rec.calls);
+  EXPECT_LT(restore, rec.findCall("Reset("));
+  EXPECT_EQ(renderer->savedColorSurface, nullptr);
+  EXPECT_EQ(renderer->currentTarget, TARGET_BACK_BUFFER);
+}
+
 // Lights set before a loss are given to the device again after the reset,
 // as the slots record them.
 TEST_F(RendererDevice, LostDeviceSkipsFramesAndResetReappliesLights) {
@@ -328,6 +454,23 @@ TEST_F(RendererDevice, LostDeviceSkipsFramesAndResetReappliesLights) {
   rec.clearCalls();
   EXPECT_TRUE(renderer->beginFrame());
   EXPECT_EQ(rec.calls, (std::vector<std::string>{"TestCooperativeLevel()", "BeginScene()"}));
+}
+
+// Lights given before there is a device are forgotten by its creation, so
+// no reset brings them back.
+TEST_F(RendererDevice, FirstCreationForgetsTheLightSlots) {
+  renderer = new Renderer(&rec);
+  renderer->setPointLight(4, 1, 2, 3, 1, 1, 1, 0, 10);
+  renderer->enableLight(4);
+  ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
+  EXPECT_EQ(renderer->lightUsed[4], 0);
+  rec.clearCalls();
+  ASSERT_EQ(renderer->setVideoMode(1024, 768, 1), 1);
+  rec.config.cooperativeLevel = GFX_DEVICE_NOT_RESET;
+  EXPECT_FALSE(renderer->beginFrame());
+  EXPECT_EQ(rec.countCalls("Reset("), 2);
+  EXPECT_EQ(rec.countCalls("SetLight("), 0) << joinCalls(rec.calls);
+  EXPECT_EQ(rec.countCalls("LightEnable("), 0);
 }
 
 // A mode change resets the device; the slots' enabled flags are cleared

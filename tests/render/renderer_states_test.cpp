@@ -74,8 +74,24 @@ std::vector<StateCase> stateCases() {
        {rs("ALPHABLENDENABLE", "TRUE"), rs("SRCBLEND", "INVSRCALPHA"),
         rs("DESTBLEND", "SRCALPHA")}},
       {STATE_BLEND, 3, true, true, {}},
+      // Codes that only set options or fields: no device call, no flush.
       {STATE_TEXTURE_OPTIONS, 8, true, false, {}},
+      {STATE_TEXTURE_OPTIONS, 15, true, false, {}},
       {STATE_RENDER_TARGETS, 1, true, false, {}},
+      {STATE_RENDER_TARGETS, 37, true, false, {}},
+      {STATE_ENV_MAPPING, 50, true, false, {}},
+      {STATE_SHADOWS_DRAW, 53, true, false, {}},
+      {STATE_MGA_DRAW, 54, true, false, {}},
+      {STATE_MGA_ENV_EXTERN, 55, true, false, {}},
+      {STATE_TEXTURE_OFFSET, 4, true, false, {}},
+      {STATE_HARDWARE_VP, 0, true, false, {}},
+      {STATE_BUMP, 1024 + 60, true, false, {}},
+      {STATE_SHADOWS_STENCIL, 63, true, false, {}},
+      {STATE_TEXTURE_OFFSET_2, 4, true, false, {}},
+      {STATE_TEXTURE_OFFSET_3, 4, true, false, {}},
+      {STATE_SYNCHRO_VBL, 69, true, false, {}},
+      {STATE_LIGHTMAPS_BACKUP, 72, true, false, {}},
+      {STATE_STENCIL_REPLACE_AT_END, 1, true, false, {}},
       {STATE_RENDER_TARGET, 13, true, true, {}},
       {STATE_RENDER_TARGET, 19, true, true,
        {rs("ALPHABLENDENABLE", "TRUE"), rs("SRCBLEND", "ZERO"), rs("DESTBLEND", "ONE"),
@@ -301,6 +317,33 @@ TEST_F(RendererStates, FieldsSetByCodes) {
   renderer->setState(STATE_TEXTURE_STAGE1, 0);
   EXPECT_EQ(renderer->boundTexture[0], TEXTURE_NONE_BOUND);
   EXPECT_EQ(renderer->boundTexture[1], TEXTURE_NONE_BOUND);
+}
+
+// The codes that take the textures off the device also forget what the
+// bound-texture cache says, so a quad queued untextured after them is drawn
+// before the same texture is bound again.
+TEST_F(RendererStates, UnbindingCodesForgetTheBoundTextures) {
+  open();
+  const uint8_t texels[4 * 4] = {};
+  int id = renderer->makeTexture(2, texels, 2, 0);
+  ASSERT_GE(id, 0);
+  const int unbinding[][2] = {{STATE_TEXTURE, 0}, {STATE_TEXTURE_STAGE1, 0}};
+  for (const auto &code : unbinding) {
+    renderer->setState(STATE_BATCH_2D, 1);
+    renderer->bindTexture(id);
+    renderer->bindTextureStage1(id);
+    renderer->setState(code[0], code[1]);
+    EXPECT_EQ(renderer->boundTexture[0], TEXTURE_NONE_BOUND) << code[0];
+    EXPECT_EQ(renderer->boundTexture[1], TEXTURE_NONE_BOUND) << code[0];
+    renderer->drawQuad2D(0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1);
+    rec.clearCalls();
+    renderer->bindTexture(id);
+    int draw = rec.findCall("DrawPrimitiveUP(TRIANGLELIST, 2, 28)");
+    int bind = rec.findCall("SetTexture(0, tex");
+    ASSERT_GE(draw, 0) << code[0] << "\n" << joinCalls(rec.calls);
+    EXPECT_LT(draw, bind) << code[0];
+    renderer->setState(STATE_BATCH_2D, 0);
+  }
 }
 
 // The low 10 bits select a switch; otherwise the rest picks the enhanced

@@ -187,9 +187,25 @@ TEST_F(RendererTransforms, ImmediateQuadIsAFanInThe2DLayout) {
   EXPECT_EQ(rec.calls, (Calls{"SetVertexShader(0x144)", "DrawPrimitiveUP(TRIANGLEFAN, 2, 28)"}));
   EXPECT_EQ(sizeof(Vertex2D), 28u);
   EXPECT_EQ(gfxVertexStride(FVF_VERTEX2D), 28);
+  ASSERT_EQ(rec.lastUpVertices.size(), 4 * sizeof(Vertex2D));
+  Vertex2D v[4];
+  std::memcpy(v, rec.lastUpVertices.data(), sizeof v);
+  const float expected[4][4] = {
+      {10, 20, 0.25f, 0.5f}, {40, 20, 0.75f, 0.5f}, {40, 60, 0.75f, 1}, {10, 60, 0.25f, 1}};
+  for (int i = 0; i < 4; i++) {
+    EXPECT_EQ(v[i].x, expected[i][0]) << i;
+    EXPECT_EQ(v[i].y, expected[i][1]) << i;
+    EXPECT_EQ(v[i].u, expected[i][2]) << i;
+    EXPECT_EQ(v[i].v, expected[i][3]) << i;
+    EXPECT_EQ(v[i].z, 0.01f);
+    EXPECT_EQ(v[i].rhw, 2.0f / (renderer->farPlane + renderer->nearPlane));
+    EXPECT_EQ(v[i].color, 0xffff7f00u);
+  }
   rec.clearCalls();
   renderer->drawQuad2DRgb(0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1);
   EXPECT_EQ(rec.countCalls("DrawPrimitiveUP(TRIANGLEFAN"), 1);
+  std::memcpy(v, rec.lastUpVertices.data(), sizeof v);
+  EXPECT_EQ(v[0].color, 0xff0000ffu);  // opaque
 }
 
 TEST_F(RendererTransforms, BatchedQuadVertices) {
