@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "math/mesh_geometry.h"
 #include "physics/contact_fixture.h"
 
 namespace {
@@ -260,6 +261,34 @@ TEST(Step, UnsafeImpulseDenominatorNeverReverses) {
     ASSERT_GE(w.body[0].velocity.y, before - 9.8f * FRAME * 1.001f) << "frame " << f;
     ASSERT_LT(w.body[0].velocity.length(), 10.0f);
   }
+}
+
+} // namespace
+
+namespace {
+
+// A polyhedral body's collision mesh follows the body: each substep carries
+// its vertices to the pose the substep starts from.
+TEST(Step, MeshBodyCarriesItsMeshToItsPose) {
+  StepWorld w(false);
+  w.world->setGravity(0);
+  w.place(0, Vector3(0.5f, 0.25f, -1), Vector3(0, 90, 0));
+  MeshGeometry mesh;
+  ASSERT_TRUE(mesh.allocate(1, 0));
+  mesh.vertices[0].position.set(1, 0, 0);
+  mesh.vertices[0].normal.set(1, 0, 0);
+  w.body[0].shapeType = SHAPE_MESH;
+  w.body[0].mesh = &mesh;
+  w.add(1);
+  w.world->step();
+  Matrix4 m, r;
+  w.body[0].worldMatrix(m);
+  w.body[0].rotationMatrix(r);
+  const Vector3 expected = Vector3(1, 0, 0) * m;
+  EXPECT_NEAR((mesh.vertices[0].worldPosition - expected).length(), 0.0f, 1e-6f);
+  EXPECT_NEAR((mesh.vertices[0].worldNormal - Vector3(1, 0, 0) * r).length(), 0.0f, 1e-6f);
+  EXPECT_GT((expected - Vector3(1.5f, 0.25f, -1)).length(), 0.5f); // turned, not just moved
+  w.body[0].mesh = nullptr;
 }
 
 } // namespace
