@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "math/mesh_geometry.h"
+#include "physics/box_frame.h"
 #include "physics/contact_fixture.h"
 
 namespace {
@@ -289,6 +290,24 @@ TEST(Step, MeshBodyCarriesItsMeshToItsPose) {
   EXPECT_NEAR((mesh.vertices[0].worldNormal - Vector3(1, 0, 0) * r).length(), 0.0f, 1e-6f);
   EXPECT_GT((expected - Vector3(1.5f, 0.25f, -1)).length(), 0.5f); // turned, not just moved
   w.body[0].mesh = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// A die lying on the table with no normal velocity gets the support of its
+// corners against gravity, and Coulomb friction against its sliding.
+TEST(Step, RestingPlaneContactsSupportAndOpposeSliding) {
+  StepWorld w(true);
+  w.place(0, Vector3(0, REST_Y - 0.0001f, 0));
+  w.add(1);
+  w.body[0].velocity.set(0.3f, 0, 0);
+  w.world->setSubsteps(1);
+  w.world->step();
+  EXPECT_GT(w.body[0].force.y, -9.8f * 0.5f);
+  EXPECT_LT(w.body[0].force.x, -0.5f);
+  EXPECT_NEAR(w.body[0].force.z, 0.0f, 1e-4f);
 }
 
 } // namespace
