@@ -310,4 +310,21 @@ TEST(Step, RestingPlaneContactsSupportAndOpposeSliding) {
   EXPECT_NEAR(w.body[0].force.z, 0.0f, 1e-4f);
 }
 
+// A body driven into a partner does not advance into it: the part of its
+// substep's displacement that runs into the contact is taken away.
+TEST(Step, ContactStopsTheMotionIntoThePartner) {
+  StepWorld w(false);
+  w.world->setGravity(0);
+  w.world->setSeparation(0);
+  w.world->setSubsteps(1);
+  w.place(0, Vector3(0, 0.5f, 0));
+  w.place(1, Vector3(2 * H - 0.0002f, 0.501f, 0.0015f));
+  w.add(2);
+  w.body[0].velocity.set(1.0f, 0, 0);
+  w.world->step();
+  ASSERT_NE(w.body[0].contactMarks, 0);
+  EXPECT_LE(w.body[0].position.x, 1e-6f);
+  EXPECT_FLOAT_EQ(w.body[1].position.x, 2 * H - 0.0002f);
+}
+
 } // namespace
