@@ -327,4 +327,26 @@ TEST(Step, ContactStopsTheMotionIntoThePartner) {
   EXPECT_FLOAT_EQ(w.body[1].position.x, 2 * H - 0.0002f);
 }
 
+// The push-out that ends a substep lifts a die out of the table by the
+// depth of its deepest corner.
+TEST(Step, PushOutLiftsByTheDeepestCorner) {
+  StepWorld w(true);
+  w.world->setGravity(0);
+  w.world->setSubsteps(1);
+  w.place(0, Vector3(0, 0.01f, 0), Vector3(0, 10, 20));
+  w.add(1);
+  Matrix4 r;
+  w.body[0].rotationMatrix(r);
+  float lowest = 0.0f;
+  for (const auto &s : BOX_POINT_SIGNS) {
+    Vector3 local;
+    for (int k = 0; k < 3; k++)
+      local += w.body[0].boxAxis[k] * (s[k] * H);
+    lowest = std::fmin(lowest, (local * r).y);
+  }
+  w.body[0].position.y = FLOOR - lowest - 0.0008f;
+  w.world->step();
+  EXPECT_NEAR(w.body[0].position.y + lowest, FLOOR, 1e-6f);
+}
+
 } // namespace
