@@ -349,4 +349,21 @@ TEST(Step, PushOutLiftsByTheDeepestCorner) {
   EXPECT_NEAR(w.body[0].position.y + lowest, FLOOR, 1e-6f);
 }
 
+// The contact tolerance is wide (0.015) in the first substep's contact
+// phase only: from the corrections of that substep on it is 0.001.
+TEST(Step, ContactMarginIsWideInTheFirstSubstepOnly) {
+  for (int substeps : {1, 2}) {
+    StepWorld w(true);
+    w.world->setGravity(0);
+    w.world->setSubsteps(substeps);
+    w.place(0, Vector3(0, FLOOR + 0.01f + 0.005f, 0));
+    w.body[0].shapeType = SHAPE_SPHERE;
+    w.body[0].radius = 0.01f;
+    w.add(1);
+    w.world->step();
+    EXPECT_EQ(w.body[0].contactMarks, substeps == 1 ? 1 : 0) << substeps << " substeps";
+    EXPECT_FLOAT_EQ(w.body[0].position.y, FLOOR + 0.015f);
+  }
+}
+
 } // namespace
