@@ -367,3 +367,38 @@ TEST(Step, ContactMarginIsWideInTheFirstSubstepOnly) {
 }
 
 } // namespace
+
+namespace {
+
+double kinetic(const RigidBody *dice, int n) {
+  double e = energy(dice, n);
+  for (int k = 0; k < n; k++)
+    e -= dice[k].mass * 9.8 * (dice[k].position.y - REST_Y);
+  return e;
+}
+
+// Two dice meeting face first in free space: every contact of a die
+// shares one impulse, so the pair never leaves with more energy than it
+// brought, and the faster die is slowed.
+TEST(Step, DiceMeetingFaceFirstGainNoEnergy) {
+  const Vector3 poses[] = {{0, 0, 0}, {0, 30, 0}};
+  for (Vector3 e : poses) {
+    StepWorld w(false);
+    w.world->setGravity(0);
+    w.place(0, Vector3(0, 0.5f, 0));
+    w.place(1, Vector3(0.02f, 0.5012f, 0.0009f), e);
+    w.add(2);
+    w.body[0].velocity.set(0.5f, 0, 0);
+    const double start = kinetic(w.body, 2);
+    bool met = false;
+    for (int f = 0; f < 60; f++) {
+      w.world->step();
+      met = met || w.body[1].velocity.length() > 0.01f;
+      ASSERT_LE(kinetic(w.body, 2), start * 1.001) << "turned " << e.y << " frame " << f;
+    }
+    EXPECT_TRUE(met);
+    EXPECT_LT(w.body[0].velocity.x, 0.5f);
+  }
+}
+
+} // namespace
