@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "math/mesh_geometry.h"
 #include "physics/physics_world.h"
 #include "physics/quaternion_ops.h"
 
@@ -81,6 +82,9 @@ void PhysicsWorld::prepareSubstep() {
     const Matrix4 rt = transposed(r);
     b.worldInverseInertia = rt * b.inverseInertia * r;
     b.worldInertia = rt * b.inertia * r;
+    // A polyhedral body collides through its mesh, carried to this pose.
+    if (b.shapeType == SHAPE_MESH && b.mesh)
+      b.mesh->transform(b.worldMatrixCache, b.rotationMatrixCache);
     sortTable[i] = SortEntry{b.radius + b.position.y, i};
   }
   for (int p = 0; p + 1 < bodyCount; p++)

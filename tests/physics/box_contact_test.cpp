@@ -167,6 +167,37 @@ TEST(BoxBox, TestModeWritesNothing) {
   EXPECT_EQ(d.world->contacts.count, 3);
 }
 
+// Two dice stacked with their x sides (or z sides, or both) in line: the
+// upright edges of each meet the other's faces on a border, which is no
+// contact, so only the two upright centre lines touch.
+TEST(BoxBox, CrossingOnAFaceBorderIsNoContact) {
+  const float offsets[][2] = {{0, 0}, {0, 0.0015f}, {0.0015f, 0}};
+  for (const auto &o : offsets) {
+    PlacedDice d;
+    d.place(0, Vector3());
+    d.place(1, Vector3(o[0], 2 * H - 0.0004f, o[1]));
+    d.addAll(2);
+    auto c = d.run([](PhysicsWorld &w) { return w.collideBoxBox(1, 0, 1); });
+    ASSERT_EQ(c.size(), 2u) << "offset " << o[0] << " " << o[1];
+    for (const Contact &k : c)
+      EXPECT_NEAR(k.normal.y, 1.0f, 1e-6f);
+  }
+}
+
+// A die set exactly on another's face: its lower corners lie on that face's
+// plane, which is no crossing, so the touching pair writes nothing.
+TEST(BoxBox, SegmentEndOnAFacePlaneIsNoCrossing) {
+  PlacedDice d;
+  d.place(0, Vector3());
+  d.place(1, Vector3(0.001f, 2 * H, 0.0015f));
+  d.addAll(2);
+  EXPECT_EQ(d.world->collideBoxBox(1, 0, 0), 1);
+  int r = -1;
+  auto c = d.run([](PhysicsWorld &w) { return w.collideBoxBox(1, 0, 1); }, &r);
+  EXPECT_EQ(r, 0);
+  EXPECT_TRUE(c.empty());
+}
+
 TEST(Dispatch, PairsWithoutARoutineYieldNothing) {
   PlacedDice d;
   d.place(0, Vector3());

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "math/mesh_geometry.h"
+#include "physics/box_frame.h"
 #include "physics/contact_fixture.h"
 
 namespace {
@@ -259,6 +261,143 @@ TEST(Step, UnsafeImpulseDenominatorNeverReverses) {
     ASSERT_TRUE(finite(w.body[0]));
     ASSERT_GE(w.body[0].velocity.y, before - 9.8f * FRAME * 1.001f) << "frame " << f;
     ASSERT_LT(w.body[0].velocity.length(), 10.0f);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A polyhedral body's collision mesh follows the body: each substep carries
+// its vertices to the pose the substep starts from.
+TEST(Step, MeshBodyCarriesItsMeshToItsPose) {
+  StepWorld w(false);
+  w.world->setGravity(0);
+  w.place(0, Vector3(0.5f, 0.25f, -1), Vector3(0, 90, 0));
+  MeshGeometry mesh;
+  ASSERT_TRUE(mesh.allocate(1, 0));
+  mesh.vertices[0].position.set(1, 0, 0);
+  mesh.vertices[0].normal.set(1, 0, 0);
+  w.body[0].shapeType = SHAPE_MESH;
+  w.body[0].mesh = &mesh;
+  w.add(1);
+  w.world->step();
+  Matrix4 m, r;
+  w.body[0].worldMatrix(m);
+  w.body[0].rotationMatrix(r);
+  const Vector3 expected = Vector3(1, 0, 0) * m;
+  EXPECT_NEAR((mesh.vertices[0].worldPosition - expected).length(), 0.0f, 1e-6f);
+  EXPECT_NEAR((mesh.vertices[0].worldNormal - Vector3(1, 0, 0) * r).length(), 0.0f, 1e-6f);
+  EXPECT_GT((expected - Vector3(1.5f, 0.25f, -1)).length(), 0.5f); // turned, not just moved
+  w.body[0].mesh = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// A die lying on the table with no normal velocity gets the support of its
+// corners against gravity, and Coulomb friction against its sliding.
+TEST(Step, RestingPlaneContactsSupportAndOpposeSliding) {
+  StepWorld w(true);
+  w.place(0, Vector3(0, REST_Y - 0.0001f, 0));
+  w.add(1);
+  w.body[0].velocity.set(0.3f, 0, 0);
+  w.world->setSubsteps(1);
+  w.world->step();
+  EXPECT_GT(w.body[0].force.y, -9.8f * 0.5f);
+  EXPECT_LT(w.body[0].force.x, -0.5f);
+  EXPECT_NEAR(w.body[0].force.z, 0.0f, 1e-4f);
+}
+
+// A body driven into a partner does not advance into it: the part of its
+// substep's displacement that runs into the contact is taken away.
+TEST(Step, ContactStopsTheMotionIntoThePartner) {
+  StepWorld w(false);
+  w.world->setGravity(0);
+  w.world->setSeparation(0);
+  w.world->setSubsteps(1);
+  w.place(0, Vector3(0, 0.5f, 0));
+  w.place(1, Vector3(2 * H - 0.0002f, 0.501f, 0.0015f));
+  w.add(2);
+  w.body[0].velocity.set(1.0f, 0, 0);
+  w.world->step();
+  ASSERT_NE(w.body[0].contactMarks, 0);
+  EXPECT_LE(w.body[0].position.x, 1e-6f);
+  EXPECT_FLOAT_EQ(w.body[1].position.x, 2 * H - 0.0002f);
+}
+
+// The push-out that ends a substep lifts a die out of the table by the
+// depth of its deepest corner.
+TEST(Step, PushOutLiftsByTheDeepestCorner) {
+  StepWorld w(true);
+  w.world->setGravity(0);
+  w.world->setSubsteps(1);
+  w.place(0, Vector3(0, 0.01f, 0), Vector3(0, 10, 20));
+  w.add(1);
+  Matrix4 r;
+  w.body[0].rotationMatrix(r);
+  float lowest = 0.0f;
+  for (const auto &s : BOX_POINT_SIGNS) {
+    Vector3 local;
+    for (int k = 0; k < 3; k++)
+      local += w.body[0].boxAxis[k] * (s[k] * H);
+    lowest = std::fmin(lowest, (local * r).y);
+  }
+  w.body[0].position.y = FLOOR - lowest - 0.0008f;
+  w.world->step();
+  EXPECT_NEAR(w.body[0].position.y + lowest, FLOOR, 1e-6f);
+}
+
+// The contact tolerance is wide (0.015) in the first substep's contact
+// phase only: from the corrections of that substep on it is 0.001.
+TEST(Step, ContactMarginIsWideInTheFirstSubstepOnly) {
+  for (int substeps : {1, 2}) {
+    StepWorld w(true);
+    w.world->setGravity(0);
+    w.world->setSubsteps(substeps);
+    w.place(0, Vector3(0, FLOOR + 0.01f + 0.005f, 0));
+    w.body[0].shapeType = SHAPE_SPHERE;
+    w.body[0].radius = 0.01f;
+    w.add(1);
+    w.world->step();
+    EXPECT_EQ(w.body[0].contactMarks, substeps == 1 ? 1 : 0) << substeps << " substeps";
+    EXPECT_FLOAT_EQ(w.body[0].position.y, FLOOR + 0.015f);
+  }
+}
+
+} // namespace
+
+namespace {
+
+double kinetic(const RigidBody *dice, int n) {
+  double e = energy(dice, n);
+  for (int k = 0; k < n; k++)
+    e -= dice[k].mass * 9.8 * (dice[k].position.y - REST_Y);
+  return e;
+}
+
+// Two dice meeting face first in free space: every contact of a die
+// shares one impulse, so the pair never leaves with more energy than it
+// brought, and the faster die is slowed.
+TEST(Step, DiceMeetingFaceFirstGainNoEnergy) {
+  const Vector3 poses[] = {{0, 0, 0}, {0, 30, 0}};
+  for (Vector3 e : poses) {
+    StepWorld w(false);
+    w.world->setGravity(0);
+    w.place(0, Vector3(0, 0.5f, 0));
+    w.place(1, Vector3(0.02f, 0.5012f, 0.0009f), e);
+    w.add(2);
+    w.body[0].velocity.set(0.5f, 0, 0);
+    const double start = kinetic(w.body, 2);
+    bool met = false;
+    for (int f = 0; f < 60; f++) {
+      w.world->step();
+      met = met || w.body[1].velocity.length() > 0.01f;
+      ASSERT_LE(kinetic(w.body, 2), start * 1.001) << "turned " << e.y << " frame " << f;
+    }
+    EXPECT_TRUE(met);
+    EXPECT_LT(w.body[0].velocity.x, 0.5f);
   }
 }
 
