@@ -36,6 +36,15 @@ void clipDisplacement(RigidBody &b, Vector3 n) {
     b.stepDisplacement -= n * into;
 }
 
+// Kinetic energy a body gains from the impulse J at its lever r, moving
+// with v and spinning with its own spin: v.J + |J|^2 / 2m for the motion,
+// w.L + (W L).L / 2 for the spin, with L = r x J.
+float energyGain(const RigidBody &b, Vector3 v, Vector3 r, Vector3 J) {
+  const Vector3 L = r.cross(J);
+  return v.dot(J) + 0.5f * J.dot(J) / b.mass + b.spin.dot(L) +
+         0.5f * (L * b.worldInverseInertia).dot(L);
+}
+
 Vector3 bendDirection(Vector3 u) {
   if (u.length() > BEND_THRESHOLD)
     u.normalize();
@@ -163,8 +172,9 @@ void PhysicsWorld::recordBodyEvents(int i, Vector3 vi) {
 
 // Impacts: each approaching contact gets an impulse along the normal bent
 // by the two bodies' contact-point velocities, shared by all contacts of
-// the body. A bent direction whose denominator is not safely positive falls
-// back to the plain normal; when even that is unsafe the contact is skipped.
+// the body. A bent direction whose denominator is not safely positive, or
+// that would add energy to the pair, falls back to the plain normal; when
+// even that is unsafe the contact is skipped.
 void PhysicsWorld::applyBodyImpacts(int i, Vector3 vi, float dt) {
   RigidBody &bi = *bodies[i];
   const float mi = bi.mass;
@@ -197,8 +207,27 @@ void PhysicsWorld::applyBodyImpacts(int i, Vector3 vi, float dt) {
       if (!safeDenominator(denom, floor))
         continue;
     }
-    const float lambda = -(1.0f + bj.restitution) * vn / denom / count;
-    const Vector3 J = b1 * lambda;
+    // The bent direction can hand a glancing, spinning contact more energy
+    // than the pair brought (a die meeting another corner first gained a
+    // fifth). The contacts share the impulse, so what the pair gains is at
+    // most the mean of what each contact's whole impulse would give it
+    // alone (the energy is convex in the impulse). A contact whose whole
+    // impulse would add energy to the pair, the partner taking the opposite
+    // one, falls back to the plain normal, which with a restitution up to 1
+    // adds none.
+    float whole = -(1.0f + bj.restitution) * vn / denom;
+    if (b1.x != n.x || b1.y != n.y || b1.z != n.z) {
+      const Vector3 J = b1 * whole;
+      if (energyGain(bi, vi, ri, J) + energyGain(bj, savedVelocity[j], rj, -J) > 0.0f) {
+        b1 = n;
+        denom = responseAlong(n, n, ri, mi, bi.worldInverseInertia) +
+                responseAlong(n, n, rj, mj, bj.worldInverseInertia);
+        if (!safeDenominator(denom, floor))
+          continue;
+        whole = -(1.0f + bj.restitution) * vn / denom;
+      }
+    }
+    const Vector3 J = b1 * (whole / count);
     bi.force += J / dt;
     bi.torque += ri.cross(J) / dt;
   }

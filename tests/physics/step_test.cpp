@@ -377,11 +377,12 @@ double kinetic(const RigidBody *dice, int n) {
   return e;
 }
 
-// Two dice meeting face first in free space: every contact of a die
-// shares one impulse, so the pair never leaves with more energy than it
-// brought, and the faster die is slowed.
-TEST(Step, DiceMeetingFaceFirstGainNoEnergy) {
-  const Vector3 poses[] = {{0, 0, 0}, {0, 30, 0}};
+// Two dice meeting in free space, face first or corner first: every
+// contact of a die shares one impulse, and a bent impulse that would add
+// energy falls back to the normal, so the pair never leaves with more
+// energy than it brought, and the faster die is slowed.
+TEST(Step, DiceMeetingGainNoEnergy) {
+  const Vector3 poses[] = {{0, 0, 0}, {0, 30, 0}, {20, 0, 40}, {35, 10, 50}, {-15, 60, 25}};
   for (Vector3 e : poses) {
     StepWorld w(false);
     w.world->setGravity(0);
@@ -394,7 +395,7 @@ TEST(Step, DiceMeetingFaceFirstGainNoEnergy) {
     for (int f = 0; f < 60; f++) {
       w.world->step();
       met = met || w.body[1].velocity.length() > 0.01f;
-      ASSERT_LE(kinetic(w.body, 2), start * 1.001) << "turned " << e.y << " frame " << f;
+      ASSERT_LE(kinetic(w.body, 2), start * 1.001) << "turned " << e.x << ", " << e.y << ", " << e.z << " frame " << f;
     }
     EXPECT_TRUE(met);
     EXPECT_LT(w.body[0].velocity.x, 0.5f);
