@@ -252,7 +252,10 @@ TEST_F(ComputerTurn, CoefficientRollsCountThrowsBelowZero) {
   EXPECT_EQ(g.fiveDiceMode, 0);
   std::vector<int> throwsSeen;
   while (g.currentPlayer == 0) {
-    if (g.turnPhase == CHOOSING) throwsSeen.push_back(g.throwsLeft);
+    if (g.turnPhase == CHOOSING) {
+      throwsSeen.push_back(g.throwsLeft);
+      EXPECT_FALSE(widgets.visible("BUT_COL1_1")) << "a coefficient roll offers no cell";
+    }
     g.stepDice(g.computerDelay);
   }
   EXPECT_EQ(throwsSeen, (std::vector<int>{0, -1, -2}));
@@ -268,6 +271,8 @@ TEST_F(ComputerTurn, AlwaysScoresAfterTheLastThrow) {
 
 TEST_F(ComputerTurn, KeepsDiceAndThrowsTheOthers) {
   startWithComputer(1, {FREE}, 0);
+  ASSERT_EQ(game->throwsLeft, 2);
+  EXPECT_FALSE(widgets.active("BUT_NXTSHOOT")) << "throw again is a human's button";
   decide({5, 1, 5, 2, 3}, 2);
   EXPECT_EQ(game->turnDone, 0);
   EXPECT_EQ(game->turnPhase, ROLLING);
@@ -304,6 +309,20 @@ TEST_F(ComputerTurn, AnnouncesAndScoresTheAnnouncedCell) {
   decide({6, 6, 6, 1, 3}, 1);
   EXPECT_EQ(game->turnDone, 1);
   EXPECT_EQ(cell(0, 0, CATEGORY_6), 18);
+}
+
+// Right after the first throw the walk may find no cell to aim at while
+// only ANNOUNCED cells are offered (here beside a TOP_DOWN column that
+// offers none): they are not offered after another throw, so the best one
+// is scored now.
+TEST_F(ComputerTurn, OnlyAnnouncedMovesAndNoAimScoresTheBest) {
+  startWithComputer(1, {ANNOUNCED, TOP_DOWN}, 0);
+  game->players[0].columns[1].slots[PENTAL] = 0;
+  decide({1, 2, 3, 4, 6}, 2);
+  EXPECT_EQ(game->turnDone, 1);
+  EXPECT_EQ(cell(0, 0, CATEGORY_6), 6);
+  EXPECT_EQ(game->announcedColumn, -1);
+  EXPECT_EQ(game->computerGiveUps, 0);
 }
 
 TEST_F(ComputerTurn, IgnoresAHumansTurn) {
