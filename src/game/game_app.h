@@ -167,6 +167,7 @@ private:
   void handleGameEvent(const InputEvent &event);
   void handleRulesEvent(const InputEvent &event);
   void escapeInMenus(bool &stop);
+  void closeCredits();
 
   SceneWidgets *widgets;
   DiceTable *table;
