@@ -155,7 +155,7 @@ private:
   void onRollingClick();
   bool columnNeedsNoThrow(int column) const;
   void hideNextThrowControls();
-  void onGridButton(int column, int category);
+  void onGridButton(const LegalMove &move);
   void throwAgain();
   ComputerView computerView() const;
   void computerThrow();
