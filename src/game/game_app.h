@@ -155,7 +155,7 @@ private:
   void onRollingClick();
   bool columnNeedsNoThrow(int column) const;
   void hideNextThrowControls();
-  void onGridButton(int column, int category);
+  void onGridButton(const LegalMove &move);
   void throwAgain();
   ComputerView computerView() const;
   void computerThrow();
@@ -167,6 +167,7 @@ private:
   void handleGameEvent(const InputEvent &event);
   void handleRulesEvent(const InputEvent &event);
   void escapeInMenus(bool &stop);
+  void closeCredits();
 
   SceneWidgets *widgets;
   DiceTable *table;

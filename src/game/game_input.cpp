@@ -88,13 +88,17 @@ static void toScene(SceneInput &scene, const InputEvent &e) {
   }
 }
 
+void GameApp::closeCredits() {
+  creditsShown = 0;
+  widgets->setNodeVisible("MENU_CREDIT", false);
+  widgets->setNodeVisible("MENU_MAIN", true);
+}
+
 // Escape in the menus closes the credits, leaves the results, or asks
 // whether to quit. Closing the credits or the results stops the pump.
 void GameApp::escapeInMenus(bool &stop) {
   if (creditsShown == 1) {
-    creditsShown = 0;
-    widgets->setNodeVisible("MENU_CREDIT", false);
-    widgets->setNodeVisible("MENU_MAIN", true);
+    closeCredits();
     stop = true;
     return;
   }
@@ -123,9 +127,7 @@ bool GameApp::handleMenuEvent(const InputEvent &e) {
     mouseX = e.x;
     mouseY = e.y;
   } else if (e.type == INPUT_MOUSE_DOWN && creditsShown == 1) {
-    creditsShown = 0;
-    widgets->setNodeVisible("MENU_CREDIT", false);
-    widgets->setNodeVisible("MENU_MAIN", true);
+    closeCredits();
     stop = true;
   }
   if (!stop) toScene(*input, e);

@@ -303,10 +303,10 @@ void GameApp::throwAgain() {
   stepDice(20.0f);
 }
 
-void GameApp::onGridButton(int column, int category) {
-  if (columnKinds[column] == ANNOUNCED && announcedColumn == -1) {
-    announcedColumn = column;
-    announcedCategory = category;
+void GameApp::onGridButton(const LegalMove &move) {
+  if (columnKinds[move.column] == ANNOUNCED && announcedColumn == -1) {
+    announcedColumn = move.column;
+    announcedCategory = move.category;
     refreshGridTexts();
     disableGridButtons();
     showMovePreviews();
@@ -316,10 +316,7 @@ void GameApp::onGridButton(int column, int category) {
     return;
   }
   // The cell gets what its preview showed, as for the computer player.
-  int score = 0;
-  for (const LegalMove &m : legalMoves)
-    if (m.column == column && m.category == category) score = m.score;
-  storeScore(player().columns[column], category, score);
+  storeScore(player().columns[move.column], move.category, move.score);
   updateTotals();
   refreshGridTexts();
   turnPhase = CHOOSING;
@@ -340,7 +337,8 @@ void GameApp::onGameMessage(const std::string &name) {
   if (turnPhase != CHOOSING || turnDone != 0 || fiveDiceMode != 1) return;
   for (const LegalMove &m : legalMoves)
     if (m.column == column && m.category == category) {
-      onGridButton(column, category);
+      // A copy: scoring clears the list.
+      onGridButton(LegalMove(m));
       return;
     }
 }

@@ -110,6 +110,31 @@ TEST(ComputerTarget, WalksTheMovesForACellToAimAt) {
      {{0, FULL, 0}, {0, PENTAL, 0}}, 2, PENTAL, 0},
     {"nothing suits", {1, 2, 3, 4, 6}, {1, 1, 1, 1, 1}, {FREE},
      {{0, FULL, 0}, {0, PENTAL, 0}}, 1, -1, -1},
+    // The sums at the edges of MINI, MAXI and EIGHT.
+    {"MINI sum 25 is too high", {6, 6, 6, 6, 1}, {1, 1, 1, 1, 1}, {FREE},
+     {{0, MINI, 25}}, 1, -1, -1},
+    {"MAXI sum 20", {6, 5, 4, 3, 2}, {1, 1, 1, 1, 1}, {FREE}, {{0, MAXI, 0}}, 1, MAXI, -1},
+    {"MAXI sum 19 is too low", {6, 5, 4, 3, 1}, {1, 1, 1, 1, 1}, {FREE},
+     {{0, MAXI, 0}}, 1, -1, -1},
+    {"EIGHT sum 10", {1, 2, 3, 2, 2}, {1, 1, 1, 1, 1}, {FREE}, {{0, EIGHT, 0}}, 1, EIGHT, -1},
+    {"locked dice of another value fail PENTAL", {4, 4, 4, 2, 2}, {1, 1, 1, 0, 0}, {FREE},
+     {{0, PENTAL, 0}}, 1, -1, -1},
+    // SUITE: three singles of the high run are enough; a locked pair, or
+    // a 1 and a 6 among the dice examined, are not.
+    {"high run of three for SUITE", {6, 5, 4, 2, 2}, {1, 1, 1, 1, 1}, {FREE},
+     {{0, SUITE, 0}}, 1, SUITE, -1},
+    {"a locked pair fails SUITE", {3, 3, 1, 2, 5}, {0, 0, 1, 1, 1}, {FREE},
+     {{0, SUITE, 0}}, 1, -1, -1},
+    {"a 1 and a 6 fail SUITE", {1, 6, 3, 4, 2}, {1, 1, 1, 1, 1}, {FREE},
+     {{0, SUITE, 0}}, 1, -1, -1},
+    {"bottom-up aims at its one cell", {1, 2, 3, 4, 6}, {1, 1, 1, 1, 1}, {BOTTOM_UP},
+     {{0, PENTAL, 0}}, 1, PENTAL, -1},
+    // One announced move among free columns: an upper cell is aimed at
+    // even without a pair, any other cell only by its own test.
+    {"the one announced upper move", {6, 1, 2, 3, 4}, {1, 1, 1, 1, 1}, {FREE, ANNOUNCED},
+     {{1, CATEGORY_6, 6}}, 2, CATEGORY_6, 1},
+    {"the one announced FULL move", {6, 1, 2, 3, 4}, {1, 1, 1, 1, 1}, {FREE, ANNOUNCED},
+     {{1, FULL, 0}}, 2, -1, -1},
   };
   for (const TargetCase &c : cases) {
     Grid grid(c.kinds);
@@ -151,6 +176,13 @@ TEST(ComputerKeep, KeepsTheDiceThatServeTheAim) {
     {"SUITE one of each value", SUITE, {2, 3, 3, 4, 1}, {1, 1, 1, 1, 1}, {1, 0, 1, 1, 1}},
     {"SUITE drops the 6 of the low run", SUITE, {1, 1, 2, 6, 6}, {1, 1, 1, 1, 1}, {0, 1, 1, 0, 0}},
     {"none", -1, {1, 2, 3, 4, 5}, {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}},
+    {"MINI sum 21 keeps none", MINI, {4, 4, 4, 4, 5}, {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}},
+    {"MINI sum 23 keeps none", MINI, {1, 5, 5, 6, 6}, {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}},
+    {"FULL one locked die keeps the pairs", FULL, {3, 3, 5, 5, 1}, {0, 1, 1, 1, 1},
+     {1, 1, 1, 1, 0}},
+    {"SUITE a locked die does not lower its count", SUITE, {2, 2, 3, 4, 5}, {0, 1, 1, 1, 1},
+     {0, 0, 1, 1, 1}},
+    {"SUITE a locked 6 keeps no 6", SUITE, {1, 1, 2, 3, 6}, {1, 1, 1, 1, 0}, {0, 1, 1, 1, 0}},
   };
   for (const KeepCase &c : cases) {
     int kept[5];
@@ -220,7 +252,10 @@ TEST_F(ComputerTurn, CoefficientRollsCountThrowsBelowZero) {
   EXPECT_EQ(g.fiveDiceMode, 0);
   std::vector<int> throwsSeen;
   while (g.currentPlayer == 0) {
-    if (g.turnPhase == CHOOSING) throwsSeen.push_back(g.throwsLeft);
+    if (g.turnPhase == CHOOSING) {
+      throwsSeen.push_back(g.throwsLeft);
+      EXPECT_FALSE(widgets.visible("BUT_COL1_1")) << "a coefficient roll offers no cell";
+    }
     g.stepDice(g.computerDelay);
   }
   EXPECT_EQ(throwsSeen, (std::vector<int>{0, -1, -2}));
@@ -236,6 +271,8 @@ TEST_F(ComputerTurn, AlwaysScoresAfterTheLastThrow) {
 
 TEST_F(ComputerTurn, KeepsDiceAndThrowsTheOthers) {
   startWithComputer(1, {FREE}, 0);
+  ASSERT_EQ(game->throwsLeft, 2);
+  EXPECT_FALSE(widgets.active("BUT_NXTSHOOT")) << "throw again is a human's button";
   decide({5, 1, 5, 2, 3}, 2);
   EXPECT_EQ(game->turnDone, 0);
   EXPECT_EQ(game->turnPhase, ROLLING);
@@ -272,6 +309,20 @@ TEST_F(ComputerTurn, AnnouncesAndScoresTheAnnouncedCell) {
   decide({6, 6, 6, 1, 3}, 1);
   EXPECT_EQ(game->turnDone, 1);
   EXPECT_EQ(cell(0, 0, CATEGORY_6), 18);
+}
+
+// Right after the first throw the walk may find no cell to aim at while
+// only ANNOUNCED cells are offered (here beside a TOP_DOWN column that
+// offers none): they are not offered after another throw, so the best one
+// is scored now.
+TEST_F(ComputerTurn, OnlyAnnouncedMovesAndNoAimScoresTheBest) {
+  startWithComputer(1, {ANNOUNCED, TOP_DOWN}, 0);
+  game->players[0].columns[1].slots[PENTAL] = 0;
+  decide({1, 2, 3, 4, 6}, 2);
+  EXPECT_EQ(game->turnDone, 1);
+  EXPECT_EQ(cell(0, 0, CATEGORY_6), 6);
+  EXPECT_EQ(game->announcedColumn, -1);
+  EXPECT_EQ(game->computerGiveUps, 0);
 }
 
 TEST_F(ComputerTurn, IgnoresAHumansTurn) {

@@ -317,6 +317,10 @@ TEST_F(DiceThrowTest, TheNearestOfTwoDiceOnTheRayWins) {
   top.pixelOf(Vector3(0, 0.007f, 0), x, y);
   table.setPickRay(top.ray(x, y));
   EXPECT_EQ(table.pickDieInScene(x, y), 1);
+  // Dice 0, 2 and 4 lie in one place: the first in index order wins.
+  top.pixelOf(Vector3(0.5f, 0.007f, 0.5f), x, y);
+  table.setPickRay(top.ray(x, y));
+  EXPECT_EQ(table.pickDieInScene(x, y), 0);
 }
 
 TEST_F(DiceThrowTest, ComputerDiceArePlacedShowingTheirFaces) {

@@ -35,6 +35,9 @@ void GameFixture::start(int players, std::vector<int> kinds, int coefficients) {
     std::string name = "P" + n;
     widgets["TXT_PLAYER" + n].text = std::u16string(name.begin(), name.end());
     widgets["GRAPH_PHOTO" + n].texture = 100 + k;
+    // The results screen holds six rows, all shown until a game hides some.
+    widgets["TXT_RESPLAYER" + n].visible = true;
+    widgets["TXT_SCOREPLAYER" + n].visible = true;
   }
   game->appState = GAME;
   game->currentPlayer = -1;

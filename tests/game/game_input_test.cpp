@@ -91,10 +91,13 @@ TEST_F(Input, EscapeInTheMainMenuAsksWhetherToQuit) {
   widgets["MENU_SURETOQUIT"].visible = false;
   pump({ESCAPE});
   EXPECT_FALSE(widgets.visible("MENU_SURETOQUIT"));
-  // The options menu is the first shown one.
+  // The options menu is the first shown one; only it is hidden.
   widgets["MENU_OPTION"].visible = true;
+  widgets["MENU_PLAYER"].visible = true;
   pump({ESCAPE});
   EXPECT_STREQ(game->menuToRestore, "MENU_OPTION");
+  EXPECT_FALSE(widgets.visible("MENU_OPTION"));
+  EXPECT_TRUE(widgets.visible("MENU_PLAYER"));
 }
 
 TEST_F(Input, ClosingTheCreditsStopsThePumpForAFrame) {

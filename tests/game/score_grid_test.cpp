@@ -31,6 +31,8 @@ const DiceCase diceCases[] = {
   {{1, 1, 1, 3, 3}, {3, 0, 6, 0, 0, 0, 0, 0, 29, 0, 0, 0, 0}},
   // Two pairs: nothing below.
   {{1, 1, 3, 3, 6}, {2, 0, 6, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0}},
+  // Three alike without a pair is no FULL.
+  {{3, 3, 3, 1, 2}, {1, 2, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
 };
 
 TEST(ScoreDice, EveryCategoryOfATable) {

@@ -60,6 +60,9 @@ TEST_F(TurnFlow, ThrowReadAndPreviews) {
   EXPECT_TRUE(widgets.active("BUT_COL1_FULL"));
   EXPECT_EQ(widgets.text("TXT_COL1_FULL"), "33");
   EXPECT_EQ(widgets.text("TXT_COL1_CARRE"), "0");
+  // Without coefficient rolls the coefficient cells keep their "-".
+  EXPECT_EQ(widgets.text("TXT_COL1_COEF1"), "-");
+  EXPECT_EQ(widgets.text("TXT_COL1_COEF2"), "-");
   EXPECT_EQ(game->legalMoves.front().category, FULL);
 
   press("BUT_COL1_FULL");
