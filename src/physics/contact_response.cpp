@@ -200,32 +200,27 @@ void PhysicsWorld::applyBodyImpacts(int i, Vector3 vi, float dt) {
     const float floor = SAFE_DENOMINATOR_SHARE * (1.0f / mi + 1.0f / mj);
     float denom = responseAlong(n, b1, ri, mi, bi.worldInverseInertia) +
                   responseAlong(n, b2, rj, mj, bj.worldInverseInertia);
-    if (!safeDenominator(denom, floor)) {
-      b1 = b2 = n;
-      denom = responseAlong(n, n, ri, mi, bi.worldInverseInertia) +
-              responseAlong(n, n, rj, mj, bj.worldInverseInertia);
-      if (!safeDenominator(denom, floor))
-        continue;
-    }
     // The bent direction can hand a glancing, spinning contact more energy
     // than the pair brought (a die meeting another corner first gained a
     // fifth). The contacts share the impulse, so what the pair gains is at
     // most the mean of what each contact's whole impulse would give it
-    // alone (the energy is convex in the impulse). A contact whose whole
-    // impulse would add energy to the pair, the partner taking the opposite
-    // one, falls back to the plain normal, which with a restitution up to 1
-    // adds none.
-    float whole = -(1.0f + bj.restitution) * vn / denom;
-    if (b1.x != n.x || b1.y != n.y || b1.z != n.z) {
-      const Vector3 J = b1 * whole;
-      if (energyGain(bi, vi, ri, J) + energyGain(bj, savedVelocity[j], rj, -J) > 0.0f) {
-        b1 = n;
-        denom = responseAlong(n, n, ri, mi, bi.worldInverseInertia) +
-                responseAlong(n, n, rj, mj, bj.worldInverseInertia);
-        if (!safeDenominator(denom, floor))
-          continue;
-        whole = -(1.0f + bj.restitution) * vn / denom;
-      }
+    // alone (the energy is convex in the impulse). A bent direction whose
+    // denominator is unsafe, or whose whole impulse would add energy to the
+    // pair (the partner taking the opposite one), falls back to the plain
+    // normal, which with a restitution up to 1 adds none.
+    bool keepBend = safeDenominator(denom, floor);
+    float whole = keepBend ? -(1.0f + bj.restitution) * vn / denom : 0.0f;
+    if (keepBend && (b1.x != n.x || b1.y != n.y || b1.z != n.z)) {
+      const Vector3 bent = b1 * whole;
+      keepBend = !(energyGain(bi, vi, ri, bent) + energyGain(bj, savedVelocity[j], rj, -bent) > 0.0f);
+    }
+    if (!keepBend) {
+      b1 = n;
+      denom = responseAlong(n, n, ri, mi, bi.worldInverseInertia) +
+              responseAlong(n, n, rj, mj, bj.worldInverseInertia);
+      if (!safeDenominator(denom, floor))
+        continue;
+      whole = -(1.0f + bj.restitution) * vn / denom;
     }
     const Vector3 J = b1 * (whole / count);
     bi.force += J / dt;
