@@ -225,6 +225,8 @@ void PhysicsWorld::applyBodyImpacts(int i, Vector3 vi, float dt) {
     const Vector3 J = b1 * (whole / count);
     bi.force += J / dt;
     bi.torque += ri.cross(J) / dt;
+    impactForce[i] += J / dt;
+    impactTorque[i] += ri.cross(J) / dt;
   }
 }
 
@@ -409,6 +411,8 @@ void PhysicsWorld::applyStaticContacts(int i, float dt) {
         const Vector3 J = d * (lambda / count);
         bi.force += J / dt;
         bi.torque += r.cross(J) / dt;
+        impactForce[i] += J / dt;
+        impactTorque[i] += r.cross(J) / dt;
       }
     }
     if (absFloat(vn) < RESTING_TOLERANCE) {

@@ -48,6 +48,7 @@ void PhysicsWorld::beginStep(int &nsub, float &dt) {
     nsub *= 2;
   }
 
+  rescaleCarriedImpacts(dt);
   const float t = timeStep;
   for (int i = 0; i < bodyCount; i++) {
     RigidBody &b = *bodies[i];
@@ -67,6 +68,24 @@ void PhysicsWorld::beginStep(int &nsub, float &dt) {
         setCandidatePair(i * 64 + j);
       }
     }
+}
+
+// The impact responses of the last substep act through the first
+// integration of this step. Made for the last substep's length, they are
+// brought to this one's, so that a frame of another length (a display whose
+// rate wavers) neither doubles nor halves the impulse they carry.
+void PhysicsWorld::rescaleCarriedImpacts(float dt) {
+  if (impactSubstep > 0.0f && dt != impactSubstep) {
+    const float k = impactSubstep / dt - 1.0f;
+    for (int i = 0; i < bodyCount; i++) {
+      RigidBody &b = *bodies[i];
+      b.force += impactForce[i] * k;
+      b.torque += impactTorque[i] * k;
+      impactForce[i] = impactForce[i] * (k + 1.0f);
+      impactTorque[i] = impactTorque[i] * (k + 1.0f);
+    }
+  }
+  impactSubstep = dt;
 }
 
 // Substep start: the pose of the substep's start cached, world inertia
@@ -211,8 +230,10 @@ void PhysicsWorld::resetForces() {
     RigidBody &b = *bodies[i];
     savedVelocity[i] = b.velocity;
     b.torque.set(0, 0, 0);
+    impactTorque[i] = Vector3();
     if (restCountdownStart != 0 && b.resting)
       continue;
+    impactForce[i] = Vector3();
     b.force.set(0.0f, gravity * b.mass, 0.0f);
   }
 }

@@ -7,6 +7,7 @@
 #include "game/dice_throw.h"
 #include "game/game_app.h"
 #include "game/physics_dice_world.h"
+#include "physics/frame_schedule.h"
 
 struct FairnessReport {
   long throws = 0;
@@ -26,6 +27,23 @@ struct FairnessReport {
 // below it passes the test at p > 0.001.
 const double CHI_SQUARE_5_P001 = 20.515;
 
+// Throws under a schedule of frame times, measured in game time from the
+// release: how long they take to lie still, how much their energy ever
+// rises over what they had at the release, how deep one die ever reaches
+// into another, and how the dice lie when they are read.
+struct ScheduleReport {
+  long throws = 0;
+  long counts[7] = {};        // faces read, all dice together
+  long unsettled = 0;         // still moving at the time limit
+  long notFlat = 0;           // dice read while not lying flat
+  double maxSettleMs = 0.0;   // release until still, slowest throw
+  double sumSettleMs = 0.0;
+  long sumSettleFrames = 0;
+  double worstEnergyRise = 0.0;  // over the release energy, as a fraction
+  double worstOverlap = 0.0;     // die into die, as a fraction of the half extent
+  double chiSquare() const;
+};
+
 class FairnessBench {
 public:
   FairnessBench();
@@ -35,6 +53,10 @@ public:
 
   // Runs throws at the given frame time from rand() seeded with seed.
   void run(unsigned seed, long throws, float frameMs, int maxFrames, FairnessReport &report);
+  // Runs throws with frame times drawn from schedule, each stepped until
+  // still or until limitMs of game time.
+  void runSchedule(unsigned seed, long throws, FrameSchedule schedule, double limitMs,
+                   ScheduleReport &report);
 
 private:
   GameApp game;
