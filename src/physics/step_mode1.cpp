@@ -254,11 +254,13 @@ void PhysicsWorld::rebuildPoses(float dt) {
       b.stepDisplacement = (d * w + b.stepDisplacement * SMOOTHING_WEIGHT) / (w + SMOOTHING_WEIGHT);
     }
     b.position = b.savedPosition + b.stepDisplacement;
+    // The share of its integrated motion that the body kept. (Taking the
+    // kept length itself as the share once it is below the tolerance would
+    // stop the turning of every slow body in short substeps: a die would
+    // then sit tilted on an edge with all its spin.)
     const float moved = b.stepDisplacement.length();
     const float integrated = d.length();
-    float ratio = moved > DISPLACEMENT_TOLERANCE ? moved / integrated : moved;
-    if (integrated < DISPLACEMENT_TOLERANCE)
-      ratio = 1.0f;
+    const float ratio = integrated < DISPLACEMENT_TOLERANCE ? 1.0f : moved / integrated;
     if (!b.resting)
       b.orientation = advanceOrientation(b.savedOrientation, b.spin, ratio * dt);
   }
