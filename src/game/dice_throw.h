@@ -33,7 +33,7 @@ const int MAX_DICE_INCREMENTS = 8;
 // gets a small turn towards its nearest face instead (radians per world
 // time unit).
 const float FLAT_READING = 0.99f;
-const float TIPPING_SPIN = 20.0f;
+const float TIPPING_SPIN = 5.0f;
 
 extern const Vector3 handPositions[DICE_COUNT];
 

@@ -138,11 +138,7 @@ void FairnessBench::runSchedule(unsigned seed, long throws, FrameSchedule schedu
                                 double limitMs, ScheduleReport &report) {
   std::srand(seed);
   for (long t = 0; t < throws; ++t) {
-    for (int d = 0; d < DICE_COUNT; ++d) {
-      game.toThrow[d] = 1;
-      game.kept[d] = 0;
-    }
-    table.prepareThrow(game.toThrow, 1);
+    prepareAll();
     const double holdMs = 300 + std::rand() % 1200;
     for (double held = 0.0; held < holdMs;) {
       const float ms = schedule.next();
@@ -150,29 +146,54 @@ void FairnessBench::runSchedule(unsigned seed, long throws, FrameSchedule schedu
       held += ms;
     }
     table.releaseDice();
-    const double start = throwEnergy(table.dice);
-    double elapsed = 0.0;
-    long frames = 0;
-    do {
-      const float ms = schedule.next();
-      table.stepDice(game, ms);
-      elapsed += ms;
-      ++frames;
-      const double rise = (throwEnergy(table.dice) - start) / start;
-      if (rise > report.worstEnergyRise) report.worstEnergyRise = rise;
-      const double overlap = worstPairOverlap(table.dice);
-      if (overlap > report.worstOverlap) report.worstOverlap = overlap;
-    } while (table.diceMoving() && elapsed < limitMs);
-    if (table.diceMoving()) report.unsettled += 1;
-    if (elapsed > report.maxSettleMs) report.maxSettleMs = elapsed;
-    report.sumSettleMs += elapsed;
-    report.sumSettleFrames += frames;
-    int faces[DICE_COUNT] = {};
-    table.readDiceFaces(faces, game.toThrow);
-    for (int d = 0; d < DICE_COUNT; ++d) {
-      report.counts[faces[d]] += 1;
-      if (dieFlatness(table.dice[d].body) < 0.99f) report.notFlat += 1;
-    }
-    report.throws += 1;
+    rollUntilStill(schedule, limitMs, report);
   }
+}
+
+void FairnessBench::runPlaced(const std::function<void(RigidBody *[DICE_COUNT])> &place,
+                              FrameSchedule schedule, double limitMs, ScheduleReport &report) {
+  prepareAll();
+  table.releaseDice();
+  RigidBody *bodies[DICE_COUNT];
+  for (int d = 0; d < DICE_COUNT; ++d) bodies[d] = &table.dice[d].body;
+  place(bodies);
+  rollUntilStill(schedule, limitMs, report);
+}
+
+void FairnessBench::prepareAll() {
+  for (int d = 0; d < DICE_COUNT; ++d) {
+    game.toThrow[d] = 1;
+    game.kept[d] = 0;
+  }
+  table.prepareThrow(game.toThrow, 1);
+}
+
+// From the release: frames until the dice are still or the time is up,
+// watching the energy and the overlaps; then the reading.
+void FairnessBench::rollUntilStill(FrameSchedule &schedule, double limitMs,
+                                   ScheduleReport &report) {
+  const double start = throwEnergy(table.dice);
+  double elapsed = 0.0;
+  long frames = 0;
+  do {
+    const float ms = schedule.next();
+    table.stepDice(game, ms);
+    elapsed += ms;
+    ++frames;
+    const double rise = (throwEnergy(table.dice) - start) / start;
+    if (rise > report.worstEnergyRise) report.worstEnergyRise = rise;
+    const double overlap = worstPairOverlap(table.dice);
+    if (overlap > report.worstOverlap) report.worstOverlap = overlap;
+  } while (table.diceMoving() && elapsed < limitMs);
+  if (table.diceMoving()) report.unsettled += 1;
+  if (elapsed > report.maxSettleMs) report.maxSettleMs = elapsed;
+  report.sumSettleMs += elapsed;
+  report.sumSettleFrames += frames;
+  int faces[DICE_COUNT] = {};
+  table.readDiceFaces(faces, game.toThrow);
+  for (int d = 0; d < DICE_COUNT; ++d) {
+    report.counts[faces[d]] += 1;
+    if (dieFlatness(table.dice[d].body) < 0.99f) report.notFlat += 1;
+  }
+  report.throws += 1;
 }

@@ -4,6 +4,8 @@
 #ifndef QUORVEL_TESTS_GAME_DICE_FAIRNESS_H
 #define QUORVEL_TESTS_GAME_DICE_FAIRNESS_H
 
+#include <functional>
+
 #include "game/dice_throw.h"
 #include "game/game_app.h"
 #include "game/physics_dice_world.h"
@@ -57,8 +59,16 @@ public:
   // still or until limitMs of game time.
   void runSchedule(unsigned seed, long throws, FrameSchedule schedule, double limitMs,
                    ScheduleReport &report);
+  // Releases the dice where place puts them (all five bodies, after the
+  // release) and steps them as runSchedule does, as one throw.
+  void runPlaced(const std::function<void(RigidBody *[DICE_COUNT])> &place,
+                 FrameSchedule schedule, double limitMs, ScheduleReport &report);
+  const RigidBody &die(int d) const { return table.dice[d].body; }
 
 private:
+  void prepareAll();
+  void rollUntilStill(FrameSchedule &schedule, double limitMs, ScheduleReport &report);
+
   GameApp game;
   PhysicsWorld world;
   PhysicsDiceWorld dice;
