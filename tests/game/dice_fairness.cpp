@@ -74,6 +74,12 @@ void FairnessBench::run(unsigned seed, long throws, float frameMs, int maxFrames
 
 double ScheduleReport::chiSquare() const { return chiSquareOf(counts); }
 
+double ScheduleReport::worstDieChiSquare() const {
+  double worst = 0.0;
+  for (int d = 0; d < DICE_COUNT; ++d) worst = std::fmax(worst, chiSquareOf(dieCounts[d]));
+  return worst;
+}
+
 namespace {
 
 const double DIE_INERTIA = (2.0 * DIE_HALF_EXTENT) * (2.0 * DIE_HALF_EXTENT) / 6.0;
@@ -193,6 +199,7 @@ void FairnessBench::rollUntilStill(FrameSchedule &schedule, double limitMs,
   table.readDiceFaces(faces, game.toThrow);
   for (int d = 0; d < DICE_COUNT; ++d) {
     report.counts[faces[d]] += 1;
+    report.dieCounts[d][faces[d]] += 1;
     if (dieFlatness(table.dice[d].body) < 0.99f) report.notFlat += 1;
   }
   report.throws += 1;

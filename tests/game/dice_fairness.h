@@ -36,6 +36,7 @@ const double CHI_SQUARE_5_P001 = 20.515;
 struct ScheduleReport {
   long throws = 0;
   long counts[7] = {};        // faces read, all dice together
+  long dieCounts[DICE_COUNT][7] = {};  // faces read, [die][face]
   long unsettled = 0;         // still moving at the time limit
   long notFlat = 0;           // dice read while not lying flat
   double maxSettleMs = 0.0;   // release until still, slowest throw
@@ -43,7 +44,11 @@ struct ScheduleReport {
   long sumSettleFrames = 0;
   double worstEnergyRise = 0.0;  // over the release energy, as a fraction
   double worstOverlap = 0.0;     // die into die, as a fraction of the half extent
+  // Of all dice together, and the largest of the five dice's own (the
+  // dice of one throw share its hold time, so their faces are not quite
+  // independent of each other).
   double chiSquare() const;
+  double worstDieChiSquare() const;
 };
 
 class FairnessBench {
