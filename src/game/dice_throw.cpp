@@ -133,6 +133,7 @@ void DiceThrow::prepareThrow(const int toThrow[DICE_COUNT], int fiveDiceMode) {
   world.setRestCountdown(1);
   world.resetBodies();
   pendingMs = 0.0f;
+  for (int &n : tippedFrames) n = 0;
 }
 
 bool DiceThrow::diceInHand() { return world.gravity() == 0.0f; }
@@ -181,10 +182,19 @@ void DiceThrow::tipTiltedDice() {
     if (!inThrow(d)) continue;
     RigidBody &b = dice[d].body;
     Vector3 up;
-    if (dieMoving(b) || flatness(b, up) >= FLAT_READING) continue;
+    if (dieMoving(b) || flatness(b, up) >= FLAT_READING) {
+      tippedFrames[d] = 0;
+      continue;
+    }
+    // A die wedged between others would hold the throw for ever: the turn
+    // grows, a step each TIPPING_PATIENCE frames, up to a few times the
+    // first.
+    const int steps = tippedFrames[d] / TIPPING_PATIENCE;
+    const float factor = 1.0f + static_cast<float>(steps < TIPPING_GROWTH ? steps : TIPPING_GROWTH);
+    ++tippedFrames[d];
     Vector3 axis = up.cross(Vector3(0.0f, 1.0f, 0.0f));
     axis.normalize();
-    b.spin += axis * TIPPING_SPIN;
+    b.spin += axis * (TIPPING_SPIN * factor);
     b.resting = 0;
   }
 }

@@ -31,9 +31,12 @@ const int MAX_DICE_INCREMENTS = 8;
 // A still die is read only when one of its axes is this close to vertical
 // (cosine, about 8 degrees); a die still on an edge or leaning on another
 // gets a small turn towards its nearest face instead (radians per world
-// time unit).
+// time unit), one step larger each TIPPING_PATIENCE frames it stays so, up
+// to TIPPING_GROWTH steps.
 const float FLAT_READING = 0.99f;
 const float TIPPING_SPIN = 5.0f;
+const int TIPPING_PATIENCE = 60;
+const int TIPPING_GROWTH = 3;
 
 extern const Vector3 handPositions[DICE_COUNT];
 
@@ -109,6 +112,8 @@ private:
   PickRay pickRay;
   // Frame time not yet run as an increment.
   float pendingMs = 0.0f;
+  // Frames each die has been turned while still and not flat.
+  int tippedFrames[DICE_COUNT] = {};
 };
 
 #endif

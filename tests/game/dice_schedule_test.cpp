@@ -81,6 +81,13 @@ TEST(DiceSchedules, PlacedDiceEndFlatWithoutSinking) {
          d[0]->position.set(-0.012f, 0.0089f, 0);
          turned(d[0], 0, 0, -30);
        }},
+      {"tilted between two dice", 0,
+       [&](RigidBody *d[]) {
+         d[1]->position.set(-0.012f, rest, 0);
+         d[2]->position.set(0.012f, rest, 0);
+         d[0]->position.set(0, TABLE_HEIGHT + 0.0069f, 0);
+         turned(d[0], 0, 0, 30);
+       }},
       {"two high", 2,
        [&](RigidBody *d[]) {
          d[0]->position.set(0, rest, 0);
