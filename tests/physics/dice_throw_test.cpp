@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "game/test_scale.h"
 #include "physics/box_frame.h"
 #include "physics/dice_scene.h"
 #include "physics/frame_schedule.h"
@@ -91,16 +92,19 @@ ThrowResult throwDice(uint32_t seed, FrameSchedule schedule) {
 // explicit integrator's small gains in flight uncancelled: a few tenths of
 // a percent of the release energy at most.)
 TEST(DiceThrow, SeededThrowsSettleFlatOnTheTable) {
+  // The sanitizers run fewer throws of the other rates.
+  const int others = static_cast<int>(scaledCount(100, 15));
   const struct {
     FrameSchedule schedule;
     double regain;
-  } cases[] = {{FrameSchedule::steady(16), 1e-6},
-               {FrameSchedule::steady(7), 1e-6},
-               {FrameSchedule::mix(16, 33, 5), 0.003},
-               {FrameSchedule::range(1, 100, 9), 0.003}};
+    int throws;
+  } cases[] = {{FrameSchedule::steady(16), 1e-6, 100},
+               {FrameSchedule::steady(7), 1e-6, others},
+               {FrameSchedule::mix(16, 33, 5), 0.003, others},
+               {FrameSchedule::range(1, 100, 9), 0.003, others}};
   for (const auto &c : cases) {
     const FrameSchedule &schedule = c.schedule;
-    const int throws = 100;
+    const int throws = c.throws;
     int flat = 0;
     for (int t = 0; t < throws; t++) {
       const ThrowResult r = throwDice(1000 + t, schedule);
