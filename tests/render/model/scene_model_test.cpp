@@ -192,6 +192,15 @@ TEST_F(SceneModelTest, ImagesOfEveryLayoutBecomeTheSameRgbaTexture) {
   EXPECT_EQ(texels(loaded->texture), texels(direct->texture));
   renderer->freeTexture(id);
   renderer->freeTexture(reference);
+
+  // Scene textures repeat even after something switched clamping on for
+  // later textures (as the text atlas does); the switch stays as it was.
+  renderer->setState(STATE_TEXTURE_OPTIONS, 8);
+  TextureId repeated = model.loadTexture(tempPath("tall.png").c_str());
+  ASSERT_NE(repeated, -1);
+  EXPECT_EQ(renderer->textureManager->get(repeated)->clamp, 0);
+  EXPECT_EQ(renderer->getOption("Texture : clamp"), 1);
+  renderer->freeTexture(repeated);
 }
 
 TEST_F(SceneModelTest, AMissingTextureIsReportedOnceAndTheMeshesDrawUntextured) {
