@@ -2,12 +2,10 @@
 
 void Camera::updateTransform() {
   composeWorld(matrix);
-  updateSiblingAndChildren();
 }
 
 void Light::updateTransform() {
   composeWorld(world);
   for (int i = 0; i < 3; i++)
     lightColour[i] = worldColour[i];
-  updateSiblingAndChildren();
 }

@@ -19,7 +19,6 @@ public:
   void updateTransform() override {
     this->composeWorld(world);
     setWorld(world, this->worldColour);
-    this->updateSiblingAndChildren();
   }
   const Matrix4 *getWorldMatrix() const override { return &world; }
 };
