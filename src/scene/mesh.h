@@ -28,6 +28,10 @@ public:
   Mesh &operator=(const Mesh &) = delete;
   virtual ~Mesh();
 
+  // Holds the shared model of the 3DS file at path, loading it on its
+  // first use. False (and no model held) when the file cannot be read.
+  bool load(const char *path);
+
   // Copies a world matrix and colour into the part.
   void setWorld(const Matrix4 &matrix, const float colour[4]);
 };

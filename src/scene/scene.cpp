@@ -27,6 +27,8 @@ bool widgetDrawOrderLess(const Node *a, const Node *b) {
 
 Scene::Scene() = default;
 
+int Scene::addFont(const FontRequest &) { return -1; }
+
 Scene::~Scene() { Scene::clear(); }
 
 void Scene::clear() {

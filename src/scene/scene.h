@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "scene/animation.h"
+#include "scene/font_request.h"
 #include "scene/node.h"
 
 class Renderer;
@@ -117,6 +118,10 @@ public:
   virtual void setNodeText(const char16_t *text, int &id, int fontIndex, int nbChar) = 0;
   virtual Renderer *getRenderer() = 0;
   virtual TextAtlas *getFont(int index) = 0;
+  // Appends a font to the scene's font list and returns its index (the
+  // k-th font added has index k). A scene without fonts keeps none and
+  // returns -1.
+  virtual int addFont(const FontRequest &font);
 
   int nextNodeId() { return nextId++; }
 
