@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "scene/text16.h"
 #include "scene/widget_base.h"
@@ -34,6 +35,8 @@ Scene::~Scene() { Scene::clear(); }
 void Scene::clear() {
   // A node's destructor clears only its own links, so the order in which
   // the nodes go does not matter.
+  nodesById.clear();
+  nodesByName.clear();
   nodes.clear();
   animations.clear();
   bindings.clear();
@@ -67,6 +70,8 @@ void Scene::insertInOrder(Node *node) {
       lo = mid + 1;
   }
   nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(lo), std::unique_ptr<Node>(node));
+  nodesById[node->id] = node;
+  nodesByName.emplace(std::string(node->name), node);
 }
 
 int Scene::addNode(Node *node, const char *fatherName) {
@@ -101,10 +106,8 @@ void Scene::setFatherById(int childId, int fatherId) {
 }
 
 Node *Scene::findNodeById(int id) const {
-  for (const std::unique_ptr<Node> &n : nodes)
-    if (n->id == id)
-      return n.get();
-  return nullptr;
+  auto found = nodesById.find(id);
+  return found == nodesById.end() ? nullptr : found->second;
 }
 
 // Stored names are cut to the buffer, so a key is compared cut the same
@@ -113,9 +116,19 @@ static bool sameStoredName(const char *stored, const char *key, int size) {
   return strncmp(stored, key, static_cast<size_t>(size - 1)) == 0;
 }
 
+// The first node in array order whose name is the key cut to a stored
+// name's length. The index answers at once for a name held by one node;
+// for a shared name, or a name changed since the node was added, the
+// array is searched.
 Node *Scene::findNodeByName(const char *name) const {
   if (!name)
     return nullptr;
+  char key[NODE_NAME_SIZE];
+  copyName(key, NODE_NAME_SIZE, name);
+  auto range = nodesByName.equal_range(key);
+  if (range.first != range.second && std::next(range.first) == range.second &&
+      strcmp(range.first->second->name, key) == 0)
+    return range.first->second;
   for (const std::unique_ptr<Node> &n : nodes)
     if (sameStoredName(n->name, name, NODE_NAME_SIZE))
       return n.get();

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "scene/animation.h"
@@ -187,6 +189,11 @@ private:
   TextBase *focused = nullptr;
   char16_t saved[NODE_TEXT_SIZE] = u"";
   int nextId = 1;
+  // Indexes of the node array, so that the script's many lookups stay
+  // linear in all: ids are unique; a name may be shared, and then the
+  // array decides which node comes first.
+  std::unordered_map<int, Node *> nodesById;
+  std::unordered_multimap<std::string, Node *> nodesByName;
 
   // Input goes to the roots of the node trees; each root passes it on to
   // its children.
