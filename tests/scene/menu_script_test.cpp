@@ -3,6 +3,7 @@
 // limits that stop a runaway script.
 #include <cmath>
 #include <cstdio>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 
@@ -467,7 +468,7 @@ TEST_F(ScriptTest, MissingFilesAreNamedAndBinaryChunksRefused) {
   EXPECT_FALSE(load("tests/scene/data/no_such_script.lub", ""));
   EXPECT_NE(messages.find("error: cannot open tests/scene/data/no_such_script.lub"), std::string::npos)
       << messages;
-  std::string path = testing::TempDir() + "binary.lub";
+  std::string path = testing::TempDir() + "quorvel_menu_binary_" + std::to_string(getpid()) + ".lub";
   {
     std::ofstream out(path, std::ios::binary);
     out << "\x1bLua\x54" << std::string(40, '\0');
