@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "render/png_decode.h"
+#include "render/image/png_decode.h"
 #include "render/renderer.h"
-#include "render/texture_manager.h"
+#include "render/texture/texture_manager.h"
 #include "scene/menu_script_run.h"
 #include "scene/menu_words.h"
 #include "scene/script_args.h"

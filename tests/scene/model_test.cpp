@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "render/gfx_recording.h"
+#include "render/gfx/recording/gfx_recording.h"
 #include "render/renderer.h"
 #include "scene/camera_light.h"
 #include "scene/model_cache.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "render/gfx_recording.h"
+#include "render/gfx/recording/gfx_recording.h"
 #include "render/renderer.h"
 #include "scene/menu_script.h"
 #include "scene_fixture.h"
