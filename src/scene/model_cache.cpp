@@ -95,7 +95,3 @@ const Model *findCachedModel(const char *path) {
 }
 
 void forgetUnreadableModels() { cache().unreadable.clear(); }
-
-// Device buffers come with the render meshes; until they are there a
-// model is picked and placed but draws nothing.
-std::unique_ptr<ModelBuffers> buildModelBuffers(MeshGeometry &) { return nullptr; }

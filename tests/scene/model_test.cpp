@@ -146,6 +146,8 @@ TEST(MeshDrawing, TexturedAndUntexturedStates) {
   EXPECT_TRUE(rec.hasCall("SetRenderState(LIGHTING, TRUE)"));
   EXPECT_FALSE(rec.hasCall("SetRenderState(ALPHABLENDENABLE, TRUE)"));
   EXPECT_EQ(rec.countCalls("SetTexture(0, tex"), 0);
+  // The model's render mesh is drawn: two triangles.
+  EXPECT_EQ(rec.countCalls("DrawIndexedPrimitive(TRIANGLELIST"), 1);
   rec.clearCalls();
   b.texture = texture;
   b.diffuse[0] = 0.25f;
