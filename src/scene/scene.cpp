@@ -30,6 +30,8 @@ Scene::Scene() = default;
 
 int Scene::addFont(const FontRequest &) { return -1; }
 
+void Scene::drawNodeText(const Node &, float, float) {}
+
 Scene::~Scene() { Scene::clear(); }
 
 void Scene::clear() {

@@ -124,6 +124,10 @@ public:
   // k-th font added has index k). A scene without fonts keeps none and
   // returns -1.
   virtual int addFont(const FontRequest &font);
+  // Draws the node's atlas entry (its value) with its font, centred on the
+  // node's origin in the current world transform, at depth z. Nothing in a
+  // scene without fonts.
+  virtual void drawNodeText(const Node &node, float alpha, float z);
 
   int nextNodeId() { return nextId++; }
 

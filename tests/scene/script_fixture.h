@@ -7,17 +7,28 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "render/gfx/recording/gfx_recording.h"
 #include "render/renderer.h"
 #include "scene/menu_script.h"
 #include "scene_fixture.h"
 
+struct TextDraw {
+  std::string node;
+  float alpha, z;
+};
+
+// Draws no text but writes down which node asked, in order.
 class RenderedScene : public HeadlessScene {
 public:
   Renderer *renderer = nullptr;
+  std::vector<TextDraw> textDraws;
   using HeadlessScene::HeadlessScene;
   Renderer *getRenderer() override { return renderer; }
+  void drawNodeText(const Node &node, float alpha, float z) override {
+    textDraws.push_back(TextDraw{node.name, alpha, z});
+  }
 };
 
 class ScriptTest : public ::testing::Test {
