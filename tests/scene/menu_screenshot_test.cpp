@@ -1,7 +1,7 @@
 // A small menu scene drawn by OpenGL under an X server: its widgets appear
 // where the camera puts them (the pixels the mouse would pick each widget
 // at show that widget's texture), a hidden widget shows nowhere, and the
-// picture is saved for a look (build/.../menu_scene.png).
+// picture is saved for a look (menu_scene.png in the test's build folder).
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <png.h>
@@ -116,7 +116,7 @@ TEST_F(MenuScreenshot, WidgetsShowWhereTheCameraPutsThem) {
   drawMenuScene(scene, *renderer);
   grab();
   renderer->endFrame();
-  std::string shot = "build/menu_scene.png";
+  std::string shot = std::string(SHOT_DIR) + "/menu_scene.png";
   EXPECT_TRUE(savePng(shot, image, W, H));
 
   // Find each widget's centre on the screen by the pick: scan the screen
