@@ -14,6 +14,7 @@
 #include "render/gfx/gl/gfx_gl.h"
 #include "render/renderer.h"
 #include "scene/menu_draw.h"
+#include "scene/menu_scene.h"
 #include "scene/menu_script.h"
 #include "scene/widgets.h"
 #include "model_fixture.h"
@@ -151,6 +152,81 @@ TEST_F(MenuScreenshot, WidgetsShowWhereTheCameraPutsThem) {
   ASSERT_GE(gx, 0);
   EXPECT_GT(share(gx, gy, 0, 255, 0, 4), 0.9) << gx << ", " << gy;
   EXPECT_GT(share(W / 2, H / 2, 0, 0, 0), 0.99);
+}
+
+// The same through MenuScene with a real font: a white button shows its
+// black text centred on it, and the text field below it its own.
+TEST(MenuSceneShot, TextsShowCentredOnTheirWidgets) {
+  if (!std::getenv("DISPLAY"))
+    GTEST_SKIP() << "no X display";
+  GlPlatform platform{false};
+  Renderer *renderer = new Renderer(&platform);
+  ASSERT_EQ(renderer->setVideoMode(W, H, 2), 1);
+  renderer->setupViewportMatrix();
+  std::string square = scratchPath("shot_upright.3ds");
+  SquareSpec upright;
+  upright.upright = true;
+  upright.halfWidth = 120.0f;
+  upright.halfHeight = 40.0f;
+  ASSERT_TRUE(writeSquare3ds(square, upright));
+  std::vector<unsigned char> image(size_t(W) * H * 4);
+  {
+    MenuScene scene;
+    scene.bindRenderer(renderer);
+    std::string script =
+        "createCamera('CAMERA', 10, 2000, 0, 60) setPosition(0, 0, 500) "
+        "loadFont('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 40, 0,0,0, 0,0,0, 0,0,0, 0, 0, 1, "
+        "'BOLD') "
+        "createButton('BUTTON') loadMesh('" + square + "') setTexture('tests/scene/data/white.png', "
+        "'ID_BUTTON_NORMAL') setPosition(0, 100, 0) "
+        "createText('FIELD') loadMesh('" + square + "') setTexture('tests/scene/data/white.png', "
+        "'ID_TEXT_NORMAL') setPosition(0, -100, 0) setNbChar(12)";
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(runMenuScriptText(scene, script.data(), script.size(), "shot.lub"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    writeNodeText(scene, scene.findNodeByName("BUTTON"), u"Menu");
+    writeNodeText(scene, scene.findNodeByName("FIELD"), u"Name");
+    scene.processEvents(0.0f);
+    ASSERT_TRUE(renderer->beginFrame());
+    renderer->clear();
+    scene.render();
+    std::vector<unsigned char> rows(image.size());
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    for (int y = 0; y < H; y++)
+      std::copy(&rows[size_t(H - 1 - y) * W * 4], &rows[size_t(H - y) * W * 4], &image[size_t(y) * W * 4]);
+    renderer->endFrame();
+    EXPECT_TRUE(savePng(std::string(SHOT_DIR) + "/menu_texts.png", image, W, H));
+
+    // Within each widget (found by the pick) the dark pixels of its text
+    // sit around the widget's centre, with white around them.
+    for (const char *name : {"BUTTON", "FIELD"}) {
+      Node *widget = scene.findNodeByName(name);
+      long wx = 0, wy = 0, wn = 0, dx = 0, dy = 0, dn = 0, white = 0;
+      for (int y = 0; y < H; y += 2)
+        for (int x = 0; x < W; x += 2) {
+          if (!widget->hitTest(x, y))
+            continue;
+          wx += x, wy += y, wn++;
+          const unsigned char *p = &image[(size_t(y) * W + x) * 4];
+          if (p[0] < 100 && p[1] < 100 && p[2] < 100)
+            dx += x, dy += y, dn++;
+          else if (p[0] > 200 && p[1] > 200 && p[2] > 200)
+            white++;
+        }
+      ASSERT_GT(wn, 100) << name;
+      EXPECT_GT(dn, 20) << name << ": no text drawn";
+      EXPECT_GT(white, dn) << name;
+      if (dn > 0) {
+        EXPECT_NEAR(double(dx) / dn, double(wx) / wn, 15.0) << name;
+        EXPECT_NEAR(double(dy) / dn, double(wy) / wn, 15.0) << name;
+      }
+    }
+    scene.clear();
+  }
+  renderer->releaseAll();
+  delete renderer;
+  platform.closeWindow();
 }
 
 }  // namespace

@@ -30,6 +30,10 @@ struct SquareSpec {
   float height = 0.0f;     // file y added to the last two corners (model z)
   bool objectNodeFirst = true;
   bool badFace = false;    // add a face naming a point that does not exist
+  // Stand the square up in the file's x-z plane (the front view), as the
+  // menu's widget models are made: it then lies in the model's x-y plane.
+  bool upright = false;
+  float halfWidth = 1.0f, halfHeight = 1.0f;  // the corners' x and y scale
 };
 
 // Corners (-1,-1), (1,-1), (1,1), (-1,1) with texels (0,0), (1,0), (1,1),
@@ -41,9 +45,13 @@ inline bool writeSquare3ds(const std::string &path, const SquareSpec &spec = Squ
   lib3ds_mesh_new_texel_list(mesh, 4);
   const float xy[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
   for (int i = 0; i < 4; i++) {
-    mesh->pointL[i].pos[0] = xy[i][0];
-    mesh->pointL[i].pos[1] = xy[i][1] + (i >= 2 ? spec.height : 0.0f);
+    mesh->pointL[i].pos[0] = xy[i][0] * spec.halfWidth;
+    mesh->pointL[i].pos[1] = xy[i][1] * spec.halfHeight + (i >= 2 ? spec.height : 0.0f);
     mesh->pointL[i].pos[2] = spec.z;
+    if (spec.upright) {
+      mesh->pointL[i].pos[1] = -spec.z;
+      mesh->pointL[i].pos[2] = xy[i][1] * spec.halfHeight;
+    }
     mesh->texelL[i][0] = xy[i][0] > 0 ? 1.0f : 0.0f;
     mesh->texelL[i][1] = xy[i][1] > 0 ? 1.0f : 0.0f;
   }
