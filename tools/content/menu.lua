@@ -206,10 +206,6 @@ for i = 1, #mainButtons do
 end
 store("BUTTON_RULE")
 store("BUTTON_CREDIT")
-switchMenus("BUTTON_PLAY", "MENU_MAIN", "MENU_PLAYER")
-switchMenus("BUTTON_OPTION", "MENU_MAIN", "MENU_OPTION")
-switchMenus("BUTTON_CREDIT", "MENU_MAIN", "MENU_CREDIT")
-switchMenus("BUTTON_QUIT", "MENU_MAIN", "MENU_SURETOQUIT")
 
 -- Options: each row is a button with two option labels whose choices the
 -- game selects.
@@ -228,7 +224,6 @@ for i = 1, #optionRows do
 end
 button("BUTTON_OPTIONTOMAIN", "MENU_OPTION", "plate_medium", 0, -140, GOLD)
 store("BUTTON_OPTIONTOMAIN")
-switchMenus("BUTTON_OPTIONTOMAIN", "MENU_OPTION", "MENU_MAIN")
 
 -- New game: player and column counts, six player cards, five column kinds,
 -- the coefficient switch and the start.
@@ -252,9 +247,11 @@ store("BUTTON_NBCOL")
 
 for k = 1, 6 do
   local sub = "SUB_PLAYER" .. k
+  -- The game sets the x positions by the number of players; these are
+  -- those for six.
   local row = 130
   if k > 3 then row = -55 end
-  group(sub, "MENU_PLAYER", 0, row)
+  group(sub, "MENU_PLAYER", -240 + 240 * ((k - 1) % 3), row)
   graphic("GRA_PLAYER_CARD" .. k, sub, "panel_card", "panel_card", 0, 0, Z_CARD)
   label("TXT_PLAYER_LABEL" .. k, sub, SMALL, 0, 70)
   graphic("GRAPH_PHOTO" .. k, sub, "photo_64", nil, -62, 26, Z_PLATE)
@@ -284,7 +281,6 @@ button("BUT_USECOEFF", "MENU_PLAYER", "plate_coeff", -300, -310, IVORY)
 option("TXT_USECOEFF_N", "MENU_PLAYER", IVORY, -300, -310)
 store("BUT_USECOEFF")
 button("BUTTON_PLAYERTOMAIN", "MENU_PLAYER", "plate_medium", 80, -310, GOLD)
-switchMenus("BUTTON_PLAYERTOMAIN", "MENU_PLAYER", "MENU_MAIN")
 button("BUTTON_TOGAME", "MENU_PLAYER", "plate_medium", 330, -310, GOLD)
 store("BUTTON_TOGAME")
 
@@ -315,18 +311,17 @@ label("TXT_PAUSE_TITLE", "MENU_PAUSE", GOLD, 0, 90)
 button("BUT_PAUSE_RETURN", "MENU_PAUSE", "plate_medium", 0, 10, GOLD)
 store("BUT_PAUSE_RETURN")
 button("BUTTON_PAUSE_QUIT", "MENU_PAUSE", "plate_medium", 0, -70, GOLD)
-switchMenus("BUTTON_PAUSE_QUIT", "MENU_PAUSE", "MENU_SURETOQUIT")
 -- Back in the game the game hides the whole MENU group; one frame later
 -- this shows it again (with every menu in it hidden), so the results and
 -- the main menu can appear in it when the game ends.
-catchEvent("EVENT_STATE_PRESS", "BUT_PAUSE_RETURN")
-loadAction("ACTION_INVISIBLE", "MENU_PAUSE")
-loadAction("ACTION_ANIM", "MENU_BACK", 0)
 setAnimation("MENU_BACK", 1, HOLD, 0)
 animate("MENU")
 setCurve("COLOR_A", 1)
 addKeyFrame(0, "COLOR_A", 1, "CONSTANT")
 endAnim()
+catchEvent("EVENT_STATE_PRESS", "BUT_PAUSE_RETURN")
+loadAction("ACTION_INVISIBLE", "MENU_PAUSE")
+loadAction("ACTION_ANIM", "MENU_BACK", 0)
 catchEvent("EVENT_ANIM_BEGIN", "MENU_BACK")
 loadAction("ACTION_VISIBLE", "MENU")
 loadAction("ACTION_ACTIVE", "MENU")
@@ -341,7 +336,6 @@ for k = 1, 6 do
   text("TXT_SCOREPLAYER" .. k, "MENU_ENDGAME", GOLD, 150, y, 10)
 end
 button("BUTTON_ENDGAME_OK", "MENU_ENDGAME", "plate_medium", 0, -190, GOLD)
-switchMenus("BUTTON_ENDGAME_OK", "MENU_ENDGAME", "MENU_MAIN")
 
 ------------------------------------------------------------------------------
 -- In game
@@ -439,6 +433,19 @@ setFont(IVORY)
 createButton("BUT_INTERNAL")
 setFather("GAME")
 at(0, 0, Z_TOP)
+
+------------------------------------------------------------------------------
+-- Going from menu to menu (bound once every menu exists: a binding to a
+-- node that is not there yet would be dropped).
+
+switchMenus("BUTTON_PLAY", "MENU_MAIN", "MENU_PLAYER")
+switchMenus("BUTTON_OPTION", "MENU_MAIN", "MENU_OPTION")
+switchMenus("BUTTON_CREDIT", "MENU_MAIN", "MENU_CREDIT")
+switchMenus("BUTTON_QUIT", "MENU_MAIN", "MENU_SURETOQUIT")
+switchMenus("BUTTON_OPTIONTOMAIN", "MENU_OPTION", "MENU_MAIN")
+switchMenus("BUTTON_PLAYERTOMAIN", "MENU_PLAYER", "MENU_MAIN")
+switchMenus("BUTTON_PAUSE_QUIT", "MENU_PAUSE", "MENU_SURETOQUIT")
+switchMenus("BUTTON_ENDGAME_OK", "MENU_ENDGAME", "MENU_MAIN")
 
 ------------------------------------------------------------------------------
 -- What shows first: the main menu alone.

@@ -86,10 +86,10 @@ bool save3ds(const std::string &path, const std::vector<ModelMesh> &meshes,
     lib3ds_file_insert_material(file, makeMaterial(m));
   for (const ModelMesh &m : meshes)
     lib3ds_file_insert_mesh(file, makeMesh(m));
-  // Object nodes in mesh order: the readers walk the nodes, and a widget
-  // model is the mesh of the first node. Inserting at the front reverses,
-  // so insert the last mesh first.
-  for (size_t i = meshes.size(); i-- > 0;) {
+  // One object node per mesh. lib3ds keeps its node list sorted by name,
+  // also when it reads a file, so the readers meet the meshes in the order
+  // of their names: callers name them accordingly.
+  for (size_t i = 0; i < meshes.size(); i++) {
     Lib3dsNode *node = lib3ds_node_new_object();
     copyName(node->name, sizeof node->name, meshes[i].name);
     node->node_id = static_cast<Lib3dsWord>(i);

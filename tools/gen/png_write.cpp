@@ -96,7 +96,7 @@ bool writePng(const std::string &path, int width, int height, PngKind kind, cons
   std::vector<uint8_t> filtered = filterRows(width, height, bpp, samples);
   uLongf packedSize = compressBound(static_cast<uLong>(filtered.size()));
   std::vector<uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, filtered.data(), static_cast<uLong>(filtered.size()), 9) != Z_OK) {
+  if (compress2(packed.data(), &packedSize, filtered.data(), static_cast<uLong>(filtered.size()), 6) != Z_OK) {
     std::fprintf(stderr, "%s: zlib could not compress the image\n", path.c_str());
     return false;
   }

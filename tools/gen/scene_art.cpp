@@ -34,7 +34,7 @@ int texPoint(ModelMesh &m, float x, float y, float z, float u, float t) { return
 
 ModelMesh feltMesh() {
   ModelMesh m;
-  m.name = "felt";
+  m.name = "tabletop";
   m.material = "felt";
   const int segments = 72;
   int centre = texPoint(m, 0, 0, 0, 0.5f, 0.5f);
@@ -53,7 +53,7 @@ ModelMesh feltMesh() {
 // The wooden rim around the felt and the square table top with its edge.
 ModelMesh surroundMesh() {
   ModelMesh m;
-  m.name = "table";
+  m.name = "surround";
   m.material = "wood";
   const int segments = 72;
   const float k = 2.5f;  // wood texture repeats per unit
@@ -250,7 +250,8 @@ ModelMaterial material(const char *name, const char *texture, bool twoSided, boo
 }  // namespace
 
 bool writeSceneArt(const std::string &dir) {
-  // Mesh 0 is the surround, mesh 1 the felt the dice land on.
+  // Mesh 0 is the surround, mesh 1 the felt the dice land on (the readers
+  // take the meshes in the order of their names).
   bool ok = save3ds(dir + "/decor.3ds", {surroundMesh(), feltMesh()},
                     {material("wood", "wood.png", true, false), material("felt", "felt.png", true, false)});
   ok = ok && save3ds(dir + "/dice.3ds", {dieMesh()}, {material("die", "dice.png", false, true)});
