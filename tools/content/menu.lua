@@ -229,7 +229,7 @@ store("BUTTON_OPTIONTOMAIN")
 -- the coefficient switch and the start.
 group("MENU_PLAYER", "MENU", 0, 0)
 panel("GRA_PLAYER_PANEL", "MENU_PLAYER", "panel_player", 0, 0)
-label("TXT_PLAYER_TITLE", "MENU_PLAYER", TITLE, 0, 330)
+label("TXT_PLAYER_TITLE", "MENU_PLAYER", TITLE, 0, 322)
 label("TXT_NBPLAYER_LABEL", "MENU_PLAYER", IVORY, -330, 265)
 createButton("BUTTON_NBPLAYER")
 setFather("MENU_PLAYER")
@@ -271,7 +271,7 @@ end
 
 for k = 1, 5 do
   local sub = "SUB_COL" .. k
-  option(sub, "MENU_PLAYER", SMALL, -392 + 196 * (k - 1), -182)
+  option(sub, "MENU_PLAYER", SMALL, -376 + 188 * (k - 1), -182)
   button("BUT_SUBCOL" .. k, sub, "plate_kind", 0, -48, IVORY)
   option("OPT_SUBCOL" .. k, sub, IVORY, 0, -48)
   store("BUT_SUBCOL" .. k)
@@ -357,7 +357,7 @@ local CELL = 40
 local function rowY(r)
   return -HEAD - ROW // 2 - ROW * r
 end
-local columnMiddle = rowY(0) - ROW * (#slots - 1) // 2
+local columnMiddle = rowY(0) - ROW * #slots // 2
 
 graphic("GRA_GRID_LABELS", "MENU_GRID", "grid_labels", "grid_labels", LABELS // 2,
   -(HEAD + ROW * (#slots + 1)) // 2, Z_PANEL)
@@ -403,16 +403,16 @@ text("TXT_TOTAL", "GRID_TOTAL_ROW", INK, -16, 0, 8)
 -- portrait and the name towards the corner of the real screen and scales
 -- the positions of the throw controls.
 group("MENU_INTERFACE", "GAME", 0, 0)
-panel("GRA_INTER_PANEL", "MENU_INTERFACE", "panel_inter", 423, 210)
-graphic("GRAPH_PHOTO_INTER", "MENU_INTERFACE", "photo_80", nil, 328, 226, Z_PLATE)
-text("TXT_NAME_INTER", "MENU_INTERFACE", IVORY, 328, 168, 10)
-graphic("GRAPH_NBSHOOT_INTER", "MENU_INTERFACE", "icon_throws", "icon_throws", 343.75, 153.125, Z_PLATE)
-option("TXT_NBSHOOT_INTER", "MENU_INTERFACE", SMALL, 343.75, 121.875)
-graphic("GRA_NXTSHOOTN", "MENU_INTERFACE", "plate_throw", "plate_throw_n", 335.9375, 78.125, Z_PLATE)
+panel("GRA_INTER_PANEL", "MENU_INTERFACE", "panel_inter", 425, 210)
+graphic("GRAPH_PHOTO_INTER", "MENU_INTERFACE", "photo_80", nil, 313, 226, Z_PLATE)
+text("TXT_NAME_INTER", "MENU_INTERFACE", IVORY, 313, 168, 10)
+graphic("GRAPH_NBSHOOT_INTER", "MENU_INTERFACE", "icon_throws", "icon_throws", 332.03125, 153.125, Z_PLATE)
+option("TXT_NBSHOOT_INTER", "MENU_INTERFACE", SMALL, 332.03125, 121.875)
+graphic("GRA_NXTSHOOTN", "MENU_INTERFACE", "plate_throw", "plate_throw_n", 332.03125, 78.125, Z_PLATE)
 setFont(IVORY)
-graphic("GRA_NXTSHOOTO", "MENU_INTERFACE", "plate_throw", "plate_throw_o", 335.9375, 78.125, Z_PLATE)
+graphic("GRA_NXTSHOOTO", "MENU_INTERFACE", "plate_throw", "plate_throw_o", 332.03125, 78.125, Z_PLATE)
 setFont(BRIGHT)
-hitArea("BUT_NXTSHOOT", "MENU_INTERFACE", "plate_throw", 335.9375, 78.125)
+hitArea("BUT_NXTSHOOT", "MENU_INTERFACE", "plate_throw", 332.03125, 78.125)
 store("BUT_NXTSHOOT")
 catchEvent("EVENT_STATE_OVER", "BUT_NXTSHOOT")
 loadAction("ACTION_VISIBLE", "GRA_NXTSHOOTO")

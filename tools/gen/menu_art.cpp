@@ -26,18 +26,18 @@ struct Piece {
 // name (plates and cells have _n, _o and _p pictures for their states).
 const Piece pieces[] = {
     {"plate_main", 320, 44, Art::Plate},    {"plate_wide", 440, 48, Art::Plate},
-    {"plate_medium", 220, 44, Art::Plate},  {"plate_kind", 180, 36, Art::Plate},
+    {"plate_medium", 220, 44, Art::Plate},  {"plate_kind", 170, 36, Art::Plate},
     {"plate_coeff", 300, 40, Art::Plate},   {"plate_name", 200, 36, Art::Plate},
-    {"plate_control", 120, 36, Art::Plate}, {"plate_throw", 170, 46, Art::Plate},
+    {"plate_control", 120, 36, Art::Plate}, {"plate_throw", 150, 46, Art::Plate},
     {"plate_count", 52, 52, Art::None},     {"photo_64", 64, 64, Art::None},
     {"photo_80", 80, 80, Art::None},        {"cell", 38, 24, Art::Cell},
-    {"grid_column", 40, 468, Art::Paper},   {"grid_head", 40, 30, Art::Head},
+    {"grid_column", 40, 494, Art::Paper},   {"grid_head", 40, 30, Art::Head},
     {"grid_labels", 130, 524, Art::Paper},  {"icon_throws", 48, 48, Art::Throws},
     {"panel_main", 440, 340, Art::Panel},   {"panel_option", 560, 420, Art::Panel},
     {"panel_player", 1000, 740, Art::Panel}, {"panel_card", 224, 176, Art::Panel},
     {"panel_credit", 600, 460, Art::Panel}, {"panel_quit", 520, 220, Art::Panel},
     {"panel_pause", 420, 280, Art::Panel},  {"panel_end", 600, 520, Art::Panel},
-    {"panel_inter", 170, 310, Art::Panel},  {"message", 440, 60, Art::Amber},
+    {"panel_inter", 164, 310, Art::Panel},  {"message", 440, 60, Art::Amber},
     {"automatic", 300, 40, Art::Amber},
 };
 
