@@ -61,7 +61,11 @@ int main(int argc, char **argv) {
   const std::string content = QUORVEL_CONTENT_DIR;
   std::string font;
   bool ok = makeDirectory(dir) && makeDirectory(dir + "/logo") && linkCapitalisedName(dir);
-  ok = ok && writeConfig(dir + "/config.ini");
+  // The game rewrites its configuration at exit: a second set-up keeps the
+  // player's settings.
+  struct stat config;
+  if (ok && stat((dir + "/config.ini").c_str(), &config) != 0)
+    ok = writeConfig(dir + "/config.ini");
   ok = ok && readBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", font) && writeBytes(dir + "/font.ttf", font);
   ok = ok && writeMenuTexts(dir + "/menu.txt", menuTexts());
   std::string script;
