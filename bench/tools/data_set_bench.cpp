@@ -15,12 +15,23 @@
 
 namespace {
 
-std::string scratch() {
-  static std::string dir = [] {
+// A scratch folder for the runs, removed when the program ends.
+struct ScratchDir {
+  std::string path;
+  ScratchDir() {
     char base[] = "/tmp/quorvel_bench_XXXXXX";
-    return mkdtemp(base) ? std::string(base) : std::string();
-  }();
-  return dir;
+    if (mkdtemp(base))
+      path = base;
+  }
+  ~ScratchDir() {
+    if (!path.empty())
+      std::system(("rm -rf " + path).c_str());
+  }
+};
+
+std::string scratch() {
+  static ScratchDir dir;
+  return dir.path;
 }
 
 bool generate(const std::string &dir) {

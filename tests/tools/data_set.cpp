@@ -8,10 +8,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// Scratch folders made by this process, removed when it ends.
+struct Scratch {
+  std::vector<std::string> dirs;
+  ~Scratch() {
+    for (const std::string &d : dirs)
+      if (d.rfind("/tmp/quorvel_data_", 0) == 0)
+        std::system(("rm -rf " + d).c_str());
+  }
+} scratch;
+
+}  // namespace
+
 std::string generateInto(const std::string &name) {
   char base[] = "/tmp/quorvel_data_XXXXXX";
   if (!mkdtemp(base))
     return "";
+  scratch.dirs.push_back(base);
   std::string dir = std::string(base) + "/" + name;
   std::string command = std::string(QUORVEL_GENERATOR) + " " + dir + " > " + base + "/log.txt 2>&1";
   if (std::system(command.c_str()) != 0)
