@@ -12,6 +12,11 @@
 #include <vector>
 
 #include "render/image/png_decode.h"
+#ifdef QUORVEL_BENCH_SCENE_MODEL
+#include "render/gfx/recording/gfx_recording.h"
+#include "render/model/scene_model.h"
+#include "render/renderer.h"
+#endif
 
 namespace {
 
@@ -121,6 +126,29 @@ void BM_LoadEveryModel(benchmark::State &state) {
   state.counters["models"] = static_cast<double>(files.size());
 }
 BENCHMARK(BM_LoadEveryModel)->Unit(benchmark::kMillisecond);
+
+#ifdef QUORVEL_BENCH_SCENE_MODEL
+// The three scenes as the game loads them, textures made on a renderer
+// with the recording backend.
+void BM_LoadSceneModels(benchmark::State &state) {
+  GfxRecording rec;
+  Renderer renderer(&rec);
+  renderer.setVideoMode(800, 600, 1);
+  std::string dir = dataDir() + "/";
+  for (auto _ : state)
+    for (const char *file : {"decor.3ds", "background.3ds", "dice.3ds"}) {
+      SceneModel model;
+      model.renderer = &renderer;
+      if (model.load(dir.c_str(), file, dir.c_str(), SCENE_MESHES) != 1) {
+        state.SkipWithError(file);
+        return;
+      }
+      model.clear();
+    }
+  renderer.releaseAll();
+}
+BENCHMARK(BM_LoadSceneModels)->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_LoadMusicAndSound(benchmark::State &state) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
