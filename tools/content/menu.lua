@@ -45,11 +45,11 @@ end
 
 -- A static label: an option without a model, so it takes no clicks; its
 -- text (its one choice) comes from menu.txt.
-local function label(name, father, font, x, y)
+local function label(name, father, font, x, y, z)
   createOption(name)
   setFather(father)
   setFont(font)
-  at(x, y, Z_TOP)
+  at(x, y, z or Z_TOP)
 end
 
 -- A text field the game writes into (or the player types in); chars - 1
@@ -346,7 +346,7 @@ group("GAME", nil, 0, 0)
 -- game moves it to the corner of the real screen. Rows from the top: the
 -- coefficient, the six faces, upper total and bonus, the seven lower
 -- categories, lower total, the coefficient again and the player's total.
-group("MENU_GRID", "GAME", -390, 290)
+group("MENU_GRID", "GAME", -390, 290)  -- at (-502, 374) once the game anchors it
 local slots = {"COEF1", "1", "2", "3", "4", "5", "6", "TOT1", "BON1",
   "MINI", "MAXI", "FULL", "CARRE", "SUITE", "EIGHT", "PENTAL", "TOT2", "COEF2"}
 local categories = {"1", "2", "3", "4", "5", "6", "MINI", "MAXI", "FULL", "CARRE", "SUITE", "EIGHT", "PENTAL"}
@@ -371,8 +371,9 @@ for c = 1, 5 do
   graphic(column, "MENU_GRID", "grid_column", "grid_column", LABELS + CELL // 2 + CELL * (c - 1),
     columnMiddle, Z_CARD)
   graphic("GRID_COL" .. c, column, "grid_head", "grid_head", 0, -HEAD // 2 - columnMiddle, -10)
-  option("OPT_COL" .. c, column, INK, 0, -HEAD // 2 - columnMiddle)
-  at(0, -HEAD // 2 - columnMiddle, -25)
+  -- In front of its header (a smaller z), as the header is in front of
+  -- the column.
+  label("OPT_COL" .. c, column, INK, 0, -HEAD // 2 - columnMiddle, -25)
   for r = 1, #slots do
     text("TXT_COL" .. c .. "_" .. slots[r], column, INK, 0, rowY(r - 1) - columnMiddle, 6)
   end
@@ -399,20 +400,26 @@ end
 group("GRID_TOTAL_ROW", "MENU_GRID", LABELS + CELL // 2 + 16, rowY(#slots))
 text("TXT_TOTAL", "GRID_TOTAL_ROW", INK, -16, 0, 8)
 
--- The panel of the current player, right of the table. The game moves the
--- portrait and the name towards the corner of the real screen and scales
--- the positions of the throw controls.
+-- The game moves some widgets from an 800 x 600 layout to the 1024 x 768
+-- screen: away from the middle by 112 and 84 (anchored), or by a factor of
+-- 1.28 (scaled). These give the layout position of a final one.
+local function anchoredX(x) if x > 0 then return x - 112 else return x + 112 end end
+local function anchoredY(y) if y > 0 then return y - 84 else return y + 84 end end
+local function scaled(v) return v / 1.28 end
+
+-- The panel of the current player, right of the table.
+local PANEL_X = 425
 group("MENU_INTERFACE", "GAME", 0, 0)
-panel("GRA_INTER_PANEL", "MENU_INTERFACE", "panel_inter", 425, 210)
-graphic("GRAPH_PHOTO_INTER", "MENU_INTERFACE", "photo_80", nil, 313, 226, Z_PLATE)
-text("TXT_NAME_INTER", "MENU_INTERFACE", IVORY, 313, 168, 10)
-graphic("GRAPH_NBSHOOT_INTER", "MENU_INTERFACE", "icon_throws", "icon_throws", 332.03125, 153.125, Z_PLATE)
-option("TXT_NBSHOOT_INTER", "MENU_INTERFACE", SMALL, 332.03125, 121.875)
-graphic("GRA_NXTSHOOTN", "MENU_INTERFACE", "plate_throw", "plate_throw_n", 332.03125, 78.125, Z_PLATE)
+panel("GRA_INTER_PANEL", "MENU_INTERFACE", "panel_inter", PANEL_X, 210)
+graphic("GRAPH_PHOTO_INTER", "MENU_INTERFACE", "photo_80", nil, anchoredX(PANEL_X), anchoredY(310), Z_PLATE)
+text("TXT_NAME_INTER", "MENU_INTERFACE", IVORY, anchoredX(PANEL_X), anchoredY(252), 10)
+graphic("GRAPH_NBSHOOT_INTER", "MENU_INTERFACE", "icon_throws", "icon_throws", scaled(PANEL_X), scaled(196), Z_PLATE)
+option("TXT_NBSHOOT_INTER", "MENU_INTERFACE", SMALL, scaled(PANEL_X), scaled(156))
+graphic("GRA_NXTSHOOTN", "MENU_INTERFACE", "plate_throw", "plate_throw_n", scaled(PANEL_X), scaled(100), Z_PLATE)
 setFont(IVORY)
-graphic("GRA_NXTSHOOTO", "MENU_INTERFACE", "plate_throw", "plate_throw_o", 332.03125, 78.125, Z_PLATE)
+graphic("GRA_NXTSHOOTO", "MENU_INTERFACE", "plate_throw", "plate_throw_o", scaled(PANEL_X), scaled(100), Z_PLATE)
 setFont(BRIGHT)
-hitArea("BUT_NXTSHOOT", "MENU_INTERFACE", "plate_throw", 332.03125, 78.125)
+hitArea("BUT_NXTSHOOT", "MENU_INTERFACE", "plate_throw", scaled(PANEL_X), scaled(100))
 store("BUT_NXTSHOOT")
 catchEvent("EVENT_STATE_OVER", "BUT_NXTSHOOT")
 loadAction("ACTION_VISIBLE", "GRA_NXTSHOOTO")
@@ -425,8 +432,8 @@ loadAction("ACTION_INVISIBLE", "GRA_NXTSHOOTO")
 option("GRAPH_INTERF_TEXT", "GAME", SMALL, 120, 330)
 graphic("GRA_MESSAGE_BACK", "GRAPH_INTERF_TEXT", "message", "message", 0, 0, Z_PANEL)
 
--- Blinks while the computer plays.
-graphic("GRAPH_AUTOMATIC", "GAME", "automatic", "automatic", 8, 186, Z_PLATE)
+-- Blinks while the computer plays (anchored like the portrait).
+graphic("GRAPH_AUTOMATIC", "GAME", "automatic", "automatic", anchoredX(120), anchoredY(270), Z_PLATE)
 setFont(IVORY)
 
 -- Nothing in the game presses it; it exists for the game to find.
