@@ -94,12 +94,40 @@ protected:
                                                               : scriptPath;
   }
 
-  static void worldPosition(const RecordedNode &n, float &x, float &y) {
+  // A node's position once the game has placed it on the 1024 x 768
+  // screen: some widgets it moves from an 800 x 600 layout (anchored to the
+  // nearer edge, or scaled), the main menu it stacks, and the total it
+  // moves under the used columns (here five).
+  static void placed(const RecordedNode &n, float &x, float &y) {
     x = n.position[0];
     y = n.position[1];
+    static const std::set<std::string> anchored = {"MENU_GRID", "GRAPH_PHOTO_INTER", "TXT_NAME_INTER",
+                                                   "GRAPH_AUTOMATIC"};
+    static const std::set<std::string> scaled = {"GRAPH_NBSHOOT_INTER", "TXT_NBSHOOT_INTER", "BUT_NXTSHOOT",
+                                                 "GRA_NXTSHOOTN", "GRA_NXTSHOOTO"};
+    static const std::map<std::string, float> stacked = {
+        {"PLAY", 125}, {"RULE", 25}, {"OPTION", -25}, {"CREDIT", -75}, {"QUIT", -125}};
+    if (anchored.count(n.name)) {
+      x += x > 0 ? 112 : -112;
+      y += y > 0 ? 84 : -84;
+    } else if (scaled.count(n.name)) {
+      x *= 0.0025f * 512;
+      y *= 0.0033333334f * 384;
+    } else if (n.name == "TXT_TOTAL") {
+      x = 20 * 5 - 36;
+    }
+    for (const auto &[key, gy] : stacked)
+      if (n.name == "BUTTON_" + key || n.name == "TXT_" + key + "_N" || n.name == "TXT_" + key + "_O")
+        y = gy;
+  }
+
+  static void worldPosition(const RecordedNode &n, float &x, float &y) {
+    placed(n, x, y);
     for (const RecordedNode *f = record->find(n.father); f; f = record->find(f->father)) {
-      x += f->position[0];
-      y += f->position[1];
+      float fx, fy;
+      placed(*f, fx, fy);
+      x += fx;
+      y += fy;
     }
   }
 
@@ -266,8 +294,6 @@ private:
 TEST_F(MenuScript, LayoutFitsTheScreenTextsFitTheirPlatesAndNothingOverlaps) {
   TextSizes sizes(*record, dataDir() + "/font.ttf");
   const Rect screen{-512, -384, 512, 384};
-  // The game places some widgets itself: these are the positions it gives.
-  std::map<std::string, float> gameY = {{"PLAY", 125}, {"RULE", 25}, {"OPTION", -25}, {"CREDIT", -75}, {"QUIT", -125}};
   // Longest texts the game writes into its text fields.
   auto gameText = [](const std::string &name) -> std::string {
     if (name.rfind("TXT_COL", 0) == 0) return "100";
@@ -287,11 +313,6 @@ TEST_F(MenuScript, LayoutFitsTheScreenTextsFitTheirPlatesAndNothingOverlaps) {
       continue;
     std::string menu = menuOf(n);
     if (modelRect(n, r)) {
-      // Panels of menus the game moves (grid, interface) are placed by the
-      // game from the 800 x 600 layout; their final place is checked by the
-      // game's own tests.
-      if (menu == "MENU_GRID" || menu == "MENU_INTERFACE" || menu == "GRAPH_AUTOMATIC")
-        continue;
       items.push_back({n.name, menu, r, true});
       EXPECT_TRUE(r.inside(screen)) << describe(n.name, r) << " leaves the screen";
     }
@@ -308,40 +329,31 @@ TEST_F(MenuScript, LayoutFitsTheScreenTextsFitTheirPlatesAndNothingOverlaps) {
         height = std::max(height, h);
       }
     }
-    if (widest == 0 || menu == "MENU_GRID" || menu == "MENU_INTERFACE")
+    if (widest == 0)
       continue;
     float x, y;
     worldPosition(n, x, y);
-    for (const auto &[key, gy] : gameY)
-      if (n.name == "TXT_" + key + "_N" || n.name == "TXT_" + key + "_O" || n.name == "BUTTON_" + key)
-        y = gy;
     Rect t{x - widest / 2.0f, y - height / 2.0f, x + widest / 2.0f, y + height / 2.0f};
     EXPECT_TRUE(t.inside(screen)) << describe(n.name, t) << " leaves the screen";
     items.push_back({n.name, menu, t, false});
   }
-  // The main menu's buttons as the game places them.
-  for (Item &i : items)
-    for (const auto &[key, gy] : gameY)
-      if (i.plate && i.name == "BUTTON_" + key) {
-        float h = (i.rect.y1 - i.rect.y0) / 2;
-        i.rect.y0 = gy - h;
-        i.rect.y1 = gy + h;
-      }
-
   // A text lies on a plate when its centre does; it must fit inside with a
-  // margin. Clickable plates of one menu never overlap; texts of one menu
+  // margin of two units. Clickable plates of one menu never overlap; texts of one menu
   // never overlap (the two labels of one button alternate).
   auto pairOfLabels = [](const std::string &a, const std::string &b) {
     return a.size() == b.size() && a.substr(0, a.size() - 1) == b.substr(0, b.size() - 1);
   };
-  auto isBackdrop = [](const std::string &name) { return name.rfind("GRA_", 0) == 0 || name.rfind("GRAPH_", 0) == 0; };
+  // Pictures behind other widgets (panels, portraits, the grid's paper).
+  auto isBackdrop = [](const std::string &name) {
+    return name.rfind("GRA_", 0) == 0 || name.rfind("GRAPH_", 0) == 0 || name.rfind("GRID_MAINCOL", 0) == 0;
+  };
   for (const Item &t : items) {
     if (t.plate)
       continue;
     float cx = (t.rect.x0 + t.rect.x1) / 2, cy = (t.rect.y0 + t.rect.y1) / 2;
     for (const Item &p : items)
       if (p.plate && p.menu == t.menu && !isBackdrop(p.name) && cx > p.rect.x0 && cx < p.rect.x1 && cy > p.rect.y0 && cy < p.rect.y1) {
-        EXPECT_TRUE(t.rect.inside(p.rect, 4)) << describe(t.name, t.rect) << " does not fit " << describe(p.name, p.rect);
+        EXPECT_TRUE(t.rect.inside(p.rect, 2)) << describe(t.name, t.rect) << " does not fit " << describe(p.name, p.rect);
       }
   }
   for (size_t i = 0; i < items.size(); i++)

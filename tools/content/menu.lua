@@ -12,7 +12,7 @@ local DIR = "./data/menu/"
 local FONT = "./data/font.ttf"
 
 -- Fonts, in the order they are loaded (the index is the font number).
-local GOLD, BRIGHT, IVORY, INK, TITLE, SMALL = 0, 1, 2, 3, 4, 5
+local GOLD, BRIGHT, IVORY, INK, TITLE, SMALL, BRIGHT_SMALL, INK_SMALL = 0, 1, 2, 3, 4, 5, 6, 7
 
 -- Depths: backdrops behind plates, plates behind their hit areas.
 local Z_PANEL, Z_CARD, Z_PLATE, Z_TOP = 60, 40, 20, 10
@@ -185,6 +185,8 @@ loadFont(FONT, 20, 0.86, 0.80, 0.66, 1.00, 0.98, 0.90, 0.05, 0.04, 0.02, 1, -1, 
 loadFont(FONT, 15, 0.14, 0.09, 0.05, 0.24, 0.16, 0.09, 0.00, 0.00, 0.00, 0, 0, 1, "NORMAL")
 loadFont(FONT, 44, 0.78, 0.50, 0.12, 1.00, 0.90, 0.52, 0.06, 0.03, 0.01, 3, -3, 1, "BOLD")
 loadFont(FONT, 17, 0.86, 0.80, 0.66, 1.00, 0.98, 0.90, 0.05, 0.04, 0.02, 1, -1, 1, "NORMAL")
+loadFont(FONT, 20, 1.00, 0.88, 0.55, 1.00, 1.00, 0.92, 0.25, 0.10, 0.02, 1, -1, 1, "BOLD")
+loadFont(FONT, 12, 0.14, 0.09, 0.05, 0.24, 0.16, 0.09, 0.00, 0.00, 0.00, 0, 0, 1, "NORMAL")
 
 ------------------------------------------------------------------------------
 -- Menus
@@ -373,7 +375,7 @@ for c = 1, 5 do
   graphic("GRID_COL" .. c, column, "grid_head", "grid_head", 0, -HEAD // 2 - columnMiddle, -10)
   -- In front of its header (a smaller z), as the header is in front of
   -- the column.
-  label("OPT_COL" .. c, column, INK, 0, -HEAD // 2 - columnMiddle, -25)
+  label("OPT_COL" .. c, column, INK_SMALL, 0, -HEAD // 2 - columnMiddle, -25)
   for r = 1, #slots do
     text("TXT_COL" .. c .. "_" .. slots[r], column, INK, 0, rowY(r - 1) - columnMiddle, 6)
   end
@@ -418,7 +420,7 @@ option("TXT_NBSHOOT_INTER", "MENU_INTERFACE", SMALL, scaled(PANEL_X), scaled(156
 graphic("GRA_NXTSHOOTN", "MENU_INTERFACE", "plate_throw", "plate_throw_n", scaled(PANEL_X), scaled(100), Z_PLATE)
 setFont(IVORY)
 graphic("GRA_NXTSHOOTO", "MENU_INTERFACE", "plate_throw", "plate_throw_o", scaled(PANEL_X), scaled(100), Z_PLATE)
-setFont(BRIGHT)
+setFont(BRIGHT_SMALL)
 hitArea("BUT_NXTSHOOT", "MENU_INTERFACE", "plate_throw", scaled(PANEL_X), scaled(100))
 store("BUT_NXTSHOOT")
 catchEvent("EVENT_STATE_OVER", "BUT_NXTSHOOT")
