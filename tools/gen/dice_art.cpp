@@ -4,9 +4,7 @@
 
 namespace {
 
-// Pip centres in face units (0..1), by value.
-int pipCount(int value) { return value; }
-
+// Pip centres in face units (0..1), by value; a face of value v has v pips.
 void pipPosition(int value, int i, float &px, float &py) {
   static const float lo = 0.25f, mid = 0.5f, hi = 0.75f;
   static const float layouts[7][6][2] = {
@@ -47,7 +45,7 @@ void paintDieFace(Canvas &c, float x, float y, float size, int value, int style)
   if (style == 0 && value == 1)
     pip = rgb(0.70f, 0.05f, 0.06f);
   float pipRadius = size * (value == 1 ? 0.11f : 0.085f);
-  for (int i = 0; i < pipCount(value); i++) {
+  for (int i = 0; i < value; i++) {
     float u, v;
     pipPosition(value, i, u, v);
     float px0 = x + inset + u * 2 * half, py0 = y + inset + v * 2 * half;

@@ -62,13 +62,12 @@ void pictureSize(const Piece &p, int &w, int &h) {
   h = std::max(4, static_cast<int>(p.height * k));
 }
 
-Rgba woodAt(float x, float y, float w, float h, uint32_t seed) {
+Rgba woodAt(float x, float y, float h, uint32_t seed) {
   float grain = fractalNoise(x * 0.01f, y * 0.12f, 4, seed);
   float rings = 0.5f + 0.5f * std::sin((x * 0.02f + grain * 6.0f) * 3.0f);
   Rgba dark = rgb(0.20f, 0.08f, 0.04f), light = rgb(0.42f, 0.19f, 0.09f);
   Rgba c = mix(dark, light, 0.55f * rings + 0.45f * grain);
   float gloss = 1.15f - 0.45f * (y / h);
-  (void)w;
   return scaled(c, gloss);
 }
 
@@ -86,7 +85,7 @@ Canvas platePicture(int w, int h, int state) {
     Rgba gold = mix(rgb(0.55f, 0.36f, 0.10f), rgb(1.0f, 0.86f, 0.45f), clamp01(1.0f - y / h) * 0.7f + bevel * 0.3f);
     if (state == 1)
       gold = mix(gold, rgb(1.0f, 0.95f, 0.7f), 0.35f);
-    Rgba wood = scaled(woodAt(x, y, w, h, 7u), light);
+    Rgba wood = scaled(woodAt(x, y, h, 7u), light);
     if (state == 2)
       wood = scaled(wood, 0.8f + 0.2f * clamp01((y - rim * 2) / (h * 0.5f)));
     return edge < rim ? gold : wood;
