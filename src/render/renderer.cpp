@@ -1,6 +1,7 @@
 // Construction, release and the small shared pieces of the renderer.
 #include "render/renderer.h"
 
+#include "render/gfx/gl/gfx_gl_platform.h"
 #include "render/texture/texture_manager.h"
 
 #include <cstring>

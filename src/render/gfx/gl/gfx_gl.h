@@ -17,13 +17,13 @@
 #ifndef QUORVEL_RENDER_GFX_GL_H
 #define QUORVEL_RENDER_GFX_GL_H
 
-#include "render/gfx/gfx_layer.h"
+#include "render/gfx/gl/gfx_gl_platform.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class GlPlatform : public GfxPlatform {
+class GlPlatform : public GfxGlPlatform {
 public:
   explicit GlPlatform(bool fullScreen = true) : fullScreen(fullScreen) {}
   ~GlPlatform() override;
@@ -33,9 +33,13 @@ public:
   void closeWindow() override;
   void *windowHandle() override;
   GfxSystem *createSystem() override;
+  int windowWidth() const override { return width; }
+  int windowHeight() const override { return height; }
+  int contextGeneration() const override { return context; }
 
-  // Counts GL contexts: changes every time the window is (re)opened.
-  int contextGeneration = 0;
+  // Counts GL contexts: changes every time the window is (re)opened or
+  // closed.
+  int context = 0;
   bool windowOpen = false;
   int width = 0, height = 0, bits = 0;
   int depthBits = 0, stencilBits = 0;

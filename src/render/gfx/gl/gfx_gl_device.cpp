@@ -92,7 +92,7 @@ GfxResult GlSystem::createDevice(int adapter, GfxDeviceType, void *, int,
 }
 
 GlDevice::GlDevice(GlPlatform *platform_, const GfxPresentParams &p)
-    : platform(platform_), params(p), generation(platform_->contextGeneration),
+    : platform(platform_), params(p), generation(platform_->context),
       backBuffer(nullptr), depthBuffer(nullptr) {
   reset(p);
 }
@@ -114,13 +114,13 @@ GlDevice::~GlDevice() {
 }
 
 bool GlDevice::contextCurrent() const {
-  return platform->windowOpen && generation == platform->contextGeneration;
+  return platform->windowOpen && generation == platform->context;
 }
 
 GfxResult GlDevice::testCooperativeLevel() {
   if (!platform->windowOpen)
     return GFX_DEVICE_LOST;
-  if (generation != platform->contextGeneration)
+  if (generation != platform->context)
     return GFX_DEVICE_NOT_RESET;
   return GFX_OK;
 }
@@ -132,7 +132,7 @@ GfxResult GlDevice::reset(const GfxPresentParams &p) {
   if (!platform->windowOpen)
     return GFX_FAIL;
   params = p;
-  generation = platform->contextGeneration;
+  generation = platform->context;
   if (backBuffer)
     backBuffer->release();
   if (depthBuffer)

@@ -9,6 +9,10 @@
 
 #include <cstdio>
 
+std::unique_ptr<GfxGlPlatform> gfxCreateGlPlatform(bool fullScreen) {
+  return std::unique_ptr<GfxGlPlatform>(new GlPlatform(fullScreen));
+}
+
 GfxPlatform *gfxOpenGlPlatform() {
   static GlPlatform platform;
   return &platform;
@@ -61,7 +65,7 @@ bool GlPlatform::setVideoMode(int w, int h, int bitsPerPixel) {
   Uint32 flags = SDL_OPENGL | (fullScreen ? SDL_FULLSCREEN : 0);
   SDL_Surface *screen = SDL_SetVideoMode(w, h, bitsPerPixel, flags);
   // The context of the old window may be gone even when this one fails.
-  contextGeneration++;
+  context++;
   if (!screen) {
     std::fprintf(stderr, "Couldn't set video mode %dx%dx%d: %s\n", w, h, bitsPerPixel,
                  SDL_GetError());
@@ -84,7 +88,7 @@ void GlPlatform::closeWindow() {
   if (!windowOpen)
     return;
   windowOpen = false;
-  contextGeneration++;
+  context++;
 }
 
 void *GlPlatform::windowHandle() { return windowOpen ? SDL_GetVideoSurface() : nullptr; }
@@ -209,7 +213,7 @@ GlTexture::GlTexture(GlPlatform *platform_, int width, int height, int levelCoun
 }
 
 GlTexture::~GlTexture() {
-  if (glName && generation == platform->contextGeneration && platform->windowOpen)
+  if (glName && generation == platform->context && platform->windowOpen)
     glDeleteTextures(1, &glName);
 }
 
@@ -275,10 +279,10 @@ void GlTexture::upload(int index) {
 }
 
 void GlTexture::bind() {
-  if (generation != platform->contextGeneration) {
+  if (generation != platform->context) {
     // A new context: the old name means nothing there.
     glName = 0;
-    generation = platform->contextGeneration;
+    generation = platform->context;
     appliedMin = appliedMag = appliedWrapU = appliedWrapV = -1;
   }
   if (!glName) {
