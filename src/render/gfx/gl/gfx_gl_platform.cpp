@@ -183,7 +183,7 @@ GfxResult GlSystem::getDeviceCaps(int adapter, GfxDeviceType, GfxCaps *out) {
   *out = GfxCaps();
   out->maxTextureWidth = size;
   out->maxTextureHeight = size;
-  out->maxSimultaneousTextures = units < 8 ? units : 8;
+  out->maxSimultaneousTextures = units < GfxDeviceBase::STAGES ? units : GfxDeviceBase::STAGES;
   out->maxActiveLights = lights;
   out->textureOpDotProduct3 = true;
   out->rasterMipmapLodBias = true;
