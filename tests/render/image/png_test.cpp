@@ -349,6 +349,12 @@ TEST(Png, ChunkOrderIsChecked) {
     EXPECT_NE(d.error.find("order.png"), std::string::npos) << d.error;
     EXPECT_NE(d.error.find(c.reason), std::string::npos) << d.error;
   }
+  // The file a fuzz run found: a second palette, unlike the first, after the
+  // first image data, and a second run of it.
+  PngImage image;
+  std::string error;
+  EXPECT_EQ(loadPng("tests/fuzz/corpus/png/plte_after_idat.png", &image, 0, &error), -1);
+  EXPECT_NE(error.find("PLTE chunk after the image data"), std::string::npos) << error;
 }
 
 TEST(Png, EveryTruncationFails) {
