@@ -1,7 +1,6 @@
 // Construction, release and the small shared pieces of the renderer.
 #include "render/renderer.h"
 
-#include "render/gfx/gl/gfx_gl_platform.h"
 #include "render/mesh/mesh_registry.h"
 #include "render/mesh/render_mesh.h"
 #include "render/texture/texture_manager.h"
@@ -63,8 +62,6 @@ Renderer::Renderer(GfxPlatform *platform_) : platform(platform_) {
     builtinMeshes[i]->renderer = this;
   }
 }
-
-Renderer::Renderer() : Renderer(gfxOpenGlPlatform()) {}
 
 // The managers go with the renderer; a record still holding a texture (no
 // releaseAll was run) gives it back to the device here.
