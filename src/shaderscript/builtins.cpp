@@ -71,7 +71,17 @@ bool ShaderScriptCompiler::compileBuiltin(const std::string &w, const std::strin
       fail(fn + " takes " + std::to_string(row.arguments) + " argument(s): " + quoted(w));
       return true;
     }
-    const std::string &d = dest;
+    // Vertex outputs cannot be read: a form that would read its destination
+    // back works in a temporary, which the statement then moves.
+    bool compiledArgument = false;
+    for (const std::string &a : args)
+      compiledArgument = compiledArgument || !isSimpleOperand(a);
+    bool readsBack = false;
+    if (fn == "rsq" || fn == "lit" || fn == "log2" || fn == "exp2" || fn == "floor" || fn == "sge")
+      readsBack = compiledArgument;
+    else if (fn == "sin" || fn == "cos" || fn == "atan" || fn == "tan" || fn == "asin" || fn == "acos")
+      readsBack = compiledArgument || !hasSelector(dest);
+    const std::string d = readsBack && !dest.empty() && dest[0] == 'o' ? temporary() : dest;
     if (fn == "sample") {
       if (args[0] != "0" && args[0] != "1" && args[0] != "2") {
         fail("sample stage " + quoted(args[0]) + " is not 0, 1 or 2");
@@ -172,8 +182,8 @@ bool ShaderScriptCompiler::compileBuiltin(const std::string &w, const std::strin
       std::string a[5];
       for (int i = 0; i < 5; i++)
         a[i] = plainArgument(fn, args[i]);
-      if (a[4].empty() || a[4][0] != 'c') {
-        fail("interpolation by " + quoted(args[4]) + ", which is not a constant matrix");
+      if (!isMatrixRegister(a[4])) {
+        fail("interpolation by " + quoted(args[4]) + ", which is not a MATRIX");
         return true;
       }
       std::string t = temporary();

@@ -67,7 +67,8 @@ std::string ShaderScriptCompiler::compileExpression(const std::string &expr, con
   expressionDepth_++;
   std::string w = expr;
   std::string inner;
-  if (isFullyParenthesized(w) && parenthesisContent(w, inner))
+  // Every enclosing pair goes, so ((a)) is a.
+  while (isFullyParenthesized(w) && parenthesisContent(w, inner))
     w = inner;
   std::string result;
   if (w.empty()) {
@@ -215,8 +216,8 @@ bool ShaderScriptCompiler::compileMultiplicative(const std::string &w, const std
   }
   case OP_TRANSFORM4:
   case OP_TRANSFORM3: {
-    if (right.empty() || right[0] != 'c' || (right.size() > 1 && right[1] != '[' && hasSelector(right))) {
-      fail("transform by " + quoted(rightText) + ", which is not a constant matrix");
+    if (!isMatrixRegister(right)) {
+      fail("transform by " + quoted(rightText) + ", which is not a MATRIX");
       return true;
     }
     // m3x3 leaves w to a move of its own, which a selected destination

@@ -53,6 +53,10 @@ std::string ShaderScriptCompiler::resolveOperand(const std::string &operand, boo
           return zeroRegister();
         }
         name = target_ == TARGET_ARB ? base : base + std::to_string(std::stoi(index));
+        if (target_ != TARGET_ARB && (inPixelShader_ ? findPixelConstant(name) : findConstant(name)) < 0) {
+          fail(quoted(operand) + " names no declared constant element");
+          return zeroRegister();
+        }
       } else {
         if (inPixelShader_) {
           fail("pixel code has no relative index: " + quoted(operand));
@@ -194,6 +198,21 @@ std::string ShaderScriptCompiler::builtinConstant(const char *name) {
     return "r0";
   }
   return resolveOperand(name, true);
+}
+
+// A register text that names the first register of a MATRIX: c12 or
+// c[12+a0.x].
+bool ShaderScriptCompiler::isMatrixRegister(const std::string &reg) const {
+  if (inPixelShader_ || reg.size() < 2 || reg[0] != 'c')
+    return false;
+  size_t digits = reg[1] == '[' ? 2 : 1;
+  size_t end = reg.find_first_not_of("0123456789", digits);
+  if (end == digits)
+    return false;
+  if (digits == 1 ? end != std::string::npos : reg.compare(end, std::string::npos, "+a0.x]") != 0)
+    return false;
+  int k = std::stoi(reg.substr(digits, end - digits));
+  return k < constantRegisterCount_ && (constantKinds_[k] & 0xffff) == 1;
 }
 
 // Forms that take one component of a source (rcp, rsq) or rotate its

@@ -125,6 +125,7 @@ private:
   std::string zeroRegister();
   std::string builtinConstant(const char *name);
   std::string bareRegister(const std::string &reg);
+  bool isMatrixRegister(const std::string &reg) const;
 
   // Expressions (expressions.cpp, builtins.cpp).
   std::string compileExpression(const std::string &expr, const std::string &dest);

@@ -60,7 +60,7 @@ constexpr size_t MAX_MACRO_PARAMETERS = 1023;
 constexpr size_t MAX_MACRO_BODY = 2159;
 constexpr size_t MAX_LINE = 511;       // one line of the effect text
 constexpr size_t MAX_REGISTER_TEXT = 63;
-constexpr int MAX_MACRO_DEPTH = 16;      // nested macro expansions
+constexpr int MAX_MACRO_DEPTH = 8;       // nested macro expansions
 constexpr int MAX_EXPRESSION_DEPTH = 256; // nested expression compilations
 } // namespace shader_limits
 

@@ -135,7 +135,9 @@ std::string ShaderScriptCompiler::callMacro(const ShaderMacro &macro, const std:
       fail("macro " + quoted(macro.name) + ": parameter " + quoted(params[i]) + " is not a valid name");
       break;
     }
-    std::string p = resolveOperand(params[i], false);
+    // A parameter is always a register of its own, even when the caller
+    // has a variable of that name.
+    std::string p = newVariable(params[i], false);
     if (p != values[i])
       emit("mov", p + "," + values[i]);
     markWritten(params[i]);
