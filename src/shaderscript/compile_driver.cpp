@@ -470,6 +470,8 @@ void ShaderScriptCompiler::generatePass(int technique, int pass) {
     clearVariables();
     writePixelShader();
     compileSection(sections.text[SECTION_INDEX_SHADER]);
+    if (ok() && !isWritten("Out"))
+      fail("pixel code never assigns Out");
     closePixelShader();
     inPixelShader_ = false;
   }

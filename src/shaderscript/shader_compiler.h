@@ -151,6 +151,7 @@ private:
   std::string rewriteIfElse(const std::string &text);
   void checkDestination(const std::string &name, const std::string &reg);
   void markWritten(const std::string &name);
+  bool isWritten(const std::string &name) const;
   int registerLimit() const;
 
   // Chosen target and flags of the running compilation.

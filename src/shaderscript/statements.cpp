@@ -76,8 +76,17 @@ void ShaderScriptCompiler::markWritten(const std::string &name) {
     }
 }
 
+bool ShaderScriptCompiler::isWritten(const std::string &name) const {
+  for (const ShaderVariable &v : variables_)
+    if (v.name == name)
+      return v.written;
+  return false;
+}
+
 void ShaderScriptCompiler::compileStatement(const std::string &statement) {
   if (statement == "phase") {
+    if (!inPixelShader_)
+      return fail("phase in vertex code: it marks the phases of pixel code");
     if (target_ == TARGET_EFFECT)
       appendInstruction("phase");
     return;

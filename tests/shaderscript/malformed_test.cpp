@@ -90,6 +90,8 @@ std::vector<Malformed> malformedScripts() {
       {vertexScript("t=a;oPos=t[a.x];"), "indexed but is not a constant"},
       {pixelScript("Out=k;", "CONST k=1;"), "'k' is read before it is assigned"},
       {pixelScript("Out=-Tex0;"), "empty operand in pixel code"},
+      {pixelScript("t=Tex0;"), "pixel code never assigns Out"},
+      {vertexScript("phase;oPos=a;"), "phase in vertex code"},
       {pixelScript("Out=sin(Tex0);"), "pixel code has no trigo_mod"},
       // if/else.
       {vertexScript("t=a;if(a=b){t=b;}oPos=t;"), "has no < or >"},
