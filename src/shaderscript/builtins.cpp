@@ -11,20 +11,28 @@ using namespace shader_lexer;
 
 namespace {
 
+// Where a built-in's instructions exist: vs.1.1, ps.1.4 or both.
+enum BuiltinUse { VERTEX = 1, PIXEL = 2, BOTH = 3 };
+
 struct BuiltinRow {
   const char *name;
   int arguments;
+  int use;
 };
 
 // In test order: a longer name before every name that is its prefix.
 const BuiltinRow kBuiltins[] = {
-    {"phase", 0},  {"sample", 2}, {"mul_x2", 2},    {"mul_sat", 2}, {"mul", 2},
-    {"dot_sat", 2}, {"dotbx2", 2}, {"dot", 2},      {"lerp_sat", 3}, {"lerp", 3},
-    {"coord", 1},  {"rsq", 1},    {"normalise", 1}, {"norme", 1},   {"inv", 1},
-    {"lit", 1},    {"log2", 1},   {"exp2", 1},      {"tgt", 2},     {"floor", 1},
-    {"atan", 1},   {"tan", 1},    {"asin", 1},      {"sin", 1},     {"acos", 1},
-    {"cos", 1},    {"interpolation", 5}, {"normal_interpolation", 5}, {"max", 2},
-    {"min", 2},    {"sge", 2},
+    {"phase", 0, PIXEL},       {"sample", 2, PIXEL},      {"mul_x2", 2, PIXEL},
+    {"mul_sat", 2, PIXEL},     {"mul", 2, BOTH},          {"dot_sat", 2, PIXEL},
+    {"dotbx2", 2, PIXEL},      {"dot", 2, BOTH},          {"lerp_sat", 3, PIXEL},
+    {"lerp", 3, PIXEL},        {"coord", 1, PIXEL},       {"rsq", 1, VERTEX},
+    {"normalise", 1, VERTEX},  {"norme", 1, VERTEX},      {"inv", 1, VERTEX},
+    {"lit", 1, VERTEX},        {"log2", 1, VERTEX},       {"exp2", 1, VERTEX},
+    {"tgt", 2, BOTH},          {"floor", 1, VERTEX},      {"atan", 1, VERTEX},
+    {"tan", 1, VERTEX},        {"asin", 1, VERTEX},       {"sin", 1, VERTEX},
+    {"acos", 1, VERTEX},       {"cos", 1, VERTEX},        {"interpolation", 5, VERTEX},
+    {"normal_interpolation", 5, VERTEX}, {"max", 2, VERTEX}, {"min", 2, VERTEX},
+    {"sge", 2, VERTEX},
 };
 
 bool hasSelector(const std::string &reg) { return reg.find('.') != std::string::npos; }
@@ -60,6 +68,10 @@ bool ShaderScriptCompiler::compileBuiltin(const std::string &w, const std::strin
       if (target_ == TARGET_EFFECT)
         appendInstruction("phase");
       continue;
+    }
+    if (!(row.use & (inPixelShader_ ? PIXEL : VERTEX))) {
+      fail(fn + " is not available in " + (inPixelShader_ ? "pixel" : "vertex") + " code: " + quoted(w));
+      return true;
     }
     std::string content;
     if (!parenthesisContent(w, content) || fn.size() + content.size() + 2 != w.size()) {

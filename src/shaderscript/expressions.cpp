@@ -190,6 +190,10 @@ bool ShaderScriptCompiler::compileMultiplicative(const std::string &w, const std
     return true;
   switch (op) {
   case OP_DIVIDE: {
+    if (inPixelShader_) {
+      fail("pixel code cannot divide: " + quoted(w));
+      return true;
+    }
     std::string divisor = bareRegister(right);
     std::string t = temporary();
     emit("rcp", t + "," + divisor + ".w");

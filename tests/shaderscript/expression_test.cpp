@@ -66,17 +66,9 @@ const CodeCase kOperators[] = {
 };
 
 const CodeCase kBuiltins[] = {
-    {"oPos=mul_x2(a,b);", "mul_x2 oPos,c4,c5\n"},
-    {"oPos=mul_sat(a,b);", "mul_sat oPos,c4,c5\n"},
     {"oPos=mul(a,b);", "mul oPos,c4,c5\n"},
-    {"oPos=dot_sat(a,b);", "dp3_sat oPos,c4,c5\n"},
-    {"oPos=dotbx2(a,b);", "dp3 oPos,c4_bx2,c5_bx2\n"},
     {"oPos=dot(a,b);", "dp3 oPos,c4,c5\n"},
     {"oPos=dot(a+b,n);", "add r0,c4,c5\ndp3 oPos,r0,c6\n"},
-    {"oPos=lerp_sat(a,b,n);", "lrp_sat oPos,c4,c5,c6\n"},
-    {"oPos=lerp(a,b,n);", "lrp oPos,c4,c5,c6\n"},
-    {"oPos=coord(a);", "texcrd oPos.rgb,c4\n"},
-    {"oPos.xy=coord(a);", "texcrd oPos.xy,c4\n"},
     {"oPos=rsq(a);", "rsq r0,c4.w\nmov oPos,r0\n"},
     {"t=a;t=rsq(a|b);oPos=t;", "mov r0,c4\ndp3 r0,c4,c5\nrsq r1,r0.w\nmov r0,r1\nmov oPos,r0\n"},
     {"oPos=normalise(a);", "dp3 r0,c4,c4\nrsq r0,r0.w\nmul oPos,c4,r0\n"},
@@ -124,6 +116,23 @@ const CodeCase kBuiltins[] = {
      "mul r0.xyz,c4,v0\nmad r0.xyz,c5,v3,r0\nm3x3 oPos,r0,c0\nmov oPos.w,c11.x\n"},
 };
 
+// Pixel code: Out is r0, the PSCONST p, q are c0, c1, and t is r1.
+const CodeCase kPixelBuiltins[] = {
+    {"Out=mul_x2(Tex0,p);", "mul_x2 r0,t0,c0\n"},
+    {"Out=mul_sat(Tex0,p);", "mul_sat r0,t0,c0\n"},
+    {"Out=mul(Tex0,p);", "mul r0,t0,c0\n"},
+    {"Out=dot_sat(Tex0,p);", "dp3_sat r0,t0,c0\n"},
+    {"Out=dotbx2(Tex0,Diffuse);", "dp3 r0,t0_bx2,v0_bx2\n"},
+    {"Out=dot(Tex0,p+q);", "add r1,c0,c1\ndp3 r0,t0,r1\n"},
+    {"Out=lerp_sat(Tex0,p,q);", "lrp_sat r0,t0,c0,c1\n"},
+    {"Out=lerp(Tex0,Tex1,Diffuse.a);", "lrp r0,t0,t1,v0.a\n"},
+    {"Out=coord(Tex2);", "texcrd r0.rgb,t2\n"},
+    {"t=coord(Tex2);Out.xy=coord(Tex3);Out.z=t.z;", "texcrd r1.rgb,t2\ntexcrd r0.xy,t3\nmov r0.z,r1.z\n"},
+    {"Out=sample(1,Tex1);", "texld r1,t1\nmov r0,r1\n"},
+    {"Out=tgt(Tex0,p);", "dp3 r1,t0,c0\nmad r0,-r1,c0,t0\n"},
+    {"Out=Tex0^Tex1;", "mul r1,t0.yzxw,t1.zxyw\nmad r0,-t0.zxyw,t1.yzxw,r1\n"},
+};
+
 std::string codeOf(const char *code) {
   Compiled c = compileScript(vertexScript(code));
   EXPECT_TRUE(c.result) << code << ": " << c.error;
@@ -138,6 +147,19 @@ TEST(ShaderExpressions, OperatorsAndOperandsCompileToTheirLines) {
 TEST(ShaderExpressions, BuiltinsCompileToTheirLines) {
   for (const CodeCase &k : kBuiltins)
     EXPECT_EQ(codeOf(k.code), k.lines) << k.code;
+}
+
+TEST(ShaderExpressions, PixelBuiltinsCompileToTheirLines) {
+  for (const CodeCase &k : kPixelBuiltins) {
+    std::string script = std::string("[DEFINES]\nPSCONST p=0.5;\nPSCONST q=1;\n[TECHNIQUE]\n[PASS0]\n[SHADER]\n") +
+                         k.code + "\n";
+    Compiled c = compileScript(script);
+    ASSERT_TRUE(c.result) << k.code << ": " << c.error;
+    std::vector<std::string> lines = linesBetween(c.text, "ps.1.4", "};");
+    ASSERT_GE(lines.size(), 4u) << k.code;
+    lines.erase(lines.begin(), lines.begin() + 4); // the blank, two defs, the blank
+    EXPECT_EQ(joinLines(lines), k.lines) << k.code;
+  }
 }
 
 // asin and acos take the arc series x + x^3/6 + 3x^5/40 + 5x^7/112, from a

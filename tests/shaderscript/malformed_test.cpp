@@ -92,7 +92,9 @@ std::vector<Malformed> malformedScripts() {
       {pixelScript("Out=-Tex0;"), "empty operand in pixel code"},
       {pixelScript("t=Tex0;"), "pixel code never assigns Out"},
       {vertexScript("phase;oPos=a;"), "phase in vertex code"},
-      {pixelScript("Out=sin(Tex0);"), "pixel code has no trigo_mod"},
+      {pixelScript("Out=sin(Tex0);"), "sin is not available in pixel code"},
+      {pixelScript("Out=Tex0/Tex1;"), "pixel code cannot divide"},
+      {vertexScript("oPos=lerp(a,b,n);"), "lerp is not available in vertex code"},
       // if/else.
       {vertexScript("t=a;if(a=b){t=b;}oPos=t;"), "has no < or >"},
       {vertexScript("t=a;if(a>b){t=b;oPos=t;"), "if without a { } block"},
