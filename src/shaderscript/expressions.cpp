@@ -46,8 +46,11 @@ bool hasSelector(const std::string &reg) { return reg.find('.') != std::string::
 
 } // namespace
 
+// The temporaries of a sum write the components its destination selects,
+// so that oPos.y=a+b*n sums the y components, not the x ones.
 std::string ShaderScriptCompiler::temporary(const std::string &dest) {
-  return "r" + std::to_string(allocateTemporary()) + (hasSelector(dest) ? ".x" : "");
+  size_t dot = dest.find('.');
+  return "r" + std::to_string(allocateTemporary()) + (dot == std::string::npos ? "" : dest.substr(dot));
 }
 
 // A plain operand is resolved; any other is compiled into a new temporary.

@@ -44,6 +44,9 @@ const CodeCase kOperators[] = {
     // Selectors, masks and modifiers.
     {"oPos.xy=a.zw;", "mov oPos.xy,c4.zw\n"},
     {"oPos.w=a.x*b.y;", "mul oPos.w,c4.x,c5.y\n"},
+    // A sum's temporaries write the destination's components.
+    {"oPos.y=a+b*n;", "mov r1.y,c4\nmul r0.y,c5,c6\nadd r1.y,r1.y,r0.y\nmov oPos.y,r1.y\n"},
+    {"oPos.xz=a*b-n;", "mul r0.xz,c4,c5\nsub oPos.xz,r0.xz,c6\n"},
     {"oPos=max(-a,1-b);", "max oPos,-c4,1-c5\n"},
     // Arrays: a constant index names the element, any other is loaded
     // into a0.x.
@@ -267,6 +270,7 @@ TEST(ShaderExpressions, VectorFormsComputeTheirValues) {
       {"t=a;if(a.x>b.x){t=n;}else{t=b;}oPos=t;", {0.0f, 0.0f, 1.0f, 0.0f}},
       {"t=a;if(a.x<b.x){t=n;}else{t=b;}oPos=t;", {-2.0f, 0.5f, 1.0f, 2.0f}},
       {"oPos=arr[a.x];", {7.0f, 7.0f, 7.0f, 7.0f}},
+      {"oPos=a;oPos.y=a+b*n;oPos.w=a*b-n;", {1.0f, 2.0f, 3.0f, 8.0f}},
   };
   for (const Case &k : cases) {
     Compiled c = compileScript(vertexScript(k.code));
