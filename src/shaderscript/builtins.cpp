@@ -106,6 +106,12 @@ bool ShaderScriptCompiler::compileBuiltin(const std::string &w, const std::strin
         appendInstruction("phase");
       }
       emit("texld", r + "," + a);
+      // texld writes the register of its stage: a variable held there (other
+      // than the one this statement assigns) has lost its value.
+      std::string destRegister = d.substr(0, d.find('.'));
+      for (ShaderVariable &v : variables_)
+        if (v.kind == 2 && v.reg == r && v.reg != destRegister)
+          v.lostTo = quoted(w);
       result = r;
     } else if (fn == "mul_x2" || fn == "mul_sat" || fn == "mul" || fn == "dot_sat" || fn == "dotbx2" ||
                fn == "dot") {

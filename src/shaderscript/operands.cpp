@@ -89,6 +89,8 @@ std::string ShaderScriptCompiler::fromVariable(const ShaderVariable &v, bool rel
                                                bool isRead) {
   if (isRead && v.kind == 2 && !v.written)
     fail(quoted(v.name) + " is read before it is assigned");
+  if (isRead && !v.lostTo.empty())
+    fail(quoted(v.name) + " is read after " + v.lostTo + " overwrote its register " + v.reg);
   if (isRead && v.kind == 4 && !v.reg.empty() && v.reg[0] == 'o')
     fail("the output " + quoted(v.name) + " cannot be read");
   if (relative) {

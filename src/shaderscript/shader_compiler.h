@@ -24,6 +24,7 @@ struct ShaderVariable {
   std::string reg;
   std::string name;
   bool written = false; // kind 2: assigned by an earlier statement
+  std::string lostTo;   // the sample call that overwrote its register since
 };
 
 struct ShaderMacro {

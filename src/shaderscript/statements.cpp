@@ -72,6 +72,7 @@ void ShaderScriptCompiler::markWritten(const std::string &name) {
   for (ShaderVariable &v : variables_)
     if (v.name == base) {
       v.written = true;
+      v.lostTo.clear();
       return;
     }
 }

@@ -132,6 +132,10 @@ const CodeCase kPixelBuiltins[] = {
     {"Out=coord(Tex2);", "texcrd r0.rgb,t2\n"},
     {"t=coord(Tex2);Out.xy=coord(Tex3);Out.z=t.z;", "texcrd r1.rgb,t2\ntexcrd r0.xy,t3\nmov r0.z,r1.z\n"},
     {"Out=sample(1,Tex1);", "texld r1,t1\nmov r0,r1\n"},
+    // A dependent read marks the phase once; the variable in the stage's
+    // register may go when it is not read again.
+    {"t=coord(Tex0);u=coord(Tex1);Out=sample(1,t);Out=Out*sample(2,u);",
+     "texcrd r1.rgb,t0\ntexcrd r2.rgb,t1\nphase\ntexld r1,r1\nmov r0,r1\ntexld r2,r2\nmul r0,r0,r2\n"},
     {"Out=tgt(Tex0,p);", "dp3 r1,t0,c0\nmad r0,-r1,c0,t0\n"},
     {"Out=Tex0^Tex1;", "mul r1,t0.yzxw,t1.zxyw\nmad r0,-t0.zxyw,t1.yzxw,r1\n"},
 };
@@ -270,6 +274,7 @@ TEST(ShaderExpressions, VectorFormsComputeTheirValues) {
       {"t=a;if(a.x>b.x){t=n;}else{t=b;}oPos=t;", {0.0f, 0.0f, 1.0f, 0.0f}},
       {"t=a;if(a.x<b.x){t=n;}else{t=b;}oPos=t;", {-2.0f, 0.5f, 1.0f, 2.0f}},
       {"oPos=arr[a.x];", {7.0f, 7.0f, 7.0f, 7.0f}},
+      {"t=a;if(a.x>b.x){t=b;t=n;}oPos=t;", {0.0f, 0.0f, 1.0f, 0.0f}},
       {"oPos=a;oPos.y=a+b*n;oPos.w=a*b-n;", {1.0f, 2.0f, 3.0f, 8.0f}},
   };
   for (const Case &k : cases) {

@@ -2,6 +2,7 @@
 // language's rules give, and that text computes what the scripts say.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 
 #include "logo_scripts.h"
@@ -89,6 +90,25 @@ TEST(ShaderLogoScripts, TubeScriptGivesItsEffectText) {
   Compiled c = compileScript(tubeScript(), COMPILE_EFFECT | CAPS_MULTITEXTURE | CAPS_DOT3);
   ASSERT_TRUE(c.result) << c.error;
   EXPECT_EQ(c.text, kTubeEffect);
+}
+
+// Line ends of either kind, and the case of keywords and headers, do not
+// change the product.
+TEST(ShaderLogoScripts, LineEndsAndKeywordCaseDoNotMatter) {
+  for (const std::string &script : {tubeScript(), lightShaftScript()}) {
+    std::string crlf, lower;
+    for (char c : script)
+      crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    lower = script;
+    for (const char *word : {"[VERTEXFORMAT]", "[DEFINES]", "MATRIX", "[TECHNIQUE]", "[PASS0]", "[PASS1]",
+                             "[POSITION]", "[RENDER_STATE]", "XYZ"})
+      for (size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1))
+        for (size_t i = 0; word[i]; i++)
+          lower[at + i] = char(std::tolower(static_cast<unsigned char>(word[i])));
+    std::string expected = compileScript(script).text;
+    EXPECT_EQ(compileScript(crlf).text, expected);
+    EXPECT_EQ(compileScript(lower).text, expected);
+  }
 }
 
 TEST(ShaderLogoScripts, LightShaftScriptGivesTwoPasses) {

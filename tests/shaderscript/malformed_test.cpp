@@ -91,6 +91,7 @@ std::vector<Malformed> malformedScripts() {
       {pixelScript("Out=k;", "CONST k=1;"), "'k' is read before it is assigned"},
       {pixelScript("Out=-Tex0;"), "empty operand in pixel code"},
       {pixelScript("t=Tex0;"), "pixel code never assigns Out"},
+      {pixelScript("u=coord(Tex0);t=sample(1,u);Out=u;"), "'u' is read after 'sample(1,u)' overwrote its register r1"},
       {vertexScript("phase;oPos=a;"), "phase in vertex code"},
       {pixelScript("Out=sin(Tex0);"), "sin is not available in pixel code"},
       {pixelScript("Out=Tex0/Tex1;"), "pixel code cannot divide"},

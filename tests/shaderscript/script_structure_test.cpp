@@ -25,6 +25,9 @@ TEST(ShaderScriptStructure, DeclarationsGiveParametersAndRegisters) {
     EXPECT_EQ(c.findConstant(r.first), r.second) << r.first;
   EXPECT_EQ(c.constantRegisterCount(), 25);
   EXPECT_EQ(c.findPixelConstant("p"), 0);
+  ShaderScriptCompiler twice;
+  ASSERT_TRUE(twice.compile("[DEFINES]\nPSCONST p=1;\nPSCONST p=2;\n", COMPILE_EFFECT));
+  EXPECT_EQ(twice.findPixelConstant("p"), 1);
   EXPECT_EQ(c.findConstant("p"), -1);
   EXPECT_EQ(*c.findInputRegister("iWeights"), "v1");
   EXPECT_EQ(*c.findInputRegister("iPos2"), "v1");
@@ -131,13 +134,13 @@ TEST(ShaderScriptStructure, PixelShadersSampleAndDefineTheirConstants) {
   const char *script = "[DEFINES]\nPSCONST p=0.5,0.25;\nPSCONST q=1;\nCONST k=2;\n[TECHNIQUE]\n[PASS0]\n"
                        "[POSITION]\noPos=iPos;\n[SHADER]\n"
                        "t=sample(1,Tex1);\nu=coord(Tex0);\nOut=sample(2,u);\n"
-                       "Out=lerp(t,Out,p)*q;\nOut=Out+dotbx2(t,u);\n";
+                       "Out=lerp(t,Out,p)*q;\nOut=Out+dotbx2(t,Tex0);\n";
   Compiled c = compileScript(script);
   ASSERT_TRUE(c.result) << c.error;
   EXPECT_EQ(joinLines(linesBetween(c.text, "ps.1.4", "};")),
             "\ndef  c0, 0.5,0.25,0.0,0.0\ndef  c1, 1.0,0.0,0.0,0.0\n\n"
             "texld r1,t1\ntexcrd r2.rgb,t0\nphase\ntexld r2,r2\nmov r0,r2\n"
-            "lrp r3,r1,r0,c0\nmul r0,r3,c1\nmov r4,r0\ndp3 r3,r1_bx2,r2_bx2\nadd r4,r4,r3\nmov r0,r4\n");
+            "lrp r3,r1,r0,c0\nmul r0,r3,c1\nmov r4,r0\ndp3 r3,r1_bx2,t0_bx2\nadd r4,r4,r3\nmov r0,r4\n");
 }
 
 TEST(ShaderScriptStructure, PixelCodeMarksPhases) {
