@@ -265,14 +265,14 @@ TEST(DataSet, TheDieShowsTheGamesFacesAndIsWoundForCulling) {
       EXPECT_EQ(shown[side], value) << side;
     }
     shown[side] = value;
-    // Right-hand normal of the stored order points inwards.
+    // Right-hand normal of the stored order points outwards.
     float e1[3], e2[3];
     for (int a = 0; a < 3; a++) {
       e1[a] = p[1][a] - p[0][a];
       e2[a] = p[2][a] - p[0][a];
     }
     float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
-    EXPECT_LT(n[axis] * centre[axis], 0) << side;
+    EXPECT_GT(n[axis] * centre[axis], 0) << side;
   }
   EXPECT_EQ(shown, (std::map<std::string, int>{{"+Y", 1}, {"-Y", 6}, {"+X", 3}, {"-X", 4}, {"+Z", 5}, {"-Z", 2}}));
   lib3ds_file_free(file);

@@ -1,8 +1,8 @@
 // The models are wound for the way the game draws them: seen through the
-// game's own view matrices, the faces it must keep are not culled. Widget
-// models are drawn with counter-clockwise faces culled after their loader
-// reverses each face; the die (a scene model, faces kept as stored) with
-// clockwise faces culled.
+// game's own view matrices, whose y axis the renderer mirrors, the faces it
+// must keep are not culled. Widget models are drawn with counter-clockwise
+// faces culled after their loader reverses each face; the die (a scene
+// model, faces kept as stored) with clockwise faces culled.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <lib3ds/file.h>
@@ -17,40 +17,40 @@ namespace {
 
 Vector3 gamePoint(const float *p) { return Vector3(p[0], p[2], -p[1]); }
 
+// A point in view space as the device gets it: the renderer negates the
+// view's y axis.
+Vector3 viewed(Vector3 p, const Matrix4 &view) {
+  Vector3 v = p * view;
+  return Vector3(v.x, -v.y, v.z);
+}
+
 // Signed area on screen (x right, y up) of a view-space triangle under an
 // orthographic projection: positive when counter-clockwise.
 float screenArea(Vector3 a, Vector3 b, Vector3 c) {
   return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
-// The menu camera of the script: at (0, 0, -500), turned (180, 0, 0).
+// The menu camera of the script: at (0, 0, 500), not turned.
 Matrix4 menuView() {
   Matrix4 r;
   r.setIdentity();
-  r.rotateEuler(180, 0, 0);
   Vector3 d(-r.m[0][2], -r.m[1][2], -r.m[2][2]);
   d.normalize();
   Vector3 saved = lookAtReference;
   setLookAtReference(r.m[0][1], r.m[1][1], r.m[2][1]);
   Matrix4 v;
-  v.lookAt(Vector3(0, 0, -500), d, 0);
+  v.lookAt(Vector3(0, 0, 500), d, 0);
   lookAtReference = saved;
   return v;
 }
 
 TEST(Winding, WidgetPlatesFaceTheMenuCameraUprightAndUnculled) {
   Matrix4 view = menuView();
-  // The camera keeps the default up reference, which the game's other
-  // look-at views rely on.
-  Matrix4 r;
-  r.setIdentity();
-  r.rotateEuler(180, 0, 0);
-  EXPECT_NEAR(r.m[1][1], -1.0f, 1e-6f);
   // Not mirrored: game x grows to the right on screen, game y upwards.
-  EXPECT_GT((Vector3(1, 0, 0) * view).x, (Vector3(0, 0, 0) * view).x);
-  EXPECT_GT((Vector3(0, 1, 0) * view).y, (Vector3(0, 0, 0) * view).y);
-  // A larger z is farther: widgets at a larger z are drawn first, behind.
-  EXPECT_GT((Vector3(0, 0, 1) * view).z, (Vector3(0, 0, 0) * view).z);
+  EXPECT_GT(viewed(Vector3(1, 0, 0), view).x, viewed(Vector3(0, 0, 0), view).x);
+  EXPECT_GT(viewed(Vector3(0, 1, 0), view).y, viewed(Vector3(0, 0, 0), view).y);
+  // A smaller z is farther: widgets at a smaller z are drawn first, behind.
+  EXPECT_GT(viewed(Vector3(0, 0, -1), view).z, viewed(Vector3(0, 0, 0), view).z);
   int plates = 0;
   for (const std::string &f : listFiles(dataDir() + "/menu")) {
     if (f.size() < 4 || f.substr(f.size() - 4) != ".3ds")
@@ -63,8 +63,8 @@ TEST(Winding, WidgetPlatesFaceTheMenuCameraUprightAndUnculled) {
     for (Lib3dsDword i = 0; i < mesh->faces; i++) {
       const Lib3dsWord *p = mesh->faceL[i].points;
       // The loader stores the points first, third, second.
-      Vector3 a = gamePoint(mesh->pointL[p[0]].pos) * view, b = gamePoint(mesh->pointL[p[2]].pos) * view,
-              c = gamePoint(mesh->pointL[p[1]].pos) * view;
+      Vector3 a = viewed(gamePoint(mesh->pointL[p[0]].pos), view), b = viewed(gamePoint(mesh->pointL[p[2]].pos), view),
+              c = viewed(gamePoint(mesh->pointL[p[1]].pos), view);
       EXPECT_LT(screenArea(a, b, c), 0) << f << " face " << i << " would be culled";
     }
     // Upright: the point with the largest game y is drawn highest, and
@@ -77,7 +77,7 @@ TEST(Winding, WidgetPlatesFaceTheMenuCameraUprightAndUnculled) {
     for (Lib3dsDword i = 0; i < mesh->points; i++)
       if (mesh->pointL[i].pos[2] < mesh->pointL[bottom].pos[2])
         bottom = i;
-    EXPECT_GT((gamePoint(mesh->pointL[top].pos) * view).y, (gamePoint(mesh->pointL[bottom].pos) * view).y) << f;
+    EXPECT_GT(viewed(gamePoint(mesh->pointL[top].pos), view).y, viewed(gamePoint(mesh->pointL[bottom].pos), view).y) << f;
     EXPECT_NEAR(1.0f - mesh->texelL[top][1], 0.0f, 1e-6f) << f;
     lib3ds_file_free(file);
   }
@@ -104,7 +104,7 @@ TEST(Winding, EveryFaceOfTheDieIsKeptFromOutsideAndCulledFromInside) {
       Vector3 eye = side == 0 ? out * 1.0f : out * -1.0f;
       Matrix4 view;
       view.lookAt(eye, eye * -1.0f, 0);
-      float area = screenArea(a * view, b * view, c * view);
+      float area = screenArea(viewed(a, view), viewed(b, view), viewed(c, view));
       if (side == 0) {
         EXPECT_GT(area, 0) << "face " << i << " is culled from outside";
       } else {

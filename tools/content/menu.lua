@@ -1,7 +1,7 @@
 -- The menus and the in-game panels of 3D Quorvel Tavelorn.
 --
 -- The screen is a virtual 1024 x 768 space with its origin in the middle,
--- x to the right, y upwards; the camera looks along +z, so a larger z is
+-- x to the right, y upwards; the camera looks along -z, so a smaller z is
 -- farther away and is drawn first. The texts of the nodes are in menu.txt.
 --
 -- The script runs without the standard library: only the menu functions,
@@ -15,7 +15,7 @@ local FONT = "./data/font.ttf"
 local GOLD, BRIGHT, IVORY, INK, TITLE, SMALL, BRIGHT_SMALL, INK_SMALL = 0, 1, 2, 3, 4, 5, 6, 7
 
 -- Depths: backdrops behind plates, plates behind their hit areas.
-local Z_PANEL, Z_CARD, Z_PLATE, Z_TOP = 60, 40, 20, 10
+local Z_PANEL, Z_CARD, Z_PLATE, Z_TOP = -60, -40, -20, -10
 
 -- Animations hold their last key for this long (an hour).
 local HOLD = 3600000
@@ -167,16 +167,15 @@ end
 -- Camera, lights and fonts
 
 createCamera("CAMERA", 1, 2000, 1, 1024, 768)
-at(0, 0, -500)
-setRotation(180, 0, 0)
+at(0, 0, 500)
 
 -- One light in front and one behind, so that flat plates are lit whichever
 -- way their normals face.
 createLight("LIGHT_FRONT", 0, 0, 100000)
-at(0, 0, -1000)
+at(0, 0, 1000)
 setColor(0.75, 0.75, 0.72, 1)
 createLight("LIGHT_BACK", 1, 0, 100000)
-at(0, 0, 1000)
+at(0, 0, -1000)
 setColor(0.75, 0.75, 0.72, 1)
 
 loadFont(FONT, 28, 0.80, 0.56, 0.18, 1.00, 0.92, 0.60, 0.08, 0.05, 0.02, 2, -2, 1, "NORMAL")
@@ -372,10 +371,10 @@ for c = 1, 5 do
   local column = "GRID_MAINCOL" .. c
   graphic(column, "MENU_GRID", "grid_column", "grid_column", LABELS + CELL // 2 + CELL * (c - 1),
     columnMiddle, Z_CARD)
-  graphic("GRID_COL" .. c, column, "grid_head", "grid_head", 0, -HEAD // 2 - columnMiddle, -10)
-  -- In front of its header (a smaller z), as the header is in front of
+  graphic("GRID_COL" .. c, column, "grid_head", "grid_head", 0, -HEAD // 2 - columnMiddle, 10)
+  -- In front of its header (a larger z), as the header is in front of
   -- the column.
-  label("OPT_COL" .. c, column, INK_SMALL, 0, -HEAD // 2 - columnMiddle, -25)
+  label("OPT_COL" .. c, column, INK_SMALL, 0, -HEAD // 2 - columnMiddle, 25)
   for r = 1, #slots do
     text("TXT_COL" .. c .. "_" .. slots[r], column, INK, 0, rowY(r - 1) - columnMiddle, 6)
   end
@@ -391,7 +390,7 @@ for c = 1, 5 do
     setTexture(DIR .. "cell_n.png", "ID_BUTTON_NORMAL")
     setTexture(DIR .. "cell_o.png", "ID_BUTTON_OVER")
     setTexture(DIR .. "cell_p.png", "ID_BUTTON_PRESS")
-    at(0, y, -20)
+    at(0, y, 20)
     liven(name, 1.12)
     store(name)
   end

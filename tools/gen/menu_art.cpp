@@ -1,6 +1,6 @@
 // The widget models of the menu script and their pictures: flat plates in
 // the plane z = 0 of the given size in menu units, facing the menu camera
-// (which looks along +z), with pictures drawn at twice that size.
+// (which looks along -z), with pictures drawn at twice that size.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -41,9 +41,10 @@ const Piece pieces[] = {
     {"automatic", 300, 40, Art::Amber},
 };
 
-// A quad of w x h centred on the origin. Its triangles run so that their
-// right-hand normal points along +z, away from the camera: the widget
-// loader reverses every face and culls counter-clockwise ones.
+// A quad of w x h centred on the origin, facing the menu camera at +z. Its
+// triangles run so that their right-hand normal points along +z: the widget
+// loader reverses every face, the renderer mirrors the view's y axis, and
+// counter-clockwise faces are culled.
 ModelMesh plateMesh(const std::string &name, float w, float h) {
   ModelMesh m;
   m.name = name;
@@ -126,14 +127,15 @@ Canvas cellPicture(int w, int h, int state) {
   return c;
 }
 
-// Ivory paper with faint row lines every 26 menu units (52 pixels).
-Canvas paperPicture(int w, int h, bool header) {
+// Ivory paper with faint row lines every row pixels from first (no lines
+// when row is 0).
+Canvas paperPicture(int w, int h, bool header, float first = 0, float row = 0) {
   Canvas c(w, h);
   c.shade([=](float x, float y) {
     float n = fractalNoise(x * 0.04f, y * 0.04f, 4, 5u);
     Rgba paper = header ? rgb(0.95f, 0.95f, 0.95f) : rgb(0.93f, 0.89f, 0.78f);
     paper = scaled(paper, 0.92f + 0.08f * n);
-    float line = header ? 0 : clamp01(1.2f - std::fabs(std::fmod(y, 52.0f) - 0.5f));
+    float line = row <= 0 || y < first ? 0 : clamp01(1.2f - std::fabs(std::fmod(y - first, row) - 0.5f));
     float side = clamp01(1.5f - std::min(x, w - x));
     float top = header ? clamp01(1.0f - y / 8.0f) * 0.3f : 0;
     paper = mix(paper, rgb(0.55f, 0.45f, 0.32f), std::max(line * 0.35f, side * 0.6f));
@@ -190,8 +192,15 @@ bool writePieceArt(const std::string &dir, const Piece &p) {
   case Art::Amber: return writePicture(base + ".png", panelPicture(w, h, true));
   case Art::Throws: return writePicture(base + ".png", throwsPicture(w, h));
   case Art::Paper: {
-    // The paper is plain colour: stored as RGB.
-    Canvas c = paperPicture(w, h, false);
+    // Textures are made square with the picture's width as their side, so
+    // the tall grid strips get square pictures, stretched over the model;
+    // the row lines follow the grid's rows (26 units, after the 30-unit
+    // header in the label strip, which is 524 units tall). Plain colour:
+    // stored as RGB.
+    const int side = 512;
+    float k = static_cast<float>(side) / p.height;
+    float first = p.height == 524 ? 30 * k : 0;
+    Canvas c = paperPicture(side, side, false, first, 26 * k);
     return writePng(base + ".png", c.width(), c.height(), PNG_RGB, c.rgb8());
   }
   case Art::Head: {

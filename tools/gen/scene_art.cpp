@@ -106,8 +106,8 @@ ModelMesh surroundMesh() {
 
 // Mesh 0 of the die: a cube of half extent 0.005, four points per face with
 // the face's cell of the 3 x 3 dice texture. The faces are wound so their
-// right-hand normal points inwards: the scene drawing culls clockwise
-// faces, which keeps the outside of a closed mesh.
+// right-hand normal points outwards: the renderer mirrors the view's y axis
+// and the scene drawing culls clockwise faces, which keeps the outside.
 ModelMesh dieMesh() {
   ModelMesh m;
   m.name = "die";
@@ -135,7 +135,7 @@ ModelMesh dieMesh() {
       float u = su[k] < 0 ? u0 : u1, t = sv[k] < 0 ? t1 : t0;
       idx[k] = texPoint(m, x, y, z, u, t);
     }
-    orientedQuad(m, idx[0], idx[1], idx[2], idx[3], -f.n[0], -f.n[1], -f.n[2]);
+    orientedQuad(m, idx[0], idx[1], idx[2], idx[3], f.n[0], f.n[1], f.n[2]);
   }
   return m;
 }
