@@ -15,6 +15,9 @@ extern const char *const CONFIG_PATH;
 // The name that FileException reports for it.
 extern const char *const CONFIG_NAME;
 
+// The game's settings, held once: the configuration file reads and writes
+// this record, the game is built on it (GameApp derives from it, so the
+// rules name the settings directly), and these are the only defaults.
 struct ConfigValues {
   int screenX = 800;
   int screenY = 600;
@@ -24,7 +27,7 @@ struct ConfigValues {
   int coefficientsOn = 0;
   int columnCount = 2;
   int columnKinds[MAX_COLUMNS] = {0, 0, 0, 0, 0};
-  int controls[MAX_PLAYERS] = {0, 1, 1, 1, 1, 1};
+  int controls[MAX_PLAYERS] = {0, 1, 1, 1, 1, 1};  // of each player: 0 human, 1 computer
 };
 
 // The longest token kept; longer ones are read to their end and skipped.

@@ -28,7 +28,10 @@ enum TurnMessage : int {
   MESSAGE_NO_THROW_LEFT = 2
 };
 
-class GameApp : public Application {
+// The settings (screen size, music, sound, players, coefficients, columns,
+// their kinds and who controls each player) are the ConfigValues base: one
+// record, with its defaults, that the configuration file reads and writes.
+class GameApp : public Application, public ConfigValues {
 public:
   // Sets the defaults and reads the configuration file at configPath. A
   // file that cannot be read leaves the defaults and its message in
@@ -54,8 +57,8 @@ public:
   // defaults; both raise FileException when the file cannot be opened.
   void loadConfig();
   void saveConfig();
-  ConfigValues configValues() const;
-  void applyConfigValues(const ConfigValues &values);
+  const ConfigValues &settings() const { return *this; }
+  ConfigValues &settings() { return *this; }
 
   // Score grid (of the current player).
   int scoreCategory(int index) const;
@@ -93,23 +96,18 @@ public:
   bool handleEvent(const InputEvent &event);
   void bindInput(SceneInput *input);
 
-  // Members in the order of the game's data; settings first.
+  // The game's state; the settings are the base record.
   char menuToRestore[64] = {};
-  int screenX = 800, screenY = 600;
-  int musicOn = 1;
-  int soundOn = 1;
   int appState = STARTUP;
   int turnPhase = ROLLING;
   int fiveDiceMode = 0;
   int gameOver = 0;
-  int playerCount = 2;
   int currentPlayer = 0;
   int throwsLeft = 0;
   TextureId *portraits = nullptr;
   int portraitCount = 0;
   TextureId digitImages[7] = {};  // [1..6]
   PlayerRecord players[MAX_PLAYERS];
-  int coefficientsOn = 0;
   int internalButtonFlag = 0;
   int announcedColumn = 0, announcedCategory = 0;
   int turnDone = 0;
@@ -117,8 +115,6 @@ public:
   int kept[DICE_COUNT] = {};
   TextureId faceImages[7] = {};  // [1..6]
   int toThrow[DICE_COUNT] = {};
-  int columnKinds[MAX_COLUMNS] = {};
-  int columnCount = 2;
   float computerDelay = 2000.0f;
   Vector3 cameraEye;
   Vector3 cameraTarget;

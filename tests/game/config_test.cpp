@@ -211,9 +211,9 @@ TEST_F(ConfigFiles, GameReadsSanitizesAndRewritesAllKeys) {
     EXPECT_EQ(game.playerCount, 4);
     EXPECT_EQ(game.columnCount, 2);  // 9 is not a column count
     EXPECT_EQ(game.columnKinds[1], BOTTOM_UP);
-    EXPECT_EQ(game.players[0].control, 0);
-    EXPECT_EQ(game.players[1].control, 1);
-    EXPECT_EQ(game.players[2].control, 0);
+    EXPECT_EQ(game.controls[0], 0);
+    EXPECT_EQ(game.controls[1], 1);
+    EXPECT_EQ(game.controls[2], 0);
     EXPECT_EQ(game.screenX, 800);
     EXPECT_EQ(game.computerDelay, 2000.0f);
     game.musicOn = 0;
@@ -282,7 +282,7 @@ TEST_F(ConfigFiles, AnEmptyFileLeavesTheGameDefaults) {
   EXPECT_EQ(game.menuToRestore[0], '\0');
   EXPECT_FLOAT_EQ(game.computerDelay, 2000.0f);
   for (int c = 0; c < MAX_COLUMNS; ++c) EXPECT_EQ(game.columnKinds[c], FIRST_THROW);
-  for (int p = 0; p < MAX_PLAYERS; ++p) EXPECT_EQ(game.players[p].control, p == 0 ? 0 : 1);
+  for (int p = 0; p < MAX_PLAYERS; ++p) EXPECT_EQ(game.controls[p], p == 0 ? 0 : 1);
   EXPECT_TRUE(game.legalMoves.empty());
 }
 
