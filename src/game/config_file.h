@@ -38,9 +38,16 @@ constexpr int CONFIG_TOKEN_MAX = 31;
 // the int range); a key with no value token keeps its value.
 void parseConfig(const char *text, size_t length, ConfigValues &values);
 
+// The heights kept with a known width: leaving the options keeps the
+// height the display really gave, which need not be the one the menus
+// pair with the width.
+constexpr int SCREEN_HEIGHT_MIN = 480;
+constexpr int SCREEN_HEIGHT_MAX = 4096;
+
 // Replaces each value outside its range by its default: players 1..6,
 // columns 1..5, kinds 0..4, switches and controls 0..1, a screen width of
-// 800, 1024 or 1280 with its height (an unknown width gives 800 x 600).
+// 800, 1024 or 1280 with a height of SCREEN_HEIGHT_MIN..SCREEN_HEIGHT_MAX,
+// else the width's own height (an unknown width gives 800 x 600).
 void sanitizeConfig(ConfigValues &values);
 
 // The 18 lines "key value" in the file's order.

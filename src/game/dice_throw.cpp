@@ -182,8 +182,12 @@ int DiceThrow::pickDieInScene(int x, int y) {
   return best;
 }
 
+// The tray is drawn at the renderer's real size, which a fall-back video
+// mode can make other than the configured one: the click is tested there.
 int DiceThrow::pickDieInTray(int x, int y) {
-  return pickTraySlot(x, y, game.screenX, game.screenY, game.toThrow, game.kept);
+  int width, height;
+  game.drawnScreenSize(width, height);
+  return pickTraySlot(x, y, width, height, game.toThrow, game.kept);
 }
 
 // Dice that leave the table's disc are turned back towards its centre.

@@ -6,15 +6,17 @@
 
 #include "game/exception.h"
 #include "game/game_random.h"
+#include "game/rules_text.h"
 
 // Stand-ins used until the real subsystems are bound.
 static SceneWidgets noWidgets;
 static DiceTable noTable;
 static GamePlatform noPlatform;
+static SoundPlayer noSound;
 
 GameApp::GameApp(const char *path)
     : configPath(path != nullptr ? path : CONFIG_PATH),
-      widgets(&noWidgets), table(&noTable), platform(&noPlatform) {
+      widgets(&noWidgets), table(&noTable), platform(&noPlatform), sound(&noSound) {
   bindInput(nullptr);
   // The object may be a static one, built before main: an exception here
   // would end the process without a word, so the message is kept instead.
@@ -44,6 +46,14 @@ void GameApp::bindServices(SceneWidgets *w, DiceTable *t, GamePlatform *p) {
 }
 
 // Reads into a copy, so a file that cannot be read changes nothing.
+void GameApp::bindSound(SoundPlayer *s) { sound = s != nullptr ? s : &noSound; }
+
+void GameApp::drawnScreenSize(int &width, int &height) {
+  if (platform->screenSize(width, height)) return;
+  width = screenX;
+  height = screenY;
+}
+
 void GameApp::loadConfig() {
   ConfigValues values = settings();
   readConfigFile(configPath.c_str(), values);
@@ -65,7 +75,11 @@ void GameApp::init() {
   lastTicks = platform->ticks();
 }
 
-void GameApp::applyVideoMode() { platform->setVideoMode(screenX, screenY); }
+void GameApp::applyVideoMode() {
+  requestedWidth = screenX;
+  requestedHeight = screenY;
+  platform->setVideoMode(screenX, screenY);
+}
 
 void GameApp::updateFrame() {
   unsigned now = platform->ticks();

@@ -14,7 +14,9 @@
 #include "game/config_file.h"
 #include "game/game_input.h"
 #include "game/game_services.h"
+#include "game/rules_text.h"
 #include "game/score_grid.h"
+#include "game/sound_player.h"
 #include "math/vector.h"
 
 enum AppState : int { STARTUP = 0, MENUS = 1, GAME = 2, RULES = 4 };
@@ -46,6 +48,7 @@ public:
 
   // The subsystems the game talks to; null keeps the do-nothing default.
   void bindServices(SceneWidgets *widgets, DiceTable *table, GamePlatform *platform);
+  void bindSound(SoundPlayer *sound);
 
   void init() override;
   void shutdown() override;
@@ -79,6 +82,17 @@ public:
   void handleGuiActions(float dt);
   // One in-game button message of a human player.
   void onGameMessage(const std::string &name);
+  // One widget message of the menus.
+  void onMenuMessage(const std::string &name);
+
+  // Menus: arranges the widgets the script built for the settings, once
+  // at start-up.
+  void buildMenus();
+  // Reads and wraps the rules text (a missing file gives no lines).
+  void loadRules();
+  // The size the picture is really drawn at: the renderer's, or the
+  // configured one when nothing draws.
+  void drawnScreenSize(int &width, int &height);
 
   // The dice (through the dice table).
   void prepareThrow();
@@ -124,8 +138,15 @@ public:
   TextureId cursorTexture = 0;
   std::vector<LegalMove> legalMoves;
   int creditsShown = 0;
+  // The rules screen: the wrapped lines, the atlas entry of each once
+  // rendered, the y of line 0.
+  std::vector<std::u16string> rulesLines;
+  std::vector<int> rulesTextures;
   int rulesScroll = 100;
   int rulesLineCount = 0;
+  std::string rulesPath = RULES_PATH;
+  // The video mode last asked for (0 before the first).
+  int requestedWidth = 0, requestedHeight = 0;
   // Turns the computer ended with a 0 in the first empty cell because no
   // legal move was left.
   int computerGiveUps = 0;
@@ -164,11 +185,23 @@ private:
   void handleRulesEvent(const InputEvent &event);
   void escapeInMenus(bool &stop);
   void closeCredits();
+  void placeMainMenu();
+  void showPlayerCount();
+  void showColumnCount();
+  void layoutPlayerSlots();
+  void anchorPanels();
+  void selectResolutionLabels();
+  void selectSwitchLabels();
+  void dealPortraits();
+  void stepPortrait(int player);
+  void leaveOptions();
+  bool onNumberedMenuMessage(const std::string &name);
 
   SceneWidgets *widgets;
   DiceTable *table;
   GamePlatform *platform;
   SceneInput *input;
+  SoundPlayer *sound;
 };
 
 // Runs the application; when its configuration could not be read, prints

@@ -343,18 +343,9 @@ void GameApp::onGameMessage(const std::string &name) {
     }
 }
 
-void GameApp::handleGuiActions(float dt) {
-  std::string name;
-  while (widgets->popStoredMessage(name) && !name.empty()) {
-    if (appState == GAME) onGameMessage(name);
-    name.clear();
-  }
-  widgets->processEvents(dt);
-}
-
 void GameApp::showResults() {
   appState = MENUS;
-  widgets->setNodeVisible("MENU_ENDGAME", true);
+  widgets->showMenu("MENU_ENDGAME");
   widgets->setNodeVisible("MENU_GRID", false);
   widgets->setNodeVisible("MENU_INTERFACE", false);
   gameOver = 1;
