@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "render/deflate_inflate.h"
-#include "render/deflate_test_util.h"
-#include "render/png_decode.h"
-#include "render/png_libpng.h"
+#include "render/image/deflate_inflate.h"
+#include "render/image/deflate_test_util.h"
+#include "render/image/png_decode.h"
+#include "render/image/png_libpng.h"
 
 namespace {
 

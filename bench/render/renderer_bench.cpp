@@ -3,8 +3,8 @@
 // with and without its log. The recording backend without its log is the
 // engine's own overhead.
 #define GL_GLEXT_PROTOTYPES 1
-#include "render/gfx_gl.h"
-#include "render/gfx_recording.h"
+#include "render/gfx/gl/gfx_gl.h"
+#include "render/gfx/recording/gfx_recording.h"
 #include "render/renderer.h"
 
 #include <GL/gl.h>

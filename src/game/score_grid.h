@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "render/texture/texture_id.h"
+
 // The thirteen scoring cells; the ids ("1".."6", "MINI", ...) are the texts
 // used in the names of the grid widgets.
 enum ScoreCategory : int {
@@ -29,8 +31,6 @@ constexpr int MAX_PLAYERS = 6;
 constexpr int MAX_COLUMNS = 5;
 constexpr int DICE_COUNT = 5;
 constexpr int PLAYER_NAME_LENGTH = 64;  // wide characters, NUL included
-
-typedef int TextureId;
 
 struct ScoreColumn {
   int slots[SLOT_COUNT];

@@ -1,7 +1,7 @@
 // Construction, release and the small shared pieces of the renderer.
 #include "render/renderer.h"
 
-#include "render/texture_manager.h"
+#include "render/texture/texture_manager.h"
 
 #include <cstring>
 

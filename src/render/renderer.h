@@ -8,7 +8,7 @@
 #include "math/indexed_list.h"
 #include "math/matrix4.h"
 #include "math/vector.h"
-#include "render/gfx_layer.h"
+#include "render/gfx/gfx_layer.h"
 #include "render/material.h"
 
 #include <cstdint>

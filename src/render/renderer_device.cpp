@@ -2,7 +2,7 @@
 // fall-backs, first creation and reset, render-target textures, device loss.
 #include "render/renderer.h"
 
-#include "render/texture_manager.h"
+#include "render/texture/texture_manager.h"
 
 #include <vector>
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "render/deflate_inflate.h"
+#include "render/image/deflate_inflate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // The first byte picks the output size, so the output limit is exercised.

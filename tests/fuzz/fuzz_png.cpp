@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "render/png_decode.h"
-#include "render/png_libpng.h"
+#include "render/image/png_decode.h"
+#include "render/image/png_libpng.h"
 
 // Rewrites every chunk CRC so that mutated inputs get past the CRC checks
 // and reach the image data.

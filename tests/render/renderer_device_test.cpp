@@ -1,6 +1,6 @@
 // Device creation, mode choice, format fall-backs, reset bookkeeping and
 // release, read from the recording backend's call log.
-#include "recording_fixture.h"
+#include "render/gfx/recording_fixture.h"
 
 #include <cmath>
 #include <set>

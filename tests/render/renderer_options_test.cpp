@@ -1,6 +1,6 @@
 // Engine options (names, keys, defaults, -666 for an absent one) and the
 // engine log.
-#include "render/gfx_recording.h"
+#include "render/gfx/recording/gfx_recording.h"
 #include "render/render_log.h"
 #include "render/renderer.h"
 

@@ -1,6 +1,6 @@
 // Renderer::setState: every code and value against the device calls it
 // makes, with the 2D batch drawn first by the codes that must draw it.
-#include "recording_fixture.h"
+#include "render/gfx/recording_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Transforms with the mirrored view, the perspective and its inverse for
 // picking, colours, light slots and the 2D quads with their batch.
-#include "recording_fixture.h"
+#include "render/gfx/recording_fixture.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,0 +1,495 @@
+// The OpenGL device: its state records (kept so that a new context gets
+// them again), resources, the frame and clears.
+#define GL_GLEXT_PROTOTYPES 1
+#include "render/gfx/gl/gfx_gl.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL.h>
+
+#include <cstring>
+
+namespace {
+
+GLenum glCompare(uint32_t c) {
+  switch (c) {
+  case GFX_CMP_NEVER: return GL_NEVER;
+  case GFX_CMP_LESS: return GL_LESS;
+  case GFX_CMP_EQUAL: return GL_EQUAL;
+  case GFX_CMP_LESSEQUAL: return GL_LEQUAL;
+  case GFX_CMP_GREATER: return GL_GREATER;
+  case GFX_CMP_NOTEQUAL: return GL_NOTEQUAL;
+  case GFX_CMP_GREATEREQUAL: return GL_GEQUAL;
+  default: return GL_ALWAYS;
+  }
+}
+
+GLenum glBlendFactor(uint32_t b) {
+  switch (b) {
+  case GFX_BLEND_ZERO: return GL_ZERO;
+  case GFX_BLEND_SRCCOLOR: return GL_SRC_COLOR;
+  case GFX_BLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+  case GFX_BLEND_SRCALPHA: return GL_SRC_ALPHA;
+  case GFX_BLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+  case GFX_BLEND_DESTALPHA: return GL_DST_ALPHA;
+  case GFX_BLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+  case GFX_BLEND_DESTCOLOR: return GL_DST_COLOR;
+  case GFX_BLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+  default: return GL_ONE;
+  }
+}
+
+// INCR and DECR wrap around; the saturating forms are GL's plain ones.
+GLenum glStencilOpOf(uint32_t op) {
+  switch (op) {
+  case GFX_STENCILOP_ZERO: return GL_ZERO;
+  case GFX_STENCILOP_REPLACE: return GL_REPLACE;
+  case GFX_STENCILOP_INCRSAT: return GL_INCR;
+  case GFX_STENCILOP_DECRSAT: return GL_DECR;
+  case GFX_STENCILOP_INVERT: return GL_INVERT;
+  case GFX_STENCILOP_INCR: return GL_INCR_WRAP;
+  case GFX_STENCILOP_DECR: return GL_DECR_WRAP;
+  default: return GL_KEEP;
+  }
+}
+
+void enableIf(GLenum cap, bool on) {
+  if (on)
+    glEnable(cap);
+  else
+    glDisable(cap);
+}
+
+bool textureFormatOk(GfxFormat f) {
+  return f == GFX_FMT_R5G6B5 || f == GFX_FMT_X1R5G5B5 || f == GFX_FMT_A4R4G4B4 ||
+         f == GFX_FMT_X8R8G8B8 || f == GFX_FMT_A8R8G8B8;
+}
+
+}  // namespace
+
+GfxResult GlBuffer::lock(int offset, int size, void **out) {
+  int length = static_cast<int>(bytes.size());
+  if (locked || offset < 0 || size < 0 || offset > length || size > length - offset)
+    return GFX_FAIL;
+  locked = true;
+  *out = bytes.data() + offset;
+  return GFX_OK;
+}
+
+GfxResult GlBuffer::unlock() {
+  if (!locked)
+    return GFX_FAIL;
+  locked = false;
+  return GFX_OK;
+}
+
+GfxResult GlSystem::createDevice(int adapter, GfxDeviceType, void *, int,
+                                 const GfxPresentParams &params, GfxDevice **out) {
+  if (adapter != 0 || !platform->windowOpen)
+    return GFX_FAIL;
+  *out = new GlDevice(platform, params);
+  return GFX_OK;
+}
+
+GlDevice::GlDevice(GlPlatform *platform_, const GfxPresentParams &p)
+    : platform(platform_), params(p), generation(platform_->contextGeneration),
+      backBuffer(nullptr), depthBuffer(nullptr) {
+  reset(p);
+}
+
+GlDevice::~GlDevice() {
+  if (white)
+    white->release();
+  for (GfxTexture *&t : textures)
+    if (t)
+      t->release();
+  if (stream0)
+    stream0->release();
+  if (indices)
+    indices->release();
+  if (backBuffer)
+    backBuffer->release();
+  if (depthBuffer)
+    depthBuffer->release();
+}
+
+bool GlDevice::contextCurrent() const {
+  return platform->windowOpen && generation == platform->contextGeneration;
+}
+
+GfxResult GlDevice::testCooperativeLevel() {
+  if (!platform->windowOpen)
+    return GFX_DEVICE_LOST;
+  if (generation != platform->contextGeneration)
+    return GFX_DEVICE_NOT_RESET;
+  return GFX_OK;
+}
+
+// Like a reset of the device the engine was written for: every state goes
+// back to its default, the viewport covers the back buffer, and the lights
+// are forgotten (the engine sets them again).
+GfxResult GlDevice::reset(const GfxPresentParams &p) {
+  if (!platform->windowOpen)
+    return GFX_FAIL;
+  params = p;
+  generation = platform->contextGeneration;
+  if (backBuffer)
+    backBuffer->release();
+  if (depthBuffer)
+    depthBuffer->release();
+  backBuffer = new GlSurface(platform->width, platform->height, p.backBufferFormat);
+  depthBuffer = new GlSurface(platform->width, platform->height, p.autoDepthStencilFormat);
+
+  std::memset(renderStates, 0, sizeof renderStates);
+  renderStates[GFX_RS_ZENABLE] = p.enableAutoDepthStencil ? 1 : 0;
+  renderStates[GFX_RS_ZWRITEENABLE] = 1;
+  renderStates[GFX_RS_ZFUNC] = GFX_CMP_LESSEQUAL;
+  renderStates[GFX_RS_CULLMODE] = GFX_CULL_CCW;
+  renderStates[GFX_RS_SHADEMODE] = GFX_SHADE_GOURAUD;
+  renderStates[GFX_RS_SRCBLEND] = GFX_BLEND_ONE;
+  renderStates[GFX_RS_DESTBLEND] = GFX_BLEND_ZERO;
+  renderStates[GFX_RS_ALPHAFUNC] = GFX_CMP_ALWAYS;
+  renderStates[GFX_RS_LIGHTING] = 1;
+  renderStates[GFX_RS_STENCILFUNC] = GFX_CMP_ALWAYS;
+  renderStates[GFX_RS_STENCILMASK] = 0xffffffffu;
+  renderStates[GFX_RS_STENCILWRITEMASK] = 0xffffffffu;
+  renderStates[GFX_RS_STENCILFAIL] = GFX_STENCILOP_KEEP;
+  renderStates[GFX_RS_STENCILZFAIL] = GFX_STENCILOP_KEEP;
+  renderStates[GFX_RS_STENCILPASS] = GFX_STENCILOP_KEEP;
+  renderStates[GFX_RS_COLORWRITEENABLE] = 0xf;
+  for (int s = 0; s < STAGES; s++) {
+    uint32_t *st = stageStates[s];
+    st[GFX_TSS_COLOROP] = s == 0 ? GFX_TOP_MODULATE : GFX_TOP_DISABLE;
+    st[GFX_TSS_ALPHAOP] = s == 0 ? GFX_TOP_SELECTARG1 : GFX_TOP_DISABLE;
+    st[GFX_TSS_COLORARG1] = st[GFX_TSS_ALPHAARG1] = GFX_TA_TEXTURE;
+    st[GFX_TSS_COLORARG2] = st[GFX_TSS_ALPHAARG2] = GFX_TA_CURRENT;
+    st[GFX_TSS_TEXCOORDINDEX] = static_cast<uint32_t>(s);
+    st[GFX_TSS_ADDRESSU] = st[GFX_TSS_ADDRESSV] = GFX_TADDRESS_WRAP;
+    st[GFX_TSS_MAGFILTER] = st[GFX_TSS_MINFILTER] = GFX_TEXF_POINT;
+    st[GFX_TSS_MIPFILTER] = GFX_TEXF_NONE;
+  }
+  for (int i = 0; i < LIGHTS; i++) {
+    lights[i] = GfxLight();
+    lightOn[i] = false;
+  }
+  world = view = projection = GfxMatrix();
+  material = GfxMaterial();
+  viewport = GfxViewport();
+  viewport.width = platform->width;
+  viewport.height = platform->height;
+  initContext();
+  return GFX_OK;
+}
+
+void GlDevice::initContext() {
+  GLint units = 0, maxLights = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+  glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
+  textureUnits = units < 1 ? 1 : units > STAGES ? STAGES : units;
+  glLights = maxLights < 1 ? 1 : maxLights;
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+  // Flat shading takes the first vertex's colour.
+  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  for (int s = GFX_RS_ZENABLE; s < GFX_RS_COUNT; s++)
+    applyRenderState(static_cast<GfxRenderState>(s));
+  applyViewport();
+}
+
+void GlDevice::applyStencil() {
+  uint32_t *rs = renderStates;
+  glStencilFunc(glCompare(rs[GFX_RS_STENCILFUNC]), static_cast<GLint>(rs[GFX_RS_STENCILREF]),
+                rs[GFX_RS_STENCILMASK]);
+  glStencilOp(glStencilOpOf(rs[GFX_RS_STENCILFAIL]), glStencilOpOf(rs[GFX_RS_STENCILZFAIL]),
+              glStencilOpOf(rs[GFX_RS_STENCILPASS]));
+  glStencilMask(rs[GFX_RS_STENCILWRITEMASK]);
+}
+
+void GlDevice::applyBlend() {
+  glBlendFunc(glBlendFactor(renderStates[GFX_RS_SRCBLEND]),
+              glBlendFactor(renderStates[GFX_RS_DESTBLEND]));
+}
+
+// States that GL keeps as such are set at once; lighting, the ambient
+// colour and the texture wrap flags are read at draw time.
+void GlDevice::applyRenderState(GfxRenderState state) {
+  uint32_t v = renderStates[state];
+  switch (state) {
+  case GFX_RS_ZENABLE: enableIf(GL_DEPTH_TEST, v != 0); break;
+  case GFX_RS_ZWRITEENABLE: glDepthMask(v ? GL_TRUE : GL_FALSE); break;
+  case GFX_RS_ZFUNC: glDepthFunc(glCompare(v)); break;
+  case GFX_RS_ZBIAS:
+    enableIf(GL_POLYGON_OFFSET_FILL, v != 0);
+    glPolygonOffset(0.0f, -static_cast<float>(v));
+    break;
+  case GFX_RS_CULLMODE:
+    // Both interfaces see the winding on the screen as the viewer does.
+    enableIf(GL_CULL_FACE, v == GFX_CULL_CW || v == GFX_CULL_CCW);
+    glCullFace(GL_BACK);
+    glFrontFace(v == GFX_CULL_CW ? GL_CCW : GL_CW);
+    break;
+  case GFX_RS_SHADEMODE: glShadeModel(v == GFX_SHADE_FLAT ? GL_FLAT : GL_SMOOTH); break;
+  case GFX_RS_ALPHABLENDENABLE: enableIf(GL_BLEND, v != 0); break;
+  case GFX_RS_SRCBLEND:
+  case GFX_RS_DESTBLEND: applyBlend(); break;
+  case GFX_RS_ALPHATESTENABLE: enableIf(GL_ALPHA_TEST, v != 0); break;
+  case GFX_RS_ALPHAREF:
+  case GFX_RS_ALPHAFUNC:
+    glAlphaFunc(glCompare(renderStates[GFX_RS_ALPHAFUNC]),
+                static_cast<float>(renderStates[GFX_RS_ALPHAREF] & 0xff) / 255.0f);
+    break;
+  case GFX_RS_DITHERENABLE: enableIf(GL_DITHER, v != 0); break;
+  case GFX_RS_STENCILENABLE: enableIf(GL_STENCIL_TEST, v != 0); break;
+  case GFX_RS_STENCILFUNC:
+  case GFX_RS_STENCILREF:
+  case GFX_RS_STENCILMASK:
+  case GFX_RS_STENCILWRITEMASK:
+  case GFX_RS_STENCILFAIL:
+  case GFX_RS_STENCILZFAIL:
+  case GFX_RS_STENCILPASS: applyStencil(); break;
+  case GFX_RS_FOGENABLE: enableIf(GL_FOG, v != 0); break;
+  case GFX_RS_NORMALIZENORMALS: enableIf(GL_NORMALIZE, v != 0); break;
+  case GFX_RS_COLORWRITEENABLE:
+    glColorMask((v & 1) != 0, (v & 2) != 0, (v & 4) != 0, (v & 8) != 0);
+    break;
+  default: break;
+  }
+}
+
+GfxResult GlDevice::setRenderState(GfxRenderState state, uint32_t value) {
+  if (state <= 0 || state >= GFX_RS_COUNT)
+    return GFX_FAIL;
+  renderStates[state] = value;
+  if (contextCurrent())
+    applyRenderState(state);
+  return GFX_OK;
+}
+
+GfxResult GlDevice::setTextureStageState(int stage, GfxTextureStageState state,
+                                         uint32_t value) {
+  if (stage < 0 || stage >= STAGES || state <= 0 || state >= GFX_TSS_COUNT)
+    return GFX_FAIL;
+  stageStates[stage][state] = value;
+  return GFX_OK;
+}
+
+GfxResult GlDevice::setTexture(int stage, GfxTexture *t) {
+  if (stage < 0 || stage >= STAGES)
+    return GFX_FAIL;
+  if (t)
+    t->addRef();
+  if (textures[stage])
+    textures[stage]->release();
+  textures[stage] = t;
+  return GFX_OK;
+}
+
+GfxResult GlDevice::getTexture(int stage, GfxTexture **out) {
+  if (stage < 0 || stage >= STAGES)
+    return GFX_FAIL;
+  if (textures[stage])
+    textures[stage]->addRef();
+  *out = textures[stage];
+  return GFX_OK;
+}
+
+// The viewport's top-left origin becomes GL's bottom-left one.
+void GlDevice::applyViewport() {
+  int flippedY = platform->height - viewport.y - viewport.height;
+  glViewport(viewport.x, flippedY, viewport.width, viewport.height);
+  glDepthRange(viewport.minZ, viewport.maxZ);
+}
+
+GfxResult GlDevice::setViewport(const GfxViewport &v) {
+  if (v.width <= 0 || v.height <= 0)
+    return GFX_FAIL;
+  viewport = v;
+  if (contextCurrent())
+    applyViewport();
+  return GFX_OK;
+}
+
+GfxResult GlDevice::getViewport(GfxViewport *out) {
+  *out = viewport;
+  return GFX_OK;
+}
+
+// A clear touches every pixel of the viewport whatever the depth, stencil
+// and colour write masks say; the masks are put back afterwards.
+GfxResult GlDevice::clear(int flags, uint32_t argb, float z, uint32_t stencil) {
+  if (!contextCurrent())
+    return GFX_FAIL;
+  GLbitfield bits = 0;
+  if (flags & GFX_CLEAR_TARGET) {
+    glClearColor(static_cast<float>((argb >> 16) & 0xff) / 255.0f,
+                 static_cast<float>((argb >> 8) & 0xff) / 255.0f,
+                 static_cast<float>(argb & 0xff) / 255.0f,
+                 static_cast<float>(argb >> 24) / 255.0f);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    bits |= GL_COLOR_BUFFER_BIT;
+  }
+  if (flags & GFX_CLEAR_ZBUFFER) {
+    glClearDepth(z);
+    glDepthMask(GL_TRUE);
+    bits |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (flags & GFX_CLEAR_STENCIL) {
+    glClearStencil(static_cast<GLint>(stencil));
+    glStencilMask(0xffffffffu);
+    bits |= GL_STENCIL_BUFFER_BIT;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(viewport.x, platform->height - viewport.y - viewport.height, viewport.width,
+            viewport.height);
+  glClear(bits);
+  glDisable(GL_SCISSOR_TEST);
+  applyRenderState(GFX_RS_COLORWRITEENABLE);
+  applyRenderState(GFX_RS_ZWRITEENABLE);
+  applyStencil();
+  return GFX_OK;
+}
+
+GfxResult GlDevice::present() {
+  if (!contextCurrent())
+    return GFX_FAIL;
+  SDL_GL_SwapBuffers();
+  return GFX_OK;
+}
+
+GfxResult GlDevice::getBackBuffer(int index, GfxSurface **out) {
+  if (index != 0)
+    return GFX_FAIL;
+  backBuffer->addRef();
+  *out = backBuffer;
+  return GFX_OK;
+}
+
+// Only the window's own buffers can be the target.
+GfxResult GlDevice::setRenderTarget(GfxSurface *color, GfxSurface *depth) {
+  if (color != backBuffer || (depth && depth != depthBuffer))
+    return GFX_FAIL;
+  return GFX_OK;
+}
+
+GfxResult GlDevice::getRenderTarget(GfxSurface **out) {
+  backBuffer->addRef();
+  *out = backBuffer;
+  return GFX_OK;
+}
+
+GfxResult GlDevice::getDepthStencilSurface(GfxSurface **out) {
+  depthBuffer->addRef();
+  *out = depthBuffer;
+  return GFX_OK;
+}
+
+GfxResult GlDevice::createDepthStencilSurface(int, int, GfxFormat, GfxSurface **) {
+  return GFX_FAIL;
+}
+
+GfxResult GlDevice::setTransform(GfxTransform which, const GfxMatrix &m) {
+  switch (which) {
+  case GFX_TS_WORLD: world = m; return GFX_OK;
+  case GFX_TS_VIEW: view = m; return GFX_OK;
+  case GFX_TS_PROJECTION: projection = m; return GFX_OK;
+  }
+  return GFX_FAIL;
+}
+
+GfxResult GlDevice::getTransform(GfxTransform which, GfxMatrix *out) {
+  switch (which) {
+  case GFX_TS_WORLD: *out = world; return GFX_OK;
+  case GFX_TS_VIEW: *out = view; return GFX_OK;
+  case GFX_TS_PROJECTION: *out = projection; return GFX_OK;
+  }
+  return GFX_FAIL;
+}
+
+GfxResult GlDevice::setLight(int index, const GfxLight &light) {
+  if (index < 0 || index >= LIGHTS)
+    return GFX_FAIL;
+  lights[index] = light;
+  return GFX_OK;
+}
+
+GfxResult GlDevice::lightEnable(int index, bool enable) {
+  if (index < 0 || index >= LIGHTS)
+    return GFX_FAIL;
+  lightOn[index] = enable;
+  return GFX_OK;
+}
+
+GfxResult GlDevice::setMaterial(const GfxMaterial &m) {
+  material = m;
+  return GFX_OK;
+}
+
+GfxResult GlDevice::createTexture(int width, int height, int levels, int usage,
+                                  GfxFormat format, GfxPool, GfxTexture **out) {
+  if (width <= 0 || height <= 0 || !textureFormatOk(format) ||
+      (usage & (GFX_USAGE_RENDERTARGET | GFX_USAGE_DEPTHSTENCIL)))
+    return GFX_FAIL;
+  GLint maxSize = 0;
+  if (contextCurrent()) {
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (width > maxSize || height > maxSize)
+      return GFX_FAIL;
+  }
+  // Level count 0 asks for the whole chain down to 1 x 1.
+  int full = 1;
+  for (int side = width > height ? width : height; side > 1; side /= 2)
+    full++;
+  if (levels <= 0 || levels > full)
+    levels = full;
+  *out = new GlTexture(platform, width, height, levels, format);
+  return GFX_OK;
+}
+
+GfxResult GlDevice::createVertexBuffer(int length, int, uint32_t vertexFormat, GfxPool,
+                                       GfxVertexBuffer **out) {
+  if (length <= 0)
+    return GFX_FAIL;
+  *out = new GlVertexBuffer(length, vertexFormat);
+  return GFX_OK;
+}
+
+GfxResult GlDevice::createIndexBuffer(int length, int, GfxFormat format, GfxPool,
+                                      GfxIndexBuffer **out) {
+  if (length <= 0 || format != GFX_FMT_INDEX16)
+    return GFX_FAIL;
+  *out = new GlIndexBuffer(length, format);
+  return GFX_OK;
+}
+
+// The effect runtime is not part of this backend yet: every effect fails to
+// compile, which the engine's callers turn into their error results.
+GfxResult GlDevice::createEffect(const char *, int, GfxEffect **) { return GFX_FAIL; }
+
+GfxResult GlDevice::setStreamSource(int stream, GfxVertexBuffer *buffer, int stride) {
+  if (stream != 0)
+    return GFX_FAIL;
+  if (buffer)
+    buffer->addRef();
+  if (stream0)
+    stream0->release();
+  stream0 = buffer;
+  stream0Stride = stride;
+  return GFX_OK;
+}
+
+GfxResult GlDevice::setIndices(GfxIndexBuffer *buffer, int base) {
+  if (buffer)
+    buffer->addRef();
+  if (indices)
+    indices->release();
+  indices = buffer;
+  baseVertex = base;
+  return GFX_OK;
+}
+
+GfxResult GlDevice::setVertexShader(uint32_t vertexFormat) {
+  fvf = vertexFormat;
+  return GFX_OK;
+}

@@ -1,0 +1,395 @@
+// The draw path of the OpenGL device: transforms, lights, texture stages
+// and vertex arrays are set from the device's records at every draw.
+#define GL_GLEXT_PROTOTYPES 1
+#include "render/gfx/gl/gfx_gl.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstring>
+
+namespace {
+
+GLenum glPrimitive(GfxPrimitiveType type) {
+  switch (type) {
+  case GFX_PT_POINTLIST: return GL_POINTS;
+  case GFX_PT_LINELIST: return GL_LINES;
+  case GFX_PT_LINESTRIP: return GL_LINE_STRIP;
+  case GFX_PT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+  case GFX_PT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+  default: return GL_TRIANGLES;
+  }
+}
+
+void colorArray(GLenum pname, GLenum light, const GfxColorValue &c) {
+  const float v[4] = {c.r, c.g, c.b, c.a};
+  glLightfv(light, pname, v);
+}
+
+void materialColor(GLenum pname, const GfxColorValue &c) {
+  const float v[4] = {c.r, c.g, c.b, c.a};
+  glMaterialfv(GL_FRONT_AND_BACK, pname, v);
+}
+
+GLenum glSource(uint32_t arg) {
+  switch (arg & GFX_TA_SELECTMASK) {
+  case GFX_TA_TEXTURE: return GL_TEXTURE;
+  case GFX_TA_CURRENT: return GL_PREVIOUS;
+  case GFX_TA_TFACTOR: return GL_CONSTANT;
+  default: return GL_PRIMARY_COLOR;
+  }
+}
+
+GLenum glOperand(uint32_t arg, bool alpha) {
+  bool complement = (arg & GFX_TA_COMPLEMENT) != 0;
+  if (alpha || (arg & GFX_TA_ALPHAREPLICATE))
+    return complement ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+  return complement ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR;
+}
+
+// One channel group (colour or alpha) of a stage as a texture-env combine.
+void setCombine(bool alpha, uint32_t op, uint32_t arg1, uint32_t arg2) {
+  const GLenum combine = alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB;
+  const GLenum src[3] = {alpha ? GLenum(GL_SRC0_ALPHA) : GLenum(GL_SRC0_RGB),
+                         alpha ? GLenum(GL_SRC1_ALPHA) : GLenum(GL_SRC1_RGB),
+                         alpha ? GLenum(GL_SRC2_ALPHA) : GLenum(GL_SRC2_RGB)};
+  const GLenum operand[3] = {alpha ? GLenum(GL_OPERAND0_ALPHA) : GLenum(GL_OPERAND0_RGB),
+                             alpha ? GLenum(GL_OPERAND1_ALPHA) : GLenum(GL_OPERAND1_RGB),
+                             alpha ? GLenum(GL_OPERAND2_ALPHA) : GLenum(GL_OPERAND2_RGB)};
+  GLenum mode = GL_MODULATE;
+  float scale = 1.0f;
+  uint32_t a = arg1, b = arg2;
+  GLenum thirdSource = GL_PRIMARY_COLOR;
+  switch (op) {
+  case GFX_TOP_DISABLE:
+    // Alpha of an enabled stage with its alpha operation off: passed on.
+    mode = GL_REPLACE;
+    a = GFX_TA_CURRENT;
+    break;
+  case GFX_TOP_SELECTARG1: mode = GL_REPLACE; break;
+  case GFX_TOP_SELECTARG2: mode = GL_REPLACE; a = arg2; break;
+  case GFX_TOP_MODULATE2X: scale = 2.0f; break;
+  case GFX_TOP_MODULATE4X: scale = 4.0f; break;
+  case GFX_TOP_ADD: mode = GL_ADD; break;
+  case GFX_TOP_ADDSIGNED: mode = GL_ADD_SIGNED; break;
+  case GFX_TOP_SUBTRACT: mode = GL_SUBTRACT; break;
+  case GFX_TOP_BLENDDIFFUSEALPHA: mode = GL_INTERPOLATE; thirdSource = GL_PRIMARY_COLOR; break;
+  case GFX_TOP_BLENDTEXTUREALPHA: mode = GL_INTERPOLATE; thirdSource = GL_TEXTURE; break;
+  case GFX_TOP_BLENDCURRENTALPHA: mode = GL_INTERPOLATE; thirdSource = GL_PREVIOUS; break;
+  case GFX_TOP_DOTPRODUCT3: mode = alpha ? GL_MODULATE : GL_DOT3_RGBA; break;
+  default: break;
+  }
+  glTexEnvi(GL_TEXTURE_ENV, combine, static_cast<GLint>(mode));
+  glTexEnvi(GL_TEXTURE_ENV, src[0], static_cast<GLint>(glSource(a)));
+  glTexEnvi(GL_TEXTURE_ENV, operand[0], static_cast<GLint>(glOperand(a, alpha)));
+  glTexEnvi(GL_TEXTURE_ENV, src[1], static_cast<GLint>(glSource(b)));
+  glTexEnvi(GL_TEXTURE_ENV, operand[1], static_cast<GLint>(glOperand(b, alpha)));
+  glTexEnvi(GL_TEXTURE_ENV, src[2], static_cast<GLint>(thirdSource));
+  glTexEnvi(GL_TEXTURE_ENV, operand[2], GL_SRC_ALPHA);
+  glTexEnvf(GL_TEXTURE_ENV, alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE, scale);
+}
+
+GLint glWrap(uint32_t address) {
+  switch (address) {
+  case GFX_TADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+  case GFX_TADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+  default: return GL_REPEAT;
+  }
+}
+
+GLint glMinFilter(uint32_t minFilter, uint32_t mipFilter) {
+  bool linear = minFilter == GFX_TEXF_LINEAR;
+  switch (mipFilter) {
+  case GFX_TEXF_POINT: return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+  case GFX_TEXF_LINEAR: return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+  default: return linear ? GL_LINEAR : GL_NEAREST;
+  }
+}
+
+}  // namespace
+
+// Pre-transformed vertices are in pixels of the viewport with their centres
+// at whole coordinates; GL's pixel centres are half a pixel further on, and
+// its y axis points up. Other vertices go through world x view, and the
+// projection's clip depth 0..w is widened to GL's -w..w.
+void GlDevice::setupTransforms(bool pretransformed) {
+  float m[16] = {0};
+  glMatrixMode(GL_PROJECTION);
+  if (pretransformed) {
+    float w = static_cast<float>(viewport.width), h = static_cast<float>(viewport.height);
+    m[0] = 2.0f / w;
+    m[5] = -2.0f / h;
+    m[10] = 2.0f;
+    m[12] = (0.5f - static_cast<float>(viewport.x)) * 2.0f / w - 1.0f;
+    m[13] = 1.0f - (0.5f - static_cast<float>(viewport.y)) * 2.0f / h;
+    m[14] = -1.0f;
+    m[15] = 1.0f;
+    glLoadMatrixf(m);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    return;
+  }
+  std::memcpy(m, projection.m, sizeof m);
+  for (int row = 0; row < 4; row++)
+    m[row * 4 + 2] = 2.0f * projection.m[row * 4 + 2] - projection.m[row * 4 + 3];
+  glLoadMatrixf(m);
+  GfxMatrix worldView;
+  gfxMatrixMultiply(&worldView, world, view);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(worldView.m);
+}
+
+// The enabled lights, lowest index first, take GL's lights; positions are
+// given in world space, so they are set under the view matrix alone.
+void GlDevice::setupLighting(bool lit, bool hasColor) {
+  if (!lit) {
+    glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_MATERIAL);
+    return;
+  }
+  uint32_t a = renderStates[GFX_RS_AMBIENT];
+  const float ambient[4] = {static_cast<float>((a >> 16) & 0xff) / 255.0f,
+                            static_cast<float>((a >> 8) & 0xff) / 255.0f,
+                            static_cast<float>(a & 0xff) / 255.0f, 1.0f};
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+
+  glDisable(GL_COLOR_MATERIAL);
+  materialColor(GL_AMBIENT, material.ambient);
+  materialColor(GL_DIFFUSE, material.diffuse);
+  materialColor(GL_SPECULAR,
+                renderStates[GFX_RS_SPECULARENABLE] ? material.specular : GfxColorValue());
+  materialColor(GL_EMISSION, material.emissive);
+  float shininess = material.power < 0.0f ? 0.0f : material.power > 128.0f ? 128.0f
+                                                                             : material.power;
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shininess);
+  // A vertex colour is the diffuse material of its vertex.
+  if (hasColor) {
+    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+  }
+
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadMatrixf(view.m);
+  int used = 0;
+  for (int i = 0; i < LIGHTS && used < glLights; i++) {
+    if (!lightOn[i])
+      continue;
+    const GfxLight &l = lights[i];
+    GLenum gl = GL_LIGHT0 + static_cast<GLenum>(used++);
+    glEnable(gl);
+    colorArray(GL_AMBIENT, gl, l.ambient);
+    colorArray(GL_DIFFUSE, gl, l.diffuse);
+    colorArray(GL_SPECULAR, gl, l.specular);
+    if (l.type == GFX_LIGHT_DIRECTIONAL) {
+      const float toLight[4] = {-l.direction.x, -l.direction.y, -l.direction.z, 0.0f};
+      glLightfv(gl, GL_POSITION, toLight);
+      glLightf(gl, GL_SPOT_CUTOFF, 180.0f);
+      glLightf(gl, GL_CONSTANT_ATTENUATION, 1.0f);
+      glLightf(gl, GL_LINEAR_ATTENUATION, 0.0f);
+      glLightf(gl, GL_QUADRATIC_ATTENUATION, 0.0f);
+      continue;
+    }
+    const float position[4] = {l.position.x, l.position.y, l.position.z, 1.0f};
+    glLightfv(gl, GL_POSITION, position);
+    bool noAttenuation = l.attenuation0 == 0.0f && l.attenuation1 == 0.0f &&
+                         l.attenuation2 == 0.0f;
+    glLightf(gl, GL_CONSTANT_ATTENUATION, noAttenuation ? 1.0f : l.attenuation0);
+    glLightf(gl, GL_LINEAR_ATTENUATION, l.attenuation1);
+    glLightf(gl, GL_QUADRATIC_ATTENUATION, l.attenuation2);
+    if (l.type == GFX_LIGHT_SPOT) {
+      const float direction[3] = {l.direction.x, l.direction.y, l.direction.z};
+      glLightfv(gl, GL_SPOT_DIRECTION, direction);
+      float cutoff = l.phi * 0.5f * 57.29578f;
+      glLightf(gl, GL_SPOT_CUTOFF, cutoff > 90.0f ? 90.0f : cutoff < 0.0f ? 0.0f : cutoff);
+      glLightf(gl, GL_SPOT_EXPONENT, l.falloff < 0.0f ? 0.0f : l.falloff > 128.0f ? 128.0f : l.falloff);
+    } else {
+      glLightf(gl, GL_SPOT_CUTOFF, 180.0f);
+    }
+  }
+  for (int n = used; n < glLights; n++)
+    glDisable(GL_LIGHT0 + static_cast<GLenum>(n));
+  glPopMatrix();
+  glEnable(GL_LIGHTING);
+}
+
+// Address modes and filters belong to the stage; GL keeps them in the
+// texture object, so they are given to whatever texture the stage holds.
+void GlDevice::applySampler(int stage, GlTexture *t) {
+  const uint32_t *st = stageStates[stage];
+  int minFilter = glMinFilter(st[GFX_TSS_MINFILTER], st[GFX_TSS_MIPFILTER]);
+  int magFilter = st[GFX_TSS_MAGFILTER] == GFX_TEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+  int wrapU = glWrap(st[GFX_TSS_ADDRESSU]), wrapV = glWrap(st[GFX_TSS_ADDRESSV]);
+  if (t->appliedMin != minFilter)
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t->appliedMin = minFilter);
+  if (t->appliedMag != magFilter)
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->appliedMag = magFilter);
+  if (t->appliedWrapU != wrapU)
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, t->appliedWrapU = wrapU);
+  if (t->appliedWrapV != wrapV)
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t->appliedWrapV = wrapV);
+}
+
+void GlDevice::setupStage(int stage, const unsigned char *base, int stride,
+                          const GfxVertexLayout &layout) {
+  const uint32_t *st = stageStates[stage];
+  glEnable(GL_TEXTURE_2D);
+  GlTexture *t = static_cast<GlTexture *>(textures[stage]);
+  if (!t) {
+    if (!white) {
+      white = new GlTexture(platform, 1, 1, 1, GFX_FMT_A8R8G8B8);
+      GfxLockedRect r;
+      white->lockRect(0, &r);
+      std::memset(r.bits, 0xff, 4);
+      white->unlockRect(0);
+    }
+    t = white;
+  }
+  t->bind();
+  applySampler(stage, t);
+
+  int set = static_cast<int>(st[GFX_TSS_TEXCOORDINDEX] & 7);
+  if (set < layout.texCount) {
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, stride, base + layout.texCoord[set]);
+  } else {
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glMultiTexCoord2f(GL_TEXTURE0 + static_cast<GLenum>(stage), 0.0f, 0.0f);
+  }
+
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  setCombine(false, st[GFX_TSS_COLOROP], st[GFX_TSS_COLORARG1], st[GFX_TSS_COLORARG2]);
+  setCombine(true, st[GFX_TSS_ALPHAOP], st[GFX_TSS_ALPHAARG1], st[GFX_TSS_ALPHAARG2]);
+}
+
+// Stages run until the first whose colour operation is off.
+void GlDevice::setupStages(const unsigned char *base, int stride,
+                           const GfxVertexLayout &layout) {
+  bool on = true;
+  for (int s = 0; s < textureUnits; s++) {
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s));
+    glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s));
+    on = on && stageStates[s][GFX_TSS_COLOROP] != GFX_TOP_DISABLE;
+    if (on) {
+      setupStage(s, base, stride, layout);
+    } else {
+      glDisable(GL_TEXTURE_2D);
+      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glClientActiveTexture(GL_TEXTURE0);
+}
+
+// Positions of pre-transformed vertices become (x, y, z, 1) / rhw, which
+// keeps texturing perspective-correct; colours are unpacked from their
+// B, G, R, A bytes. Both use vertices first .. first + count - 1.
+void GlDevice::setupArrays(const unsigned char *v, int stride, const GfxVertexLayout &layout,
+                           int first, int count) {
+  size_t end = static_cast<size_t>(first + count);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  if (layout.pretransformed) {
+    scratchPositions.resize(end * 4);
+    for (int i = first; i < first + count; i++) {
+      float p[4];
+      std::memcpy(p, v + static_cast<size_t>(i) * static_cast<size_t>(stride), sizeof p);
+      float w = p[3] > 0.0f ? 1.0f / p[3] : 1.0f;
+      float *out = &scratchPositions[static_cast<size_t>(i) * 4];
+      out[0] = p[0] * w, out[1] = p[1] * w, out[2] = p[2] * w, out[3] = w;
+    }
+    glVertexPointer(4, GL_FLOAT, 0, scratchPositions.data());
+  } else {
+    glVertexPointer(3, GL_FLOAT, stride, v);
+  }
+  if (layout.normal >= 0 && !layout.pretransformed) {
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, stride, v + layout.normal);
+  } else {
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glNormal3f(0.0f, 0.0f, -1.0f);
+  }
+  if (layout.diffuse >= 0) {
+    scratchColors.resize(end * 4);
+    for (int i = first; i < first + count; i++) {
+      const unsigned char *c =
+          v + static_cast<size_t>(i) * static_cast<size_t>(stride) + layout.diffuse;
+      unsigned char *out = &scratchColors[static_cast<size_t>(i) * 4];
+      out[0] = c[2], out[1] = c[1], out[2] = c[0], out[3] = c[3];
+    }
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, scratchColors.data());
+  } else {
+    glDisableClientState(GL_COLOR_ARRAY);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  }
+}
+
+GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, int stride,
+                         int firstVertex, int vertexCount, const uint16_t *indexData,
+                         int indexCount) {
+  if (!contextCurrent())
+    return GFX_FAIL;
+  GfxVertexLayout layout = gfxVertexLayout(fvf);
+  if (layout.stride == 0 || stride < layout.stride || vertexCount <= 0)
+    return GFX_FAIL;
+  setupTransforms(layout.pretransformed);
+  setupLighting(!layout.pretransformed && renderStates[GFX_RS_LIGHTING] != 0,
+                layout.diffuse >= 0);
+  if (layout.pretransformed)
+    glDisable(GL_FOG);
+  setupArrays(vertices, stride, layout, firstVertex, vertexCount);
+  setupStages(vertices, stride, layout);
+  if (indexData)
+    glDrawElements(glPrimitive(type), indexCount, GL_UNSIGNED_SHORT, indexData);
+  else
+    glDrawArrays(glPrimitive(type), firstVertex, vertexCount);
+  if (layout.pretransformed)
+    applyRenderState(GFX_RS_FOGENABLE);
+  return GFX_OK;
+}
+
+GfxResult GlDevice::drawPrimitive(GfxPrimitiveType type, int startVertex, int primitiveCount) {
+  int n = gfxPrimitiveVertexCount(type, primitiveCount);
+  if (!stream0 || n <= 0 || startVertex < 0 || stream0Stride <= 0)
+    return GFX_FAIL;
+  const GlBuffer &b = static_cast<GlVertexBuffer *>(stream0)->memory;
+  if (static_cast<size_t>(startVertex + n) * static_cast<size_t>(stream0Stride) > b.bytes.size())
+    return GFX_FAIL;
+  return draw(type, b.bytes.data(), stream0Stride, startVertex, n, nullptr, 0);
+}
+
+// Indices are checked against both buffers before anything is read.
+GfxResult GlDevice::drawIndexedPrimitive(GfxPrimitiveType type, int, int, int startIndex,
+                                         int primitiveCount) {
+  int n = gfxPrimitiveVertexCount(type, primitiveCount);
+  if (!stream0 || !indices || n <= 0 || startIndex < 0 || stream0Stride <= 0 || baseVertex < 0)
+    return GFX_FAIL;
+  const GlBuffer &ib = static_cast<GlIndexBuffer *>(indices)->memory;
+  const GlBuffer &vb = static_cast<GlVertexBuffer *>(stream0)->memory;
+  if (static_cast<size_t>(startIndex + n) * 2 > ib.bytes.size())
+    return GFX_FAIL;
+  const uint16_t *index = reinterpret_cast<const uint16_t *>(ib.bytes.data()) + startIndex;
+  int lowest = 65535, highest = 0;
+  for (int i = 0; i < n; i++) {
+    lowest = index[i] < lowest ? index[i] : lowest;
+    highest = index[i] > highest ? index[i] : highest;
+  }
+  size_t vertexBytes = static_cast<size_t>(baseVertex + highest + 1) *
+                       static_cast<size_t>(stream0Stride);
+  if (vertexBytes > vb.bytes.size())
+    return GFX_FAIL;
+  const unsigned char *base =
+      vb.bytes.data() + static_cast<size_t>(baseVertex) * static_cast<size_t>(stream0Stride);
+  return draw(type, base, stream0Stride, lowest, highest - lowest + 1, index, n);
+}
+
+GfxResult GlDevice::drawPrimitiveUP(GfxPrimitiveType type, int primitiveCount,
+                                    const void *vertices, int stride) {
+  int n = gfxPrimitiveVertexCount(type, primitiveCount);
+  if (stream0)
+    stream0->release();
+  stream0 = nullptr;
+  if (!vertices || n <= 0)
+    return GFX_FAIL;
+  return draw(type, static_cast<const unsigned char *>(vertices), stride, 0, n, nullptr, 0);
+}

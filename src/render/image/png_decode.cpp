@@ -1,0 +1,294 @@
+// PNG reading: the chunk walk, inflating the image data, undoing the row
+// filters and converting the rows to the output pixels. Every length read
+// from the file is checked against the bytes that are really there.
+#include "render/image/png_decode.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "render/image/deflate_inflate.h"
+
+namespace {
+
+// Gives the caller "PNG file <name>: <problem>", in *error or on stderr.
+int report(const char *name, const char *problem, std::string *error) {
+  std::string message = std::string("PNG file ") + name + ": " + problem;
+  if (error)
+    *error = message;
+  else
+    std::fprintf(stderr, "%s\n", message.c_str());
+  return -1;
+}
+
+const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+// DEFLATE turns two bits into at most 258 bytes, so a stream of n bytes
+// inflates to at most 1032 n bytes: a larger image cannot be in the file.
+const uint64_t kMaxInflateRatio = 1032;
+
+struct PngHeader {
+  uint32_t width = 0, height = 0;
+  int bitDepth = 0, colourType = 0, interlace = 0;
+  int bytesPerPixel = 0;
+};
+
+class PngReader {
+public:
+  PngReader(const uint8_t *data, size_t size, const char *name, std::string *error)
+      : data(data), size(size), name(name), error(error) {}
+  int read(PngImage *image, int mode);
+
+private:
+  const uint8_t *data;
+  size_t size;
+  const char *name;
+  std::string *error;
+  PngHeader header;
+  uint8_t palette[256][3] = {};
+  bool havePalette = false;
+  std::vector<uint8_t> compressed;
+
+  int fail(const char *format, ...) __attribute__((format(printf, 2, 3)));
+  int readHeader(const uint8_t *chunk, uint32_t length);
+  int readPalette(const uint8_t *chunk, uint32_t length);
+  int readChunks();
+  void unfilter(uint8_t *filtered);
+  void convert(uint8_t *buffer, size_t offset, int mode) const;
+};
+
+int PngReader::fail(const char *format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return report(name, text, error);
+}
+
+bool chunkIs(const uint8_t *type, const char *name) { return std::memcmp(type, name, 4) == 0; }
+
+// The bit depths PNG allows for each colour type.
+bool depthAllowed(int colourType, int depth) {
+  switch (colourType) {
+  case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+  case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+  case 2:
+  case 4:
+  case 6: return depth == 8 || depth == 16;
+  default: return false;
+  }
+}
+
+int PngReader::readHeader(const uint8_t *chunk, uint32_t length) {
+  if (length != 13)
+    return fail("IHDR has %u bytes, not 13", length);
+  header.width = readBigEndian32(chunk);
+  header.height = readBigEndian32(chunk + 4);
+  header.bitDepth = chunk[8];
+  header.colourType = chunk[9];
+  header.interlace = chunk[12];
+  if (header.width == 0 || header.height == 0)
+    return fail("image size %ux%u is empty", header.width, header.height);
+  if (header.width > PNG_MAX_SIDE || header.height > PNG_MAX_SIDE)
+    return fail("image size %ux%u exceeds %d pixels a side", header.width, header.height, PNG_MAX_SIDE);
+  if (!depthAllowed(header.colourType, header.bitDepth))
+    return fail("invalid colour type %d with bit depth %d", header.colourType, header.bitDepth);
+  if (chunk[10] != 0 || chunk[11] != 0 || header.interlace > 1)
+    return fail("invalid compression, filter or interlace method (%d, %d, %d)", chunk[10], chunk[11],
+                header.interlace);
+  // What this reader decodes: 8-bit samples, no interlacing, no grey+alpha.
+  if (header.bitDepth != 8)
+    return fail("bit depth %d is not supported (8 only)", header.bitDepth);
+  if (header.colourType == 4)
+    return fail("greyscale with alpha (colour type 4) is not supported");
+  if (header.interlace != 0)
+    return fail("interlaced images are not supported");
+  header.bytesPerPixel = header.colourType == 6 ? 4 : header.colourType == 2 ? 3 : 1;
+  return 0;
+}
+
+int PngReader::readPalette(const uint8_t *chunk, uint32_t length) {
+  if (length == 0 || length % 3 != 0 || length > 256 * 3)
+    return fail("PLTE of %u bytes is not 1 to 256 entries of 3 bytes", length);
+  for (uint32_t i = 0; i < length / 3; i++)
+    std::memcpy(palette[i], chunk + 3 * i, 3);
+  havePalette = true;
+  return 0;
+}
+
+// Walks the chunks up to IEND: IHDR first, PLTE and IDAT kept (their CRCs
+// checked, as for every critical chunk read), every other chunk skipped.
+int PngReader::readChunks() {
+  if (size < 8 || std::memcmp(data, kSignature, 8) != 0)
+    return fail("not a PNG file (bad signature)");
+  size_t pos = 8;
+  bool first = true;
+  for (;;) {
+    if (size - pos < 8)
+      return fail("truncated before IEND at byte %zu", pos);
+    uint32_t length = readBigEndian32(data + pos);
+    const uint8_t *type = data + pos + 4;
+    if (length > 0x7fffffffu)
+      return fail("chunk length %u at byte %zu is too large", length, pos);
+    if (size - pos - 8 < uint64_t(length) + 4)
+      return fail("chunk %.4s at byte %zu is truncated (%u bytes declared)", type, pos, length);
+    const uint8_t *body = type + 4;
+    uint32_t stored = readBigEndian32(body + length);
+    bool critical = chunkIs(type, "IHDR") || chunkIs(type, "PLTE") || chunkIs(type, "IDAT");
+    if (critical && pngCrc32(pngCrc32(0, type, 4), body, length) != stored)
+      return fail("%.4s chunk CRC mismatch", type);
+    pos += 12 + size_t(length);
+    if (first) {
+      if (!chunkIs(type, "IHDR"))
+        return fail("first chunk is %.4s, not IHDR", type);
+      if (readHeader(body, length) != 0)
+        return -1;
+      first = false;
+    } else if (chunkIs(type, "IHDR")) {
+      return fail("second IHDR chunk");
+    } else if (chunkIs(type, "PLTE")) {
+      if (header.colourType == 3 && readPalette(body, length) != 0)
+        return -1;
+    } else if (chunkIs(type, "IDAT")) {
+      compressed.insert(compressed.end(), body, body + length);
+    } else if (chunkIs(type, "IEND")) {
+      break;
+    }
+  }
+  if (header.colourType == 3 && !havePalette)
+    return fail("palette image without PLTE");
+  if (compressed.empty())
+    return fail("no IDAT chunk");
+  return 0;
+}
+
+// Undoes the row filters in place; each row keeps its filter byte in front.
+void PngReader::unfilter(uint8_t *filtered) {
+  size_t bpp = size_t(header.bytesPerPixel);
+  size_t rowBytes = bpp * header.width;
+  const uint8_t *above = nullptr;
+  for (uint32_t y = 0; y < header.height; y++) {
+    uint8_t *row = filtered + y * (rowBytes + 1);
+    unfilterPngRow(row[0], row + 1, above, rowBytes, bpp);
+    above = row + 1;
+  }
+}
+
+// Turns the reconstructed rows into pixels in the same buffer, front to
+// back. For RGB and palette images the rows sit at the end of the buffer and
+// each pixel is read before any output reaches it: after pixel x of row y
+// the output has reached 4 (w y + x + 1) bytes and the next input starts at
+// the rows' offset (4 w h - (b w + 1) h) plus (b w + 1) y + 1 + b (x + 1),
+// with b = 3 or 1, which is never less. Grey and RGBA rows only lose their
+// filter byte and move forward.
+void PngReader::convert(uint8_t *buffer, size_t offset, int mode) const {
+  size_t w = header.width;
+  size_t rowBytes = size_t(header.bytesPerPixel) * w;
+  for (size_t y = 0; y < header.height; y++) {
+    const uint8_t *raw = buffer + offset + y * (rowBytes + 1) + 1;
+    switch (header.colourType) {
+    case 0:
+    case 6:
+      std::memmove(buffer + y * rowBytes, raw, rowBytes);
+      break;
+    case 3: {
+      // Indices past the palette read the zeroed entries: black.
+      uint8_t *out = buffer + y * w * 4;
+      for (size_t x = 0; x < w; x++, out += 4) {
+        const uint8_t *rgb = palette[raw[x]];
+        out[0] = rgb[0];
+        out[1] = rgb[1];
+        out[2] = rgb[2];
+        out[3] = 255;
+      }
+      break;
+    }
+    default:
+      convertRgbRow(raw, buffer + y * w * 4, w, mode);
+      break;
+    }
+  }
+}
+
+int PngReader::read(PngImage *image, int mode) {
+  if (readChunks() != 0)
+    return -1;
+  uint64_t rowBytes = uint64_t(header.bytesPerPixel) * header.width;
+  uint64_t filteredSize = (rowBytes + 1) * header.height;
+  if (filteredSize / kMaxInflateRatio > compressed.size())
+    return fail("%zu bytes of image data cannot hold a %ux%u image", compressed.size(), header.width,
+                header.height);
+  // One buffer holds the filtered rows and then the pixels made from them.
+  int grey = header.colourType == 0;
+  uint64_t pixelBytes = uint64_t(header.width) * header.height * (grey ? 1 : 4);
+  uint64_t bufferSize = pixelBytes > filteredSize ? pixelBytes : filteredSize;
+  size_t offset = size_t(bufferSize - filteredSize);
+  uint8_t *buffer = static_cast<uint8_t *>(std::malloc(size_t(bufferSize)));
+  if (!buffer)
+    return fail("out of memory for %llu bytes of image data", (unsigned long long)bufferSize);
+  InflateResult r = inflateZlib(compressed.data(), compressed.size(), buffer + offset, size_t(filteredSize));
+  // More data than the image needs is tolerated (the image is complete);
+  // anything else short of a clean end is not.
+  int status = 0;
+  if (r.status != INFLATE_OK && r.status != INFLATE_OUTPUT_FULL)
+    status = fail("image data: %s", inflateStatusText(r.status));
+  else if (r.length < filteredSize)
+    status = fail("image data too short (%zu of %llu bytes)", r.length, (unsigned long long)filteredSize);
+  if (status != 0) {
+    std::free(buffer);
+    return status;
+  }
+  unfilter(buffer + offset);
+  convert(buffer, offset, mode);
+  if (bufferSize > pixelBytes) {
+    uint8_t *smaller = static_cast<uint8_t *>(std::realloc(buffer, size_t(pixelBytes)));
+    if (smaller)
+      buffer = smaller;
+  }
+  image->pixels = buffer;
+  image->width = int(header.width);
+  image->height = int(header.height);
+  image->hasAlpha = header.colourType == 6;
+  image->grey = grey;
+  return 0;
+}
+
+void clearImage(PngImage *image) {
+  image->pixels = nullptr;
+  image->width = image->height = 0;
+  image->hasAlpha = image->grey = 0;
+}
+
+}  // namespace
+
+int loadPngMemory(const uint8_t *data, size_t size, PngImage *image, int mode, const char *name,
+                  std::string *error) {
+  clearImage(image);
+  PngReader reader(data, size, name ? name : "<memory>", error);
+  if (reader.read(image, mode) != 0) {
+    std::free(image->pixels);
+    clearImage(image);
+    return -1;
+  }
+  return 0;
+}
+
+int loadPng(const char *path, PngImage *image, int mode, std::string *error) {
+  clearImage(image);
+  std::FILE *f = std::fopen(path, "rb");
+  if (!f)
+    return report(path, "cannot be opened", error);
+  std::vector<uint8_t> bytes;
+  uint8_t block[65536];
+  size_t n;
+  while ((n = std::fread(block, 1, sizeof block, f)) > 0)
+    bytes.insert(bytes.end(), block, block + n);
+  bool readError = std::ferror(f) != 0;
+  std::fclose(f);
+  if (readError)
+    return report(path, "read error", error);
+  return loadPngMemory(bytes.data(), bytes.size(), image, mode, path, error);
+}

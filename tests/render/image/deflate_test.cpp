@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include "render/image/deflate_huffman.h"
+#include "render/image/deflate_inflate.h"
+#include "render/image/deflate_test_util.h"
+
+namespace {
+
+// Our decode of a zlib stream into a buffer of capacity bytes.
+InflateResult ours(const Bytes &stream, size_t capacity, Bytes *out) {
+  out->assign(capacity, 0xEE);
+  InflateResult r = inflateZlib(stream.data(), stream.size(), out->data(), capacity);
+  out->resize(r.length);
+  return r;
+}
+
+// Wraps raw DEFLATE bytes into a zlib stream whose trailer fits `data`.
+Bytes zlibWrap(const Bytes &raw, const Bytes &data) {
+  Bytes s(raw.size() + 2);
+  s[0] = 0x78;
+  s[1] = 0x01;
+  std::copy(raw.begin(), raw.end(), s.begin() + 2);
+  uint32_t a = uint32_t(adler32(1, data.data(), uInt(data.size())));
+  for (int i = 3; i >= 0; i--)
+    s.push_back(uint8_t(a >> (8 * i)));
+  return s;
+}
+
+InflateResult raw(const Bytes &stream, Bytes *out, size_t capacity = 1 << 16) {
+  out->assign(capacity, 0);
+  InflateResult r = inflateBlocks(stream.data(), stream.size(), out->data(), capacity);
+  out->resize(r.length);
+  return r;
+}
+
+std::string str(const Bytes &b) { return std::string(b.begin(), b.end()); }
+
+TEST(Inflate, StoredBlockOfThreeLetters) {
+  BitWriter w;
+  w.bits(1, 1);
+  w.bits(0, 2);
+  w.alignByte();
+  for (uint8_t b : Bytes{3, 0, 0xfc, 0xff, uint8_t('a'), uint8_t('b'), uint8_t('c')})
+    w.byte(b);
+  Bytes out;
+  InflateResult r = raw(w.data, &out);
+  EXPECT_EQ(r.status, INFLATE_OK);
+  EXPECT_EQ(str(out), "abc");
+}
+
+TEST(Inflate, FixedCodeCopyAndOverlap) {
+  // 'a', then length 3 at distance 1: four a's; then 'b', length 4 at
+  // distance 2: an overlapping copy repeats "ab".
+  BitWriter w;
+  w.bits(1, 1);
+  w.bits(1, 2);
+  fixedSymbol(w, 'a');
+  fixedSymbol(w, 257);  // length 3
+  w.code(0, 5);         // distance 1
+  fixedSymbol(w, 'b');
+  fixedSymbol(w, 258);  // length 4
+  w.code(1, 5);         // distance 2
+  fixedSymbol(w, 256);
+  Bytes out;
+  InflateResult r = raw(w.data, &out);
+  EXPECT_EQ(r.status, INFLATE_OK);
+  EXPECT_EQ(str(out), "aaaababab");
+
+  // The same stream into 6 bytes: the copy is cut at the limit, and the
+  // status says there was more.
+  r = raw(w.data, &out, 6);
+  EXPECT_EQ(r.status, INFLATE_OUTPUT_FULL);
+  EXPECT_EQ(str(out), "aaaaba");
+}
+
+TEST(Inflate, ThirtyTwoKibDistanceAndLength258) {
+  Bytes data = randomBytes(32768, 7);
+  BitWriter w;
+  w.bits(0, 1);
+  w.bits(0, 2);
+  w.alignByte();
+  for (uint8_t b : Bytes{0x00, 0x80, 0xff, 0x7f})
+    w.byte(b);
+  for (uint8_t b : data)
+    w.byte(b);
+  w.bits(1, 1);
+  w.bits(1, 2);
+  fixedSymbol(w, 285);   // length 258
+  w.code(29, 5);         // distance base 24577 ...
+  w.bits(8191, 13);      // ... + 8191 = 32768
+  fixedSymbol(w, 256);
+  Bytes expected = data;
+  expected.insert(expected.end(), data.begin(), data.begin() + 258);
+  Bytes stream = zlibWrap(w.data, expected);
+  ZlibAnswer z = zlibUncompress(stream, 40000);
+  ASSERT_EQ(z.status, Z_OK);
+  ASSERT_EQ(z.data, expected);
+  Bytes out;
+  InflateResult r = ours(stream, 40000, &out);
+  EXPECT_EQ(r.status, INFLATE_OK);
+  EXPECT_EQ(out, expected);
+}
+
+// zlib's output for every kind of data, level and strategy decodes
+// byte-equal, including the empty input.
+TEST(Inflate, AgreesWithZlibOnItsStreams) {
+  struct Source {
+    const char *name;
+    Bytes data;
+  };
+  std::vector<Source> sources = {{"empty", {}},
+                                 {"random", randomBytes(100000, 1)},
+                                 {"text", textBytes(200000, 2)},
+                                 {"runs", runBytes(200000, 3)},
+                                 {"far", farBytes(150000, 4)},
+                                 {"one byte", {42}}};
+  const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE};
+  for (const Source &src : sources)
+    for (int level : {0, 1, 6, 9})
+      for (int strategy : strategies) {
+        SCOPED_TRACE(testing::Message() << src.name << " level " << level << " strategy " << strategy);
+        Bytes stream = zlibCompress(src.data, level, strategy);
+        Bytes out;
+        InflateResult r = ours(stream, src.data.size(), &out);
+        EXPECT_EQ(r.status, INFLATE_OK) << inflateStatusText(r.status);
+        EXPECT_TRUE(out == src.data);
+      }
+}
+
+// Every prefix of a small stream and every single bit flip ends with an
+// error or with exactly zlib's answer.
+TEST(Inflate, TruncationsAndBitFlipsMatchZlib) {
+  Bytes data = textBytes(600, 9);
+  data.insert(data.end(), 100, 'x');
+  for (int level : {0, 1, 9}) {
+    Bytes stream = zlibCompress(data, level);
+    for (size_t n = 0; n < stream.size(); n++) {
+      Bytes cut(stream.begin(), stream.begin() + long(n));
+      Bytes out;
+      EXPECT_NE(ours(cut, data.size() + 100, &out).status, INFLATE_OK) << "prefix " << n;
+    }
+    for (size_t bit = 0; bit < stream.size() * 8; bit++) {
+      Bytes bad = stream;
+      bad[bit / 8] ^= uint8_t(1 << (bit % 8));
+      Bytes out;
+      InflateResult r = ours(bad, data.size() + 100, &out);
+      ZlibAnswer z = zlibUncompress(bad, data.size() + 100);
+      ASSERT_EQ(r.status == INFLATE_OK, z.status == Z_OK) << "bit " << bit << " " << inflateStatusText(r.status);
+      if (z.status == Z_OK) {
+        EXPECT_TRUE(out == z.data) << "bit " << bit;
+      }
+    }
+  }
+}
+
+// Hand-made malformed blocks, each refused with its own status.
+struct BadStream {
+  const char *name;
+  void (*write)(BitWriter &);
+  int status;
+};
+
+void dynamicHeader(BitWriter &w, int hlit, int hdist, int hclen) {
+  w.bits(1, 1);
+  w.bits(2, 2);
+  w.bits(uint32_t(hlit - 257), 5);
+  w.bits(uint32_t(hdist - 1), 5);
+  w.bits(uint32_t(hclen - 4), 4);
+}
+
+// Code-length code giving symbols 0..18 in order the lengths in `lens`.
+void codeLengthCode(BitWriter &w, const int (&lens)[19]) {
+  static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+  for (int i = 0; i < 19; i++)
+    w.bits(uint32_t(lens[order[i]]), 3);
+}
+
+// A complete code-length code: symbols 0..12 get 4 bits (codes 0..12),
+// 13..18 get 5 bits (codes 26..31).
+const int kClLens[19] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5};
+void clSymbol(BitWriter &w, int s) {
+  if (s < 13)
+    w.code(uint32_t(s), 4);
+  else
+    w.code(uint32_t(26 + s - 13), 5);
+}
+
+const BadStream kBadStreams[] = {
+    {"block type 3", [](BitWriter &w) { w.bits(1, 1); w.bits(3, 2); w.bits(0, 16); }, INFLATE_BAD_BLOCK_TYPE},
+    {"stored NLEN mismatch",
+     [](BitWriter &w) {
+       w.bits(1, 3);
+       w.alignByte();
+       for (uint8_t b : Bytes{3, 0, 0xfc, 0xfe, uint8_t('a'), uint8_t('b'), uint8_t('c')})
+         w.byte(b);
+     },
+     INFLATE_BAD_STORED_LENGTH},
+    {"stored longer than input",
+     [](BitWriter &w) {
+       w.bits(1, 3);
+       w.alignByte();
+       for (uint8_t b : Bytes{9, 0, 0xf6, 0xff, uint8_t('a'), uint8_t('b'), uint8_t('c')})
+         w.byte(b);
+     },
+     INFLATE_TRUNCATED},
+    {"distance before the start",
+     [](BitWriter &w) {
+       w.bits(1, 1);
+       w.bits(1, 2);
+       fixedSymbol(w, 'a');
+       fixedSymbol(w, 257);
+       w.code(1, 5);  // distance 2 after one byte
+       fixedSymbol(w, 256);
+     },
+     INFLATE_BAD_DISTANCE},
+    {"fixed literal 286",
+     [](BitWriter &w) { w.bits(1, 1); w.bits(1, 2); fixedSymbol(w, 286); }, INFLATE_BAD_CODE},
+    {"fixed distance 30",
+     [](BitWriter &w) {
+       w.bits(1, 1);
+       w.bits(1, 2);
+       fixedSymbol(w, 'a');
+       fixedSymbol(w, 257);
+       w.code(30, 5);
+     },
+     INFLATE_BAD_CODE},
+    {"over-subscribed code-length code",
+     [](BitWriter &w) {
+       dynamicHeader(w, 257, 1, 19);
+       int lens[19];
+       for (int &l : lens)
+         l = 1;
+       codeLengthCode(w, lens);
+     },
+     INFLATE_BAD_CODE_LENGTHS},
+    {"incomplete code-length code",
+     [](BitWriter &w) {
+       dynamicHeader(w, 257, 1, 19);
+       int lens[19] = {0};
+       lens[1] = 2;
+       lens[2] = 2;
+       codeLengthCode(w, lens);
+     },
+     INFLATE_BAD_CODE_LENGTHS},
+    {"repeat 16 with no previous length",
+     [](BitWriter &w) {
+       dynamicHeader(w, 257, 1, 19);
+       codeLengthCode(w, kClLens);
+       clSymbol(w, 16);
+       w.bits(0, 2);
+     },
+     INFLATE_BAD_CODE_LENGTHS},
+    {"repeat past the last length",
+     [](BitWriter &w) {
+       dynamicHeader(w, 257, 1, 19);
+       codeLengthCode(w, kClLens);
+       for (int i = 0; i < 2; i++) {
+         clSymbol(w, 18);
+         w.bits(127, 7);  // 138 zeros, twice: 276
+       }
+       clSymbol(w, 18);
+       w.bits(0, 7);  // 11 more than the 258 lengths
+     },
+     INFLATE_BAD_CODE_LENGTHS},
+    {"no end-of-block code",
+     [](BitWriter &w) {
+       dynamicHeader(w, 257, 1, 19);
+       codeLengthCode(w, kClLens);
+       clSymbol(w, 1);
+       clSymbol(w, 1);  // symbols 0 and 1 of length 1
+       clSymbol(w, 18);
+       w.bits(127, 7);
+       clSymbol(w, 18);
+       w.bits(106, 7);  // up to 257, then the distance length
+       clSymbol(w, 1);
+     },
+     INFLATE_BAD_CODE_LENGTHS},
+    {"over-subscribed literal code",
+     [](BitWriter &w) {
+       dynamicHeader(w, 257, 1, 19);
+       codeLengthCode(w, kClLens);
+       clSymbol(w, 1);
+       clSymbol(w, 1);
+       clSymbol(w, 1);  // three codes of length 1
+       clSymbol(w, 18);
+       w.bits(127, 7);
+       clSymbol(w, 18);
+       w.bits(104, 7);  // zeros up to 255
+       clSymbol(w, 1);  // 256
+       clSymbol(w, 1);  // the distance
+     },
+     INFLATE_BAD_CODE_LENGTHS},
+};
+
+TEST(Inflate, MalformedBlocksFailWithTheirStatus) {
+  for (const BadStream &b : kBadStreams) {
+    BitWriter w;
+    b.write(w);
+    Bytes out;
+    EXPECT_EQ(raw(w.data, &out).status, b.status) << b.name;
+    EXPECT_NE(zlibUncompress(zlibWrap(w.data, {}), 100).status, Z_OK) << b.name;
+  }
+}
+
+TEST(Inflate, DistanceCodeOfOneSymbolIsAcceptedAsZlibDoes) {
+  // Literal code: 'a' and 256 of length 1; one distance code of length 1.
+  BitWriter w;
+  dynamicHeader(w, 257, 1, 19);
+  codeLengthCode(w, kClLens);
+  // lengths: 97 zeros, 1 ('a'), 158 zeros, 1 (256), distance 1
+  clSymbol(w, 18);
+  w.bits(86, 7);  // 97 zeros
+  clSymbol(w, 1);
+  clSymbol(w, 18);
+  w.bits(127, 7);  // 138
+  clSymbol(w, 18);
+  w.bits(9, 7);  // 20: 158 zeros
+  clSymbol(w, 1);
+  clSymbol(w, 1);
+  w.code(0, 1);  // 'a'
+  w.code(0, 1);
+  w.code(1, 1);  // 256
+  Bytes out;
+  InflateResult r = raw(w.data, &out);
+  EXPECT_EQ(r.status, INFLATE_OK);
+  EXPECT_EQ(str(out), "aa");
+  Bytes stream = zlibWrap(w.data, out);
+  ZlibAnswer z = zlibUncompress(stream, 10);
+  EXPECT_EQ(z.status, Z_OK);
+  EXPECT_EQ(str(z.data), "aa");
+}
+
+TEST(Inflate, ZlibHeaderAndTrailerAreChecked) {
+  Bytes data = textBytes(1000, 5);
+  Bytes stream = zlibCompress(data, 6);
+  Bytes out;
+  Bytes badMethod = stream;
+  badMethod[0] = 0x79;
+  EXPECT_EQ(ours(badMethod, data.size(), &out).status, INFLATE_BAD_HEADER);
+  Bytes badCheck = stream;
+  badCheck[1] ^= 1;
+  EXPECT_EQ(ours(badCheck, data.size(), &out).status, INFLATE_BAD_HEADER);
+  Bytes badAdler = stream;
+  badAdler.back() ^= 0x10;
+  EXPECT_EQ(ours(badAdler, data.size(), &out).status, INFLATE_BAD_CHECKSUM);
+  EXPECT_EQ(ours(stream, data.size() - 1, &out).status, INFLATE_OUTPUT_FULL);
+  EXPECT_EQ(out.size(), data.size() - 1);
+}
+
+// A stored block longer than the room left is copied up to the end of the
+// output and reported, never past it.
+TEST(Inflate, StoredBlockLongerThanTheOutputIsCut) {
+  Bytes data = textBytes(3000, 6);
+  Bytes stream = zlibCompress(data, 0);
+  for (size_t capacity : {size_t(0), size_t(1), size_t(1500), data.size() - 1}) {
+    Bytes out;
+    InflateResult r = ours(stream, capacity, &out);
+    EXPECT_EQ(r.status, INFLATE_OUTPUT_FULL) << capacity;
+    EXPECT_TRUE(out == Bytes(data.begin(), data.begin() + long(capacity))) << capacity;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Codes longer than the lookup table live in the node pool; a pool with no
+// room left is reported, not overrun.
+TEST(InflateHuffman, FullNodePoolIsAnError) {
+  // Lengths 1, 2, ..., 14, 15, 15: a complete code with long codes.
+  uint8_t lengths[16];
+  for (int i = 0; i < 15; i++)
+    lengths[i] = uint8_t(i + 1);
+  lengths[15] = 15;
+  HuffmanPool *pool = new HuffmanPool;
+  HuffmanCode *code = new HuffmanCode;
+  EXPECT_EQ(buildHuffmanCode(lengths, 16, HUFFMAN_LITERALS, 10, pool, code), HUFFMAN_BUILT);
+  EXPECT_GT(pool->used, 0);
+  pool->used = HUFFMAN_POOL_SIZE - 1;
+  EXPECT_EQ(buildHuffmanCode(lengths, 16, HUFFMAN_LITERALS, 10, pool, code), HUFFMAN_NO_NODES);
+  EXPECT_EQ(pool->used, HUFFMAN_POOL_SIZE);
+  delete pool;
+  delete code;
+}
+
+}  // namespace

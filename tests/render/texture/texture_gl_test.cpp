@@ -1,0 +1,62 @@
+// A texture of the main manager on the OpenGL backend keeps its pixels when
+// a mode change or another window takes the GL context away: the engine
+// does nothing for it, the texture's own copy is uploaded again.
+#include "render/gfx/gl_fixture.h"
+#include "render/texture/texture_manager.h"
+
+#include <vector>
+
+namespace {
+
+class TextureGl : public GlFixture {
+protected:
+  // Left half red, right half blue.
+  int makeHalves() {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 4; y++)
+      for (int x = 0; x < 4; x++)
+        px.insert(px.end(), {uint8_t(x < 2 ? 255 : 0), 0, uint8_t(x < 2 ? 0 : 255), 255});
+    renderer->setOption("Texture : 32bits", 1);
+    return renderer->makeTexture(4, px.data(), 4, 0);
+  }
+
+  // One frame with the texture over the whole screen; true when both halves
+  // show their colour.
+  bool drawsHalves(int id) {
+    renderer->beginFrame();
+    renderer->clear();
+    renderer->setState(STATE_TEXTURE, 1);
+    renderer->bindTexture(id);
+    int w = renderer->screenWidth, h = renderer->screenHeight;
+    renderer->drawQuad2D(0, 0, float(w), float(h), 0, 0, 1, 1, 1, 1, 1, 1);
+    renderer->flush2D();
+    Rgba left = pixel(w / 4, h / 2), right = pixel(3 * w / 4, h / 2);
+    renderer->endFrame();
+    renderer->present();
+    EXPECT_TRUE(near(left, 255, 0, 0, 4)) << left;
+    EXPECT_TRUE(near(right, 0, 0, 255, 4)) << right;
+    return near(left, 255, 0, 0, 4) && near(right, 0, 0, 255, 4);
+  }
+};
+
+TEST_F(TextureGl, ManagerTextureSurvivesModeChangeAndLostContext) {
+  int id = makeHalves();
+  ASSERT_EQ(id, 0);
+  ASSERT_NE(renderer->textureManager->get(id)->texture, nullptr);
+  ASSERT_TRUE(drawsHalves(id));
+
+  int generation = platform.contextGeneration;
+  ASSERT_EQ(renderer->setVideoMode(96, 80, 2), 1);
+  renderer->setupViewportMatrix();
+  EXPECT_NE(platform.contextGeneration, generation);
+  EXPECT_TRUE(drawsHalves(id)) << "after the mode change";
+
+  // Another window set by someone else: the frame that resets is skipped.
+  ASSERT_TRUE(platform.setVideoMode(renderer->screenWidth, renderer->screenHeight, 24));
+  EXPECT_FALSE(renderer->beginFrame());
+  renderer->endFrame();
+  renderer->setupViewportMatrix();
+  EXPECT_TRUE(drawsHalves(id)) << "after the lost context";
+}
+
+}  // namespace
