@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/dice_view.h"
 #include "game/game_app.h"
 
 const Vector3 handPositions[DICE_COUNT] = {
@@ -68,12 +69,12 @@ void faceOrientation(int face, float euler[3]) {
 
 int pickTraySlot(int x, int y, int width, int height, const int toThrow[DICE_COUNT],
                  const int kept[DICE_COUNT]) {
-  int left = width - 100;
-  for (int d = 0; d < DICE_COUNT; ++d) {
-    if (toThrow[d] != 0 && kept[d] != 1) continue;
-    bool inside = x >= left && x <= left + 50 && y >= height - 75 && y <= height - 25;
-    if (inside && toThrow[d] == 1 && kept[d] == 1) return d;
-    left -= 60;
+  TraySlot slots[DICE_COUNT];
+  int count = traySlots(width, height, toThrow, kept, slots);
+  for (int i = 0; i < count; ++i) {
+    const TraySlot &s = slots[i];
+    bool inside = x >= s.x && x <= s.x + TRAY_DIE_SIZE && y >= s.y && y <= s.y + TRAY_DIE_SIZE;
+    if (inside && toThrow[s.die] == 1 && kept[s.die] == 1) return s.die;
   }
   return -1;
 }
