@@ -72,6 +72,14 @@ Outcome runGame(const std::string &dir, int runMs) {
   }
   if (!ended) {
     kill(pid, SIGTERM);
+    for (int waited = 0; waited < 20000 && !ended; waited += 20) {
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) usleep(20000);
+    }
+  }
+  if (!ended) {
+    // It did not end when asked to: no process is left behind.
+    kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
   }
   char buffer[4096];
