@@ -78,6 +78,27 @@ public:
     count--;
   }
 
+  // Takes one node out of the list and frees it; the node must belong to
+  // this list.
+  void unlink(Node *n) {
+    cachedIndex = -1;
+    cachedNode = nullptr;
+    if (!n)
+      return;
+    if (n->prev)
+      n->prev->next = n->next;
+    else
+      firstNode = n->next;
+    if (n->next)
+      n->next->prev = n->prev;
+    else
+      last = n->prev;
+    if (cursor == n)
+      cursor = nullptr;
+    delete n;
+    count--;
+  }
+
   void clear() {
     Node *n = firstNode;
     while (n) {

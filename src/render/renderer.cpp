@@ -1,6 +1,8 @@
 // Construction, release and the small shared pieces of the renderer.
 #include "render/renderer.h"
 
+#include "render/mesh/mesh_registry.h"
+#include "render/mesh/render_mesh.h"
 #include "render/texture/texture_manager.h"
 
 #include <cstring>
@@ -55,6 +57,10 @@ Renderer::Renderer(GfxPlatform *platform_) : platform(platform_) {
   setDefaultOptions();
   textureManager = new TextureManager(this);
   secondTextureManager = new TextureManager(this);
+  for (int i = 0; i < BUILTIN_MESH_COUNT; i++) {
+    builtinMeshes[i] = new RenderMesh;
+    builtinMeshes[i]->renderer = this;
+  }
 }
 
 Renderer::Renderer() : Renderer(gfxOpenGlPlatform()) {}
@@ -67,6 +73,10 @@ Renderer::~Renderer() {
   textureManager = secondTextureManager = nullptr;
   delete[] batch2D;
   batch2D = nullptr;
+  for (RenderMesh *&mesh : builtinMeshes) {
+    delete mesh;
+    mesh = nullptr;
+  }
 }
 
 void Renderer::renderState(GfxRenderState state, uint32_t value) {
@@ -92,6 +102,15 @@ void Renderer::createBuiltinResources() {
       size = maxWidth;
   setDefaultOptions();
 
+  for (int i = 0; i < BUILTIN_MESH_COUNT; i++) {
+    RenderMesh *mesh = builtinMeshes[i];
+    mesh->device = device;
+    mesh->renderer = this;
+    mesh->flags = BUILTIN_MESH_FLAGS[i];
+    mesh->create(BUILTIN_MESH_SIZE, BUILTIN_MESH_SIZE);
+  }
+  defaultMesh = builtinMeshes[BUILTIN_DEFAULT_MESH];
+
   // The blank texture stands in for every texture of a render-target pass.
   const GfxFormat order[] = {GFX_FMT_R5G6B5, GFX_FMT_X1R5G5B5, GFX_FMT_A4R4G4B4};
   for (GfxFormat f : order)
@@ -107,6 +126,8 @@ void Renderer::createBuiltinResources() {
 }
 
 void Renderer::releaseBuiltinResources() {
+  for (RenderMesh *mesh : builtinMeshes)
+    mesh->destroy();
   if (blankTexture)
     blankTexture->release();
   blankTexture = nullptr;
@@ -116,7 +137,11 @@ void Renderer::releaseAll() {
   // A second release, or one before any device, has nothing to free.
   if (!device && !system)
     return;
+  releaseEngineEffects();
   releaseBuiltinResources();
+  // Every mesh still listed lets go of this device's buffers now; its
+  // owner may destroy it later without reaching a released device.
+  MeshRegistry::detachDevice(device);
   releaseTextures();
   if (backBuffer)
     backBuffer->release();

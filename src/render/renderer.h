@@ -15,6 +15,8 @@
 
 class TextureManager;
 class RenderMesh;
+class MeshGeometry;
+struct MeshFace;
 
 // Codes of Renderer::setState. Value codes shared by several codes:
 // compare functions 256 LESS, 257 GREATER, 258 ALWAYS, 259 LESSEQUAL,
@@ -113,6 +115,26 @@ uint32_t packColor(float r, float g, float b, float a);
 void chooseScreenMode(const GfxDisplayMode *modes, int count, GfxModeListKind kind,
                       int width, int height, int *outWidth, int *outHeight);
 
+// The engine's built-in effects, made the first time a draw needs them and
+// kept until Renderer::releaseAll.
+struct EngineEffects {
+  GfxEffect *env[2] = {};      // E1, E2: environment mapping
+  unsigned char envMade = 0;   // the pair exists
+  GfxEffect *multi[4] = {};    // M1..M4: two textures
+  GfxEffect *shadow[10] = {};  // S1..S10: stencil shadow volumes
+};
+
+// The four built-in meshes, in their order of creation.
+enum BuiltinMesh {
+  BUILTIN_SHADOW_MESH = 0,   // flags 131: the planar shadows
+  BUILTIN_DEFAULT_MESH = 1,  // flags 135: Renderer::defaultMesh
+  BUILTIN_COLOR_MESH = 2,    // flags 3
+  BUILTIN_THREE_UV_MESH = 3, // flags 1671
+  BUILTIN_MESH_COUNT = 4
+};
+const int BUILTIN_MESH_FLAGS[BUILTIN_MESH_COUNT] = {131, 135, 3, 1671};
+const int BUILTIN_MESH_SIZE = 20000;  // vertices and indices of each
+
 class Renderer {
 public:
   // The platform is the window system and graphics interface the renderer
@@ -172,6 +194,27 @@ public:
   void bindTexture(int id);
   void bindTextureStage1(int id);
 
+  // ---- mesh drawing (mesh/mesh_draw.cpp, mesh/planar_shadow.cpp)
+  // Draws currentMesh with the current world transform, textures and
+  // states: fixed function, the mesh's own effect, or a built-in effect.
+  void drawCurrentMesh();
+  // Among the enabled light slots 0..63, the one nearest to the point (the
+  // lower slot on a tie); -1 when none is enabled.
+  int nearestLight(float x, float y, float z);
+  int nearestLightExcept(int excluded, float x, float y, float z);
+  // The faces of the geometry turned away from the point light of the
+  // slot, projected onto the plane a x + b y + c z + d = 0 and drawn in
+  // translucent black.
+  void drawPlanarShadow(int lightSlot, MeshGeometry *geometry, float a, float b, float c,
+                        float d);
+  // One triangle of a face: local positions, the face's colour, uv0.
+  void drawTriangle(const MeshFace &face);
+  // Releases every built-in effect (at releaseAll), and tells them about a
+  // device loss and reset.
+  void releaseEngineEffects();
+  void engineEffectsLost();
+  void engineEffectsReset();
+
   // ---- fields, in the order the engine's parts name them
   IndexedList<RendererOption> options;
   int currentTarget = TARGET_BACK_BUFFER;
@@ -227,6 +270,11 @@ public:
 
   RenderMesh *currentMesh = nullptr;
   RenderMesh *defaultMesh = nullptr;
+  // Made by the constructor, created at the first device creation.
+  RenderMesh *builtinMeshes[BUILTIN_MESH_COUNT] = {};
+  // While set, every mesh is drawn with this mesh's effect.
+  RenderMesh *effectOverrideMesh = nullptr;
+  EngineEffects engineEffects;
 
   int boundTexture[2] = {TEXTURE_NONE_BOUND, TEXTURE_NONE_BOUND};  // stages 0 and 1
   int boundRenderTarget[2] = {-1, -1};
@@ -244,14 +292,17 @@ private:
   void chooseDepthFormat(GfxFormat color);
   void fillPresentParams(GfxFormat color, GfxFormat depth);
   bool createDevice();
-  void releaseBeforeReset();
-  void resetDevice();
+  // True when render-target textures existed (and were released).
+  bool releaseBeforeReset();
+  bool resetDevice();
   void createRenderTargets(const GfxFormat *order, bool chooseDepth);
   void releaseRenderTargets();
   void reapplyLights();
   void applyLight(int slot);
   void setCommonDeviceStates();
   void restoreBackBufferTarget();
+  void resetMeshesAndEffectsBefore();
+  void resetMeshesAndEffectsAfter();
 
   // setState pieces.
   void setZBufferState(int value);

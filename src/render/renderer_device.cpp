@@ -2,6 +2,7 @@
 // fall-backs, first creation and reset, render-target textures, device loss.
 #include "render/renderer.h"
 
+#include "render/mesh/mesh_registry.h"
 #include "render/texture/texture_manager.h"
 
 #include <vector>
@@ -80,13 +81,14 @@ int Renderer::setVideoMode(int width, int height, int depthCode) {
   chooseDepthFormat(color);
   fillPresentParams(color, colorDepth == 1 ? depthFormat16 : depthFormat32);
 
+  bool hadTargets = false;
   if (first) {
     if (!createDevice())
       return 0;
   } else {
-    resetDevice();
+    hadTargets = resetDevice();
   }
-  if (renderTargetsOn) {
+  if (renderTargetsOn || hadTargets) {
     const GfxFormat order[] = {GFX_FMT_X8R8G8B8, GFX_FMT_A8R8G8B8, GFX_FMT_R8G8B8};
     createRenderTargets(order, true);
   }
@@ -218,22 +220,47 @@ bool Renderer::createDevice() {
 // What the device holds for the engine goes before a reset: the back-buffer
 // surface and the render-target textures. A render-target texture still
 // being the target gives the back buffer back first, or the saved surfaces
-// would outlive the reset and never be released.
-void Renderer::releaseBeforeReset() {
+// would outlive the reset and never be released. Render targets that exist
+// go whatever the switch says now: turned off after their creation, they
+// would otherwise outlive the reset as stale textures.
+bool Renderer::releaseBeforeReset() {
   if (currentTarget != TARGET_BACK_BUFFER)
     restoreBackBufferTarget();
   if (backBuffer)
     backBuffer->release();
   backBuffer = nullptr;
-  if (renderTargetsOn)
+  bool existed = false;
+  for (const RenderTargetSlot &slot : renderTargets)
+    existed = existed || slot.texture || slot.surface || slot.depth;
+  if (existed)
     releaseRenderTargets();
+  return existed;
 }
 
-// A later mode change: the reset, and the lights come back after it.
-void Renderer::resetDevice() {
-  releaseBeforeReset();
+// Effects and DEFAULT-pool mesh buffers around a reset.
+void Renderer::resetMeshesAndEffectsBefore() {
+  engineEffectsLost();
+  MeshRegistry::deviceLost(device);
+  if (hardwareVertexProcessing)
+    MeshRegistry::releaseBuffers(device);
+}
+
+void Renderer::resetMeshesAndEffectsAfter() {
+  engineEffectsReset();
+  if (hardwareVertexProcessing)
+    MeshRegistry::rebuildBuffers(device);
+  MeshRegistry::deviceReset(device);
+}
+
+// A later mode change: the reset, and the lights come back after it. True
+// when render targets existed before it.
+bool Renderer::resetDevice() {
+  resetMeshesAndEffectsBefore();
+  bool hadTargets = releaseBeforeReset();
   device->reset(presentParams);
+  resetMeshesAndEffectsAfter();
   reapplyLights();
+  return hadTargets;
 }
 
 void Renderer::createRenderTargets(const GfxFormat *order, bool chooseDepth) {
@@ -340,13 +367,21 @@ bool Renderer::beginFrame() {
     return false;
 
   // The device can be reset now: give back what it lost, reset, restore.
-  releaseBeforeReset();
+  engineEffectsLost();
+  MeshRegistry::deviceLost(device);
+  if (hardwareVertexProcessing)
+    MeshRegistry::releaseBuffers(device);
+  bool hadTargets = releaseBeforeReset();
   device->reset(presentParams);
+  engineEffectsReset();
   device->getBackBuffer(0, &backBuffer);
   renderState(GFX_RS_LIGHTING, 0);
   stageState(0, GFX_TSS_MAGFILTER, GFX_TEXF_LINEAR);
   stageState(0, GFX_TSS_MINFILTER, GFX_TEXF_LINEAR);
-  if (renderTargetsOn) {
+  if (hardwareVertexProcessing)
+    MeshRegistry::rebuildBuffers(device);
+  MeshRegistry::deviceReset(device);
+  if (renderTargetsOn || hadTargets) {
     const GfxFormat order[] = {GFX_FMT_A8R8G8B8, GFX_FMT_X8R8G8B8, GFX_FMT_R8G8B8};
     createRenderTargets(order, false);
   }

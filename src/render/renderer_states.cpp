@@ -363,6 +363,9 @@ void Renderer::setStencilTable(int value) {
 
 void Renderer::setTextureStage1State(int value) {
   if (value == 0) {
+    // Quads queued with the stage-0 texture are drawn with it first, as
+    // every texture bind does.
+    flush2D();
     if (device) {
       device->setTexture(0, nullptr);
       device->setTexture(1, nullptr);

@@ -138,7 +138,8 @@ std::vector<StateCase> stateCases() {
         rs("STENCILZFAIL", "INCR")}},
       {STATE_DITHER, 1, true, false, {rs("DITHERENABLE", "TRUE")}},
       {STATE_DITHER, 5, true, false, {rs("DITHERENABLE", "FALSE")}},
-      {STATE_TEXTURE_STAGE1, 0, true, false,
+      // Quads queued with a texture are drawn before it is taken away.
+      {STATE_TEXTURE_STAGE1, 0, true, true,
        {"SetTexture(0, null)", "SetTexture(1, null)", tss(1, "COLOROP", "DISABLE"),
         tss(1, "ALPHAOP", "DISABLE")}},
       {STATE_TEXTURE_STAGE1, 1, true, false,
@@ -395,12 +396,12 @@ TEST_F(RendererStates, RenderTargetSwitchesSaveTheBackBufferOnce) {
   rec.clearCalls();
   renderer->setState(STATE_RENDER_TARGET, 14);
   Calls first = {"GetRenderTarget()", "GetDepthStencilSurface()", "GetViewport()",
-                 "SetRenderTarget(tex4.0, depth5)", "SetViewport(0, 0, 128, 128, 0, 1)"};
+                 "SetRenderTarget(tex12.0, depth13)", "SetViewport(0, 0, 128, 128, 0, 1)"};
   EXPECT_EQ(rec.calls, first) << joinCalls(rec.calls);
   EXPECT_EQ(renderer->currentTarget, 14);
   rec.clearCalls();
   renderer->setState(STATE_RENDER_TARGET, 39);
-  EXPECT_EQ(rec.calls, (Calls{"SetRenderTarget(tex6.0, depth7)",
+  EXPECT_EQ(rec.calls, (Calls{"SetRenderTarget(tex14.0, depth15)",
                               "SetViewport(0, 0, 256, 256, 0, 1)"}))
       << joinCalls(rec.calls);
   rec.clearCalls();

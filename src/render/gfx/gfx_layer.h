@@ -10,7 +10,8 @@
 // texture set-ups, transforms, lights and draws. Its conventions are those the
 // engine was written against and every backend must keep them: row-vector
 // matrices with clip depth 0..w, a viewport with its origin at the top left,
-// pre-transformed vertices addressed at pixel corners, colours packed as ARGB
+// screen coordinates with pixel centres at whole numbers (for
+// pre-transformed vertices and projected ones alike), colours packed as ARGB
 // in a 32-bit word (bytes B, G, R, A in memory), and resources counted by
 // reference (release() frees an object when its last reference goes).
 #ifndef QUORVEL_RENDER_GFX_LAYER_H

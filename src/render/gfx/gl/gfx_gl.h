@@ -4,9 +4,9 @@
 // The conventions of the layer are kept here: projections are converted
 // from clip depth 0..w to GL's -w..w (the device keeps the matrices it was
 // given, for read-back), viewports are flipped to GL's bottom-left origin,
-// pre-transformed vertices are moved by half a pixel to GL's pixel centres
-// and drawn unlit, ARGB colours are unpacked from their B, G, R, A bytes,
-// sampler states are applied to whatever texture a stage holds at draw
+// pre-transformed and projected vertices are moved by half a pixel to GL's
+// pixel centres (pre-transformed ones drawn unlit), ARGB colours are
+// unpacked from their B, G, R, A bytes, sampler states are applied to whatever texture a stage holds at draw
 // time, and the 1024 light indices are mapped onto GL's lights per draw.
 //
 // Reopening the window may destroy the GL context. Every resource keeps a

@@ -108,20 +108,26 @@ GLint glMinFilter(uint32_t minFilter, uint32_t mipFilter) {
 
 }  // namespace
 
-// Pre-transformed vertices are in pixels of the viewport with their centres
-// at whole coordinates; GL's pixel centres are half a pixel further on, and
-// its y axis points up. Other vertices go through world x view, and the
-// projection's clip depth 0..w is widened to GL's -w..w.
+// The layer puts pixel centres at whole coordinates; GL puts them half a
+// pixel further on, and its y axis points up. Both pre-transformed and
+// projected vertices are moved by that half pixel, so that a 2D quad and
+// unproject agree with the 3D image. Vertically the move is a 256th of a
+// pixel short: an edge through a row of pixel centres then keeps the row
+// below it (the top edge's row is drawn, the bottom edge's is not), as the
+// layer's rule wants and as GL's tie rule on its upward y would not.
+// Projected vertices go through world x view, and the projection's clip
+// depth 0..w is widened to GL's -w..w.
 void GlDevice::setupTransforms(bool pretransformed) {
+  const float shiftX = 0.5f, shiftY = 0.5f - 1.0f / 256.0f;
+  float w = static_cast<float>(viewport.width), h = static_cast<float>(viewport.height);
   float m[16] = {0};
   glMatrixMode(GL_PROJECTION);
   if (pretransformed) {
-    float w = static_cast<float>(viewport.width), h = static_cast<float>(viewport.height);
     m[0] = 2.0f / w;
     m[5] = -2.0f / h;
     m[10] = 2.0f;
-    m[12] = (0.5f - static_cast<float>(viewport.x)) * 2.0f / w - 1.0f;
-    m[13] = 1.0f - (0.5f - static_cast<float>(viewport.y)) * 2.0f / h;
+    m[12] = (shiftX - static_cast<float>(viewport.x)) * 2.0f / w - 1.0f;
+    m[13] = 1.0f - (shiftY - static_cast<float>(viewport.y)) * 2.0f / h;
     m[14] = -1.0f;
     m[15] = 1.0f;
     glLoadMatrixf(m);
@@ -130,8 +136,12 @@ void GlDevice::setupTransforms(bool pretransformed) {
     return;
   }
   std::memcpy(m, projection.m, sizeof m);
-  for (int row = 0; row < 4; row++)
-    m[row * 4 + 2] = 2.0f * projection.m[row * 4 + 2] - projection.m[row * 4 + 3];
+  for (int row = 0; row < 4; row++) {
+    float clipW = projection.m[row * 4 + 3];
+    m[row * 4 + 0] += clipW * 2.0f * shiftX / w;
+    m[row * 4 + 1] -= clipW * 2.0f * shiftY / h;
+    m[row * 4 + 2] = 2.0f * projection.m[row * 4 + 2] - clipW;
+  }
   glLoadMatrixf(m);
   GfxMatrix worldView;
   gfxMatrixMultiply(&worldView, world, view);

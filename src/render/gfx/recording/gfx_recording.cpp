@@ -555,22 +555,24 @@ public:
   }
   GfxResult createVertexBuffer(int length, int usage, uint32_t fvf, GfxPool pool,
                                GfxVertexBuffer **out) override {
-    std::string n = length > 0 ? rec->newName("vb") : "fail";
+    bool fail = length <= 0 || rec->config.failCreateBuffers;
+    std::string n = fail ? "fail" : rec->newName("vb");
     if (rec->logging)
       rec->log(fmt("CreateVertexBuffer(%d, %d, %#x, %s) -> %s", length, usage, fvf,
                  poolName(pool), n.c_str()));
-    if (length <= 0)
+    if (fail)
       return GFX_FAIL;
     *out = new RecVertexBuffer(rec, n, length, fvf);
     return GFX_OK;
   }
   GfxResult createIndexBuffer(int length, int usage, GfxFormat f, GfxPool pool,
                               GfxIndexBuffer **out) override {
-    std::string n = length > 0 ? rec->newName("ib") : "fail";
+    bool fail = length <= 0 || rec->config.failCreateBuffers;
+    std::string n = fail ? "fail" : rec->newName("ib");
     if (rec->logging)
       rec->log(fmt("CreateIndexBuffer(%d, %d, %s, %s) -> %s", length, usage, gfxFormatName(f),
                  poolName(pool), n.c_str()));
-    if (length <= 0)
+    if (fail)
       return GFX_FAIL;
     *out = new RecIndexBuffer(rec, n, length, f);
     return GFX_OK;

@@ -28,6 +28,7 @@ struct GfxRecordingConfig {
   bool failCreateDeviceHal = false;
   bool failCreateDeviceRef = false;
   bool failCreateEffect = false;
+  bool failCreateBuffers = false;  // vertex and index buffers
   bool failCreateDepthStencilSurface = false;
   // What testCooperativeLevel answers; reset() sets it back to GFX_OK.
   GfxResult cooperativeLevel = GFX_OK;
