@@ -1,6 +1,7 @@
 #include "game/game_runtime.h"
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 
 #include <cstdio>
 #include <string>
@@ -19,6 +20,7 @@ static const int AUDIO_CHANNELS = 2;
 static const int MUSIC_VOLUME = 50;
 static const int EFFECT_VOLUME = 100;
 static const int CURSOR_SIZE = 25;
+static const int FONT_POINTS = 22;
 
 void runStartupIntro(Renderer &renderer) { (void)renderer; }
 
@@ -36,6 +38,7 @@ GameRuntime::~GameRuntime() {
   game.bindInput(nullptr);
   game.bindSound(nullptr);
   if (game.portraits == portraitSlots) game.portraits = nullptr;
+  stopTtf();
   renderer.releaseAll();
   if (sdlStarted) SDL_Quit();
 }
@@ -46,6 +49,7 @@ unsigned GameRuntime::ticks() { return sdlStarted ? SDL_GetTicks() : 0; }
 bool GameRuntime::startSdl() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 && SDL_Init(SDL_INIT_VIDEO) != 0) {
     fatalError = std::string("Couldn't start SDL: ") + SDL_GetError();
+    std::fprintf(stderr, "%s\n", fatalError.c_str());
     return false;
   }
   sdlStarted = true;
@@ -118,15 +122,47 @@ void GameRuntime::startUp(GameApp &g) {
 
   loadImages(g);
   // The game cannot show its texts without its font.
-  if (FILE *font = std::fopen(FONT_PATH, "rb")) {
-    std::fclose(font);
-  } else {
-    fatalError = std::string("Can't open font file ") + FONT_PATH;
+  if (!openFont()) {
     g.quit = 1;
     return;
   }
   g.buildMenus();
   renderer.setState(STATE_TEXTURE_OPTIONS, 9);
+}
+
+// Italic, its texts shaded from dark grey at their foot to light grey at
+// their top.
+bool GameRuntime::openFont() {
+  font.bind(&renderer);
+  const float bottom[3] = {0.2f, 0.2f, 0.2f}, top[3] = {0.8f, 0.8f, 0.8f};
+  for (int c = 0; c < 3; ++c) {
+    font.bottomColor[c] = bottom[c];
+    font.topColor[c] = top[c];
+  }
+  if (font.openFont(FONT_PATH, FONT_POINTS) == 0) {
+    fatalError = std::string("Couldn't open font ") + FONT_PATH + ": " + TTF_GetError();
+    return false;
+  }
+  TTF_SetFontStyle(font.font, TTF_STYLE_ITALIC);
+  font.style = TTF_STYLE_ITALIC;
+  return true;
+}
+
+void GameRuntime::renderRulesLines(GameApp &g) {
+  g.rulesTextures.clear();
+  for (const std::u16string &line : g.rulesLines) {
+    int id = font.renderUtf16(line.c_str(), -1);
+    if (id >= 0) font.uploadPages(id);
+    g.rulesTextures.push_back(id);
+  }
+}
+
+void GameRuntime::drawRules(GameApp &g) {
+  for (size_t i = 0; i < g.rulesTextures.size(); ++i) {
+    int y = rulesLineY(g.rulesScroll, static_cast<int>(i));
+    if (rulesLineShown(y, renderer.screenHeight))
+      font.blitText(g.rulesTextures[i], RULES_TEXT_X, y, 0, 0, 0, 1);
+  }
 }
 
 void GameRuntime::loadMenuScene(GameApp &) {
@@ -172,12 +208,15 @@ void GameRuntime::drawFrame(GameApp &g) {
   renderer.setState(STATE_ZBUFFER, 1);
   renderer.setState(STATE_TEXTURE, 1);
   if (g.appState == MENUS || g.appState == GAME) scene.render();
+  else if (g.appState == RULES) drawRules(g);
   drawCursor(g);
   renderer.endFrame();
   renderer.present();
 }
 
 void GameRuntime::shutDown(GameApp &) {
+  font.closeFont();
+  font.clear();
   scene.clear();
   sound.stopMusicAndWait();
   sound.close();

@@ -17,6 +17,7 @@
 #include "game/sound_manager.h"
 #include "physics/physics_world.h"
 #include "render/renderer.h"
+#include "render/text/text_atlas.h"
 #include "scene/headless_scene.h"
 
 extern const char *const WINDOW_CAPTION;
@@ -40,6 +41,7 @@ public:
   bool screenSize(int &width, int &height) override;
   void loadMenuScene(GameApp &game) override;
   void finishMenuScene(GameApp &game) override;
+  void renderRulesLines(GameApp &game) override;
 
   // Why the game cannot go on, once start-up found out; "" while it can.
   std::string fatalError;
@@ -47,7 +49,9 @@ public:
 private:
   bool startSdl();
   void loadImages(GameApp &game);
+  bool openFont();
   void drawCursor(GameApp &game);
+  void drawRules(GameApp &game);
 
   GameApp &game;
   Renderer renderer;
@@ -59,6 +63,7 @@ private:
   SceneInputBinding input;
   SdlEventSource events;
   SoundManager &sound;
+  TextAtlas font;  // the rules screen's
   TextureId portraitSlots[10] = {};
   bool sdlStarted = false;
   int realWidth = 0, realHeight = 0;  // the renderer's size while menus are built

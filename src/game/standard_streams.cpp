@@ -48,9 +48,10 @@ void StandardStreams::restore() {
 }
 
 void StandardStreams::reportFatal(const char *message) {
-  std::fprintf(stderr, "%s\n", message);
-  std::fflush(stderr);
-  if (err.saved < 0) return;
+  if (err.saved < 0) {
+    std::fprintf(stderr, "%s\n", message);
+    return;
+  }
   // Straight to the terminal's stream: nothing is buffered there.
   std::string line = std::string(message) + "\n";
   ssize_t written = write(err.saved, line.data(), line.size());

@@ -18,7 +18,8 @@ public:
   StandardStreams &operator=(const StandardStreams &) = delete;
 
   void restore();
-  // One line on the error file and on the error stream of before.
+  // One line, already written to the error file, shown on the error
+  // stream of before too.
   void reportFatal(const char *message);
 
 private:

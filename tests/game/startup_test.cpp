@@ -107,11 +107,12 @@ TEST(Startup, WithoutItsFontTheGameSaysSoAndStops) {
   s.write("data/config.ini", "*NBPLAYER 3\n");
   Outcome out = runGame(s.dir, 10000);
   EXPECT_EQ(out.status, 1);
-  EXPECT_EQ(out.terminal, "Can't open font file ./data/font.ttf\n");
+  EXPECT_EQ(out.terminal.rfind("Couldn't open font ./data/font.ttf: ", 0), 0u) << out.terminal;
+  EXPECT_EQ(out.terminal.find('\n'), out.terminal.size() - 1) << "one line";
   std::string err = readFile(s.dir + "/stderr.txt");
   for (const char *line : {"PNG file ./data/cursor.png: cannot be opened\n",
                            "PNG file ./data/perso10.png: cannot be opened\n",
-                           "Can't open font file ./data/font.ttf\n"})
+                           out.terminal.c_str()})
     EXPECT_NE(err.find(line), std::string::npos) << line << " in\n" << err;
   EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
   // The settings it read are written back, every key.
