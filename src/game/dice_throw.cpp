@@ -108,6 +108,14 @@ DiceThrow::DiceThrow(GameApp &g, DiceWorld &w, SoundPlayer &s) : game(g), world(
   for (int d = 0; d < DICE_COUNT; ++d) dice[d].body.position = handPositions[d];
 }
 
+void DiceThrow::useDieModel(const MeshGeometry &model) {
+  for (int d = 0; d < DICE_COUNT; ++d) {
+    dice[d] = model.clone();
+    makeDieBody(dice[d]);
+    dice[d].body.position = handPositions[d];
+  }
+}
+
 bool DiceThrow::inThrow(int die) const {
   return game.toThrow[die] == 1 && (die == 0 || game.fiveDiceMode == 1);
 }

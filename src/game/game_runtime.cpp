@@ -97,6 +97,25 @@ void GameRuntime::loadImages(GameApp &g) {
   g.cursorTexture = loadImage(renderer, "./data/cursor.png");
 }
 
+// The table, the turning background and the die, each a 3D scene of
+// ./data. A scene that cannot be read is named and left out.
+void GameRuntime::loadModels() {
+  decorModel.renderer = &renderer;
+  if (decorModel.load("./data/", "decor.3ds", "./data/", SCENE_MESHES))
+    if (SceneModelMesh *table = decorModel.meshAt(1))
+      TextureMaterial::setPower(renderer.textureMaterial(table->texture), 100);
+  backgroundModel.renderer = &renderer;
+  if (backgroundModel.load("./data/", "background.3ds", "./data/", SCENE_MESHES))
+    if (SceneModelMesh *sky = backgroundModel.meshAt(0)) {
+      sky->setLit(0);
+      MeshGeometry &g = sky->geometry;
+      for (int v = 0; v < g.vertexCount; ++v) g.vertices[v].colour = Vector4(1, 1, 1, 0.7f);
+    }
+  diceModel.renderer = &renderer;
+  if (diceModel.load("./data/", "dice.3ds", "./data/", SCENE_MESHES))
+    if (SceneModelMesh *die = diceModel.meshAt(0)) dice.useDieModel(die->geometry);
+}
+
 void GameRuntime::startUp(GameApp &g) {
   if (!startSdl()) {
     g.quit = 1;
@@ -128,6 +147,7 @@ void GameRuntime::startUp(GameApp &g) {
   }
   g.buildMenus();
   renderer.setState(STATE_TEXTURE_OPTIONS, 9);
+  loadModels();
 }
 
 // Italic, its texts shaded from dark grey at their foot to light grey at
@@ -217,6 +237,9 @@ void GameRuntime::drawFrame(GameApp &g) {
 void GameRuntime::shutDown(GameApp &) {
   font.closeFont();
   font.clear();
+  diceModel.clear();
+  decorModel.clear();
+  backgroundModel.clear();
   scene.clear();
   sound.stopMusicAndWait();
   sound.close();

@@ -16,6 +16,7 @@
 #include "game/sdl_events.h"
 #include "game/sound_manager.h"
 #include "physics/physics_world.h"
+#include "render/model/scene_model.h"
 #include "render/renderer.h"
 #include "render/text/text_atlas.h"
 #include "scene/headless_scene.h"
@@ -49,6 +50,7 @@ public:
 private:
   bool startSdl();
   void loadImages(GameApp &game);
+  void loadModels();
   bool openFont();
   void drawCursor(GameApp &game);
   void drawRules(GameApp &game);
@@ -64,6 +66,7 @@ private:
   SdlEventSource events;
   SoundManager &sound;
   TextAtlas font;  // the rules screen's
+  SceneModel decorModel, backgroundModel, diceModel;
   TextureId portraitSlots[10] = {};
   bool sdlStarted = false;
   int realWidth = 0, realHeight = 0;  // the renderer's size while menus are built

@@ -128,6 +128,7 @@ TEST(Startup, MissingOrDamagedFilesAreNamedAndTheGameGoesOn) {
   s.write("data/config.ini", "*MUSIC 0\n*SCREEN_X 1024 *SCREEN_Y 768\n");
   s.write("data/font.ttf", readFile(FONT));
   s.write("data/cursor.png", "\x89PNG\r\n\x1a\n this is no image");
+  s.write("data/decor.3ds", std::string("\x4d\x4d\xff\xff\xff\x7f", 6) + "no scene");
   Outcome out = runGame(s.dir, 2500);
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.terminal, "");
@@ -136,6 +137,8 @@ TEST(Startup, MissingOrDamagedFilesAreNamedAndTheGameGoesOn) {
   EXPECT_EQ(err.find("PNG file ./data/cursor.png: cannot be opened"), std::string::npos) << err;
   EXPECT_NE(err.find("./data/dice.wav"), std::string::npos) << err;
   EXPECT_NE(err.find("./data/rules.txt"), std::string::npos) << err;
+  EXPECT_NE(err.find("Can't open 3DS file ./data/decor.3ds"), std::string::npos) << err;
+  EXPECT_NE(err.find("Can't open 3DS file ./data/dice.3ds"), std::string::npos) << err;
   EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
   std::string config = readFile(s.dir + "/data/config.ini");
   EXPECT_NE(config.find("*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n"), std::string::npos) << config;
