@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -47,9 +48,19 @@ std::string utf16(const std::string &text) {
   return out;
 }
 
+// Mesa's software driver keeps a few blocks in its own globals until the
+// process ends; when SDL unloads it at its end those blocks would be
+// reported as leaks of an unknown module. Held loaded, they are seen as
+// what they are: the driver's.
+void keepGlDriverLoaded() {
+  static void *driver = dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+  (void)driver;
+}
+
 struct PlayScreen : ::testing::Test {
   std::string dir, home;
   void SetUp() override {
+    keepGlDriverLoaded();
     char pattern[] = "/tmp/quorvel_screen_XXXXXX";
     dir = mkdtemp(pattern);
     std::system(("mkdir -p '" + dir + "/data' && cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf '" +
