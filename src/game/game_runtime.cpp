@@ -8,9 +8,12 @@
 
 #include "render/image/png_decode.h"
 #include "render/texture/texture_manager.h"
+#include "scene/menu_script.h"
 
 const char *const WINDOW_CAPTION = "3D Quorvel Tavelorn";
 const char *const FONT_PATH = "./data/font.ttf";
+static const char *const MENU_SCRIPT_PATH = "./data/menu.lub";
+static const char *const MENU_TEXT_PATH = "./data/menu.txt";
 static const char *const MUSIC_PATH = "./data/music.mod";
 static const char *const DICE_SOUND_PATH = "./data/dice.wav";
 
@@ -101,9 +104,11 @@ void GameRuntime::loadImages(GameApp &g) {
 // ./data. A scene that cannot be read is named and left out.
 void GameRuntime::loadModels() {
   decorModel.renderer = &renderer;
-  if (decorModel.load("./data/", "decor.3ds", "./data/", SCENE_MESHES))
+  if (decorModel.load("./data/", "decor.3ds", "./data/", SCENE_MESHES)) {
+    decorModel.bindMeshes();
     if (SceneModelMesh *table = decorModel.meshAt(1))
       TextureMaterial::setPower(renderer.textureMaterial(table->texture), 100);
+  }
   backgroundModel.renderer = &renderer;
   if (backgroundModel.load("./data/", "background.3ds", "./data/", SCENE_MESHES))
     if (SceneModelMesh *sky = backgroundModel.meshAt(0)) {
@@ -111,9 +116,12 @@ void GameRuntime::loadModels() {
       MeshGeometry &g = sky->geometry;
       for (int v = 0; v < g.vertexCount; ++v) g.vertices[v].colour = Vector4(1, 1, 1, 0.7f);
     }
+  backgroundModel.bindMeshes();
   diceModel.renderer = &renderer;
-  if (diceModel.load("./data/", "dice.3ds", "./data/", SCENE_MESHES))
+  if (diceModel.load("./data/", "dice.3ds", "./data/", SCENE_MESHES)) {
+    diceModel.bindMeshes();
     if (SceneModelMesh *die = diceModel.meshAt(0)) dice.useDieModel(die->geometry);
+  }
 }
 
 void GameRuntime::startUp(GameApp &g) {
@@ -191,6 +199,8 @@ void GameRuntime::loadMenuScene(GameApp &) {
   realHeight = renderer.screenHeight;
   renderer.screenWidth = 1024;
   renderer.screenHeight = 768;
+  scene.bindRenderer(&renderer);
+  loadMenuScript(scene, MENU_SCRIPT_PATH, MENU_TEXT_PATH);
   scene.sortNodes();
   scene.processEvents(0.0f);
 }
@@ -227,6 +237,8 @@ void GameRuntime::drawFrame(GameApp &g) {
   renderer.setState(STATE_CULL, 4);
   renderer.setState(STATE_ZBUFFER, 1);
   renderer.setState(STATE_TEXTURE, 1);
+  drawBackground(g);
+  if (g.appState == GAME) drawDiceTable(g);
   if (g.appState == MENUS || g.appState == GAME) scene.render();
   else if (g.appState == RULES) drawRules(g);
   drawCursor(g);

@@ -19,7 +19,7 @@
 #include "render/model/scene_model.h"
 #include "render/renderer.h"
 #include "render/text/text_atlas.h"
-#include "scene/headless_scene.h"
+#include "scene/menu_scene.h"
 
 extern const char *const WINDOW_CAPTION;
 extern const char *const FONT_PATH;
@@ -54,13 +54,23 @@ private:
   bool openFont();
   void drawCursor(GameApp &game);
   void drawRules(GameApp &game);
+  // dice_table_draw.cpp
+  void setTableLights();
+  void drawBackground(GameApp &game);
+  void recordPickRay(GameApp &game);
+  void drawShadows(GameApp &game);
+  void drawDice(GameApp &game);
+  void drawOrbitView(GameApp &game);
+  void drawFixedView(GameApp &game);
+  void drawTray(GameApp &game);
+  void drawDiceTable(GameApp &game);
 
   GameApp &game;
   Renderer renderer;
   std::unique_ptr<PhysicsWorld> world;
   PhysicsDiceWorld diceWorld;
   DiceThrow dice;
-  HeadlessScene scene;
+  MenuScene scene;
   SceneWidgetBinding widgets;
   SceneInputBinding input;
   SdlEventSource events;
@@ -70,6 +80,8 @@ private:
   TextureId portraitSlots[10] = {};
   bool sdlStarted = false;
   int realWidth = 0, realHeight = 0;  // the renderer's size while menus are built
+  // The camera matrix each view leaves for the next frame's background.
+  Matrix4 scratch;
 };
 
 // The start-up intro (logo and title picture), before the first menu.
