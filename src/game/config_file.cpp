@@ -124,7 +124,7 @@ void sanitizeConfig(ConfigValues &values) {
   if (pairedHeight == 0) {
     values.screenX = defaults.screenX;
     values.screenY = defaults.screenY;
-  } else if (values.screenY != 600 && values.screenY != 768 && values.screenY != 1024) {
+  } else if (!inRange(values.screenY, SCREEN_HEIGHT_MIN, SCREEN_HEIGHT_MAX)) {
     values.screenY = pairedHeight;
   }
   if (!inRange(values.musicOn, 0, 1)) values.musicOn = defaults.musicOn;

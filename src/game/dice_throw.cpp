@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/dice_view.h"
 #include "game/game_app.h"
 
 const Vector3 handPositions[DICE_COUNT] = {
@@ -68,12 +69,12 @@ void faceOrientation(int face, float euler[3]) {
 
 int pickTraySlot(int x, int y, int width, int height, const int toThrow[DICE_COUNT],
                  const int kept[DICE_COUNT]) {
-  int left = width - 100;
-  for (int d = 0; d < DICE_COUNT; ++d) {
-    if (toThrow[d] != 0 && kept[d] != 1) continue;
-    bool inside = x >= left && x <= left + 50 && y >= height - 75 && y <= height - 25;
-    if (inside && toThrow[d] == 1 && kept[d] == 1) return d;
-    left -= 60;
+  TraySlot slots[DICE_COUNT];
+  int count = traySlots(width, height, toThrow, kept, slots);
+  for (int i = 0; i < count; ++i) {
+    const TraySlot &s = slots[i];
+    bool inside = x >= s.x && x <= s.x + TRAY_DIE_SIZE && y >= s.y && y <= s.y + TRAY_DIE_SIZE;
+    if (inside && toThrow[s.die] == 1 && kept[s.die] == 1) return s.die;
   }
   return -1;
 }
@@ -105,6 +106,14 @@ PickRay pickRayFromCamera(const Matrix4 &view, const Matrix4 &projection, int x,
 DiceThrow::DiceThrow(GameApp &g, DiceWorld &w, SoundPlayer &s) : game(g), world(w), sound(s) {
   for (MeshGeometry &die : dice) makeDie(die);
   for (int d = 0; d < DICE_COUNT; ++d) dice[d].body.position = handPositions[d];
+}
+
+void DiceThrow::useDieModel(const MeshGeometry &model) {
+  for (int d = 0; d < DICE_COUNT; ++d) {
+    dice[d] = model.clone();
+    makeDieBody(dice[d]);
+    dice[d].body.position = handPositions[d];
+  }
 }
 
 bool DiceThrow::inThrow(int die) const {
@@ -232,8 +241,12 @@ int DiceThrow::pickDieInScene(int x, int y) {
   return best;
 }
 
+// The tray is drawn at the renderer's real size, which a fall-back video
+// mode can make other than the configured one: the click is tested there.
 int DiceThrow::pickDieInTray(int x, int y) {
-  return pickTraySlot(x, y, game.screenX, game.screenY, game.toThrow, game.kept);
+  int width, height;
+  game.drawnScreenSize(width, height);
+  return pickTraySlot(x, y, width, height, game.toThrow, game.kept);
 }
 
 // Dice that leave the table's disc are turned back towards its centre.

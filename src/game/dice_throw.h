@@ -80,6 +80,10 @@ public:
 
   MeshGeometry dice[DICE_COUNT];
 
+  // Each die becomes a copy of model (the die of the 3D scene) with the
+  // die's box body; the dice go back to the hand.
+  void useDieModel(const MeshGeometry &model);
+
   // Recorded by the drawing of each frame of the table.
   void setPickRay(const PickRay &ray) { pickRay = ray; }
 

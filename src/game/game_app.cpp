@@ -6,17 +6,18 @@
 
 #include "game/exception.h"
 #include "game/game_random.h"
+#include "game/rules_text.h"
 
 // Stand-ins used until the real subsystems are bound.
 static SceneWidgets noWidgets;
 static DiceTable noTable;
 static GamePlatform noPlatform;
+static SoundPlayer noSound;
 
 GameApp::GameApp(const char *path)
     : configPath(path != nullptr ? path : CONFIG_PATH),
-      widgets(&noWidgets), table(&noTable), platform(&noPlatform) {
+      widgets(&noWidgets), table(&noTable), platform(&noPlatform), sound(&noSound) {
   bindInput(nullptr);
-  for (int p = 0; p < MAX_PLAYERS; ++p) players[p].control = p == 0 ? 0 : 1;
   // The object may be a static one, built before main: an exception here
   // would end the process without a word, so the message is kept instead.
   try {
@@ -44,42 +45,25 @@ void GameApp::bindServices(SceneWidgets *w, DiceTable *t, GamePlatform *p) {
   platform = p != nullptr ? p : &noPlatform;
 }
 
-ConfigValues GameApp::configValues() const {
-  ConfigValues v;
-  v.screenX = screenX;
-  v.screenY = screenY;
-  v.musicOn = musicOn;
-  v.soundOn = soundOn;
-  v.playerCount = playerCount;
-  v.coefficientsOn = coefficientsOn;
-  v.columnCount = columnCount;
-  for (int c = 0; c < MAX_COLUMNS; ++c) v.columnKinds[c] = columnKinds[c];
-  for (int p = 0; p < MAX_PLAYERS; ++p) v.controls[p] = players[p].control;
-  return v;
-}
+// Reads into a copy, so a file that cannot be read changes nothing.
+void GameApp::bindSound(SoundPlayer *s) { sound = s != nullptr ? s : &noSound; }
 
-void GameApp::applyConfigValues(const ConfigValues &v) {
-  screenX = v.screenX;
-  screenY = v.screenY;
-  musicOn = v.musicOn;
-  soundOn = v.soundOn;
-  playerCount = v.playerCount;
-  coefficientsOn = v.coefficientsOn;
-  columnCount = v.columnCount;
-  for (int c = 0; c < MAX_COLUMNS; ++c) columnKinds[c] = v.columnKinds[c];
-  for (int p = 0; p < MAX_PLAYERS; ++p) players[p].control = v.controls[p];
+void GameApp::drawnScreenSize(int &width, int &height) {
+  if (platform->screenSize(width, height)) return;
+  width = screenX;
+  height = screenY;
 }
 
 void GameApp::loadConfig() {
-  ConfigValues values = configValues();
+  ConfigValues values = settings();
   readConfigFile(configPath.c_str(), values);
   // Counts index fixed arrays: a value the menus never make is not kept.
   sanitizeConfig(values);
-  applyConfigValues(values);
+  settings() = values;
 }
 
 void GameApp::saveConfig() {
-  ConfigValues values = configValues();
+  ConfigValues values = settings();
   sanitizeConfig(values);
   writeConfigFile(configPath.c_str(), values);
 }
@@ -91,7 +75,11 @@ void GameApp::init() {
   lastTicks = platform->ticks();
 }
 
-void GameApp::applyVideoMode() { platform->setVideoMode(screenX, screenY); }
+void GameApp::applyVideoMode() {
+  requestedWidth = screenX;
+  requestedHeight = screenY;
+  platform->setVideoMode(screenX, screenY);
+}
 
 void GameApp::updateFrame() {
   unsigned now = platform->ticks();

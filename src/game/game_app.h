@@ -14,7 +14,9 @@
 #include "game/config_file.h"
 #include "game/game_input.h"
 #include "game/game_services.h"
+#include "game/rules_text.h"
 #include "game/score_grid.h"
+#include "game/sound_player.h"
 #include "math/vector.h"
 
 enum AppState : int { STARTUP = 0, MENUS = 1, GAME = 2, RULES = 4 };
@@ -28,7 +30,10 @@ enum TurnMessage : int {
   MESSAGE_NO_THROW_LEFT = 2
 };
 
-class GameApp : public Application {
+// The settings (screen size, music, sound, players, coefficients, columns,
+// their kinds and who controls each player) are the ConfigValues base: one
+// record, with its defaults, that the configuration file reads and writes.
+class GameApp : public Application, public ConfigValues {
 public:
   // Sets the defaults and reads the configuration file at configPath. A
   // file that cannot be read leaves the defaults and its message in
@@ -43,6 +48,7 @@ public:
 
   // The subsystems the game talks to; null keeps the do-nothing default.
   void bindServices(SceneWidgets *widgets, DiceTable *table, GamePlatform *platform);
+  void bindSound(SoundPlayer *sound);
 
   void init() override;
   void shutdown() override;
@@ -54,8 +60,8 @@ public:
   // defaults; both raise FileException when the file cannot be opened.
   void loadConfig();
   void saveConfig();
-  ConfigValues configValues() const;
-  void applyConfigValues(const ConfigValues &values);
+  const ConfigValues &settings() const { return *this; }
+  ConfigValues &settings() { return *this; }
 
   // Score grid (of the current player).
   int scoreCategory(int index) const;
@@ -76,6 +82,17 @@ public:
   void handleGuiActions(float dt);
   // One in-game button message of a human player.
   void onGameMessage(const std::string &name);
+  // One widget message of the menus.
+  void onMenuMessage(const std::string &name);
+
+  // Menus: arranges the widgets the script built for the settings, once
+  // at start-up.
+  void buildMenus();
+  // Reads and wraps the rules text (a missing file gives no lines).
+  void loadRules();
+  // The size the picture is really drawn at: the renderer's, or the
+  // configured one when nothing draws.
+  void drawnScreenSize(int &width, int &height);
 
   // The dice (through the dice table).
   void prepareThrow();
@@ -93,23 +110,18 @@ public:
   bool handleEvent(const InputEvent &event);
   void bindInput(SceneInput *input);
 
-  // Members in the order of the game's data; settings first.
+  // The game's state; the settings are the base record.
   char menuToRestore[64] = {};
-  int screenX = 800, screenY = 600;
-  int musicOn = 1;
-  int soundOn = 1;
   int appState = STARTUP;
   int turnPhase = ROLLING;
   int fiveDiceMode = 0;
   int gameOver = 0;
-  int playerCount = 2;
   int currentPlayer = 0;
   int throwsLeft = 0;
   TextureId *portraits = nullptr;
   int portraitCount = 0;
   TextureId digitImages[7] = {};  // [1..6]
   PlayerRecord players[MAX_PLAYERS];
-  int coefficientsOn = 0;
   int internalButtonFlag = 0;
   int announcedColumn = 0, announcedCategory = 0;
   int turnDone = 0;
@@ -117,8 +129,6 @@ public:
   int kept[DICE_COUNT] = {};
   TextureId faceImages[7] = {};  // [1..6]
   int toThrow[DICE_COUNT] = {};
-  int columnKinds[MAX_COLUMNS] = {};
-  int columnCount = 2;
   float computerDelay = 2000.0f;
   Vector3 cameraEye;
   Vector3 cameraTarget;
@@ -128,8 +138,15 @@ public:
   TextureId cursorTexture = 0;
   std::vector<LegalMove> legalMoves;
   int creditsShown = 0;
+  // The rules screen: the wrapped lines, the atlas entry of each once
+  // rendered, the y of line 0.
+  std::vector<std::u16string> rulesLines;
+  std::vector<int> rulesTextures;
   int rulesScroll = 100;
   int rulesLineCount = 0;
+  std::string rulesPath = RULES_PATH;
+  // The video mode last asked for (0 before the first).
+  int requestedWidth = 0, requestedHeight = 0;
   // Turns the computer ended with a 0 in the first empty cell because no
   // legal move was left.
   int computerGiveUps = 0;
@@ -168,11 +185,23 @@ private:
   void handleRulesEvent(const InputEvent &event);
   void escapeInMenus(bool &stop);
   void closeCredits();
+  void placeMainMenu();
+  void showPlayerCount();
+  void showColumnCount();
+  void layoutPlayerSlots();
+  void anchorPanels();
+  void selectResolutionLabels();
+  void selectSwitchLabels();
+  void dealPortraits();
+  void stepPortrait(int player);
+  void leaveOptions();
+  bool onNumberedMenuMessage(const std::string &name);
 
   SceneWidgets *widgets;
   DiceTable *table;
   GamePlatform *platform;
   SceneInput *input;
+  SoundPlayer *sound;
 };
 
 // Runs the application; when its configuration could not be read, prints

@@ -4,6 +4,8 @@
 // and mouse events on to the scene.
 #include "game/game_app.h"
 
+#include "game/rules_text.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -91,7 +93,7 @@ static void toScene(SceneInput &scene, const InputEvent &e) {
 void GameApp::closeCredits() {
   creditsShown = 0;
   widgets->setNodeVisible("MENU_CREDIT", false);
-  widgets->setNodeVisible("MENU_MAIN", true);
+  widgets->showMenu("MENU_MAIN");
 }
 
 // Escape in the menus closes the credits, leaves the results, or asks
@@ -103,7 +105,7 @@ void GameApp::escapeInMenus(bool &stop) {
     return;
   }
   if (gameOver == 1) {
-    widgets->setNodeVisible("MENU_MAIN", true);
+    widgets->showMenu("MENU_MAIN");
     widgets->setNodeVisible("MENU_ENDGAME", false);
     stop = true;
     return;
@@ -114,7 +116,7 @@ void GameApp::escapeInMenus(bool &stop) {
     std::strncpy(menuToRestore, menu, sizeof menuToRestore - 1);
     menuToRestore[sizeof menuToRestore - 1] = '\0';
     widgets->setNodeVisible(menu, false);
-    widgets->setNodeVisible("MENU_SURETOQUIT", true);
+    widgets->showMenu("MENU_SURETOQUIT");
     return;
   }
 }
@@ -188,10 +190,10 @@ void GameApp::handleRulesEvent(const InputEvent &e) {
               (e.type == INPUT_MOUSE_DOWN && e.button == BUTTON_WHEEL_DOWN);
   bool leave = (e.type == INPUT_KEY_DOWN && e.key == KEY_ESCAPE) ||
                (e.type == INPUT_MOUSE_DOWN && !up && !down);
-  if (up) rulesScroll = std::min(rulesScroll + 10, 100);
-  if (down) rulesScroll = std::max(rulesScroll - 10, (5 - rulesLineCount) * 20);
+  if (up) rulesScroll = std::min(rulesScroll + RULES_SCROLL_STEP, RULES_SCROLL_TOP);
+  if (down) rulesScroll = std::max(rulesScroll - RULES_SCROLL_STEP, rulesScrollLimit(rulesLineCount));
   if (leave) {
     appState = MENUS;
-    rulesScroll = 100;
+    rulesScroll = RULES_SCROLL_TOP;
   }
 }

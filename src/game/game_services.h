@@ -38,6 +38,22 @@ public:
   }
   virtual float worldColorRed(const char *name) { (void)name; return 1.0f; }
   virtual void setNodeX(const char *name, float x) { (void)name; (void)x; }
+  virtual void setNodeY(const char *name, float y) { (void)name; (void)y; }
+  // The node's position; false (and nothing written) when there is none.
+  virtual bool nodePosition(const char *name, float &x, float &y) {
+    (void)name; (void)x; (void)y;
+    return false;
+  }
+  virtual bool hasNode(const char *name) { (void)name; return false; }
+  // Shows a menu so that it is seen: its ancestor groups are shown and
+  // made active with it.
+  virtual void showMenu(const char *name) { setNodeVisible(name, true); }
+  // Option widgets: the next choice, after the last the first.
+  virtual void nextChoice(const char *name) { (void)name; }
+  // The camera node's width and height.
+  virtual void setCameraSize(const char *name, int width, int height) {
+    (void)name; (void)width; (void)height;
+  }
   // The name of the next stored message; false when none is left.
   virtual bool popStoredMessage(std::string &name) { (void)name; return false; }
   // Runs the scene's events and animations for dt milliseconds.
@@ -93,6 +109,15 @@ public:
   virtual void drawFrame(GameApp &game) { (void)game; }
   // Releases font, models, scene and sound; harmless when called twice.
   virtual void shutDown(GameApp &game) { (void)game; }
+  // The size the renderer really draws at, which a fall-back mode may make
+  // other than the configured one; false when nothing draws.
+  virtual bool screenSize(int &width, int &height) { (void)width; (void)height; return false; }
+  // The menu scene's script and texts loaded while the renderer reads the
+  // virtual menu size, and that size taken back afterwards.
+  virtual void loadMenuScene(GameApp &game) { (void)game; }
+  virtual void finishMenuScene(GameApp &game) { (void)game; }
+  // Renders each line of the rules text into the font's atlas.
+  virtual void renderRulesLines(GameApp &game) { (void)game; }
 };
 
 #endif

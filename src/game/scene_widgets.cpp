@@ -1,5 +1,6 @@
 #include "game/scene_widgets.h"
 
+#include "scene/camera_light.h"
 #include "scene/scene.h"
 #include "scene/widgets.h"
 
@@ -77,6 +78,40 @@ float SceneWidgetBinding::worldColorRed(const char *name) {
 
 void SceneWidgetBinding::setNodeX(const char *name, float x) {
   if (Node *node = scene.findNodeByName(name)) node->position[0] = x;
+}
+
+void SceneWidgetBinding::setNodeY(const char *name, float y) {
+  if (Node *node = scene.findNodeByName(name)) node->position[1] = y;
+}
+
+bool SceneWidgetBinding::nodePosition(const char *name, float &x, float &y) {
+  Node *node = scene.findNodeByName(name);
+  if (node == nullptr) return false;
+  x = node->position[0];
+  y = node->position[1];
+  return true;
+}
+
+bool SceneWidgetBinding::hasNode(const char *name) { return scene.findNodeByName(name) != nullptr; }
+
+// A menu under a hidden or inactive group would stay unseen: the groups
+// above it are shown and made active too.
+void SceneWidgetBinding::showMenu(const char *name) {
+  Node *node = scene.findNodeByName(name);
+  if (node == nullptr) return;
+  node->flags |= NODE_VISIBLE;
+  for (Node *up = node->father; up != nullptr; up = up->father) up->flags |= NODE_VISIBLE | NODE_ACTIVE;
+}
+
+void SceneWidgetBinding::nextChoice(const char *name) {
+  if (OptionBase *option = scene.findNodeAs<OptionBase>(name)) option->nextChoice();
+}
+
+void SceneWidgetBinding::setCameraSize(const char *name, int width, int height) {
+  if (CameraBase *camera = scene.findNodeAs<CameraBase>(name)) {
+    camera->width = width;
+    camera->height = height;
+  }
 }
 
 bool SceneWidgetBinding::popStoredMessage(std::string &name) {

@@ -24,6 +24,12 @@ public:
   void setNodeColor(const char *name, float r, float g, float b) override;
   float worldColorRed(const char *name) override;
   void setNodeX(const char *name, float x) override;
+  void setNodeY(const char *name, float y) override;
+  bool nodePosition(const char *name, float &x, float &y) override;
+  bool hasNode(const char *name) override;
+  void showMenu(const char *name) override;
+  void nextChoice(const char *name) override;
+  void setCameraSize(const char *name, int width, int height) override;
   // The scene's oldest stored message; its name is empty when none is left.
   bool popStoredMessage(std::string &name) override;
   void processEvents(float dt) override;

@@ -39,8 +39,9 @@ struct ScoreColumn {
   bool isComplete() const { return slots[TOT1] != EMPTY_SLOT && slots[TOT2] != EMPTY_SLOT; }
 };
 
+// Whether a player is a human or the computer is a setting: it lives in
+// the settings record (ConfigValues::controls), not here.
 struct PlayerRecord {
-  int control = 0;  // 0 human, 1 computer
   int total = EMPTY_SLOT;
   TextureId portrait = 0;
   ScoreColumn columns[MAX_COLUMNS] = {};

@@ -12,7 +12,7 @@ static std::u16string decimalText(int value) {
 }
 
 bool GameApp::currentPlayerIsHuman() const {
-  return currentPlayer >= 0 && currentPlayer < playerCount && players[currentPlayer].control == 0;
+  return currentPlayer >= 0 && currentPlayer < playerCount && controls[currentPlayer] == 0;
 }
 
 void GameApp::prepareThrow() { table->prepareThrow(toThrow, fiveDiceMode); }
@@ -30,7 +30,7 @@ void GameApp::readPlayersFromMenus() {
   for (int k = 1; k <= MAX_PLAYERS; ++k) {
     PlayerRecord &p = players[k - 1];
     p.portrait = widgets->stateTexture(numbered("GRAPH_PHOTO", k).c_str());
-    p.control = widgets->indexOfCurrentText(numbered("OPT_PLAYER", k).c_str()) == 1 ? 1 : 0;
+    controls[k - 1] = widgets->indexOfCurrentText(numbered("OPT_PLAYER", k).c_str()) == 1 ? 1 : 0;
     p.setName(widgets->nodeText(numbered("TXT_PLAYER", k).c_str()).c_str());
   }
 }
@@ -102,7 +102,7 @@ void GameApp::startNewGame() {
   prepareThrow();
   disableGridButtons();
   colourGridHeaders();
-  if (fiveDiceMode == 0 && players[0].control == 0) {
+  if (fiveDiceMode == 0 && controls[0] == 0) {
     widgets->selectChoice("GRAPH_INTERF_TEXT", MESSAGE_COEFFICIENTS);
     widgets->setNodeVisible("GRAPH_INTERF_TEXT", true);
     turnPhase = MESSAGE;
@@ -141,14 +141,14 @@ void GameApp::nextPlayer() {
     kept[d] = 0;
     toThrow[d] = 1;
   }
-  if (p.control == 1) {
+  if (controls[currentPlayer] == 1) {
     // The computer's first step then comes at once.
     computerTimer = computerDelay;
   } else {
     widgets->setNodeVisible("MENU_GRID", false);
     prepareThrow();
   }
-  widgets->setNodeActive("MENU_GRID", p.control == 0);
+  widgets->setNodeActive("MENU_GRID", controls[currentPlayer] == 0);
 }
 
 void GameApp::onGameClick() {
@@ -343,18 +343,9 @@ void GameApp::onGameMessage(const std::string &name) {
     }
 }
 
-void GameApp::handleGuiActions(float dt) {
-  std::string name;
-  while (widgets->popStoredMessage(name) && !name.empty()) {
-    if (appState == GAME) onGameMessage(name);
-    name.clear();
-  }
-  widgets->processEvents(dt);
-}
-
 void GameApp::showResults() {
   appState = MENUS;
-  widgets->setNodeVisible("MENU_ENDGAME", true);
+  widgets->showMenu("MENU_ENDGAME");
   widgets->setNodeVisible("MENU_GRID", false);
   widgets->setNodeVisible("MENU_INTERFACE", false);
   gameOver = 1;

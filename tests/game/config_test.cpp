@@ -116,6 +116,9 @@ TEST(SanitizeConfig, ScreenSizes) {
     {800, 600, 800, 600},    {1024, 768, 1024, 768}, {1280, 1024, 1280, 1024},
     {1024, 600, 1024, 600},  {1280, 77, 1280, 1024}, {1000, 768, 800, 600},
     {0, 0, 800, 600},
+    // heights a display gives in place of the paired one are kept
+    {1280, 800, 1280, 800},  {1280, 720, 1280, 720}, {800, 480, 800, 480},
+    {1024, 479, 1024, 768},  {1024, 4097, 1024, 768},
   };
   for (const auto &c : cases) {
     ConfigValues v;
@@ -211,9 +214,9 @@ TEST_F(ConfigFiles, GameReadsSanitizesAndRewritesAllKeys) {
     EXPECT_EQ(game.playerCount, 4);
     EXPECT_EQ(game.columnCount, 2);  // 9 is not a column count
     EXPECT_EQ(game.columnKinds[1], BOTTOM_UP);
-    EXPECT_EQ(game.players[0].control, 0);
-    EXPECT_EQ(game.players[1].control, 1);
-    EXPECT_EQ(game.players[2].control, 0);
+    EXPECT_EQ(game.controls[0], 0);
+    EXPECT_EQ(game.controls[1], 1);
+    EXPECT_EQ(game.controls[2], 0);
     EXPECT_EQ(game.screenX, 800);
     EXPECT_EQ(game.computerDelay, 2000.0f);
     game.musicOn = 0;
@@ -282,7 +285,7 @@ TEST_F(ConfigFiles, AnEmptyFileLeavesTheGameDefaults) {
   EXPECT_EQ(game.menuToRestore[0], '\0');
   EXPECT_FLOAT_EQ(game.computerDelay, 2000.0f);
   for (int c = 0; c < MAX_COLUMNS; ++c) EXPECT_EQ(game.columnKinds[c], FIRST_THROW);
-  for (int p = 0; p < MAX_PLAYERS; ++p) EXPECT_EQ(game.players[p].control, p == 0 ? 0 : 1);
+  for (int p = 0; p < MAX_PLAYERS; ++p) EXPECT_EQ(game.controls[p], p == 0 ? 0 : 1);
   EXPECT_TRUE(game.legalMoves.empty());
 }
 

@@ -32,7 +32,7 @@ FairnessBench::FairnessBench()
   game.bindServices(nullptr, &table, nullptr);
   game.playerCount = 1;
   game.currentPlayer = 0;
-  game.players[0].control = 0;
+  game.controls[0] = 0;
   game.fiveDiceMode = 1;
 }
 

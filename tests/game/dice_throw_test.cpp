@@ -364,3 +364,26 @@ TEST_F(DiceThrowTest, ComputerDiceArePlacedShowingTheirFaces) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mode fell back (1280 x 1024 asked, 1024 x 768 given): a click on a
+// kept die in the tray, as drawn at the real size, gives it back.
+TEST_F(DiceThrowTest, TrayClicksAreTestedAtTheRealScreenSize) {
+  struct FallBack : GamePlatform {
+    bool screenSize(int &w, int &h) override {
+      w = 1024;
+      h = 768;
+      return true;
+    }
+  } platform;
+  game->bindServices(&widgets, &table, &platform);
+  game->screenX = 1280;
+  game->screenY = 1024;
+  setThrow({1, 1, 1, 1, 1}, {1, 0, 0, 0, 0});
+  EXPECT_EQ(table.pickDieInTray(1024 - 75, 768 - 50), 0);
+  EXPECT_EQ(table.pickDieInTray(1280 - 75, 1024 - 50), -1);
+  game->bindServices(&widgets, nullptr, nullptr);
+}
+
+}  // namespace

@@ -226,7 +226,7 @@ TEST_F(Input, EventsDuringAComputerTurnChangeNothing) {
   start(2, {FREE}, 0);
   widgets["OPT_PLAYER1"].choice = 1;
   game->startNewGame();
-  ASSERT_EQ(game->players[0].control, 1);
+  ASSERT_EQ(game->controls[0], 1);
   int throws = game->throwsLeft, phase = game->turnPhase, faces0 = game->diceFaces[0];
   pump({InputEvent::mouseDown(BUTTON_LEFT, 10, 10), InputEvent::keyDown(' ', u' '),
         InputEvent::mouseDown(BUTTON_LEFT, 10, 10)});

@@ -91,7 +91,7 @@ TEST_F(HeadlessPlay, HumanAgainstComputerToTheResults) {
   game->computerDelay = 200.0f;
   std::srand(77);
   game->startNewGame();
-  ASSERT_EQ(game->players[1].control, 1);
+  ASSERT_EQ(game->controls[1], 1);
   game->appState = GAME;
   int frame = 0, humanThrows = 0;
   for (; frame < 200000 && game->gameOver == 0; ++frame) {

@@ -57,7 +57,7 @@ TEST_F(SceneBinding, ATurnThroughTheSceneWidgets) {
   // Names and portraits come from the player widgets.
   EXPECT_EQ(std::u16string(game->players[0].name), u"Ada");
   EXPECT_EQ(game->players[0].portrait, 42);
-  EXPECT_EQ(game->players[0].control, 0);
+  EXPECT_EQ(game->controls[0], 0);
   EXPECT_EQ(text("TXT_NAME_INTER"), u"Ada");
   EXPECT_EQ(static_cast<Graphic *>(node("GRAPH_PHOTO_INTER"))->stateTexture, 42);
   EXPECT_EQ(static_cast<Option *>(node("TXT_NBSHOOT_INTER"))->indexOfCurrentText(), 3);

@@ -334,7 +334,7 @@ TEST_F(TurnFlow, ComputerTurnsSetTheTimerAndLeaveTheGridInactive) {
   game->coefficientsOn = 0;
   game->appState = GAME;
   game->startNewGame();  // keeps the control the menus chose
-  EXPECT_EQ(game->players[1].control, 1);
+  EXPECT_EQ(game->controls[1], 1);
   throwDice(FULL_HOUSE);
   press("BUT_COL1_FULL");
   int prepared = dice.prepared;

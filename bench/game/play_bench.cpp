@@ -1,0 +1,87 @@
+// The assembled game on a real window (run under Xvfb with Mesa's llvmpipe):
+// the time from the start of the program's work to its first menu frame,
+// the frame time of the dice-table view during a throw at two screen
+// sizes, and the process's peak resident memory. Runs in the folder named
+// by QUORVEL_PLAY_DIR (default: the source tree), which must hold ./data.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "game/game_runtime.h"
+
+namespace {
+
+void enterPlayFolder() {
+  const char *dir = std::getenv("QUORVEL_PLAY_DIR");
+  if (chdir(dir != nullptr ? dir : QUORVEL_SOURCE_DIR) != 0) std::perror("QUORVEL_PLAY_DIR");
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
+double peakResidentMegabytes() {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// A scratch configuration, so the player's own is not rewritten.
+std::string scratchConfig(int width, int height) {
+  std::string path = "/tmp/quorvel_bench_config_" + std::to_string(getpid()) + ".ini";
+  if (FILE *f = std::fopen(path.c_str(), "w")) {
+    std::fprintf(f, "*SCREEN_X %d\n*SCREEN_Y %d\n*MUSIC 0\n*NBPLAYER 1\n", width, height);
+    std::fclose(f);
+  }
+  return path;
+}
+
+void StartToFirstMenuFrame(benchmark::State &state) {
+  enterPlayFolder();
+  std::string config = scratchConfig(800, 600);
+  for (auto _ : state) {
+    GameApp game(config.c_str());
+    GameRuntime runtime(game);
+    game.init();
+    game.updateFrame();
+    game.renderFrame();
+    state.PauseTiming();
+    game.shutdown();
+    state.ResumeTiming();
+  }
+  std::remove(config.c_str());
+  state.counters["peak_rss_MB"] = peakResidentMegabytes();
+}
+BENCHMARK(StartToFirstMenuFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One human player's throw, frame after frame; a new throw every
+// THROW_FRAMES frames, about the time the dice take to come to rest.
+const int THROW_FRAMES = 120;
+
+void DiceTableFrame(benchmark::State &state) {
+  enterPlayFolder();
+  std::string config = scratchConfig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  GameApp game(config.c_str());
+  GameRuntime runtime(game);
+  game.init();
+  game.onMenuMessage("BUTTON_TOGAME");
+  game.onGameClick();  // release the dice
+  int frames = 0;
+  for (auto _ : state) {
+    game.updateFrame();
+    game.renderFrame();
+    if (++frames % THROW_FRAMES == 0) {
+      state.PauseTiming();
+      game.startNewGame();
+      game.onGameClick();
+      state.ResumeTiming();
+    }
+  }
+  game.shutdown();
+  std::remove(config.c_str());
+  state.counters["peak_rss_MB"] = peakResidentMegabytes();
+}
+BENCHMARK(DiceTableFrame)->Args({800, 600})->Args({1280, 1024})->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The platform the game runs on: SDL for the window, the clock and the
+// events, the renderer, the physics world with the five dice, the menu
+// scene and the sound. It starts them in the order the game needs,
+// draws each frame and releases them at the end.
+#ifndef QUORVEL_GAME_GAME_RUNTIME_H
+#define QUORVEL_GAME_GAME_RUNTIME_H
+
+#include <memory>
+#include <string>
+
+#include "game/dice_throw.h"
+#include "game/game_app.h"
+#include "game/physics_dice_world.h"
+#include "game/scene_input.h"
+#include "game/scene_widgets.h"
+#include "game/sdl_events.h"
+#include "game/sound_manager.h"
+#include "physics/physics_world.h"
+#include "render/model/scene_model.h"
+#include "render/renderer.h"
+#include "render/text/text_atlas.h"
+#include "scene/menu_scene.h"
+
+extern const char *const WINDOW_CAPTION;
+extern const char *const FONT_PATH;
+
+class GameRuntime : public GamePlatform {
+public:
+  // Binds itself and its subsystems into game.
+  explicit GameRuntime(GameApp &game);
+  // Unbinds them, releases the renderer and quits SDL.
+  ~GameRuntime() override;
+  GameRuntime(const GameRuntime &) = delete;
+  GameRuntime &operator=(const GameRuntime &) = delete;
+
+  unsigned ticks() override;
+  void startUp(GameApp &game) override;
+  void setVideoMode(int width, int height) override;
+  void pumpEvents(GameApp &game) override;
+  void drawFrame(GameApp &game) override;
+  void shutDown(GameApp &game) override;
+  bool screenSize(int &width, int &height) override;
+  void loadMenuScene(GameApp &game) override;
+  void finishMenuScene(GameApp &game) override;
+  void renderRulesLines(GameApp &game) override;
+
+  // Why the game cannot go on, once start-up found out; "" while it can.
+  std::string fatalError;
+
+private:
+  bool startSdl();
+  void loadImages(GameApp &game);
+  void loadModels();
+  bool openFont();
+  void drawCursor(GameApp &game);
+  void drawRules(GameApp &game);
+  // dice_table_draw.cpp
+  void setTableLights();
+  void drawBackground(GameApp &game);
+  void recordPickRay(GameApp &game);
+  void drawShadows(GameApp &game);
+  void drawDice(GameApp &game);
+  void drawOrbitView(GameApp &game);
+  void drawFixedView(GameApp &game);
+  void drawTray(GameApp &game);
+  void drawDiceTable(GameApp &game);
+
+  GameApp &game;
+  Renderer renderer;
+  std::unique_ptr<PhysicsWorld> world;
+  PhysicsDiceWorld diceWorld;
+  DiceThrow dice;
+  MenuScene scene;
+  SceneWidgetBinding widgets;
+  SceneInputBinding input;
+  SdlEventSource events;
+  SoundManager &sound;
+  TextAtlas font;  // the rules screen's
+  SceneModel decorModel, backgroundModel, diceModel;
+  TextureId portraitSlots[10] = {};
+  bool sdlStarted = false;
+  int realWidth = 0, realHeight = 0;  // the renderer's size while menus are built
+  // The camera matrix each view leaves for the next frame's background.
+  Matrix4 scratch;
+};
+
+// The start-up intro (logo and title picture), before the first menu.
+void runStartupIntro(Renderer &renderer);
+
+#endif

@@ -1,0 +1,26 @@
+// The game's program: the settings read, the standard streams sent to
+// their files, the platform started, the frame loop run, and everything
+// released in the reverse order.
+#include <cstdio>
+
+#include "game/game_app.h"
+#include "game/game_runtime.h"
+#include "game/standard_streams.h"
+
+int main() {
+  GameApp game;
+  // Before the streams go to their files: this is seen where it was run.
+  if (!game.startupError.empty()) return runGameApp(game);
+  StandardStreams streams;
+  int status = 0;
+  {
+    GameRuntime runtime(game);
+    game.run();
+    if (!runtime.fatalError.empty()) {
+      streams.reportFatal(runtime.fatalError.c_str());
+      status = 1;
+    }
+  }
+  streams.restore();
+  return status;
+}

@@ -1,0 +1,36 @@
+// The program's standard output and error sent to two files in the
+// working directory while it runs, each deleted at the end when nothing
+// was written to it. Messages that must be seen even so (why the game
+// could not start) also go to the error stream it had before.
+#ifndef QUORVEL_GAME_STANDARD_STREAMS_H
+#define QUORVEL_GAME_STANDARD_STREAMS_H
+
+extern const char *const STDOUT_PATH;
+extern const char *const STDERR_PATH;
+
+class StandardStreams {
+public:
+  // A file that cannot be made leaves its stream as it was.
+  StandardStreams(const char *outPath = STDOUT_PATH, const char *errPath = STDERR_PATH);
+  // Puts the streams back and deletes the files that stayed empty.
+  ~StandardStreams();
+  StandardStreams(const StandardStreams &) = delete;
+  StandardStreams &operator=(const StandardStreams &) = delete;
+
+  void restore();
+  // One line, already written to the error file, shown on the error
+  // stream of before too.
+  void reportFatal(const char *message);
+
+private:
+  struct Stream {
+    int fd;         // 1 or 2
+    int saved = -1;  // the stream of before, while redirected
+    const char *path;
+  };
+  void redirect(Stream &s);
+  void putBack(Stream &s);
+  Stream out, err;
+};
+
+#endif

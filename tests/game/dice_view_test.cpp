@@ -1,0 +1,69 @@
+// The cameras, the dice shown and the tray of the dice-table view.
+#include "game/dice_view.h"
+
+#include <gtest/gtest.h>
+
+#include "game/dice_throw.h"
+#include "game/game_app.h"
+
+namespace {
+
+TEST(DiceView, CamerasFollowTheTurn) {
+  EXPECT_TRUE(usesOrbitCamera(ROLLING, true));
+  EXPECT_FALSE(usesOrbitCamera(ROLLING, false));  // a computer's turn
+  EXPECT_FALSE(usesOrbitCamera(CHOOSING, true));
+  EXPECT_FALSE(usesOrbitCamera(MESSAGE, true));
+
+  // The orbit keeps the eye's distance to the centre whatever the angles.
+  Vector3 rest = orbitEye(0, 0);
+  EXPECT_FLOAT_EQ(rest.x, 0.25f);
+  EXPECT_FLOAT_EQ(rest.y, 0.17f);
+  for (float e : {312.0f, 340.0f, 370.0f})
+    for (float a : {0.0f, 90.0f, 233.0f})
+      EXPECT_NEAR(orbitEye(e, a).length(), rest.length(), 1e-5f) << e << " " << a;
+  // Turning about y leaves the height alone.
+  EXPECT_NEAR(orbitEye(0, 90).y, 0.17f, 1e-6f);
+
+  // Five columns at 800 x 600: (562 / 800 - 0.5) x 0.46666667.
+  EXPECT_NEAR(fixedEyeX(800, 5), 0.0945f, 1e-6f);
+  EXPECT_NEAR(fixedEyeX(1024, 2), ((1024 + 80 + 125) / 2 / 1024.0f - 0.5f) * 0.46666667f, 1e-6f);
+
+  Matrix4 p = fixedProjection();
+  EXPECT_FLOAT_EQ(p.m[0][0], 4.2857142f);
+  EXPECT_FLOAT_EQ(p.m[1][1], 5.7142859f);
+  EXPECT_FLOAT_EQ(p.m[2][2], 0.50251257f);
+  EXPECT_FLOAT_EQ(p.m[3][2], -0.0050251256f);
+  EXPECT_FLOAT_EQ(p.m[3][3], 1.0f);
+}
+
+// Kept dice leave the table for the tray, right to left in die order,
+// whether kept in this throw or an earlier one; the click finds each.
+TEST(DiceView, KeptDiceMoveFromTheTableToTheTray) {
+  const int toThrow[5] = {1, 0, 1, 1, 1}, kept[5] = {0, 1, 1, 0, 1};
+  const bool onTable[5] = {true, false, false, true, false};
+  for (int d = 0; d < 5; ++d) EXPECT_EQ(dieOnTable(d, kept, toThrow, 1), onTable[d]) << d;
+  EXPECT_FALSE(dieOnTable(3, kept, toThrow, 0)) << "one die while coefficients are rolled";
+  EXPECT_TRUE(dieOnTable(0, kept, toThrow, 0));
+
+  TraySlot slots[5];
+  ASSERT_EQ(traySlots(1024, 768, toThrow, kept, slots), 3);
+  const int dice[3] = {1, 2, 4}, xs[3] = {924, 864, 804};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(slots[i].die, dice[i]);
+    EXPECT_EQ(slots[i].x, xs[i]);
+    EXPECT_EQ(slots[i].y, 693);
+    // Die 1 was locked in an earlier throw: its slot does not give it back.
+    int expected = dice[i] == 1 ? -1 : dice[i];
+    EXPECT_EQ(pickTraySlot(xs[i] + 25, 693 + 25, 1024, 768, toThrow, kept), expected) << dice[i];
+  }
+}
+
+TEST(DiceView, TheComputersSignBlinksEverySecond) {
+  const struct {
+    unsigned ms;
+    bool lit;
+  } cases[] = {{0, false}, {1000, false}, {1001, true}, {1999, true}, {2000, false}, {3500, true}};
+  for (const auto &c : cases) EXPECT_EQ(automaticSignLit(c.ms), c.lit) << c.ms;
+}
+
+}  // namespace

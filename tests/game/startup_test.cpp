@@ -1,0 +1,168 @@
+// The game's program started for real in a scratch folder: what it says
+// and how it ends with missing or damaged data, and the streams it sends
+// to stdout.txt and stderr.txt.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "game/standard_streams.h"
+
+namespace {
+
+std::string readFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool exists(const std::string &path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+struct Scratch {
+  std::string dir;
+  Scratch() {
+    char pattern[] = "/tmp/quorvel_start_XXXXXX";
+    dir = mkdtemp(pattern);
+    mkdir((dir + "/data").c_str(), 0755);
+  }
+  ~Scratch() { std::system(("rm -rf '" + dir + "'").c_str()); }
+  void write(const std::string &name, const std::string &bytes) {
+    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+  }
+};
+
+struct Outcome {
+  int status = -1;
+  std::string terminal;  // what reached the error stream it was started with
+};
+
+// Runs the game in dir; when it still runs after runMs, it is asked to
+// quit as a window close would.
+Outcome runGame(const std::string &dir, int runMs) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], 2);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    if (chdir(dir.c_str()) != 0) _exit(97);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Under the address sanitizer, Mesa's driver, unloaded by SDL at the
+    // end, leaves blocks that read as leaks of an unknown module; the same
+    // program's own memory is checked in-process by the screen tests.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    execl(QUORVEL_GAME_BINARY, QUORVEL_GAME_BINARY, static_cast<char *>(nullptr));
+    _exit(98);
+  }
+  close(pipeFds[1]);
+  Outcome out;
+  int status = 0;
+  bool ended = false;
+  for (int waited = 0; waited < runMs && !ended; waited += 20) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) usleep(20000);
+  }
+  if (!ended) {
+    kill(pid, SIGTERM);
+    for (int waited = 0; waited < 20000 && !ended; waited += 20) {
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) usleep(20000);
+    }
+  }
+  if (!ended) {
+    // It did not end when asked to: no process is left behind.
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) out.terminal.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return out;
+}
+
+const char *const FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+TEST(Startup, WithoutItsConfigurationTheGameSaysSoAndStops) {
+  Scratch s;
+  Outcome out = runGame(s.dir, 5000);
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.terminal, "Exception: config.ini->cannot be open\n");
+  EXPECT_FALSE(exists(s.dir + "/data/config.ini"));
+  EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
+  EXPECT_FALSE(exists(s.dir + "/stderr.txt"));
+}
+
+TEST(Startup, WithoutItsFontTheGameSaysSoAndStops) {
+  Scratch s;
+  s.write("data/config.ini", "*NBPLAYER 3\n");
+  Outcome out = runGame(s.dir, 10000);
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.terminal.rfind("Couldn't open font ./data/font.ttf: ", 0), 0u) << out.terminal;
+  EXPECT_EQ(out.terminal.find('\n'), out.terminal.size() - 1) << "one line";
+  std::string err = readFile(s.dir + "/stderr.txt");
+  for (const char *line : {"PNG file ./data/cursor.png: cannot be opened\n",
+                           "PNG file ./data/perso10.png: cannot be opened\n",
+                           out.terminal.c_str()})
+    EXPECT_NE(err.find(line), std::string::npos) << line << " in\n" << err;
+  EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
+  // The settings it read are written back, every key.
+  std::string config = readFile(s.dir + "/data/config.ini");
+  EXPECT_NE(config.find("*NBPLAYER 3\n"), std::string::npos);
+  EXPECT_NE(config.find("*CTRL_6 1\n"), std::string::npos);
+}
+
+// Missing sounds and a damaged image: each named once, and the game runs
+// until it is closed.
+TEST(Startup, MissingOrDamagedFilesAreNamedAndTheGameGoesOn) {
+  Scratch s;
+  s.write("data/config.ini", "*MUSIC 0\n*SCREEN_X 1024 *SCREEN_Y 768\n");
+  s.write("data/font.ttf", readFile(FONT));
+  s.write("data/cursor.png", "\x89PNG\r\n\x1a\n this is no image");
+  s.write("data/decor.3ds", std::string("\x4d\x4d\xff\xff\xff\x7f", 6) + "no scene");
+  Outcome out = runGame(s.dir, 2500);
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.terminal, "");
+  std::string err = readFile(s.dir + "/stderr.txt");
+  EXPECT_NE(err.find("PNG file ./data/cursor.png: "), std::string::npos) << err;
+  EXPECT_EQ(err.find("PNG file ./data/cursor.png: cannot be opened"), std::string::npos) << err;
+  EXPECT_NE(err.find("./data/dice.wav"), std::string::npos) << err;
+  EXPECT_NE(err.find("./data/rules.txt"), std::string::npos) << err;
+  EXPECT_NE(err.find("Can't open 3DS file ./data/decor.3ds"), std::string::npos) << err;
+  EXPECT_NE(err.find("Can't open 3DS file ./data/dice.3ds"), std::string::npos) << err;
+  EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
+  std::string config = readFile(s.dir + "/data/config.ini");
+  EXPECT_NE(config.find("*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n"), std::string::npos) << config;
+}
+
+TEST(StandardStreams, FilesThatStayedEmptyAreDeleted) {
+  Scratch s;
+  std::string out = s.dir + "/stdout.txt", err = s.dir + "/stderr.txt";
+  {
+    StandardStreams streams(out.c_str(), err.c_str());
+    std::printf("to the file\n");
+  }
+  EXPECT_EQ(readFile(out), "to the file\n");
+  EXPECT_FALSE(exists(err));
+  {
+    StandardStreams streams(out.c_str(), err.c_str());
+    std::fprintf(stderr, "problem\n");
+  }
+  EXPECT_FALSE(exists(out));
+  EXPECT_EQ(readFile(err), "problem\n");
+}
+
+}  // namespace
