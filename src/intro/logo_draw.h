@@ -1,0 +1,32 @@
+// Drawing of the logo's additive effects through the renderer: the flare
+// disc (a soft glow from a centre colour to nothing at the rim), the star
+// field and the lightning bolts.
+#ifndef QUORVEL_INTRO_LOGO_DRAW_H
+#define QUORVEL_INTRO_LOGO_DRAW_H
+
+#include "intro/logo_effects.h"
+#include "math/vector.h"
+#include "render/texture/texture_id.h"
+
+class Renderer;
+class RenderMesh;
+
+constexpr int FLARE_RIM_VERTICES = 32;
+
+// The disc: vertex 0 the centre, 32 on the unit circle, 32 triangles; false
+// when the device refuses its buffers.
+bool buildFlareDisc(RenderMesh *disc);
+
+// Draws the disc scaled and moved to the point, its centre in the colour,
+// without the z-buffer, added to what is there.
+void drawFlare(Renderer *renderer, RenderMesh *disc, Vector4 centreColour, float scale, Vector3 at);
+
+// Drifts every star by the half frame h and draws it.
+void drawStars(Renderer *renderer, RenderMesh *disc, LogoStars *stars, float h);
+
+// Draws every live bolt as its ribbon in the thunder texture with a flare
+// at each end; each bolt rebuilds its ribbon from its own random index.
+void drawBolts(Renderer *renderer, RenderMesh *disc, MeshGeometry *ribbon, const LightningBolts &bolts,
+               TextureId thunder, LogoRandom *random);
+
+#endif
