@@ -549,6 +549,9 @@ public:
   virtual bool setVideoMode(int width, int height, int bitsPerPixel) = 0;
   virtual void closeWindow() = 0;
   virtual void *windowHandle() = 0;
+  // Vertical sync of the windows opened from now on: present every frames
+  // refreshes (0: at once). A platform without the choice ignores it.
+  virtual void setSwapInterval(int frames) { (void)frames; }
   // The system object, or null when the graphics interface cannot start.
   virtual GfxSystem *createSystem() = 0;
 };

@@ -32,8 +32,11 @@ public:
   bool setVideoMode(int width, int height, int bitsPerPixel) override;
   void closeWindow() override;
   void *windowHandle() override;
+  void setSwapInterval(int frames) override { swapInterval = frames; }
   GfxSystem *createSystem() override;
 
+  // The vertical sync asked of SDL when the window opens.
+  int swapInterval = 1;
   // Counts GL contexts: changes every time the window is (re)opened.
   int contextGeneration = 0;
   bool windowOpen = false;
@@ -236,6 +239,13 @@ private:
   void disableArrays();
   GfxResult draw(GfxPrimitiveType type, const unsigned char *vertices, int stride,
                  int firstVertex, int vertexCount, const uint16_t *indices, int indexCount);
+  // Vertex fix-ups (gfx_gl_vertex_fixups.cpp).
+  bool needsRangeLighting(const unsigned char *v, int stride, int first, int count);
+  void lightVertices(const unsigned char *v, int stride, const GfxVertexLayout &layout,
+                     int first, int count);
+  void endVertexLighting();
+  bool wrapTriangles(const unsigned char *v, int stride, const GfxVertexLayout &layout,
+                     const uint16_t *indices, int vertexCount, int firstVertex);
 
   GlPlatform *platform;
   GfxPresentParams params;
@@ -258,6 +268,9 @@ private:
   // Converted positions of pre-transformed vertices and unpacked colours.
   std::vector<float> scratchPositions;
   std::vector<unsigned char> scratchColors;
+  std::vector<unsigned char> scratchSpecular;
+  std::vector<unsigned char> scratchWrapped;  // triangles with wrapped coordinates
+  bool drawingWrapped = false;
   // Stands in for a missing texture: sampling it gives opaque white, so an
   // untextured stage passes the colour through.
   GlTexture *white = nullptr;

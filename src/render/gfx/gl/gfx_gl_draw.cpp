@@ -342,17 +342,34 @@ GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, i
   GfxVertexLayout layout = gfxVertexLayout(fvf);
   if (layout.stride == 0 || stride < layout.stride || vertexCount <= 0)
     return GFX_FAIL;
+  // Wrapped texture coordinates: the triangles are drawn as separate
+  // vertices with their coordinates moved the short way round.
+  if (!drawingWrapped && type == GFX_PT_TRIANGLELIST && layout.texCount > 0 &&
+      (renderStates[GFX_RS_WRAP0] || renderStates[GFX_RS_WRAP1])) {
+    int corners = indexData ? indexCount : vertexCount;
+    if (!wrapTriangles(vertices, stride, layout, indexData, corners, firstVertex))
+      return GFX_FAIL;
+    drawingWrapped = true;
+    GfxResult r = draw(type, scratchWrapped.data(), stride, 0, corners / 3 * 3, nullptr, 0);
+    drawingWrapped = false;
+    return r;
+  }
+  bool lit = !layout.pretransformed && renderStates[GFX_RS_LIGHTING] != 0;
+  bool litHere = lit && needsRangeLighting(vertices, stride, firstVertex, vertexCount);
   setupTransforms(layout.pretransformed);
-  setupLighting(!layout.pretransformed && renderStates[GFX_RS_LIGHTING] != 0,
-                layout.diffuse >= 0);
+  setupLighting(lit && !litHere, layout.diffuse >= 0);
   if (layout.pretransformed)
     glDisable(GL_FOG);
   setupArrays(vertices, stride, layout, firstVertex, vertexCount);
+  if (litHere)
+    lightVertices(vertices, stride, layout, firstVertex, vertexCount);
   setupStages(vertices, stride, layout);
   if (indexData)
     glDrawElements(glPrimitive(type), indexCount, GL_UNSIGNED_SHORT, indexData);
   else
     glDrawArrays(glPrimitive(type), firstVertex, vertexCount);
+  if (litHere)
+    endVertexLighting();
   if (layout.pretransformed)
     applyRenderState(GFX_RS_FOGENABLE);
   return GFX_OK;

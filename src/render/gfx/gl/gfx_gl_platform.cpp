@@ -58,6 +58,9 @@ bool GlPlatform::setVideoMode(int w, int h, int bitsPerPixel) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+#if SDL_VERSION_ATLEAST(1, 2, 10)
+  SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, swapInterval);
+#endif
   Uint32 flags = SDL_OPENGL | (fullScreen ? SDL_FULLSCREEN : 0);
   SDL_Surface *screen = SDL_SetVideoMode(w, h, bitsPerPixel, flags);
   // The context of the old window may be gone even when this one fails.
