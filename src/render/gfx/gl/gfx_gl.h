@@ -166,6 +166,29 @@ private:
   GfxFormat fmt;
 };
 
+// A vertex or pixel shader: its ARB program text, made into a GL program
+// in the current context when it is bound. The vertex shader keeps its
+// input declaration.
+class GlShader : public GfxShader {
+public:
+  GlShader(GlPlatform *platform, bool pixel, std::string program,
+           std::vector<GfxShaderInput> inputs);
+  ~GlShader() override;
+  // Binds the program on its target, making it first in a new context;
+  // false when GL refuses the text.
+  bool bind();
+
+  bool pixel;
+  std::string program;
+  std::vector<GfxShaderInput> inputs;
+  std::string error;  // GL's message when it refused the program
+
+private:
+  GlPlatform *platform;
+  unsigned glName = 0;
+  int generation = -1;
+};
+
 class GlDevice : public GfxDevice {
 public:
   GlDevice(GlPlatform *platform, const GfxPresentParams &params);
@@ -214,6 +237,14 @@ public:
   GfxResult drawPrimitiveUP(GfxPrimitiveType type, int primitiveCount, const void *vertices,
                             int stride) override;
 
+  // Shaders (gfx_gl_shader.cpp) and state read-back.
+  GfxResult createShader(bool pixel, const char *assembly, const GfxShaderInput *inputs,
+                         int inputCount, GfxShader **out) override;
+  GfxResult setShader(bool pixel, GfxShader *shader) override;
+  GfxResult setShaderConstants(bool pixel, int reg, const float *values, int count) override;
+  GfxResult getRenderState(GfxRenderState state, uint32_t *out) override;
+  GfxResult getTextureStageState(int stage, GfxTextureStageState state, uint32_t *out) override;
+
   // Limits of the context, read at creation and reset.
   int textureUnits = 2;
   int glLights = 8;
@@ -234,6 +265,8 @@ private:
   void setupStage(int stage, const unsigned char *base, int stride,
                   const GfxVertexLayout &layout);
   void applySampler(int stage, GlTexture *texture);
+  // The stage's texture, or the white one standing in for none.
+  GlTexture *stageTexture(int stage);
   void setupArrays(const unsigned char *vertices, int stride, const GfxVertexLayout &layout,
                    int first, int count);
   void disableArrays();
@@ -246,6 +279,10 @@ private:
   void endVertexLighting();
   bool wrapTriangles(const unsigned char *v, int stride, const GfxVertexLayout &layout,
                      const uint16_t *indices, int vertexCount, int firstVertex);
+  // Shader draws (gfx_gl_shader.cpp): programs bound, inputs and
+  // constants given, textures on their units; then back to fixed function.
+  bool beginShaderDraw(const unsigned char *vertices, int stride, const GfxVertexLayout &layout);
+  void endShaderDraw();
 
   GlPlatform *platform;
   GfxPresentParams params;
@@ -271,6 +308,10 @@ private:
   std::vector<unsigned char> scratchSpecular;
   std::vector<unsigned char> scratchWrapped;  // triangles with wrapped coordinates
   bool drawingWrapped = false;
+  GlShader *vertexShader = nullptr;
+  GlShader *pixelShader = nullptr;
+  float vertexConstants[96][4] = {};
+  float pixelConstants[8][4] = {};
   // Stands in for a missing texture: sampling it gives opaque white, so an
   // untextured stage passes the colour through.
   GlTexture *white = nullptr;

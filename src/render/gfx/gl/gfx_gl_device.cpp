@@ -98,6 +98,8 @@ GlDevice::GlDevice(GlPlatform *platform_, const GfxPresentParams &p)
 }
 
 GlDevice::~GlDevice() {
+  setShader(false, nullptr);
+  setShader(true, nullptr);
   if (white)
     white->release();
   for (GfxTexture *&t : textures)
@@ -174,6 +176,10 @@ GfxResult GlDevice::reset(const GfxPresentParams &p) {
   }
   world = view = projection = GfxMatrix();
   material = GfxMaterial();
+  setShader(false, nullptr);
+  setShader(true, nullptr);
+  std::memset(vertexConstants, 0, sizeof vertexConstants);
+  std::memset(pixelConstants, 0, sizeof pixelConstants);
   viewport = GfxViewport();
   viewport.width = platform->width;
   viewport.height = platform->height;
@@ -462,10 +468,6 @@ GfxResult GlDevice::createIndexBuffer(int length, int, GfxFormat format, GfxPool
   *out = new GlIndexBuffer(length, format);
   return GFX_OK;
 }
-
-// The effect runtime is not part of this backend yet: every effect fails to
-// compile, which the engine's callers turn into their error results.
-GfxResult GlDevice::createEffect(const char *, int, GfxEffect **) { return GFX_FAIL; }
 
 GfxResult GlDevice::setStreamSource(int stream, GfxVertexBuffer *buffer, int stride) {
   if (stream != 0)

@@ -240,21 +240,25 @@ void GlDevice::applySampler(int stage, GlTexture *t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t->appliedWrapV = wrapV);
 }
 
+GlTexture *GlDevice::stageTexture(int stage) {
+  GlTexture *t = static_cast<GlTexture *>(textures[stage]);
+  if (t)
+    return t;
+  if (!white) {
+    white = new GlTexture(platform, 1, 1, 1, GFX_FMT_A8R8G8B8);
+    GfxLockedRect r;
+    white->lockRect(0, &r);
+    std::memset(r.bits, 0xff, 4);
+    white->unlockRect(0);
+  }
+  return white;
+}
+
 void GlDevice::setupStage(int stage, const unsigned char *base, int stride,
                           const GfxVertexLayout &layout) {
   const uint32_t *st = stageStates[stage];
   glEnable(GL_TEXTURE_2D);
-  GlTexture *t = static_cast<GlTexture *>(textures[stage]);
-  if (!t) {
-    if (!white) {
-      white = new GlTexture(platform, 1, 1, 1, GFX_FMT_A8R8G8B8);
-      GfxLockedRect r;
-      white->lockRect(0, &r);
-      std::memset(r.bits, 0xff, 4);
-      white->unlockRect(0);
-    }
-    t = white;
-  }
+  GlTexture *t = stageTexture(stage);
   t->bind();
   applySampler(stage, t);
 
@@ -364,10 +368,17 @@ GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, i
   if (litHere)
     lightVertices(vertices, stride, layout, firstVertex, vertexCount);
   setupStages(vertices, stride, layout);
+  bool shaded = vertexShader || pixelShader;
+  if (shaded && !beginShaderDraw(vertices, stride, layout)) {
+    endShaderDraw();
+    return GFX_FAIL;
+  }
   if (indexData)
     glDrawElements(glPrimitive(type), indexCount, GL_UNSIGNED_SHORT, indexData);
   else
     glDrawArrays(glPrimitive(type), firstVertex, vertexCount);
+  if (shaded)
+    endShaderDraw();
   if (litHere)
     endVertexLighting();
   if (layout.pretransformed)

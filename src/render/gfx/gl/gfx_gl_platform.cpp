@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 
 GfxPlatform *gfxOpenGlPlatform() {
   static GlPlatform platform;
@@ -186,9 +187,12 @@ GfxResult GlSystem::getDeviceCaps(int adapter, GfxDeviceType, GfxCaps *out) {
   out->maxActiveLights = lights;
   out->textureOpDotProduct3 = true;
   out->rasterMipmapLodBias = true;
-  // No programmable shaders through this layer yet.
-  out->vertexShaderVersion = 0;
-  out->pixelShaderVersion = 0;
+  // The shaders are translated into ARB programs.
+  const char *extensions = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
+  bool programs = extensions && std::strstr(extensions, "GL_ARB_vertex_program") &&
+                  std::strstr(extensions, "GL_ARB_fragment_program");
+  out->vertexShaderVersion = programs ? gfxShaderVersion(1, 1) : 0;
+  out->pixelShaderVersion = programs ? gfxShaderVersion(1, 4) : 0;
   return GFX_OK;
 }
 
