@@ -185,7 +185,7 @@ void vertexAttribute(const GfxShaderInput &in, const unsigned char *vertices, in
 }  // namespace
 
 bool GlDevice::beginShaderDraw(const unsigned char *vertices, int stride,
-                               const GfxVertexLayout &) {
+                               const GfxVertexLayout &layout) {
   if (vertexShader) {
     if (!vertexShader->bind())
       return false;
@@ -215,14 +215,26 @@ bool GlDevice::beginShaderDraw(const unsigned char *vertices, int stride,
     for (int i = 0; i < 8; i++)
       arb().envParameter(GL_FRAGMENT_PROGRAM_ARB, static_cast<GLuint>(i),
                                   pixelConstants[i]);
-    // Every unit the program may sample holds its stage's texture.
+    // Every unit the program may sample holds its stage's texture; without
+    // a vertex shader, coordinate register tN is the set the stage names.
     for (int s = 0; s < textureUnits && s < PS_TEXTURES; s++) {
       glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s));
       GlTexture *t = stageTexture(s);
       t->bind();
       applySampler(s, t);
+      if (vertexShader)
+        continue;
+      glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s));
+      int set = static_cast<int>(stageStates[s][GFX_TSS_TEXCOORDINDEX] & 7);
+      if (set < layout.texCount) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, stride, vertices + layout.texCoord[set]);
+      } else {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+      }
     }
     glActiveTexture(GL_TEXTURE0);
+    glClientActiveTexture(GL_TEXTURE0);
   }
   return true;
 }
