@@ -23,6 +23,7 @@ GfxDevice *recordingDevice() {
     GfxPresentParams params;
     params.backBufferWidth = params.backBufferHeight = 64;
     system->createDevice(0, GFX_DEVTYPE_HAL, nullptr, 0, params, &device);
+    system->release();
   }
   return device;
 }
