@@ -2,6 +2,7 @@
 #include "render/effect/effect_runtime.h"
 #include "render/effect/effect_text.h"
 #include "render/effect/shader_asm.h"
+#include "render/mesh/engine_effects.h"
 
 #include "render/gfx/recording_fixture.h"
 
@@ -318,6 +319,57 @@ TEST_F(EffectRuntime, BeginAndEndRestoreWhatThePassesChange) {
   EXPECT_EQ(c[0], 1.0f);
   EXPECT_EQ(c[3], 7.0f);
   EXPECT_EQ(c[4 * 3 + 3], 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Every built-in effect text parses, with the techniques and passes the
+// mesh drawing relies on.
+TEST(EffectText, BuiltInEffectsParse) {
+  struct Row {
+    EngineEffectFamily family;
+    int index;
+    std::vector<std::pair<std::string, int>> techniques;
+    std::vector<std::string> params;
+  };
+  const std::vector<std::string> e1 = {"texMap", "texEnvMap", "matWorld", "matViewProj",
+                                       "matLight", "vecLight", "posCamera"};
+  std::vector<std::string> e2 = e1;
+  e2.push_back("vecLight2");
+  e2.push_back("ambient");
+  const std::vector<std::string> m = {"tex1", "tex2", "coord0", "coord1"};
+  const std::vector<std::string> s1 = {"matView", "matWorld", "matViewProj", "Light",
+                                       "Len",     "Interpolant", "ZNear"};
+  const std::vector<std::string> s3 = {"matView", "matWorld", "matViewProj", "Light", "Len"};
+  const std::vector<std::string> s7 = {"matWorld", "matViewProj", "Light", "Len"};
+  std::vector<std::string> s9 = s7;
+  s9.push_back("Interpolant");
+  std::vector<Row> rows = {
+      {EFFECT_ENV, 0, {{"T0", 1}, {"T1", 2}}, e1}, {EFFECT_ENV, 1, {{"T0", 1}, {"T1", 2}}, e2}};
+  for (int i = 0; i < 4; i++)
+    rows.push_back({EFFECT_MULTI, i, {{"T0", 1}, {"T1", 2}}, m});
+  const std::vector<std::string> *volumeParams[10] = {&s1, &s1, &s3, &s3, &s1,
+                                                      &s1, &s7, &s7, &s9, &s9};
+  for (int i = 0; i < 10; i++)
+    rows.push_back({EFFECT_SHADOW, i, {{i == 4 ? "T1" : "T0", 2}}, *volumeParams[i]});
+  for (const Row &row : rows) {
+    std::string text = engineEffectText(row.family, row.index);
+    SCOPED_TRACE("family " + std::to_string(row.family) + " effect " +
+                 std::to_string(row.index + 1) + "\n" + text);
+    EffectDescription d;
+    EffectParseResult r = parse(text, &d);
+    ASSERT_EQ(r.status, EFFECT_PARSE_OK) << r.message;
+    ASSERT_EQ(d.techniques.size(), row.techniques.size());
+    for (size_t t = 0; t < row.techniques.size(); t++) {
+      EXPECT_EQ(d.techniques[t].name, row.techniques[t].first);
+      EXPECT_EQ(static_cast<int>(d.techniques[t].passes.size()), row.techniques[t].second);
+    }
+    EXPECT_EQ(d.params.size(), row.params.size());
+    for (const std::string &p : row.params)
+      EXPECT_GE(d.findParam(p), 0) << p;
+  }
 }
 
 }  // namespace
