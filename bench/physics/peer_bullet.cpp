@@ -1,4 +1,5 @@
-// Bullet in the peer scene. Its collision margins (0.04 by default) are
+// Bullet in the peer scene, with deactivation as the dice's sleep. Its
+// collision margins (0.04 by default) are
 // larger than a die, so the scene runs 100 times larger in Bullet: lengths,
 // velocities and gravity scaled, times and spins unchanged; states are
 // reported back in game units.
@@ -28,15 +29,20 @@ public:
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                       solver.get(), config.get());
     world->setGravity(btVector3(0, btScalar(SCENE_GRAVITY * S), 0));
-    // Restitution and friction multiply between two objects: the root of
-    // the scene's value on each side gives the scene's value per contact.
-    const btScalar e = btScalar(std::sqrt(SCENE_RESTITUTION));
-    const btScalar mu = btScalar(std::sqrt(SCENE_FRICTION));
-    addPlane(btVector3(0, 1, 0), btScalar(SCENE_FLOOR * S), e, mu);
-    addPlane(btVector3(1, 0, 0), btScalar(-SCENE_WALL * S), e, mu);
-    addPlane(btVector3(-1, 0, 0), btScalar(-SCENE_WALL * S), e, mu);
-    addPlane(btVector3(0, 0, 1), btScalar(-SCENE_WALL * S), e, mu);
-    addPlane(btVector3(0, 0, -1), btScalar(-SCENE_WALL * S), e, mu);
+    // Restitution and friction multiply between two objects: the dice
+    // carry the die-on-die values' roots, the planes what makes up the
+    // table's values with them.
+    const btScalar e = btScalar(std::sqrt(SCENE_DIE_RESTITUTION));
+    const btScalar mu = btScalar(std::sqrt(SCENE_DIE_FRICTION));
+    const btScalar planeE = btScalar(SCENE_RESTITUTION) / e;
+    const btScalar planeMu = btScalar(SCENE_FRICTION) / mu;
+    addPlane(btVector3(0, 1, 0), btScalar(SCENE_FLOOR * S), planeE, planeMu);
+    addPlane(btVector3(1, 0, 0), btScalar(-SCENE_WALL * S), planeE, planeMu);
+    addPlane(btVector3(-1, 0, 0), btScalar(-SCENE_WALL * S), planeE, planeMu);
+    addPlane(btVector3(0, 0, 1), btScalar(-SCENE_WALL * S), planeE, planeMu);
+    addPlane(btVector3(0, 0, -1), btScalar(-SCENE_WALL * S), planeE, planeMu);
+    // Deactivation after the scene's sleep time (a global of the peer).
+    gDeactivationTime = btScalar(SCENE_SLEEP_SUBSTEPS * SCENE_FRAME / SCENE_SUBSTEPS);
     box = std::make_unique<btBoxShape>(btVector3(1, 1, 1) * btScalar(SCENE_HALF * S));
     btVector3 inertia;
     box->calculateLocalInertia(1, inertia);
@@ -46,15 +52,16 @@ public:
       info.m_restitution = e;
       info.m_friction = mu;
       bodies.push_back(std::make_unique<btRigidBody>(info));
-      bodies.back()->setActivationState(DISABLE_DEACTIVATION);
+      bodies.back()->setSleepingThresholds(btScalar(SCENE_SLEEP_SPEED * S),
+                                           btScalar(SCENE_SLEEP_SPIN));
       world->addRigidBody(bodies.back().get());
       die[k] = bodies.back().get();
     }
     write(start.die);
   }
 
-  void step() override {
-    const btScalar dt = btScalar(SCENE_FRAME / SCENE_SUBSTEPS);
+  void step(double frameTime) override {
+    const btScalar dt = btScalar(frameTime / SCENE_SUBSTEPS);
     for (int s = 0; s < SCENE_SUBSTEPS; s++)
       world->stepSimulation(dt, 0);
   }
@@ -64,8 +71,9 @@ public:
       const btTransform &t = die[k]->getWorldTransform();
       const btVector3 p = t.getOrigin() / btScalar(S);
       const btQuaternion q = t.getRotation();
-      const btVector3 v = die[k]->getLinearVelocity() / btScalar(S);
-      const btVector3 w = die[k]->getAngularVelocity();
+      const bool awake = die[k]->isActive();
+      const btVector3 v = awake ? die[k]->getLinearVelocity() / btScalar(S) : btVector3(0, 0, 0);
+      const btVector3 w = awake ? die[k]->getAngularVelocity() : btVector3(0, 0, 0);
       for (int i = 0; i < 3; i++) {
         out[k].p[i] = p[i];
         out[k].v[i] = v[i];
@@ -78,8 +86,12 @@ public:
     }
   }
 
+  // A sleeping die is left asleep: the game's damping has nothing to do
+  // on it.
   void write(const DieState in[SCENE_DICE]) override {
     for (int k = 0; k < SCENE_DICE; k++) {
+      if (!die[k]->isActive())
+        continue;
       const DieState &s = in[k];
       btTransform t;
       t.setOrigin(btVector3(btScalar(s.p[0] * S), btScalar(s.p[1] * S), btScalar(s.p[2] * S)));

@@ -1,5 +1,6 @@
 // ODE in the peer scene: boxes on a plane with four wall planes, contact
-// joints with bounce and pyramid friction, the quick-step solver.
+// joints with bounce and pyramid friction, the quick-step solver, and
+// auto-disable as the dice's sleep.
 #include "peer_scene.h"
 
 #ifdef QUORVEL_HAVE_ODE
@@ -25,6 +26,11 @@ public:
     space = dHashSpaceCreate(nullptr);
     contacts = dJointGroupCreate(0);
     dWorldSetGravity(world, 0, SCENE_GRAVITY, 0);
+    dWorldSetAutoDisableFlag(world, 1);
+    dWorldSetAutoDisableLinearThreshold(world, SCENE_SLEEP_SPEED);
+    dWorldSetAutoDisableAngularThreshold(world, SCENE_SLEEP_SPIN);
+    dWorldSetAutoDisableSteps(world, SCENE_SLEEP_SUBSTEPS);
+    dWorldSetAutoDisableTime(world, 0);
     dCreatePlane(space, 0, 1, 0, SCENE_FLOOR);
     dCreatePlane(space, 1, 0, 0, -SCENE_WALL);
     dCreatePlane(space, -1, 0, 0, -SCENE_WALL);
@@ -42,8 +48,8 @@ public:
     write(start.die);
   }
 
-  void step() override {
-    const dReal dt = SCENE_FRAME / SCENE_SUBSTEPS;
+  void step(double frameTime) override {
+    const dReal dt = frameTime / SCENE_SUBSTEPS;
     for (int s = 0; s < SCENE_SUBSTEPS; s++) {
       dSpaceCollide(space, this, &OdeEngine::nearCallback);
       dWorldQuickStep(world, dt);
@@ -57,18 +63,23 @@ public:
       const dReal *q = dBodyGetQuaternion(body[k]);
       const dReal *v = dBodyGetLinearVel(body[k]);
       const dReal *w = dBodyGetAngularVel(body[k]);
+      const bool awake = dBodyIsEnabled(body[k]) != 0;
       for (int i = 0; i < 3; i++) {
         out[k].p[i] = p[i];
-        out[k].v[i] = v[i];
-        out[k].w[i] = w[i];
+        out[k].v[i] = awake ? v[i] : 0.0;
+        out[k].w[i] = awake ? w[i] : 0.0;
       }
       for (int i = 0; i < 4; i++)
         out[k].q[i] = q[i];
     }
   }
 
+  // A sleeping die is left asleep: the game's damping has nothing to do
+  // on it.
   void write(const DieState in[SCENE_DICE]) override {
     for (int k = 0; k < SCENE_DICE; k++) {
+      if (!dBodyIsEnabled(body[k]))
+        continue;
       const DieState &s = in[k];
       dBodySetPosition(body[k], s.p[0], s.p[1], s.p[2]);
       const dReal q[4] = {s.q[0], s.q[1], s.q[2], s.q[3]};
@@ -103,10 +114,11 @@ private:
       return;
     dContact c[MAX_PAIR_CONTACTS];
     const int n = dCollide(a, b, MAX_PAIR_CONTACTS, &c[0].geom, sizeof(dContact));
+    const bool dieOnDie = ba && bb;
     for (int i = 0; i < n; i++) {
       c[i].surface.mode = dContactBounce | dContactApprox1;
-      c[i].surface.mu = SCENE_FRICTION;
-      c[i].surface.bounce = SCENE_RESTITUTION;
+      c[i].surface.mu = dieOnDie ? SCENE_DIE_FRICTION : SCENE_FRICTION;
+      c[i].surface.bounce = dieOnDie ? SCENE_DIE_RESTITUTION : SCENE_RESTITUTION;
       c[i].surface.bounce_vel = 0.01;
       dJointID j = dJointCreateContact(self->world, self->contacts, &c[i]);
       dJointAttach(j, ba, bb);

@@ -31,7 +31,10 @@ public:
     write(start.die);
   }
 
-  void step() override { world->step(); }
+  void step(double frameTime) override {
+    world->setTimeStep(static_cast<float>(frameTime));
+    world->step();
+  }
 
   void read(DieState out[SCENE_DICE]) override {
     for (int k = 0; k < SCENE_DICE; k++) {

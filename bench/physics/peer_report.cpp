@@ -1,7 +1,16 @@
 // Runs the dice scene of peer_scene.h in our engine, ODE and Bullet (those
-// that were built) and prints, per engine, the CPU time of a frame step and
-// of a whole throw beside the quality of the throws.
-//   physics_peer_bench [throws]   (default 300)
+// that were built) under every frame schedule of frame_schedule.h, in two
+// ways: frame by frame (each display frame one step of its own length, as
+// a world is driven that knows nothing of the frame rate), and in the
+// game's fixed increments (the frame times add up and every whole 16 ms
+// runs one step, at most eight a frame). Prints, per way, engine and
+// schedule: the CPU time of the steps of a throw until the dice are still
+// by the game's test, the frames that took, the throws still moving after
+// ten seconds of game time, the worst rise of the energy above the
+// release and above its lowest after the first bounce (both as a share of
+// the release energy), the deepest die-into-die overlap, the throws whose dice all lie
+// flat once truly at rest, and the chi-square of their faces.
+//   physics_peer_bench [throws]   (default 100 per engine and schedule)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -10,16 +19,20 @@
 #include <vector>
 
 #include "peer_scene.h"
+#include "physics/box_overlap.h"
+#include "physics/frame_schedule.h"
 
 namespace {
 
-const int MAX_FRAMES = 1500;
+const double SETTLE_LIMIT_MS = 10000.0;
 // After the game's test says still, the dice may yet be tipping over in a
 // peer; the faces are read once every die is truly at rest (or after this
-// many more frames).
-const int MAX_STILL_FRAMES = 400;
+// much more game time).
+const double STILL_LIMIT_MS = 6000.0;
 const double REST_Y = SCENE_FLOOR + SCENE_HALF;
 const double CUBE_INERTIA = (2 * SCENE_HALF) * (2 * SCENE_HALF) / 6.0;
+const float INCREMENT_MS = 16.0f;
+const int MAX_INCREMENTS = 8;
 
 double squaredLength(const double v[3]) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; }
 
@@ -57,14 +70,6 @@ bool flat(const DieState &d) {
   return best > 0.99;
 }
 
-double lowestCorner(const DieState &d) {
-  double a[3][3];
-  for (int k = 0; k < 3; k++)
-    bodyAxis(d.q, k, a[k]);
-  // The lowest corner sits the sum of the half axes' vertical parts below.
-  return d.p[1] - SCENE_HALF * (std::fabs(a[0][1]) + std::fabs(a[1][1]) + std::fabs(a[2][1]));
-}
-
 double energy(const DieState *d) {
   double e = 0;
   for (int k = 0; k < SCENE_DICE; k++) {
@@ -73,6 +78,23 @@ double energy(const DieState *d) {
          -SCENE_GRAVITY * (s.p[1] - REST_Y);
   }
   return e;
+}
+
+// The deepest reach of one die into another, as a share of the half extent.
+double worstOverlap(const DieState *d) {
+  OverlapBox box[SCENE_DICE];
+  for (int k = 0; k < SCENE_DICE; k++) {
+    for (int i = 0; i < 3; i++) {
+      box[k].centre[i] = d[k].p[i];
+      box[k].half[i] = SCENE_HALF;
+      bodyAxis(d[k].q, i, box[k].axis[i]);
+    }
+  }
+  double worst = 0;
+  for (int i = 0; i < SCENE_DICE; i++)
+    for (int j = i + 1; j < SCENE_DICE; j++)
+      worst = std::max(worst, boxOverlapDepth(box[i], box[j]));
+  return worst / SCENE_HALF;
 }
 
 bool finite(const DieState *d) {
@@ -87,22 +109,16 @@ bool finite(const DieState *d) {
 bool moving(const DieState *d) {
   for (int k = 0; k < SCENE_DICE; k++) {
     const DieState &s = d[k];
-    const double v2 = squaredLength(s.v);
-    const double w2 = squaredLength(s.w);
-    if (v2 > 0.05 || w2 > 15 || s.p[1] > 0.05)
+    if (squaredLength(s.v) > 0.05 || squaredLength(s.w) > 15 || s.p[1] > 0.05)
       return true;
   }
   return false;
 }
 
 bool still(const DieState *d) {
-  for (int k = 0; k < SCENE_DICE; k++) {
-    const DieState &s = d[k];
-    const double v2 = squaredLength(s.v);
-    const double w2 = squaredLength(s.w);
-    if (v2 > 1e-6 || w2 > 1e-2)
+  for (int k = 0; k < SCENE_DICE; k++)
+    if (squaredLength(d[k].v) > 1e-6 || squaredLength(d[k].w) > 1e-2)
       return false;
-  }
   return true;
 }
 
@@ -133,89 +149,119 @@ double percentile(std::vector<double> v, double p) {
 }
 
 struct Report {
-  std::string name;
-  double scale = 1;
-  std::vector<double> stepMicros, throwMicros, settleFrames, stillFrames;
-  int throws = 0, unsettled = 0, flatThrows = 0, nanThrows = 0, gainThrows = 0;
-  double deepest = 0, worstGain = 0;
+  std::vector<double> throwMicros, settleFrames;
+  int throws = 0, unsettled = 0, flatThrows = 0, nanThrows = 0;
+  double worstRise = 0, worstRegain = 0, worstOverlap = 0;
   int faces[7] = {};
 };
 
-Report run(PeerEngine &engine, int throws, bool contain) {
-  Report r;
-  r.name = engine.name();
-  r.scale = engine.scale();
-  r.throws = throws;
-  DieState d[SCENE_DICE];
-  for (int t = 0; t < throws; t++) {
-    const ThrowStart start = makeThrowStart(static_cast<uint32_t>(t + 1));
+// Drives one engine through the frames of a schedule, frame by frame or
+// in the game's increments, measuring as it goes.
+class Driver {
+public:
+  Driver(PeerEngine &engine, bool contain, bool increments, Report &report)
+      : engine(engine), contain(contain), increments(increments), r(report) {}
+
+  void begin(const ThrowStart &start) {
     engine.begin(start);
     engine.read(d);
-    double throwMicros = 0, lowestEnergy = energy(d);
-    bool bounced = false, bad = false, gained = false;
-    int f = 0;
-    for (; f < MAX_FRAMES; f++) {
-      gameFrame(d, contain);
-      engine.write(d);
-      const auto t0 = std::chrono::steady_clock::now();
-      engine.step();
-      const auto t1 = std::chrono::steady_clock::now();
-      const double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
-      r.stepMicros.push_back(us);
-      throwMicros += us;
-      engine.read(d);
-      if (!finite(d)) {
-        bad = true;
-        break;
-      }
-      for (int k = 0; k < SCENE_DICE; k++) {
-        r.deepest = std::max(r.deepest, SCENE_FLOOR - lowestCorner(d[k]));
-        bounced = bounced || d[k].v[1] > 0;
-      }
-      // After the first bounce the energy should only go down: compare
-      // with the lowest energy seen so far.
+    pendingMs = 0;
+    startEnergy = lowestEnergy = energy(d);
+    bounced = false;
+    bad = false;
+  }
+
+  // One display frame of ms; returns the CPU time of its steps.
+  double frame(float ms) {
+    if (!increments)
+      return stepOnce(ms);
+    double us = 0;
+    pendingMs += ms;
+    int runs = 0;
+    while (pendingMs >= INCREMENT_MS && runs < MAX_INCREMENTS && !bad) {
+      us += stepOnce(INCREMENT_MS);
+      pendingMs -= INCREMENT_MS;
+      runs++;
+    }
+    if (pendingMs >= INCREMENT_MS)
+      pendingMs = 0;
+    return us;
+  }
+
+  DieState d[SCENE_DICE];
+  bool bad = false;
+
+private:
+  double stepOnce(float ms) {
+    gameFrame(d, contain);
+    engine.write(d);
+    const auto t0 = std::chrono::steady_clock::now();
+    engine.step(ms * 0.0002);
+    const auto t1 = std::chrono::steady_clock::now();
+    engine.read(d);
+    if (!finite(d)) {
+      bad = true;
+    } else {
+      // Above the release, and (once a die has bounced) above the lowest
+      // energy seen so far: what the contacts or the integration gave back.
       const double e = energy(d);
-      if (bounced && e > lowestEnergy) {
-        r.worstGain = std::max(r.worstGain, e - lowestEnergy);
-        gained = gained || e - lowestEnergy > 1e-6;
-      }
+      r.worstRise = std::max(r.worstRise, (e - startEnergy) / startEnergy);
+      for (int k = 0; k < SCENE_DICE; k++)
+        bounced = bounced || d[k].v[1] > 0;
+      if (bounced)
+        r.worstRegain = std::max(r.worstRegain, (e - lowestEnergy) / startEnergy);
       lowestEnergy = std::min(lowestEnergy, e);
-      if (f > 2 && !moving(d))
-        break;
+      r.worstOverlap = std::max(r.worstOverlap, worstOverlap(d));
     }
-    if (bad) {
+    return std::chrono::duration<double, std::micro>(t1 - t0).count();
+  }
+
+  PeerEngine &engine;
+  bool contain, increments;
+  Report &r;
+  float pendingMs = 0;
+  double startEnergy = 0, lowestEnergy = 0;
+  bool bounced = false;
+};
+
+Report run(PeerEngine &engine, int throws, bool contain, bool increments, FrameSchedule schedule) {
+  Report r;
+  r.throws = throws;
+  Driver drive(engine, contain, increments, r);
+  for (int t = 0; t < throws; t++) {
+    drive.begin(makeThrowStart(static_cast<uint32_t>(t + 1)));
+    double micros = 0, elapsed = 0;
+    int frames = 0;
+    do {
+      const float ms = schedule.next();
+      micros += drive.frame(ms);
+      elapsed += ms;
+      frames++;
+    } while (!drive.bad && (frames <= 2 || moving(drive.d)) && elapsed < SETTLE_LIMIT_MS);
+    for (double more = 0; !drive.bad && !still(drive.d) && more < STILL_LIMIT_MS;) {
+      const float ms = schedule.next();
+      drive.frame(ms);
+      more += ms;
+    }
+    if (drive.bad) {
       r.nanThrows++;
       continue;
     }
-    r.gainThrows += gained;
-    if (f == MAX_FRAMES)
+    if (moving(drive.d) || elapsed >= SETTLE_LIMIT_MS)
       r.unsettled++;
-    r.settleFrames.push_back(f + 1);
-    r.throwMicros.push_back(throwMicros);
-    int extra = 0;
-    for (; extra < MAX_STILL_FRAMES && !still(d) && !bad; extra++) {
-      gameFrame(d, contain);
-      engine.write(d);
-      engine.step();
-      engine.read(d);
-      bad = !finite(d);
-    }
-    if (bad) {
-      r.nanThrows++;
-      continue;
-    }
-    r.stillFrames.push_back(f + 1 + extra);
+    r.settleFrames.push_back(frames);
+    r.throwMicros.push_back(micros);
     bool all = true;
     for (int k = 0; k < SCENE_DICE; k++) {
-      all = all && flat(d[k]);
-      r.faces[upperFace(d[k])]++;
+      all = all && flat(drive.d[k]);
+      r.faces[upperFace(drive.d[k])]++;
     }
     r.flatThrows += all;
   }
   return r;
 }
 
-void print(const Report &r) {
+double chiSquare(const Report &r) {
   int read = 0;
   for (int k = 1; k <= 6; k++)
     read += r.faces[k];
@@ -224,41 +270,47 @@ void print(const Report &r) {
     const double expected = read / 6.0;
     chi += (r.faces[k] - expected) * (r.faces[k] - expected) / expected;
   }
-  std::printf("%-8s scale %-5g step median %7.1f us  p99 %7.1f us | throw median %8.0f us"
-              " | frames median %5.0f p99 %5.0f unsettled %d | still median %5.0f\n",
-              r.name.c_str(), r.scale, percentile(r.stepMicros, 0.5), percentile(r.stepMicros, 0.99),
-              percentile(r.throwMicros, 0.5), percentile(r.settleFrames, 0.5),
-              percentile(r.settleFrames, 0.99), r.unsettled, percentile(r.stillFrames, 0.5));
-  std::printf("         flat throws %5.1f%%  deepest %.5f (%.0f%% of half extent)  energy gain:"
-              " %d throws, worst %.5f  NaN throws %d\n",
-              100.0 * r.flatThrows / r.throws, r.deepest, 100 * r.deepest / SCENE_HALF,
-              r.gainThrows, r.worstGain, r.nanThrows);
-  std::printf("         faces 1..6:");
-  for (int k = 1; k <= 6; k++)
-    std::printf(" %d", r.faces[k]);
-  std::printf("  leaning %d  chi-square %.2f (5 d.f., 11.07 at 5%%)\n", r.faces[0], chi);
+  return chi;
+}
+
+void print(const char *engine, const FrameSchedule &s, const Report &r) {
+  std::printf("%-8s %-16s %9.0f %7.0f %7.0f %5d %5d %8.2f %8.3f %9.1f %6.1f %7.2f\n", engine,
+              s.name().c_str(), percentile(r.throwMicros, 0.5), percentile(r.settleFrames, 0.5),
+              percentile(r.settleFrames, 0.99), r.unsettled, r.nanThrows, 100 * r.worstRise,
+              100 * r.worstRegain, 100 * r.worstOverlap, 100.0 * r.flatThrows / r.throws,
+              chiSquare(r));
+  std::fflush(stdout);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-  const int throws = argc > 1 ? std::atoi(argv[1]) : 300;
+  const int throws = argc > 1 ? std::atoi(argv[1]) : 100;
   if (throws <= 0) {
     std::fprintf(stderr, "throw count must be positive: %s\n", argv[1]);
     return 1;
   }
-  std::printf("%d seeded throws of five dice, frame %.4f in %d substeps\n", throws, SCENE_FRAME,
-              SCENE_SUBSTEPS);
   std::vector<std::unique_ptr<PeerEngine>> engines;
   engines.push_back(makeOurEngine());
   engines.push_back(makeOdeEngine());
   engines.push_back(makeBulletEngine());
-  for (size_t k = 0; k < engines.size(); k++) {
-    if (!engines[k]) {
+  for (size_t k = 1; k < engines.size(); k++)
+    if (!engines[k])
       std::printf("%s not built: skipped\n", k == 1 ? "ODE" : "Bullet");
-      continue;
+  for (bool increments : {false, true}) {
+    std::printf("\n%d seeded throws of five dice per engine and schedule, %s, %d substeps\n",
+                throws,
+                increments ? "in the game's fixed 16 ms increments" : "one step per frame",
+                SCENE_SUBSTEPS);
+    std::printf("%-8s %-16s %9s %7s %7s %5s %5s %8s %8s %9s %6s %7s\n", "engine", "frames",
+                "CPU us", "frames", "p99", "unset", "NaN", "rise %", "regain %", "overlap %",
+                "flat %", "chi2");
+    for (size_t k = 0; k < engines.size(); k++) {
+      if (!engines[k])
+        continue;
+      for (const FrameSchedule &s : allFrameSchedules())
+        print(engines[k]->name().c_str(), s, run(*engines[k], throws, k == 0, increments, s));
     }
-    print(run(*engines[k], throws, k == 0));
   }
   return 0;
 }

@@ -132,21 +132,71 @@ void DiceThrow::prepareThrow(const int toThrow[DICE_COUNT], int fiveDiceMode) {
   world.setSeparation(1);
   world.setRestCountdown(1);
   world.resetBodies();
+  pendingMs = 0.0f;
+  for (int &n : tippedFrames) n = 0;
 }
 
 bool DiceThrow::diceInHand() { return world.gravity() == 0.0f; }
 
 void DiceThrow::releaseDice() { world.setGravity(GAME_GRAVITY); }
 
+bool DiceThrow::dieMoving(const RigidBody &b) const {
+  return b.velocity.lengthSquared() > 0.05f || b.spin.lengthSquared() > 15.0f ||
+         b.position.y > 0.05f;
+}
+
+// Largest |cos| between a die axis and the vertical, and that axis
+// pointing up.
+static float flatness(const RigidBody &b, Vector3 &up) {
+  Matrix4 r;
+  b.rotationMatrix(r);
+  float best = -1.0f;
+  for (int k = 0; k < 3; ++k) {
+    Vector3 a = b.boxAxis[k] * r;
+    if (std::fabs(a.y) > best) {
+      best = std::fabs(a.y);
+      up = a.y >= 0.0f ? a : a * -1.0f;
+    }
+  }
+  return best;
+}
+
+// A die that is still but not flat (on an edge, leaning on another die)
+// would be read with a face that it does not show: the throw goes on.
 bool DiceThrow::diceMoving() {
   for (int d = 0; d < DICE_COUNT; ++d) {
     if (!inThrow(d)) continue;
     const RigidBody &b = dice[d].body;
-    if (b.velocity.lengthSquared() > 0.05f || b.spin.lengthSquared() > 15.0f ||
-        b.position.y > 0.05f)
-      return true;
+    Vector3 up;
+    if (dieMoving(b) || flatness(b, up) < FLAT_READING) return true;
   }
   return false;
+}
+
+// A still die that is not flat is turned towards the face it nearly lies
+// on, about the horizontal axis that brings its most vertical axis up;
+// its contacts and gravity do the rest. The world may have frozen it, so
+// it is woken.
+void DiceThrow::tipTiltedDice() {
+  for (int d = 0; d < DICE_COUNT; ++d) {
+    if (!inThrow(d)) continue;
+    RigidBody &b = dice[d].body;
+    Vector3 up;
+    if (dieMoving(b) || flatness(b, up) >= FLAT_READING) {
+      tippedFrames[d] = 0;
+      continue;
+    }
+    // A die wedged between others would hold the throw for ever: the turn
+    // grows, a step each TIPPING_PATIENCE frames, up to a few times the
+    // first.
+    const int steps = tippedFrames[d] / TIPPING_PATIENCE;
+    const float factor = 1.0f + static_cast<float>(steps < TIPPING_GROWTH ? steps : TIPPING_GROWTH);
+    ++tippedFrames[d];
+    Vector3 axis = up.cross(Vector3(0.0f, 1.0f, 0.0f));
+    axis.normalize();
+    b.spin += axis * (TIPPING_SPIN * factor);
+    b.resting = 0;
+  }
 }
 
 // During a coefficient roll only die 0 was thrown: the others keep their
@@ -234,28 +284,49 @@ void DiceThrow::spinInHand(float dt) {
   }
 }
 
-// One bounce sound a frame at most: a die that was falling and now rises.
-void DiceThrow::playBounce(const float verticalBefore[DICE_COUNT]) {
-  if (game.soundOn == 0) return;
+// The bounce sound: a die that was falling and now rises. True when it
+// played.
+bool DiceThrow::playBounce(const float verticalBefore[DICE_COUNT]) {
+  if (game.soundOn == 0) return false;
   for (int d = 0; d < DICE_COUNT; ++d) {
     if (!inThrow(d)) continue;
     if (verticalBefore[d] < 0.0f && dice[d].body.velocity.y > 0.05f) {
       sound.playSound(SOUND_DICE, SOUND_DICE_VOLUME);
-      return;
+      return true;
     }
   }
+  return false;
 }
 
-void DiceThrow::stepDice(GameApp &g, float dt) {
-  (void)g;  // the same game as at construction
+// One increment of the throw: what the game does in a frame of ms.
+void DiceThrow::stepIncrement(float ms, bool &bounced) {
   if (world.gravity() != 0.0f) keepOnTable();
-  else spinInHand(dt);
+  else spinInHand(ms);
   float verticalBefore[DICE_COUNT];
   for (int d = 0; d < DICE_COUNT; ++d) verticalBefore[d] = dice[d].body.velocity.y;
-  world.setTimeStep(dt * DICE_TIME_SCALE);
+  world.setTimeStep(ms * DICE_TIME_SCALE);
   world.step();
   if (world.gravity() != 0.0f) backOnTable();
-  playBounce(verticalBefore);
+  // One bounce sound a frame at most.
+  if (!bounced) bounced = playBounce(verticalBefore);
+}
+
+// The world is stepped in fixed increments, so the throw (its impulses,
+// the game's damping per increment, the hand's spin) is the same at every
+// frame rate; the dice are drawn in the pose of the last increment.
+void DiceThrow::stepDice(GameApp &g, float dt) {
+  (void)g;  // the same game as at construction
+  if (!(dt > 0.0f)) return;
+  pendingMs += dt;
+  bool bounced = false;
+  int runs = 0;
+  while (pendingMs >= DICE_INCREMENT_MS && runs < MAX_DICE_INCREMENTS) {
+    stepIncrement(DICE_INCREMENT_MS, bounced);
+    pendingMs -= DICE_INCREMENT_MS;
+    ++runs;
+  }
+  if (pendingMs >= DICE_INCREMENT_MS) pendingMs = 0.0f;
+  if (runs > 0 && world.gravity() != 0.0f) tipTiltedDice();
 }
 
 void DiceThrow::placeDice(const Vector3 positions[DICE_COUNT], const int faces[DICE_COUNT],

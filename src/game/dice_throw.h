@@ -20,6 +20,23 @@ const float TABLE_HEIGHT = 0.002f;
 const float TABLE_RESTITUTION = 0.5f;
 const float TABLE_FRICTION = 0.7f;
 const float CONTAINMENT_RADIUS_SQUARED = 0.009f;
+// The dice move in fixed increments of game time whatever the display's
+// frame time: the frame times add up, and each whole increment runs one
+// frame of the throw as it was made for (containment, damping, the hand's
+// spin, one world step). A frame runs at most this many increments; time
+// beyond them is dropped, so a stall slows the dice instead of flinging
+// them.
+const float DICE_INCREMENT_MS = 16.0f;
+const int MAX_DICE_INCREMENTS = 8;
+// A still die is read only when one of its axes is this close to vertical
+// (cosine, about 8 degrees); a die still on an edge or leaning on another
+// gets a small turn towards its nearest face instead (radians per world
+// time unit), one step larger each TIPPING_PATIENCE frames it stays so, up
+// to TIPPING_GROWTH steps.
+const float FLAT_READING = 0.99f;
+const float TIPPING_SPIN = 5.0f;
+const int TIPPING_PATIENCE = 60;
+const int TIPPING_GROWTH = 3;
 
 extern const Vector3 handPositions[DICE_COUNT];
 
@@ -80,15 +97,23 @@ public:
 private:
   // The die takes part in the throw being prepared or rolling.
   bool inThrow(int die) const;
+  // The game's own motion thresholds: speed, spin and height.
+  bool dieMoving(const RigidBody &b) const;
+  void stepIncrement(float ms, bool &bounced);
+  void tipTiltedDice();
   void keepOnTable();
   void backOnTable();
   void spinInHand(float dt);
-  void playBounce(const float verticalBefore[DICE_COUNT]);
+  bool playBounce(const float verticalBefore[DICE_COUNT]);
 
   GameApp &game;
   DiceWorld &world;
   SoundPlayer &sound;
   PickRay pickRay;
+  // Frame time not yet run as an increment.
+  float pendingMs = 0.0f;
+  // Frames each die has been turned while still and not flat.
+  int tippedFrames[DICE_COUNT] = {};
 };
 
 #endif

@@ -70,6 +70,18 @@ PairContactMotion pairContactMotion(const RigidBody &bi, Vector3 vi, const Rigid
   return m;
 }
 
+// Contact c of body i with another body, when it is a resting one: a
+// body contact whose normal relative velocity is (nearly) zero, so that it
+// supports or rubs instead of striking. m receives its motion.
+bool restingBodyContact(const PhysicsWorld &w, int i, Vector3 vi, int c, PairContactMotion &m) {
+  const ContactBuffer &cb = w.contacts;
+  if (cb.kind[c] != CONTACT_BODY)
+    return false;
+  const int j = cb.partner[c];
+  m = pairContactMotion(*w.bodies[i], vi, *w.bodies[j], w.savedVelocity[j], cb.point[c]);
+  return absFloat((m.ui - m.uj).dot(cb.normal[c])) < RESTING_TOLERANCE;
+}
+
 } // namespace
 
 void PhysicsWorld::collideBodyContacts(float dt) {
@@ -225,6 +237,8 @@ void PhysicsWorld::applyBodyImpacts(int i, Vector3 vi, float dt) {
     const Vector3 J = b1 * (whole / count);
     bi.force += J / dt;
     bi.torque += ri.cross(J) / dt;
+    impactForce[i] += J / dt;
+    impactTorque[i] += ri.cross(J) / dt;
   }
 }
 
@@ -237,16 +251,12 @@ void PhysicsWorld::applyBodySupportAndFriction(int i, Vector3 vi) {
   const float count = static_cast<float>(contacts.count);
   const float g = absFloat(gravity);
   int below = 0;
+  PairContactMotion m;
   for (int c = 0; c < contacts.count; c++) {
-    if (contacts.kind[c] != CONTACT_BODY)
+    if (!restingBodyContact(*this, i, vi, c, m))
       continue;
-    const int j = contacts.partner[c];
-    const RigidBody &bj = *bodies[j];
+    const RigidBody &bj = *bodies[contacts.partner[c]];
     const Vector3 n = contacts.normal[c];
-    const PairContactMotion m =
-        pairContactMotion(bi, vi, bj, savedVelocity[j], contacts.point[c]);
-    if (!(absFloat((m.ui - m.uj).dot(n)) < RESTING_TOLERANCE))
-      continue;
     if (n.y < -RESTING_TOLERANCE) {
       below += 1;
     } else if (n.y > RESTING_TOLERANCE) {
@@ -261,17 +271,11 @@ void PhysicsWorld::applyBodySupportAndFriction(int i, Vector3 vi) {
 
   const Vector3 f0 = bi.force;
   for (int c = 0; c < contacts.count; c++) {
-    if (contacts.kind[c] != CONTACT_BODY)
-      continue;
-    const int j = contacts.partner[c];
-    const RigidBody &bj = *bodies[j];
     const Vector3 n = contacts.normal[c];
-    const PairContactMotion m =
-        pairContactMotion(bi, vi, bj, savedVelocity[j], contacts.point[c]);
+    if (!restingBodyContact(*this, i, vi, c, m) || !(n.y < RESTING_TOLERANCE))
+      continue;
     const Vector3 vrel = m.ui - m.uj;
     const float vn = vrel.dot(n);
-    if (!(absFloat(vn) < RESTING_TOLERANCE) || !(n.y < RESTING_TOLERANCE))
-      continue;
     const float fn = f0.dot(n);
     Vector3 N, Ff;
     if (n.y < -RESTING_TOLERANCE) {
@@ -409,6 +413,8 @@ void PhysicsWorld::applyStaticContacts(int i, float dt) {
         const Vector3 J = d * (lambda / count);
         bi.force += J / dt;
         bi.torque += r.cross(J) / dt;
+        impactForce[i] += J / dt;
+        impactTorque[i] += r.cross(J) / dt;
       }
     }
     if (absFloat(vn) < RESTING_TOLERANCE) {

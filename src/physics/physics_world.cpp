@@ -37,6 +37,7 @@ int PhysicsWorld::addBody(RigidBody *body) {
   body->index = n;
   body->kinematic = 0;
   body->fixed = 0;
+  impactForce[n] = impactTorque[n] = Vector3();
   bodyCount = n + 1;
   return n;
 }
@@ -88,6 +89,7 @@ void PhysicsWorld::resetBodies() {
   for (int k = 0; k < bodyCount; k++) {
     bodies[k]->resetMotion();
     bodies[k]->computeMassProperties();
+    impactForce[k] = impactTorque[k] = Vector3();
   }
 }
 

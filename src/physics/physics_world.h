@@ -230,6 +230,14 @@ private:
     float v[MAX_SUPPORT_POINTS];
   };
   SupportSet support[MAX_BODIES];
+  // The part of each body's force and torque that answers impacts: an
+  // impulse divided by the substep length it was made for, and that
+  // length. A step of another length rescales it, so an impulse carried
+  // into the next step changes the velocity by itself and no more.
+  Vector3 impactForce[MAX_BODIES];
+  Vector3 impactTorque[MAX_BODIES];
+  float impactSubstep = 0.0f;
+  void rescaleCarriedImpacts(float dt);
   void gatherSupport(int i);
   bool isSupported(int i) const;
   void beginStep(int &nsub, float &dt);

@@ -11,9 +11,6 @@
 
 namespace {
 
-const float REST_SPEED = 0.1f;
-const float REST_FORCE_FACTOR = 0.8f;
-const float REST_TORQUE = 1.0f;
 const float SMOOTHING_SPEED = 0.6f;
 const float SMOOTHING_WEIGHT = 3.0f;
 const float DISPLACEMENT_TOLERANCE = 0.00001f;
@@ -48,6 +45,7 @@ void PhysicsWorld::beginStep(int &nsub, float &dt) {
     nsub *= 2;
   }
 
+  rescaleCarriedImpacts(dt);
   const float t = timeStep;
   for (int i = 0; i < bodyCount; i++) {
     RigidBody &b = *bodies[i];
@@ -67,6 +65,24 @@ void PhysicsWorld::beginStep(int &nsub, float &dt) {
         setCandidatePair(i * 64 + j);
       }
     }
+}
+
+// The impact responses of the last substep act through the first
+// integration of this step. Made for the last substep's length, they are
+// brought to this one's, so that a frame of another length (a display whose
+// rate wavers) neither doubles nor halves the impulse they carry.
+void PhysicsWorld::rescaleCarriedImpacts(float dt) {
+  if (impactSubstep > 0.0f && dt != impactSubstep) {
+    const float k = impactSubstep / dt - 1.0f;
+    for (int i = 0; i < bodyCount; i++) {
+      RigidBody &b = *bodies[i];
+      b.force += impactForce[i] * k;
+      b.torque += impactTorque[i] * k;
+      impactForce[i] = impactForce[i] * (k + 1.0f);
+      impactTorque[i] = impactTorque[i] * (k + 1.0f);
+    }
+  }
+  impactSubstep = dt;
 }
 
 // Substep start: the pose of the substep's start cached, world inertia
@@ -94,65 +110,6 @@ void PhysicsWorld::prepareSubstep() {
         sortTable[p] = sortTable[q];
         sortTable[q] = s;
       }
-}
-
-// The rest test compares the net force per mass with the magnitude of
-// gravity: a falling body (|F| / m = |g|) never passes, a supported one can.
-// It also asks that the body stand on its contacts: its centre must lie
-// over the polygon of the points that hold it up, so a die tipping over an
-// edge or balanced on one is not frozen there.
-bool PhysicsWorld::passesRestTest(const RigidBody &b) const {
-  return b.velocity.length() < REST_SPEED &&
-         REST_FORCE_FACTOR * absFloat(gravity) > b.force.length() / b.mass &&
-         b.torque.length() < REST_TORQUE && isSupported(b.index);
-}
-
-// Keeps the contact points of body i whose normal points against gravity.
-// They are gathered over the whole step: the solver often answers a body
-// lying flat one corner at a time.
-void PhysicsWorld::gatherSupport(int i) {
-  SupportSet &s = support[i];
-  const RigidBody &b = *bodies[i];
-  const float up = gravity < 0.0f ? 1.0f : -1.0f;
-  for (int c = 0; c < contacts.count; c++) {
-    if (!(contacts.normal[c].y * up > 0.5f))
-      continue;
-    const int k = s.count < MAX_SUPPORT_POINTS ? s.count++ : s.next;
-    s.next = (k + 1) % MAX_SUPPORT_POINTS;
-    s.u[k] = contacts.point[c].x - b.position.x;
-    s.v[k] = contacts.point[c].z - b.position.z;
-  }
-}
-
-// The centre lies strictly inside the convex hull of the support points
-// when no angular gap between their directions, seen from the centre,
-// reaches a half turn less a margin (about 14 degrees), so a body poised
-// over an edge, with points jittering about the line, is not taken as held.
-bool PhysicsWorld::isSupported(int i) const {
-  if (i < 0 || i >= MAX_BODIES)
-    return false;
-  const SupportSet &s = support[i];
-  if (s.count < 3)
-    return false;
-  float angle[MAX_SUPPORT_POINTS];
-  int n = 0;
-  for (int k = 0; k < s.count; k++) {
-    if (s.u[k] * s.u[k] + s.v[k] * s.v[k] < 1e-12f)
-      return true; // a contact right under the centre
-    angle[n++] = std::atan2(s.v[k], s.u[k]);
-  }
-  for (int p = 1; p < n; p++)
-    for (int q = p; q > 0 && angle[q] < angle[q - 1]; q--) {
-      const float t = angle[q];
-      angle[q] = angle[q - 1];
-      angle[q - 1] = t;
-    }
-  const float pi = 3.14159265f;
-  float widest = angle[0] + 2.0f * pi - angle[n - 1];
-  for (int k = 1; k < n; k++)
-    if (angle[k] - angle[k - 1] > widest)
-      widest = angle[k] - angle[k - 1];
-  return widest < pi - 0.25f;
 }
 
 // Explicit integration, position before velocity.
@@ -211,8 +168,10 @@ void PhysicsWorld::resetForces() {
     RigidBody &b = *bodies[i];
     savedVelocity[i] = b.velocity;
     b.torque.set(0, 0, 0);
+    impactTorque[i] = Vector3();
     if (restCountdownStart != 0 && b.resting)
       continue;
+    impactForce[i] = Vector3();
     b.force.set(0.0f, gravity * b.mass, 0.0f);
   }
 }
@@ -233,11 +192,13 @@ void PhysicsWorld::rebuildPoses(float dt) {
       b.stepDisplacement = (d * w + b.stepDisplacement * SMOOTHING_WEIGHT) / (w + SMOOTHING_WEIGHT);
     }
     b.position = b.savedPosition + b.stepDisplacement;
+    // The share of its integrated motion that the body kept. (Taking the
+    // kept length itself as the share once it is below the tolerance would
+    // stop the turning of every slow body in short substeps: a die would
+    // then sit tilted on an edge with all its spin.)
     const float moved = b.stepDisplacement.length();
     const float integrated = d.length();
-    float ratio = moved > DISPLACEMENT_TOLERANCE ? moved / integrated : moved;
-    if (integrated < DISPLACEMENT_TOLERANCE)
-      ratio = 1.0f;
+    const float ratio = integrated < DISPLACEMENT_TOLERANCE ? 1.0f : moved / integrated;
     if (!b.resting)
       b.orientation = advanceOrientation(b.savedOrientation, b.spin, ratio * dt);
   }

@@ -4,9 +4,12 @@
 #ifndef QUORVEL_TESTS_GAME_DICE_FAIRNESS_H
 #define QUORVEL_TESTS_GAME_DICE_FAIRNESS_H
 
+#include <functional>
+
 #include "game/dice_throw.h"
 #include "game/game_app.h"
 #include "game/physics_dice_world.h"
+#include "physics/frame_schedule.h"
 
 struct FairnessReport {
   long throws = 0;
@@ -26,6 +29,28 @@ struct FairnessReport {
 // below it passes the test at p > 0.001.
 const double CHI_SQUARE_5_P001 = 20.515;
 
+// Throws under a schedule of frame times, measured in game time from the
+// release: how long they take to lie still, how much their energy ever
+// rises over what they had at the release, how deep one die ever reaches
+// into another, and how the dice lie when they are read.
+struct ScheduleReport {
+  long throws = 0;
+  long counts[7] = {};        // faces read, all dice together
+  long dieCounts[DICE_COUNT][7] = {};  // faces read, [die][face]
+  long unsettled = 0;         // still moving at the time limit
+  long notFlat = 0;           // dice read while not lying flat
+  double maxSettleMs = 0.0;   // release until still, slowest throw
+  double sumSettleMs = 0.0;
+  long sumSettleFrames = 0;
+  double worstEnergyRise = 0.0;  // over the release energy, as a fraction
+  double worstOverlap = 0.0;     // die into die, as a fraction of the half extent
+  // Of all dice together, and the largest of the five dice's own (the
+  // dice of one throw share its hold time, so their faces are not quite
+  // independent of each other).
+  double chiSquare() const;
+  double worstDieChiSquare() const;
+};
+
 class FairnessBench {
 public:
   FairnessBench();
@@ -35,8 +60,20 @@ public:
 
   // Runs throws at the given frame time from rand() seeded with seed.
   void run(unsigned seed, long throws, float frameMs, int maxFrames, FairnessReport &report);
+  // Runs throws with frame times drawn from schedule, each stepped until
+  // still or until limitMs of game time.
+  void runSchedule(unsigned seed, long throws, FrameSchedule schedule, double limitMs,
+                   ScheduleReport &report);
+  // Releases the dice where place puts them (all five bodies, after the
+  // release) and steps them as runSchedule does, as one throw.
+  void runPlaced(const std::function<void(RigidBody *[DICE_COUNT])> &place,
+                 FrameSchedule schedule, double limitMs, ScheduleReport &report);
+  const RigidBody &die(int d) const { return table.dice[d].body; }
 
 private:
+  void prepareAll();
+  void rollUntilStill(FrameSchedule &schedule, double limitMs, ScheduleReport &report);
+
   GameApp game;
   PhysicsWorld world;
   PhysicsDiceWorld dice;

@@ -112,10 +112,37 @@ TEST_F(DiceThrowTest, DiceSpinInTheHandWithTheFrameTime) {
   EXPECT_EQ(body(1).spin.lengthSquared(), 0.0f) << "kept";
   EXPECT_EQ(body(4).spin.lengthSquared(), 0.0f) << "not thrown";
   EXPECT_TRUE(sound.played.empty());
-  // A frame of 0 ms steps the world by 0 and leaves no spin.
+  // A frame of 0 ms changes nothing.
+  const Vector3 spin = body(0).spin;
+  int steps = 0;
+  world.onStep = [&] { ++steps; };
   table.stepDice(*game, 0.0f);
-  EXPECT_EQ(world.timeStep, 0.0f);
-  EXPECT_EQ(body(0).spin.lengthSquared(), 0.0f);
+  EXPECT_EQ(steps, 0);
+  EXPECT_EQ(body(0).spin.x, spin.x);
+  EXPECT_EQ(body(0).spin.z, spin.z);
+}
+
+// The world always steps by the game's 16 ms frame: shorter frames add up
+// to one, a longer one runs several (at most eight, the rest is dropped)
+// and carries what is left over to the next.
+TEST_F(DiceThrowTest, FramesAddUpToFixedIncrements) {
+  setThrow({1, 1, 1, 1, 1}, {0, 0, 0, 0, 0});
+  table.prepareThrow(game->toThrow, 1);
+  table.releaseDice();
+  int steps = 0;
+  world.onStep = [&] {
+    ++steps;
+    EXPECT_FLOAT_EQ(world.timeStep, 16.0f * 0.0002f);
+  };
+  const struct {
+    float ms;
+    int steps;
+  } frames[] = {{5, 0}, {5, 0}, {5, 0}, {5, 1}, {100, 6}, {12, 1}, {1000, 8}, {16, 1}, {7, 0}};
+  for (const auto &f : frames) {
+    steps = 0;
+    table.stepDice(*game, f.ms);
+    EXPECT_EQ(steps, f.steps) << f.ms << " ms";
+  }
 }
 
 TEST_F(DiceThrowTest, ReleasedDiceAreKeptOnTheTableAndDamped) {

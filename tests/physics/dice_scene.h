@@ -128,7 +128,9 @@ struct DiceScene {
   bool released() const { return world.gravity != 0.0f; }
   void release() { world.setGravity(-9.8f); }
 
-  // One frame of the game's dice motion, dt in milliseconds.
+  // One frame of dice motion, dt in milliseconds, with the world stepped
+  // once by the frame's own time. (The game itself runs this in fixed
+  // increments of 16 ms, whatever its frame time.)
   void frame(float dt) {
     if (released()) {
       for (RigidBody &d : dice) {

@@ -3,8 +3,10 @@
 
 #include <cmath>
 
+#include "game/test_scale.h"
 #include "physics/box_frame.h"
 #include "physics/dice_scene.h"
+#include "physics/frame_schedule.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ struct ThrowResult {
   double gainAfterBounce = 0.0;
 };
 
-ThrowResult throwDice(uint32_t seed) {
+ThrowResult throwDice(uint32_t seed, FrameSchedule schedule) {
   DiceScene s(seed);
   s.prepareThrow();
   const int hand = 5 + s.random.next() % 40;
@@ -58,8 +60,10 @@ ThrowResult throwDice(uint32_t seed) {
   ThrowResult r;
   const double release = energy(s.dice);
   double atBounce = -1.0;
-  for (; r.frames < 600 && !r.settled; r.frames++) {
-    s.frame(r.frames == 20 ? 0.0f : 16.0f);
+  for (float elapsed = 0.0f; elapsed < 9600.0f && !r.settled; r.frames++) {
+    const float ms = r.frames == 20 ? 0.0f : schedule.next();
+    s.frame(ms);
+    elapsed += ms;
     const double e = energy(s.dice);
     r.gainOverRelease = std::fmax(r.gainOverRelease, (e - release) / release);
     for (const RigidBody &d : s.dice)
@@ -82,21 +86,39 @@ ThrowResult throwDice(uint32_t seed) {
 }
 
 // Every throw stays finite and on the table, its energy never rises above
-// what it had at the first bounce, and it settles with each die flat.
+// what it had at the first bounce, and it settles with each die flat; and
+// so when the world is stepped once a frame with the frame's own time, at
+// a steady rate or a wavering one. (Frames of changing length leave the
+// explicit integrator's small gains in flight uncancelled: a few tenths of
+// a percent of the release energy at most.)
 TEST(DiceThrow, SeededThrowsSettleFlatOnTheTable) {
-  const int throws = 100;
-  int flat = 0;
-  for (int t = 0; t < throws; t++) {
-    const ThrowResult r = throwDice(1000 + t);
-    ASSERT_TRUE(r.finite) << "throw " << t;
-    ASSERT_TRUE(r.onTable) << "throw " << t;
-    ASSERT_TRUE(r.settled) << "throw " << t;
-    EXPECT_LT(r.deepest, 0.001f) << "throw " << t;
-    EXPECT_LT(r.gainOverRelease, 0.01) << "throw " << t;
-    EXPECT_LE(r.gainAfterBounce, 1e-6) << "throw " << t;
-    flat += r.allFlat;
+  // The sanitizers run fewer throws of the other rates.
+  const int others = static_cast<int>(scaledCount(100, 15));
+  const struct {
+    FrameSchedule schedule;
+    double regain;
+    int throws;
+  } cases[] = {{FrameSchedule::steady(16), 1e-6, 100},
+               {FrameSchedule::steady(7), 1e-6, others},
+               {FrameSchedule::mix(16, 33, 5), 0.003, others},
+               {FrameSchedule::range(1, 100, 9), 0.003, others}};
+  for (const auto &c : cases) {
+    const FrameSchedule &schedule = c.schedule;
+    const int throws = c.throws;
+    int flat = 0;
+    for (int t = 0; t < throws; t++) {
+      const ThrowResult r = throwDice(1000 + t, schedule);
+      const std::string what = schedule.name() + ", throw " + std::to_string(t);
+      ASSERT_TRUE(r.finite) << what;
+      ASSERT_TRUE(r.onTable) << what;
+      ASSERT_TRUE(r.settled) << what;
+      EXPECT_LT(r.deepest, 0.001f) << what;
+      EXPECT_LT(r.gainOverRelease, 0.01) << what;
+      EXPECT_LE(r.gainAfterBounce, c.regain) << what;
+      flat += r.allFlat;
+    }
+    EXPECT_GE(flat, static_cast<int>(std::ceil(0.99 * throws))) << schedule.name();
   }
-  EXPECT_GE(flat, static_cast<int>(std::ceil(0.99 * throws)));
 }
 
 // The dice in the hand spin in place; a 0 ms frame moves nothing.

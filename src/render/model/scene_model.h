@@ -1,0 +1,107 @@
+// A 3DS scene loaded with lib3ds: its objects as meshes with their material
+// colours and textures, its lights and its cameras. The file's z-up axes
+// become the engine's y-up ones by a quarter turn about x: a point
+// (x, y, z) of the file is (x, z, -y) here.
+#ifndef QUORVEL_RENDER_MODEL_SCENE_MODEL_H
+#define QUORVEL_RENDER_MODEL_SCENE_MODEL_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "math/matrix4.h"
+#include "math/mesh_geometry.h"
+#include "render/texture/texture_id.h"
+
+class Renderer;
+class RenderMesh;
+
+// What SceneModel::load reads.
+enum SceneLoadFlags { SCENE_MESHES = 1, SCENE_LIGHTS = 2, SCENE_CAMERAS = 4 };
+
+class SceneModelMesh {
+public:
+  SceneModelMesh(Renderer *renderer, const char *name) : renderer(renderer), name(name) {}
+  ~SceneModelMesh();
+  SceneModelMesh(const SceneModelMesh &) = delete;
+  SceneModelMesh &operator=(const SceneModelMesh &) = delete;
+
+  void setLit(int flag) { lit = flag; }
+  void setTwoSided(int flag) { twoSided = flag; }
+  void setTexture(TextureId id) { texture = id; }
+  // The colour, and with a texture also that texture's material, which the
+  // lit drawing uses.
+  void setAmbient(float r, float g, float b, float a);
+  void setDiffuse(float r, float g, float b, float a);
+  // The render-mesh flags of the mesh: coloured with one texture set from
+  // the vertices when textured, normals when lit.
+  int buildFlags() const;
+
+  Renderer *renderer;
+  std::string name;
+  MeshGeometry geometry;
+  RenderMesh *renderMesh = nullptr;
+  int lit = 0;
+  int twoSided = 0;
+  float ambient[4] = {0, 0, 0, 0};
+  float diffuse[4] = {0, 0, 0, 0};
+  TextureId texture = -1;
+};
+
+struct SceneModelLight {
+  std::string name;
+  float position[3] = {0, 0, 0};
+  float color[3] = {0, 0, 0};
+};
+
+struct SceneModelCamera {
+  std::string name;
+  float position[3] = {0, 0, 0};
+  float target[3] = {0, 0, 0};
+  float roll = 0.0f;
+  float fov = 0.0f;
+};
+
+class SceneModel {
+public:
+  SceneModel() = default;
+  ~SceneModel() { clear(); }
+  SceneModel(const SceneModel &) = delete;
+  SceneModel &operator=(const SceneModel &) = delete;
+
+  // Reads directory + file (SceneLoadFlags say what); textures are looked
+  // for in textureDirectory. 1 on success; 0 with "Can't open 3DS file %s \n"
+  // when the file is missing or not a sound 3DS file, the model unchanged.
+  // Loading again without clear appends.
+  int load(const char *directory, const char *file, const char *textureDirectory, int flags);
+  // The same from bytes in memory; name is the file named in the message.
+  int loadBytes(const uint8_t *data, size_t size, const char *name, const char *textureDirectory,
+                int flags);
+
+  // The image file as a texture of the renderer, or -1 (then
+  // "Texture not found : %s\n", once per file).
+  TextureId loadTexture(const char *path);
+
+  void setMatrix(const float m[16]);
+  // The mesh at n, or null outside 0 .. meshCount() - 1.
+  SceneModelMesh *meshAt(int n);
+  int meshCount() const { return int(meshes.size()); }
+  // Frees every mesh with its texture, every light and camera.
+  void clear();
+
+  Renderer *renderer = nullptr;  // set by the owner before loading
+  std::string path;
+  std::vector<std::unique_ptr<SceneModelMesh>> meshes;
+  std::vector<std::unique_ptr<SceneModelLight>> lights;
+  std::vector<std::unique_ptr<SceneModelCamera>> cameras;
+  float color[3] = {0, 0, 0};  // the file's ambient colour
+  Matrix4 matrix;
+
+private:
+  std::set<std::string> missingTextures;  // already reported
+};
+
+#endif

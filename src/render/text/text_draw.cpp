@@ -1,0 +1,122 @@
+// Drawing atlas entries: one quad per piece (band) of the entry, textured
+// from the entry's page, first the shadow and then the text.
+#include "render/text/text_atlas.h"
+
+#include "render/renderer.h"
+
+namespace {
+
+const float TEXEL = 1.0f / 255.0f;  // texture coordinates are pixel / 255
+
+struct TextVertex {
+  float x, y, z;
+  uint32_t color;
+  float u, v;
+};
+const uint32_t FVF_TEXT = GFX_FVF_XYZ | GFX_FVF_DIFFUSE | GFX_FVF_TEX1;
+
+// The quad of one piece at (x, y) in the current world transform: vertices
+// 0 and 1 along the lower edge with the bottom of the source, 2 and 3 along
+// the upper edge with its top; triangles (0, 1, 3) and (0, 2, 3).
+void drawQuad3D(Renderer *r, float x, float y, float z, const AtlasPiece &p, int height,
+                uint32_t lowColor, uint32_t highColor) {
+  float w = float(p.width), h = float(height);
+  float u0 = p.sourceX * TEXEL, u1 = (p.sourceX + p.width) * TEXEL;
+  float vTop = p.sourceY * TEXEL, vBottom = (p.sourceY + height) * TEXEL;
+  TextVertex v[4] = {{x, y, z, lowColor, u0, vBottom},
+                     {x + w, y, z, lowColor, u1, vBottom},
+                     {x, y + h, z, highColor, u0, vTop},
+                     {x + w, y + h, z, highColor, u1, vTop}};
+  TextVertex list[6] = {v[0], v[1], v[3], v[0], v[2], v[3]};
+  if (!r->device)
+    return;
+  r->device->setVertexShader(FVF_TEXT);
+  r->device->drawPrimitiveUP(GFX_PT_TRIANGLELIST, 2, list, sizeof(TextVertex));
+}
+
+void centre(const AtlasEntry &e, int boxWidth, int boxHeight, int centreX, int centreY, int *x,
+            int *y) {
+  if (centreX)
+    *x += (boxWidth - e.width) / 2;
+  if (centreY)
+    *y += (boxHeight - e.height) / 2;
+}
+
+}  // namespace
+
+void TextAtlas::drawText(int id, int x, int y, int boxWidth, int boxHeight, int centreX,
+                         int centreY, float alpha, float z) {
+  if (!renderer)
+    return;
+  const AtlasPage *page = nullptr;
+  const AtlasEntry *e = findEntry(id, &page);
+  if (!e) {
+    renderer->setState(STATE_LIGHTING, 1);
+    renderer->setState(STATE_BLEND, 0);
+    return;
+  }
+  centre(*e, boxWidth, boxHeight, centreX, centreY, &x, &y);
+  renderer->flush2D();
+  renderer->setState(STATE_CULL, 0);
+  renderer->setState(STATE_TEXTURE, 1);
+  renderer->setState(STATE_LIGHTING, 0);
+  renderer->setState(STATE_TEXTURE, 6);
+  renderer->setState(STATE_BLEND, 1);
+  renderer->bindTexture(page->texture);
+
+  float a = alpha * alphaScale;
+  std::vector<AtlasPiece> pieces = atlasPieces(*e);
+  if (shadowDx != 0 && shadowDy != 0) {
+    uint32_t shadow = packColor(shadowColor[0], shadowColor[1], shadowColor[2], a);
+    for (const AtlasPiece &p : pieces)
+      drawQuad3D(renderer, float(x + shadowDx + p.offset), float(y + shadowDy), z, p, e->height,
+                 shadow, shadow);
+  }
+  uint32_t top = packColor(topColor[0], topColor[1], topColor[2], a);
+  uint32_t bottom = packColor(bottomColor[0], bottomColor[1], bottomColor[2], a);
+  for (const AtlasPiece &p : pieces)
+    drawQuad3D(renderer, float(x + p.offset), float(y), z, p, e->height, top, bottom);
+
+  renderer->setState(STATE_LIGHTING, 1);
+  renderer->setState(STATE_BLEND, 0);
+}
+
+void TextAtlas::blitText(int id, int x, int y, int boxWidth, int boxHeight, int centreX,
+                         int centreY) {
+  if (!renderer)
+    return;
+  const AtlasPage *page = nullptr;
+  const AtlasEntry *e = findEntry(id, &page);
+  if (!e) {
+    renderer->setState(STATE_LIGHTING, 1);
+    renderer->setState(STATE_BLEND, 0);
+    return;
+  }
+  centre(*e, boxWidth, boxHeight, centreX, centreY, &x, &y);
+  renderer->setState(STATE_CULL, 0);
+  renderer->setState(STATE_TEXTURE, 1);
+  renderer->setState(STATE_ZBUFFER, 0);
+  renderer->setState(STATE_LIGHTING, 0);
+  renderer->setState(STATE_TEXTURE, 6);
+  renderer->bindTexture(page->texture);
+  renderer->setState(STATE_BLEND, 1);
+
+  std::vector<AtlasPiece> pieces = atlasPieces(*e);
+  auto quad = [&](const AtlasPiece &p, int left, int topY, const float *rgb) {
+    renderer->drawQuad2DRgb(float(left + p.offset), float(topY), float(p.width), float(e->height),
+                            p.sourceX * TEXEL, p.sourceY * TEXEL, (p.sourceX + p.width) * TEXEL,
+                            (p.sourceY + e->height) * TEXEL, rgb[0], rgb[1], rgb[2]);
+  };
+  if (shadowDx != 0 && shadowDy != 0)
+    for (const AtlasPiece &p : pieces)
+      quad(p, x + shadowDx, y + shadowDy, shadowColor);
+  for (const AtlasPiece &p : pieces)
+    quad(p, x, y, bottomColor);
+
+  // The quads may wait in the 2D batch: draw them with the states they were
+  // queued under.
+  renderer->flush2D();
+  renderer->setState(STATE_ZBUFFER, 1);
+  renderer->setState(STATE_LIGHTING, 1);
+  renderer->setState(STATE_BLEND, 0);
+}
