@@ -216,3 +216,63 @@ TEST_F(EffectDrawGl, StencilShadowVolumeDarkensTheShadow) {
 }
 
 }  // namespace
+
+namespace {
+
+class EffectResetGl : public EffectDrawGl {};
+
+// A mode change makes a new GL context: the effects keep their parse, make
+// their programs again and draw as before; a mesh's own effect is chosen
+// again by the registry. A malformed text gives the loader's error.
+TEST_F(EffectResetGl, EffectsDrawAgainAfterAModeChange) {
+  const float X[3] = {0.1f, 0.2f, 0.3f}, Y[3] = {0.5f, 0.4f, 0.2f};
+  int x = solid(X[0], X[1], X[2]), y = solid(Y[0], Y[1], Y[2]);
+  RenderMesh mesh, own;
+  square(mesh, 8 + 4 + 2048, 1, 1, 1);
+  square(own, 8 + 4, 1, 1, 1);
+  const char *ownText =
+      "TECHNIQUE T0 { PASS P0 { ColorOp[0] = SelectArg1; ColorArg1[0] = Diffuse; "
+      "ColorOp[1] = Disable; VertexShader = decl { stream 0; float v0[3]; } asm { vs.1.1\n"
+      "m4x4 oPos, v0, c0\nmov oD0, c4\n}; VertexShaderConstant4[0] = <wvp>;\n"
+      "VertexShaderConstant1[4] = <colour>; } }\nMATRIX wvp; VECTOR colour;\n";
+  EXPECT_STREQ(own.createEffect(ownText), "ERROR Create Effect") << "parameters come first";
+  std::string text = std::string("MATRIX wvp; VECTOR colour;\n") + ownText;
+  text = text.substr(0, text.rfind("MATRIX wvp; VECTOR colour;\n"));
+  ASSERT_EQ(own.createEffect(text.c_str()), nullptr);
+  renderer->setOption("Env Mapping", 0);
+  mesh.referencePoint = Vector3(0, 5, 0);
+  for (int round = 0; round < 2; round++) {
+    if (round == 1) {
+      ASSERT_EQ(renderer->setVideoMode(W, H, 2), 1);
+      renderer->setupViewportMatrix();
+    }
+    lookDown(4.0f);
+    frame();
+    renderer->bindTexture(x);
+    renderer->bindTextureStage1(y);
+    renderer->currentMesh = &mesh;
+    renderer->drawCurrentMesh();
+    Pixel p = centre();
+    EXPECT_NEAR(p.r, channel(X[0] + Y[0]), 4) << "round " << round;
+    EXPECT_NEAR(p.b, channel(X[2] + Y[2]), 4) << "round " << round;
+    // The own effect, drawn to the left of the square.
+    GfxMatrix view, projection, wvp, world;
+    world.m[12] = -2.5f;
+    renderer->setWorldMatrix(Matrix4());
+    device->getTransform(GFX_TS_VIEW, &view);
+    device->getTransform(GFX_TS_PROJECTION, &projection);
+    gfxMatrixMultiply(&wvp, view, projection);
+    gfxMatrixMultiply(&wvp, world, wvp);
+    own.effect->setMatrix("wvp", wvp);
+    const float colour[4] = {0, 1, 0, 1};
+    own.effect->setVector("colour", colour);
+    renderer->currentMesh = &own;
+    renderer->drawCurrentMesh();
+    Pixel q = regionMean(-3.0f, -0.5f, -2.0f, 0.5f);
+    EXPECT_NEAR(q.g, 255, 3) << "round " << round;
+    EXPECT_NEAR(q.r, 0, 3) << "round " << round;
+    renderer->endFrame();
+  }
+}
+
+}  // namespace
