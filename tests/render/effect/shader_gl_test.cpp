@@ -262,3 +262,66 @@ TEST_F(ShaderGl, PixelShadersAgreeWithTheCpu) {
 }
 
 }  // namespace
+
+namespace {
+
+// A vertex shader reading two streams: the quad of stream 0 on the left,
+// that of stream 1 on the right, blended half-way by the shader, lands in
+// the middle.
+TEST_F(ShaderGl, TwoStreamsFeedTheirDeclaredInputs) {
+  std::vector<GfxShaderInput> inputs(2);
+  inputs[0].reg = 0, inputs[0].components = 3;
+  inputs[1].stream = 1, inputs[1].reg = 1, inputs[1].components = 3;
+  GfxShader *shader = make(false,
+                           "vs.1.1\nadd r0.xyz, v1, -v0\nmad r0.xyz, r0, c15, v0\n"
+                           "mov r0.w, c16.y\nmov oPos, r0\nmov oD0, c16\n",
+                           inputs);
+  ASSERT_NE(shader, nullptr);
+  const float half[4] = {0.5f, 0.5f, 0.5f, 0.5f}, colour[4] = {0, 1, 0, 1};
+  device->setShaderConstants(false, 15, half, 1);
+  device->setShaderConstants(false, 16, colour, 1);
+  auto quad = [&](float x0, float x1, GfxVertexBuffer **out) {
+    const float v[4][3] = {{x0, -0.25f, 0.5f}, {x1, -0.25f, 0.5f}, {x1, 0.25f, 0.5f},
+                           {x0, 0.25f, 0.5f}};
+    ASSERT_EQ(device->createVertexBuffer(sizeof v, 0, GFX_FVF_XYZ, GFX_POOL_MANAGED, out), GFX_OK);
+    void *p = nullptr;
+    (*out)->lock(0, 0, &p);
+    std::memcpy(p, v, sizeof v);
+    (*out)->unlock();
+  };
+  GfxVertexBuffer *left = nullptr, *right = nullptr;
+  quad(-1.0f, -0.5f, &left);
+  quad(0.5f, 1.0f, &right);
+  GfxIndexBuffer *ib = nullptr;
+  ASSERT_EQ(device->createIndexBuffer(12, 0, GFX_FMT_INDEX16, GFX_POOL_MANAGED, &ib), GFX_OK);
+  void *p = nullptr;
+  ib->lock(0, 0, &p);
+  const uint16_t tri[6] = {0, 1, 2, 0, 2, 3};
+  std::memcpy(p, tri, sizeof tri);
+  ib->unlock();
+  renderer->beginFrame();
+  renderer->clear();
+  renderer->setState(STATE_TEXTURE, 0);
+  device->setRenderState(GFX_RS_ZENABLE, 0);
+  device->setRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE);
+  device->setVertexShader(GFX_FVF_XYZ);
+  device->setStreamSource(0, left, 12);
+  device->setStreamSource(1, right, 12);
+  device->setIndices(ib, 0);
+  device->setShader(false, shader);
+  ASSERT_EQ(device->drawIndexedPrimitive(GFX_PT_TRIANGLELIST, 0, 4, 0, 2), GFX_OK);
+  device->setShader(false, nullptr);
+  device->setStreamSource(1, nullptr, 0);
+  EXPECT_GT(pixel(W / 2, H / 2).g, 200) << "the blend of both quads";
+  EXPECT_LT(pixel(W / 8, H / 2).g, 50) << "where stream 0 alone would be";
+  EXPECT_LT(pixel(7 * W / 8, H / 2).g, 50) << "where stream 1 alone would be";
+  renderer->endFrame();
+  device->setStreamSource(0, nullptr, 0);
+  device->setIndices(nullptr, 0);
+  shader->release();
+  left->release();
+  right->release();
+  ib->release();
+}
+
+}  // namespace

@@ -283,6 +283,7 @@ private:
   // constants given, textures on their units; then back to fixed function.
   bool beginShaderDraw(const unsigned char *vertices, int stride, const GfxVertexLayout &layout);
   void endShaderDraw();
+  const unsigned char *stream1Base(int firstVertex, int highest);
 
   GlPlatform *platform;
   GfxPresentParams params;
@@ -299,6 +300,11 @@ private:
   GfxViewport viewport;
   GfxVertexBuffer *stream0 = nullptr;
   int stream0Stride = 0;
+  GfxVertexBuffer *stream1 = nullptr;
+  int stream1Stride = 0;
+  // Stream 1's vertex of the first index of the draw in progress, when it
+  // holds every vertex the draw reads (null otherwise).
+  const unsigned char *drawStream1 = nullptr;
   GfxIndexBuffer *indices = nullptr;
   int baseVertex = 0;
   uint32_t fvf = 0;

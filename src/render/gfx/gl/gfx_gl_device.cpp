@@ -107,6 +107,8 @@ GlDevice::~GlDevice() {
       t->release();
   if (stream0)
     stream0->release();
+  if (stream1)
+    stream1->release();
   if (indices)
     indices->release();
   if (backBuffer)
@@ -469,15 +471,18 @@ GfxResult GlDevice::createIndexBuffer(int length, int, GfxFormat format, GfxPool
   return GFX_OK;
 }
 
+// Stream 1 feeds only the inputs that a vertex shader declares on it (the
+// tween target of the two-stream effects).
 GfxResult GlDevice::setStreamSource(int stream, GfxVertexBuffer *buffer, int stride) {
-  if (stream != 0)
+  if (stream != 0 && stream != 1)
     return GFX_FAIL;
+  GfxVertexBuffer *&slot = stream == 0 ? stream0 : stream1;
   if (buffer)
     buffer->addRef();
-  if (stream0)
-    stream0->release();
-  stream0 = buffer;
-  stream0Stride = stride;
+  if (slot)
+    slot->release();
+  slot = buffer;
+  (stream == 0 ? stream0Stride : stream1Stride) = stride;
   return GFX_OK;
 }
 

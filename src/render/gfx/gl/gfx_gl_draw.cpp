@@ -353,9 +353,13 @@ GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, i
     int corners = indexData ? indexCount : vertexCount;
     if (!wrapTriangles(vertices, stride, layout, indexData, corners, firstVertex))
       return GFX_FAIL;
+    // The separated vertices have no counterpart in stream 1.
+    const unsigned char *second = drawStream1;
     drawingWrapped = true;
+    drawStream1 = nullptr;
     GfxResult r = draw(type, scratchWrapped.data(), stride, 0, corners / 3 * 3, nullptr, 0);
     drawingWrapped = false;
+    drawStream1 = second;
     return r;
   }
   bool lit = !layout.pretransformed && renderStates[GFX_RS_LIGHTING] != 0;
@@ -393,7 +397,10 @@ GfxResult GlDevice::drawPrimitive(GfxPrimitiveType type, int startVertex, int pr
   const GlBuffer &b = static_cast<GlVertexBuffer *>(stream0)->memory;
   if (static_cast<size_t>(startVertex + n) * static_cast<size_t>(stream0Stride) > b.bytes.size())
     return GFX_FAIL;
-  return draw(type, b.bytes.data(), stream0Stride, startVertex, n, nullptr, 0);
+  drawStream1 = stream1Base(0, startVertex + n - 1);
+  GfxResult r = draw(type, b.bytes.data(), stream0Stride, startVertex, n, nullptr, 0);
+  drawStream1 = nullptr;
+  return r;
 }
 
 // Indices are checked against both buffers before anything is read.
@@ -418,7 +425,20 @@ GfxResult GlDevice::drawIndexedPrimitive(GfxPrimitiveType type, int, int, int st
     return GFX_FAIL;
   const unsigned char *base =
       vb.bytes.data() + static_cast<size_t>(baseVertex) * static_cast<size_t>(stream0Stride);
-  return draw(type, base, stream0Stride, lowest, highest - lowest + 1, index, n);
+  drawStream1 = stream1Base(baseVertex, highest);
+  GfxResult r = draw(type, base, stream0Stride, lowest, highest - lowest + 1, index, n);
+  drawStream1 = nullptr;
+  return r;
+}
+
+const unsigned char *GlDevice::stream1Base(int firstVertex, int highest) {
+  if (!stream1 || stream1Stride <= 0)
+    return nullptr;
+  const GlBuffer &b = static_cast<GlVertexBuffer *>(stream1)->memory;
+  if (static_cast<size_t>(firstVertex + highest + 1) * static_cast<size_t>(stream1Stride) >
+      b.bytes.size())
+    return nullptr;
+  return b.bytes.data() + static_cast<size_t>(firstVertex) * static_cast<size_t>(stream1Stride);
 }
 
 GfxResult GlDevice::drawPrimitiveUP(GfxPrimitiveType type, int primitiveCount,

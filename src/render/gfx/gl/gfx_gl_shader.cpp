@@ -204,9 +204,12 @@ bool GlDevice::beginShaderDraw(const unsigned char *vertices, int stride,
       glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
     glClientActiveTexture(GL_TEXTURE0);
-    for (const GfxShaderInput &in : vertexShader->inputs)
+    for (const GfxShaderInput &in : vertexShader->inputs) {
       if (in.stream == 0 && in.offset < stride)
         vertexAttribute(in, vertices, stride);
+      else if (in.stream == 1 && drawStream1 && in.offset < stream1Stride)
+        vertexAttribute(in, drawStream1, stream1Stride);
+    }
   }
   if (pixelShader) {
     if (!pixelShader->bind())
