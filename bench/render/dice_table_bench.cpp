@@ -4,7 +4,7 @@
 // server (xvfb-run). Reports frames per second and the process CPU time per
 // frame (all threads, so a software GL's own threads count too).
 #include "math/mesh_geometry.h"
-#include "render/gfx/gl/gfx_gl.h"
+#include "render/gfx/gl/gfx_gl_platform.h"
 #include "render/mesh/render_mesh.h"
 #include "render/renderer.h"
 
@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -93,8 +94,8 @@ void BM_DiceTableFrame800x600(benchmark::State &state) {
     state.SkipWithError("no X display");
     return;
   }
-  GlPlatform platform(false);
-  Renderer renderer(&platform);
+  std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(false);
+  Renderer renderer(platform.get());
   renderer.setState(STATE_SYNCHRO_VBL, 69);  // no vertical sync: measure the drawing
   if (!renderer.setVideoMode(800, 600, 2)) {
     state.SkipWithError("no 800 x 600 window");
@@ -185,7 +186,7 @@ void BM_DiceTableFrame800x600(benchmark::State &state) {
   state.counters["cpu_ms_per_frame"] =
       state.iterations() ? 1000.0 * cpu / static_cast<double>(state.iterations()) : 0.0;
   renderer.releaseAll();
-  platform.closeWindow();
+  platform->closeWindow();
 }
 BENCHMARK(BM_DiceTableFrame800x600)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 

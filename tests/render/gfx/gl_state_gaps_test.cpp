@@ -90,12 +90,12 @@ TEST_F(GlStateGaps, WrapTakesTheShortWayRound) {
 
 // "Synchro VBL" reaches the window system when the window opens.
 TEST_F(GlStateGaps, SynchroVblChoosesTheSwapInterval) {
-  EXPECT_EQ(platform.swapInterval, 1);
+  EXPECT_EQ(platform->swapInterval(), 1);
   const int cases[][2] = {{69, 0}, {73, 2}, {68, 1}};
   for (const auto &c : cases) {
     renderer->setState(STATE_SYNCHRO_VBL, c[0]);
     ASSERT_EQ(renderer->setVideoMode(W, H, 2), 1);
-    EXPECT_EQ(platform.swapInterval, c[1]) << c[0];
+    EXPECT_EQ(platform->swapInterval(), c[1]) << c[0];
   }
 }
 

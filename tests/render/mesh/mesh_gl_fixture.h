@@ -5,8 +5,7 @@
 #ifndef QUORVEL_TESTS_RENDER_MESH_GL_FIXTURE_H
 #define QUORVEL_TESTS_RENDER_MESH_GL_FIXTURE_H
 
-#define GL_GLEXT_PROTOTYPES 1
-#include "render/gfx/gl/gfx_gl.h"
+#include "render/gfx/gl/gfx_gl_platform.h"
 #include "render/renderer.h"
 
 #include <GL/gl.h>
@@ -16,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,14 +26,14 @@ struct Pixel {
 class MeshGlFixture : public ::testing::Test {
 protected:
   static const int W = 128, H = 128;
-  GlPlatform platform{false};
+  std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(false);
   Renderer *renderer = nullptr;
   GfxDevice *device = nullptr;
 
   void SetUp() override {
     if (!std::getenv("DISPLAY"))
       GTEST_SKIP() << "no X display";
-    renderer = new Renderer(&platform);
+    renderer = new Renderer(platform.get());
     renderer->stencilEnabled = 1;
     ASSERT_EQ(renderer->setVideoMode(W, H, 2), 1);
     renderer->setupViewportMatrix();
@@ -46,7 +46,7 @@ protected:
       renderer->releaseAll();
       delete renderer;
     }
-    platform.closeWindow();
+    platform->closeWindow();
   }
 
   // The eye at height h above the origin looking down, world x to the
@@ -86,7 +86,7 @@ protected:
   Pixel pixel(int x, int y) {
     unsigned char p[4] = {0, 0, 0, 0};
     glReadBuffer(GL_BACK);
-    glReadPixels(x, platform.height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    glReadPixels(x, platform->windowHeight() - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return Pixel{p[0], p[1], p[2]};
   }
 

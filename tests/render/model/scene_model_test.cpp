@@ -214,8 +214,7 @@ TEST_F(SceneModelTest, AMissingTextureIsReportedOnceAndTheMeshesDrawUntextured) 
 
 TEST_F(SceneModelTest, FlagsSelectWhatIsReadAndLoadingAgainAppends) {
   ASSERT_TRUE(writeScene(twoMeshScene(""), tempPath("plain.3ds")));
-  const char *dir = ::testing::TempDir().c_str();
-  std::string d = dir;
+  std::string d = ::testing::TempDir();
   ASSERT_EQ(model.load(d.c_str(), "plain.3ds", "", SCENE_LIGHTS), 1);
   EXPECT_EQ(model.meshCount(), 0);
   EXPECT_EQ(model.lights.size(), 1u);
@@ -294,8 +293,10 @@ TEST_F(SceneModelTest, AFileThatCannotBeReadLeavesTheModelEmpty) {
   std::mt19937 rng(5);
   for (int round = 0; round < 200; round++) {
     std::vector<uint8_t> bad = good;
-    for (int k = 0; k < 4; k++)
-      bad[rng() % bad.size()] = uint8_t(rng());
+    for (int k = 0; k < 4; k++) {
+      size_t at = rng() % bad.size();
+      bad[at] = uint8_t(rng());
+    }
     SceneModel corrupt;
     ::testing::internal::CaptureStderr();
     corrupt.loadBytes(bad.data(), bad.size(), "bad.3ds", "", 7);

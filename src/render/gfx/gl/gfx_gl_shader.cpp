@@ -66,15 +66,15 @@ GlShader::GlShader(GlPlatform *p, bool isPixel, std::string text,
     : pixel(isPixel), program(std::move(text)), inputs(std::move(declared)), platform(p) {}
 
 GlShader::~GlShader() {
-  if (glName && generation == platform->contextGeneration && platform->windowOpen)
+  if (glName && generation == platform->context && platform->windowOpen)
     arb().deletePrograms(1, &glName);
 }
 
 bool GlShader::bind() {
   GLenum target = pixel ? GL_FRAGMENT_PROGRAM_ARB : GL_VERTEX_PROGRAM_ARB;
-  if (generation != platform->contextGeneration) {
+  if (generation != platform->context) {
     glName = 0;
-    generation = platform->contextGeneration;
+    generation = platform->context;
   }
   if (glName) {
     arb().bindProgram(target, glName);
