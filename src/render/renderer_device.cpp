@@ -23,6 +23,16 @@ std::vector<GfxDisplayMode> adapterModes(GfxSystem *system) {
   return modes;
 }
 
+// Refreshes per presented frame of each interval, for the window system.
+int framesOf(GfxPresentInterval interval) {
+  switch (interval) {
+  case GFX_PRESENT_INTERVAL_TWO: return 2;
+  case GFX_PRESENT_INTERVAL_THREE: return 3;
+  case GFX_PRESENT_INTERVAL_IMMEDIATE: return 0;
+  default: return 1;
+  }
+}
+
 GfxPresentInterval intervalOf(int synchro) {
   switch (synchro) {
   case 1: return GFX_PRESENT_INTERVAL_ONE;
@@ -47,6 +57,7 @@ int Renderer::setVideoMode(int width, int height, int depthCode) {
     count = MAX_LISTED_MODES;
   int w = width, h = height;
   chooseScreenMode(listed, count, kind, width, height, &w, &h);
+  platform->setSwapInterval(framesOf(intervalOf(getOption("Synchro VBL"))));
   if (!platform->setVideoMode(w, h, bits))
     return 0;
   window = platform->windowHandle();

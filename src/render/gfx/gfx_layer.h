@@ -449,6 +449,20 @@ public:
   virtual GfxResult onResetDevice() = 0;
 };
 
+// Programmable shaders: vs.1.1 vertex shaders and ps.1.4 pixel shaders in
+// their assembly text. A vertex shader reads its input registers from the
+// streams as its declaration places them.
+enum GfxShaderInputType { GFX_INPUT_FLOAT = 0, GFX_INPUT_COLOR = 1, GFX_INPUT_UBYTE = 2 };
+struct GfxShaderInput {
+  int stream = 0;
+  int reg = 0;         // v0 .. v15
+  int components = 0;  // 1 .. 4
+  GfxShaderInputType type = GFX_INPUT_FLOAT;
+  int offset = 0;      // bytes from the start of the stream's vertex
+};
+
+class GfxShader : public GfxObject {};
+
 // The device: states, resources and draws on one window.
 class GfxDevice : public GfxObject {
 public:
@@ -504,6 +518,33 @@ public:
   // Draws from caller memory; the stream 0 binding is forgotten afterwards.
   virtual GfxResult drawPrimitiveUP(GfxPrimitiveType type, int primitiveCount,
                                     const void *vertices, int stride) = 0;
+
+  // ---- shaders and state read-back (the effect runtime's needs); a
+  // backend without them fails each.
+  virtual GfxResult createShader(bool pixel, const char *assembly, const GfxShaderInput *inputs,
+                                 int inputCount, GfxShader **out) {
+    (void)pixel, (void)assembly, (void)inputs, (void)inputCount, (void)out;
+    return GFX_FAIL;
+  }
+  // The shader of the next draws; null goes back to the fixed function.
+  virtual GfxResult setShader(bool pixel, GfxShader *shader) {
+    (void)pixel, (void)shader;
+    return GFX_FAIL;
+  }
+  // count four-float registers from register reg of the vertex (or pixel)
+  // shader constants.
+  virtual GfxResult setShaderConstants(bool pixel, int reg, const float *values, int count) {
+    (void)pixel, (void)reg, (void)values, (void)count;
+    return GFX_FAIL;
+  }
+  virtual GfxResult getRenderState(GfxRenderState state, uint32_t *out) {
+    (void)state, (void)out;
+    return GFX_FAIL;
+  }
+  virtual GfxResult getTextureStageState(int stage, GfxTextureStageState state, uint32_t *out) {
+    (void)stage, (void)state, (void)out;
+    return GFX_FAIL;
+  }
 };
 
 // The system object: adapters, their modes and format questions, and
@@ -548,6 +589,9 @@ public:
   virtual bool setVideoMode(int width, int height, int bitsPerPixel) = 0;
   virtual void closeWindow() = 0;
   virtual void *windowHandle() = 0;
+  // Vertical sync of the windows opened from now on: present every frames
+  // refreshes (0: at once). A platform without the choice ignores it.
+  virtual void setSwapInterval(int frames) { (void)frames; }
   // The system object, or null when the graphics interface cannot start.
   virtual GfxSystem *createSystem() = 0;
 };

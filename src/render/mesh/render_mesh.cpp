@@ -2,7 +2,9 @@
 // setters of RenderMesh.
 #include "render/mesh/render_mesh.h"
 
+#include "render/effect/effect_text.h"
 #include "render/mesh/mesh_registry.h"
+#include "render/render_log.h"
 #include "render/renderer.h"
 #include "shaderscript/shader_compiler.h"
 
@@ -351,6 +353,26 @@ void RenderMesh::setTriangle(int n, int a, int b, int c) {
 
 // ---------------------------------------------------------------- own effect
 
+namespace {
+
+// With the engine log on, a refused effect leaves its text and, when the
+// text itself is at fault, the line and what was wrong there.
+const char *refuseEffect(const char *error, const char *text) {
+  if (!rendererLogEnabled)
+    return error;
+  writeRendererLog(error);
+  if (text) {
+    EffectDescription parsed;
+    EffectParseResult r = parseEffectText(text, static_cast<int>(std::strlen(text)), &parsed);
+    if (r.status != EFFECT_PARSE_OK)
+      writeRendererLog(r.message.c_str());
+    writeRendererLog(text);
+  }
+  return error;
+}
+
+}  // namespace
+
 const char *RenderMesh::createEffect(const char *text) {
   if (!device)
     device = globalDevice;
@@ -359,18 +381,18 @@ const char *RenderMesh::createEffect(const char *text) {
   effect = nullptr;
   flags &= ~MESH_HAS_EFFECT;
   if (!device || !text)
-    return "ERROR Create Effect";
+    return refuseEffect("ERROR Create Effect", text);
   GfxEffect *made = nullptr;
   if (device->createEffect(text, static_cast<int>(std::strlen(text)), &made) != GFX_OK) {
     if (made)
       made->release();
-    return "ERROR Create Effect";
+    return refuseEffect("ERROR Create Effect", text);
   }
   if (!made)
-    return "ERROR effect=NULL";
+    return refuseEffect("ERROR effect=NULL", text);
   if (made->findNextValidTechnique(nullptr, &technique) != GFX_OK) {
     made->release();
-    return "ERROR find technique";
+    return refuseEffect("ERROR find technique", text);
   }
   made->setTechnique(technique.name);
   effect = made;

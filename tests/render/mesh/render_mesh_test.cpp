@@ -2,6 +2,7 @@
 // bounds, building from geometry, the registry and device resets.
 #include "render/mesh/mesh_registry.h"
 #include "render/mesh/render_mesh.h"
+#include "render/render_log.h"
 
 #include "render/gfx/recording_fixture.h"
 #include "render/mesh/mesh_shapes.h"
@@ -362,6 +363,35 @@ TEST_F(RenderMeshTest, RegistryTellsOwnEffectsAboutResets) {
   rec.config.failCreateEffect = true;
   EXPECT_STREQ(without.createEffect("x"), "ERROR Create Effect");
   EXPECT_FALSE(without.flags & MESH_HAS_EFFECT);
+}
+
+// With the engine log on, a refused effect writes the loader's text, the
+// line at fault and the effect text.
+TEST_F(RenderMeshTest, RefusedEffectIsLogged) {
+  open();
+  RenderMesh mesh;
+  mesh.flags = 3;
+  ASSERT_TRUE(mesh.create(3, 3));
+  std::string path = ::testing::TempDir() + "effect_log.txt";
+  const char *savedPath = rendererLog.path;
+  bool savedStarted = rendererLog.started;
+  rendererLog.path = path.c_str();
+  rendererLog.started = false;
+  rendererLogEnabled = 1;
+  rec.config.failCreateEffect = true;
+  const char *text = "TECHNIQUE T0 {\n PASS P0 { Zenabled = True; } }";
+  EXPECT_STREQ(mesh.createEffect(text), "ERROR Create Effect");
+  rendererLogEnabled = 0;
+  rendererLog.path = savedPath;
+  rendererLog.started = savedStarted;
+  std::FILE *f = std::fopen(path.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char buffer[512] = {};
+  size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+  std::fclose(f);
+  std::remove(path.c_str());
+  EXPECT_EQ(std::string(buffer, n),
+            std::string("ERROR Create Effect\nline 2: unknown state 'Zenabled'\n") + text + "\n");
 }
 
 // The hand-over list holds six references; a seventh is refused and

@@ -33,11 +33,15 @@ public:
   bool setVideoMode(int width, int height, int bitsPerPixel) override;
   void closeWindow() override;
   void *windowHandle() override;
+  void setSwapInterval(int frames) override { swapFrames = frames; }
+  int swapInterval() const override { return swapFrames; }
   GfxSystem *createSystem() override;
   int windowWidth() const override { return width; }
   int windowHeight() const override { return height; }
   int contextGeneration() const override { return context; }
 
+  // The vertical sync asked of SDL when the window opens.
+  int swapFrames = 1;
   // Counts GL contexts: changes every time the window is (re)opened or
   // closed.
   int context = 0;
@@ -155,6 +159,29 @@ private:
   GfxFormat fmt;
 };
 
+// A vertex or pixel shader: its ARB program text, made into a GL program
+// in the current context when it is bound. The vertex shader keeps its
+// input declaration.
+class GlShader : public GfxShader {
+public:
+  GlShader(GlPlatform *platform, bool pixel, std::string program,
+           std::vector<GfxShaderInput> inputs);
+  ~GlShader() override;
+  // Binds the program on its target, making it first in a new context;
+  // false when GL refuses the text.
+  bool bind();
+
+  bool pixel;
+  std::string program;
+  std::vector<GfxShaderInput> inputs;
+  std::string error;  // GL's message when it refused the program
+
+private:
+  GlPlatform *platform;
+  unsigned glName = 0;
+  int generation = -1;
+};
+
 class GlDevice : public GfxDeviceBase {
 public:
   GlDevice(GlPlatform *platform, const GfxPresentParams &params);
@@ -191,11 +218,20 @@ public:
   GfxResult createIndexBuffer(int length, int usage, GfxFormat format, GfxPool pool,
                               GfxIndexBuffer **out) override;
   GfxResult createEffect(const char *text, int length, GfxEffect **out) override;
+  GfxResult setStreamSource(int stream, GfxVertexBuffer *buffer, int stride) override;
 
   GfxResult setVertexShader(uint32_t fvf) override;
   GfxResult drawPrimitive(GfxPrimitiveType type, int startVertex, int primitiveCount) override;
   GfxResult drawIndexedPrimitive(GfxPrimitiveType type, int minIndex, int vertexCount,
                                  int startIndex, int primitiveCount) override;
+
+  // Shaders (gfx_gl_shader.cpp) and state read-back.
+  GfxResult createShader(bool pixel, const char *assembly, const GfxShaderInput *inputs,
+                         int inputCount, GfxShader **out) override;
+  GfxResult setShader(bool pixel, GfxShader *shader) override;
+  GfxResult setShaderConstants(bool pixel, int reg, const float *values, int count) override;
+  GfxResult getRenderState(GfxRenderState state, uint32_t *out) override;
+  GfxResult getTextureStageState(int stage, GfxTextureStageState state, uint32_t *out) override;
 
   // Limits of the context, read at creation and reset.
   int textureUnits = 2;
@@ -219,11 +255,25 @@ private:
   void setupStage(int stage, const unsigned char *base, int stride,
                   const GfxVertexLayout &layout);
   void applySampler(int stage, GlTexture *texture);
+  // The stage's texture, or the white one standing in for none.
+  GlTexture *stageTexture(int stage);
   void setupArrays(const unsigned char *vertices, int stride, const GfxVertexLayout &layout,
                    int first, int count);
   void disableArrays();
   GfxResult draw(GfxPrimitiveType type, const unsigned char *vertices, int stride,
                  int firstVertex, int vertexCount, const uint16_t *indices, int indexCount);
+  // Vertex fix-ups (gfx_gl_vertex_fixups.cpp).
+  bool needsRangeLighting(const unsigned char *v, int stride, int first, int count);
+  void lightVertices(const unsigned char *v, int stride, const GfxVertexLayout &layout,
+                     int first, int count);
+  void endVertexLighting();
+  bool wrapTriangles(const unsigned char *v, int stride, const GfxVertexLayout &layout,
+                     const uint16_t *indices, int vertexCount, int firstVertex);
+  // Shader draws (gfx_gl_shader.cpp): programs bound, inputs and
+  // constants given, textures on their units; then back to fixed function.
+  bool beginShaderDraw(const unsigned char *vertices, int stride, const GfxVertexLayout &layout);
+  void endShaderDraw();
+  const unsigned char *stream1Base(int firstVertex, int highest);
 
   GlPlatform *platform;
   GfxPresentParams params;
@@ -237,10 +287,23 @@ private:
   bool lightOn[LIGHTS] = {};
   GfxMaterial material;
   GfxViewport viewport;
+  // Stream 1 feeds only the vertex-shader inputs declared on it.
+  GfxRef<GfxVertexBuffer> stream1;
+  int stream1Stride = 0;
+  // Stream 1's vertex of the first index of the draw in progress, when it
+  // holds every vertex the draw reads (null otherwise).
+  const unsigned char *drawStream1 = nullptr;
   uint32_t fvf = 0;
   // Converted positions of pre-transformed vertices and unpacked colours.
   std::vector<float> scratchPositions;
   std::vector<unsigned char> scratchColors;
+  std::vector<unsigned char> scratchSpecular;
+  std::vector<unsigned char> scratchWrapped;  // triangles with wrapped coordinates
+  bool drawingWrapped = false;
+  GlShader *vertexShader = nullptr;
+  GlShader *pixelShader = nullptr;
+  float vertexConstants[96][4] = {};
+  float pixelConstants[8][4] = {};
   // Stands in for a missing texture: sampling it gives opaque white, so an
   // untextured stage passes the colour through.
   GfxRef<GlTexture> white;

@@ -80,8 +80,12 @@ GlDevice::GlDevice(GlPlatform *platform_, const GfxPresentParams &p)
   reset(p);
 }
 
-// The bindings and the window's surfaces go with their handles.
-GlDevice::~GlDevice() = default;
+// The bindings and the window's surfaces go with their handles; the
+// shaders are let go first.
+GlDevice::~GlDevice() {
+  setShader(false, nullptr);
+  setShader(true, nullptr);
+}
 
 bool GlDevice::contextCurrent() const {
   return platform->windowOpen && generation == platform->context;
@@ -140,6 +144,10 @@ GfxResult GlDevice::reset(const GfxPresentParams &p) {
   }
   world = view = projection = GfxMatrix();
   material = GfxMaterial();
+  setShader(false, nullptr);
+  setShader(true, nullptr);
+  std::memset(vertexConstants, 0, sizeof vertexConstants);
+  std::memset(pixelConstants, 0, sizeof pixelConstants);
   viewport = GfxViewport();
   viewport.width = platform->width;
   viewport.height = platform->height;
@@ -406,9 +414,15 @@ GfxResult GlDevice::createIndexBuffer(int length, int, GfxFormat format, GfxPool
   return GFX_OK;
 }
 
-// The effect runtime is not part of this backend yet: every effect fails to
-// compile, which the engine's callers turn into their error results.
-GfxResult GlDevice::createEffect(const char *, int, GfxEffect **) { return GFX_FAIL; }
+// Stream 1 feeds only the inputs that a vertex shader declares on it (the
+// tween target of the two-stream effects); stream 0 is the base's.
+GfxResult GlDevice::setStreamSource(int stream, GfxVertexBuffer *buffer, int stride) {
+  if (stream != 1)
+    return GfxDeviceBase::setStreamSource(stream, buffer, stride);
+  stream1.hold(buffer);
+  stream1Stride = stride;
+  return GFX_OK;
+}
 
 GfxResult GlDevice::setVertexShader(uint32_t vertexFormat) {
   fvf = vertexFormat;

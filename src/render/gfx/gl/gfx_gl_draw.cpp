@@ -240,21 +240,25 @@ void GlDevice::applySampler(int stage, GlTexture *t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t->appliedWrapV = wrapV);
 }
 
+GlTexture *GlDevice::stageTexture(int stage) {
+  GlTexture *t = static_cast<GlTexture *>(boundTexture(stage));
+  if (t)
+    return t;
+  if (!white) {
+    white.reset(new GlTexture(platform, 1, 1, 1, GFX_FMT_A8R8G8B8));
+    GfxLockedRect r;
+    white->lockRect(0, &r);
+    std::memset(r.bits, 0xff, 4);
+    white->unlockRect(0);
+  }
+  return white.get();
+}
+
 void GlDevice::setupStage(int stage, const unsigned char *base, int stride,
                           const GfxVertexLayout &layout) {
   const uint32_t *st = stageStates[stage];
   glEnable(GL_TEXTURE_2D);
-  GlTexture *t = static_cast<GlTexture *>(boundTexture(stage));
-  if (!t) {
-    if (!white) {
-      white.reset(new GlTexture(platform, 1, 1, 1, GFX_FMT_A8R8G8B8));
-      GfxLockedRect r;
-      white->lockRect(0, &r);
-      std::memset(r.bits, 0xff, 4);
-      white->unlockRect(0);
-    }
-    t = white.get();
-  }
+  GlTexture *t = stageTexture(stage);
   t->bind();
   applySampler(stage, t);
 
@@ -342,17 +346,45 @@ GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, i
   GfxVertexLayout layout = gfxVertexLayout(fvf);
   if (layout.stride == 0 || stride < layout.stride || vertexCount <= 0)
     return GFX_FAIL;
+  // Wrapped texture coordinates: the triangles are drawn as separate
+  // vertices with their coordinates moved the short way round.
+  if (!drawingWrapped && type == GFX_PT_TRIANGLELIST && layout.texCount > 0 &&
+      (renderStates[GFX_RS_WRAP0] || renderStates[GFX_RS_WRAP1])) {
+    int corners = indexData ? indexCount : vertexCount;
+    if (!wrapTriangles(vertices, stride, layout, indexData, corners, firstVertex))
+      return GFX_FAIL;
+    // The separated vertices have no counterpart in stream 1.
+    const unsigned char *second = drawStream1;
+    drawingWrapped = true;
+    drawStream1 = nullptr;
+    GfxResult r = draw(type, scratchWrapped.data(), stride, 0, corners / 3 * 3, nullptr, 0);
+    drawingWrapped = false;
+    drawStream1 = second;
+    return r;
+  }
+  bool lit = !layout.pretransformed && renderStates[GFX_RS_LIGHTING] != 0;
+  bool litHere = lit && needsRangeLighting(vertices, stride, firstVertex, vertexCount);
   setupTransforms(layout.pretransformed);
-  setupLighting(!layout.pretransformed && renderStates[GFX_RS_LIGHTING] != 0,
-                layout.diffuse >= 0);
+  setupLighting(lit && !litHere, layout.diffuse >= 0);
   if (layout.pretransformed)
     glDisable(GL_FOG);
   setupArrays(vertices, stride, layout, firstVertex, vertexCount);
+  if (litHere)
+    lightVertices(vertices, stride, layout, firstVertex, vertexCount);
   setupStages(vertices, stride, layout);
+  bool shaded = vertexShader || pixelShader;
+  if (shaded && !beginShaderDraw(vertices, stride, layout)) {
+    endShaderDraw();
+    return GFX_FAIL;
+  }
   if (indexData)
     glDrawElements(glPrimitive(type), indexCount, GL_UNSIGNED_SHORT, indexData);
   else
     glDrawArrays(glPrimitive(type), firstVertex, vertexCount);
+  if (shaded)
+    endShaderDraw();
+  if (litHere)
+    endVertexLighting();
   if (layout.pretransformed)
     applyRenderState(GFX_RS_FOGENABLE);
   return GFX_OK;
@@ -367,7 +399,10 @@ GfxResult GlDevice::drawPrimitive(GfxPrimitiveType type, int startVertex, int pr
   if ((static_cast<size_t>(startVertex) + static_cast<size_t>(n)) * static_cast<size_t>(stride) >
       static_cast<size_t>(b.length()))
     return GFX_FAIL;
-  return draw(type, b.data(), stride, startVertex, n, nullptr, 0);
+  drawStream1 = stream1Base(0, startVertex + n - 1);
+  GfxResult r = draw(type, b.data(), stride, startVertex, n, nullptr, 0);
+  drawStream1 = nullptr;
+  return r;
 }
 
 // Indices are checked against both buffers before anything is read.
@@ -394,7 +429,21 @@ GfxResult GlDevice::drawIndexedPrimitive(GfxPrimitiveType type, int, int, int st
     return GFX_FAIL;
   const unsigned char *vertices =
       vb.data() + static_cast<size_t>(base) * static_cast<size_t>(stride);
-  return draw(type, vertices, stride, lowest, highest - lowest + 1, index, n);
+  drawStream1 = stream1Base(base, highest);
+  GfxResult r = draw(type, vertices, stride, lowest, highest - lowest + 1, index, n);
+  drawStream1 = nullptr;
+  return r;
+}
+
+const unsigned char *GlDevice::stream1Base(int firstVertex, int highest) {
+  if (!stream1 || stream1Stride <= 0)
+    return nullptr;
+  const GfxBufferMemory &b = static_cast<GlVertexBuffer *>(stream1.get())->memory;
+  if ((static_cast<size_t>(firstVertex) + static_cast<size_t>(highest) + 1) *
+          static_cast<size_t>(stream1Stride) >
+      static_cast<size_t>(b.length()))
+    return nullptr;
+  return b.data() + static_cast<size_t>(firstVertex) * static_cast<size_t>(stream1Stride);
 }
 
 GfxResult GlDevice::drawFromMemory(GfxPrimitiveType type, int primitiveCount,

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 
 std::unique_ptr<GfxGlPlatform> gfxCreateGlPlatform(bool fullScreen) {
   return std::unique_ptr<GfxGlPlatform>(new GlPlatform(fullScreen));
@@ -62,6 +63,9 @@ bool GlPlatform::setVideoMode(int w, int h, int bitsPerPixel) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+#if SDL_VERSION_ATLEAST(1, 2, 10)
+  SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, swapFrames);
+#endif
   Uint32 flags = SDL_OPENGL | (fullScreen ? SDL_FULLSCREEN : 0);
   SDL_Surface *screen = SDL_SetVideoMode(w, h, bitsPerPixel, flags);
   // The context of the old window may be gone even when this one fails.
@@ -187,9 +191,12 @@ GfxResult GlSystem::getDeviceCaps(int adapter, GfxDeviceType, GfxCaps *out) {
   out->maxActiveLights = lights;
   out->textureOpDotProduct3 = true;
   out->rasterMipmapLodBias = true;
-  // No programmable shaders through this layer yet.
-  out->vertexShaderVersion = 0;
-  out->pixelShaderVersion = 0;
+  // The shaders are translated into ARB programs.
+  const char *extensions = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
+  bool programs = extensions && std::strstr(extensions, "GL_ARB_vertex_program") &&
+                  std::strstr(extensions, "GL_ARB_fragment_program");
+  out->vertexShaderVersion = programs ? gfxShaderVersion(1, 1) : 0;
+  out->pixelShaderVersion = programs ? gfxShaderVersion(1, 4) : 0;
   return GFX_OK;
 }
 

@@ -18,6 +18,9 @@ public:
   // Changes every time the window is opened, reopened or closed: a new
   // value means the GL context of before is gone.
   virtual int contextGeneration() const = 0;
+  // The vertical sync the window asks of SDL when it opens (frames per
+  // swap, 0: none), as Renderer::setVideoMode chose it.
+  virtual int swapInterval() const = 0;
 };
 
 // A platform of its own: full screen, or a plain window for tests.

@@ -461,6 +461,22 @@ public:
     if (rec->logging)
       rec->log(fmt("SetRenderState(%s, %s)", gfxRenderStateName(state),
                  gfxRenderStateValueText(state, value).c_str()));
+    if (state > 0 && state < GFX_RS_COUNT)
+      renderStates[state] = value;
+    return GFX_OK;
+  }
+  // What was last set (0 for a state never set), without a log line.
+  GfxResult getRenderState(GfxRenderState state, uint32_t *out) override {
+    if (state <= 0 || state >= GFX_RS_COUNT)
+      return GFX_FAIL;
+    *out = renderStates[state];
+    return GFX_OK;
+  }
+  GfxResult getTextureStageState(int stage, GfxTextureStageState state,
+                                 uint32_t *out) override {
+    if (stage < 0 || stage >= 8 || state <= 0 || state >= GFX_TSS_COUNT)
+      return GFX_FAIL;
+    *out = stageStates[stage][state];
     return GFX_OK;
   }
   GfxResult setTextureStageState(int stage, GfxTextureStageState state,
@@ -468,6 +484,8 @@ public:
     if (rec->logging)
       rec->log(fmt("SetTextureStageState(%d, %s, %s)", stage, gfxTextureStageStateName(state),
                  gfxTextureStageValueText(state, value).c_str()));
+    if (stage >= 0 && stage < 8 && state > 0 && state < GFX_TSS_COUNT)
+      stageStates[stage][state] = value;
     return GFX_OK;
   }
   GfxResult setTexture(int stage, GfxTexture *t) override {
@@ -561,6 +579,8 @@ public:
 
   GfxRecording *rec;
   GfxPresentParams params;
+  uint32_t renderStates[GFX_RS_COUNT] = {};
+  uint32_t stageStates[8][GFX_TSS_COUNT] = {};
 
 private:
   GfxResult drawFromMemory(GfxPrimitiveType t, int count, const void *v,

@@ -1,0 +1,102 @@
+// States of the layer that GL's fixed function lacks, probed on pixels:
+// point lights cut at their range, texture wrapping, vertical sync.
+#include "render/gfx/gl_fixture.h"
+
+#include <cstring>
+
+namespace {
+
+class GlStateGaps : public GlFixture {
+protected:
+  void begin() {
+    renderer->beginFrame();
+    renderer->clear();
+  }
+};
+
+struct LitVertex {
+  float x, y, z, nx, ny, nz, u, v;
+};
+
+// Two quads facing a point light of range 2: the one within range is lit,
+// the one beyond it keeps only the ambient colour, however bright the
+// light would be there without its range.
+TEST_F(GlStateGaps, PointLightsStopAtTheirRange) {
+  renderer->focalLength = H / 2;  // a right-angled field of view
+  renderer->setPerspective();
+  Matrix4 view;
+  renderer->setViewMatrix(view);
+  renderer->setAmbient(0.2f, 0.2f, 0.2f);
+  begin();
+  renderer->setState(STATE_TEXTURE, 0);
+  renderer->setState(STATE_LIGHTING, 1);
+  renderer->setPointLight(0, 0, 0, 1, 1, 1, 1, 0, 2.0f);
+  renderer->enableLight(0);
+  GfxMaterial m;
+  m.diffuse = m.ambient = {1, 1, 1, 1};
+  device->setMaterial(m);
+  device->setRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE);
+  device->setVertexShader(GFX_FVF_XYZ | GFX_FVF_NORMAL | GFX_FVF_TEX1);
+  // Left quad at depth 2 (distance 1 from the light), right one at depth 4
+  // (distance 3), both facing the eye.
+  auto quad = [&](float x0, float x1, float z) {
+    float s = z;  // keep the same size on screen
+    LitVertex v[6] = {{x0 * s, -0.2f * s, z, 0, 0, -1, 0, 0}, {x1 * s, -0.2f * s, z, 0, 0, -1, 0, 0},
+                      {x1 * s, 0.2f * s, z, 0, 0, -1, 0, 0},  {x0 * s, -0.2f * s, z, 0, 0, -1, 0, 0},
+                      {x1 * s, 0.2f * s, z, 0, 0, -1, 0, 0},  {x0 * s, 0.2f * s, z, 0, 0, -1, 0, 0}};
+    device->drawPrimitiveUP(GFX_PT_TRIANGLELIST, 2, v, sizeof(LitVertex));
+  };
+  quad(-0.4f, -0.05f, 2.0f);
+  quad(0.05f, 0.4f, 4.0f);
+  Rgba nearQuad = pixel(W / 2 - 10, H / 2), farQuad = pixel(W / 2 + 10, H / 2);
+  EXPECT_GT(nearQuad.r, 200) << nearQuad;
+  EXPECT_TRUE(near(farQuad, 51, 51, 51, 3)) << farQuad << ": ambient only";
+  renderer->setState(STATE_LIGHTING, 0);
+}
+
+// With WRAP0 on, a quad whose u runs from 0.8 to 0.2 goes the short way
+// (through 1.0); without it, through the middle of the texture.
+TEST_F(GlStateGaps, WrapTakesTheShortWayRound) {
+  const uint32_t columns[4] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffffffu};
+  GfxTexture *t = nullptr;
+  ASSERT_EQ(device->createTexture(4, 1, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &t), GFX_OK);
+  GfxLockedRect r;
+  ASSERT_EQ(t->lockRect(0, &r), GFX_OK);
+  std::memcpy(r.bits, columns, sizeof columns);
+  t->unlockRect(0);
+  for (int wrap : {1, 0}) {
+    begin();
+    device->setTexture(0, t);
+    renderer->setState(STATE_TEXTURE, 1);
+    device->setTextureStageState(0, GFX_TSS_MAGFILTER, GFX_TEXF_POINT);
+    device->setTextureStageState(0, GFX_TSS_MINFILTER, GFX_TEXF_POINT);
+    device->setRenderState(GFX_RS_WRAP0, wrap ? GFX_WRAP_U : 0);
+    Vertex2D v[6] = {{0, 0, 0.5f, 1, 0xffffffffu, 0.8f, 0},  {64, 0, 0.5f, 1, 0xffffffffu, 0.2f, 0},
+                     {64, 64, 0.5f, 1, 0xffffffffu, 0.2f, 1}, {0, 0, 0.5f, 1, 0xffffffffu, 0.8f, 0},
+                     {64, 64, 0.5f, 1, 0xffffffffu, 0.2f, 1}, {0, 64, 0.5f, 1, 0xffffffffu, 0.8f, 1}};
+    device->setVertexShader(FVF_VERTEX2D);
+    device->drawPrimitiveUP(GFX_PT_TRIANGLELIST, 2, v, sizeof(Vertex2D));
+    Rgba quarter = pixel(16, 32);
+    if (wrap) {
+      EXPECT_TRUE(near(quarter, 255, 255, 255)) << quarter << ": u 0.95";
+    } else {
+      EXPECT_TRUE(near(quarter, 0, 0, 255)) << quarter << ": u 0.65";
+    }
+  }
+  device->setRenderState(GFX_RS_WRAP0, 0);
+  device->setTexture(0, nullptr);
+  t->release();
+}
+
+// "Synchro VBL" reaches the window system when the window opens.
+TEST_F(GlStateGaps, SynchroVblChoosesTheSwapInterval) {
+  EXPECT_EQ(platform->swapInterval(), 1);
+  const int cases[][2] = {{69, 0}, {73, 2}, {68, 1}};
+  for (const auto &c : cases) {
+    renderer->setState(STATE_SYNCHRO_VBL, c[0]);
+    ASSERT_EQ(renderer->setVideoMode(W, H, 2), 1);
+    EXPECT_EQ(platform->swapInterval(), c[1]) << c[0];
+  }
+}
+
+}  // namespace
