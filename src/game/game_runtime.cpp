@@ -25,8 +25,6 @@ static const int EFFECT_VOLUME = 100;
 static const int CURSOR_SIZE = 25;
 static const int FONT_POINTS = 22;
 
-void runStartupIntro(Renderer &renderer) { (void)renderer; }
-
 GameRuntime::GameRuntime(GameApp &g)
     : game(g), world(new PhysicsWorld), diceWorld(*world), dice(g, diceWorld, SoundManager::instance()),
       widgets(scene), input(scene), sound(SoundManager::instance()) {
@@ -145,7 +143,7 @@ void GameRuntime::startUp(GameApp &g) {
   sound.setSoundVolume(EFFECT_VOLUME);
   if (g.musicOn) sound.playMusic(MUSIC_MAIN);
 
-  runStartupIntro(renderer);
+  runStartupIntro(renderer, &g.appState);
 
   loadImages(g);
   // The game cannot show its texts without its font.

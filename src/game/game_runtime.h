@@ -84,7 +84,8 @@ private:
   Matrix4 scratch;
 };
 
-// The start-up intro (logo and title picture), before the first menu.
-void runStartupIntro(Renderer &renderer);
+// The start-up intro before the first menu: the logo while the game state
+// is STARTUP, then the title picture; the state is MENUS after it.
+void runStartupIntro(Renderer &renderer, int *appState);
 
 #endif

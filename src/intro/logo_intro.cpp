@@ -22,8 +22,9 @@ namespace {
 // The layout of the part and shaft meshes: positions, normals and one
 // coordinate set taken from the faces.
 const int kPartFlags = 141;
-// SDL's key-release event.
+// SDL's key-release and quit events.
 const int kKeyUp = 3;
+const int kQuit = 12;
 const int kBlendAlpha = 1;
 
 }  // namespace
@@ -97,9 +98,12 @@ bool LogoIntro::init() {
 void LogoIntro::takeEvents() {
   int (*poll)(SDL_Event *) = pollEvent ? pollEvent : SDL_PollEvent;
   SDL_Event event;
-  while (poll(&event))
+  while (poll(&event)) {
     if (event.type == kKeyUp)
       animation.skip = true;
+    if (event.type == kQuit)
+      quitRequested = true;
+  }
 }
 
 int LogoIntro::frame() {
@@ -110,6 +114,8 @@ int LogoIntro::frame() {
   if (tube)
     bolts.update(rotation, h, *tube, &random);
   takeEvents();
+  if (quitRequested)
+    return 1;
   bool done = animation.advance(h);
   if (renderer->beginFrame())
     draw(h);

@@ -50,6 +50,9 @@ public:
   LogoAnimation animation;
   // Where frame takes its events from (SDL_PollEvent unless a test says).
   int (*pollEvent)(SDL_Event *) = nullptr;
+  // A request to close the window ends the intro at once; the caller
+  // passes it on to the game.
+  bool quitRequested = false;
 
   MeshGeometry *tube = nullptr;
   MeshGeometry parts[3];

@@ -14,7 +14,13 @@ int64_t clockMs = 0;
 int64_t scriptedClock() { return clockMs; }
 
 int keyReleasesDue = 0;
+bool quitDue = false;
 int scriptedEvents(SDL_Event *event) {
+  if (quitDue) {
+    quitDue = false;
+    event->type = SDL_QUIT;
+    return 1;
+  }
   if (keyReleasesDue == 0)
     return 0;
   keyReleasesDue--;
@@ -49,10 +55,11 @@ protected:
   }
 
   // Frames of 20 ms until the intro says it is done.
-  int framesUntilDone(int skipAtFrame = -1) {
+  int framesUntilDone(int skipAtFrame = -1, int quitAtFrame = -1) {
     for (int n = 1; n < 5000; n++) {
       if (n == skipAtFrame)
         keyReleasesDue = 1;
+      quitDue = n == quitAtFrame;
       clockMs += 20;
       if (intro.frame())
         return n;
@@ -96,6 +103,14 @@ TEST_F(LogoSequence, LongAndEmptyFramesStayInRange) {
     intro.frame();  // no time passes
   EXPECT_EQ(intro.animation.angle, 695.0f);
   EXPECT_EQ(intro.bolts.count <= LOGO_BOLT_CAPACITY, true);
+}
+
+// Closing the window ends the intro at the frame that sees the request.
+TEST_F(LogoSequence, AQuitRequestEndsItAtOnce) {
+  ASSERT_TRUE(intro.init());
+  rec.logging = false;
+  EXPECT_EQ(framesUntilDone(-1, 5), 5);
+  EXPECT_TRUE(intro.quitRequested);
 }
 
 // A device that refuses effects: init says so and the clean-up still
