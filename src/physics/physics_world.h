@@ -16,6 +16,7 @@
 #include "math/matrix4.h"
 #include "math/rigid_body.h"
 #include "math/vector.h"
+#include "physics/contact_buffer.h"
 
 class MeshGeometry;
 
@@ -23,26 +24,11 @@ const int MAX_BODIES = 64;
 const int BODY_TABLE_SIZE = 192;
 const int MAX_PLANES = 16;
 const int MAX_STATIC_ITEMS = 32;
-const int MAX_CONTACTS = 4096;
 const int MAX_PARTNERS = 64;
 const int MAX_JOINT_GROUPS = 128;
 const int MAX_SUPPORT_POINTS = 32;
 // Plane codes 0..4095, then 32 static items of 4096 face codes each.
 const int PARTNER_CODE_COUNT = 0x21000;
-
-enum ContactKind { CONTACT_PLANE = 1, CONTACT_BODY = 2, CONTACT_MESH = 3 };
-
-// Contacts of the body being processed, as a structure of arrays.
-struct ContactBuffer {
-  float depth[MAX_CONTACTS];
-  Vector3 normal[MAX_CONTACTS];
-  Vector3 point[MAX_CONTACTS];
-  Vector3 bodyPoint[MAX_CONTACTS];
-  Vector3 partnerPoint[MAX_CONTACTS];
-  int kind[MAX_CONTACTS];
-  int partner[MAX_CONTACTS];
-  int count = 0;
-};
 
 // Sums of one body's contacts against one partner.
 struct ContactAccumulator {
@@ -163,13 +149,21 @@ public:
   int collideBodies(int body, int partner, int writeFlag);
   int collideBoxBox(int body, int partner, int writeFlag);
 
-  // Contact routines of the round and tree shapes. The dispatch reaches
-  // them already; until their shapes are simulated they report no contact.
+  // Contact routines of the round shapes: thin wrappers over the plain
+  // shape-pair functions of round_shapes.h.
   int collideSphereSphere(int body, int partner, int writeFlag);
+  int collideSphereWithBodySphere(int body, int partner, float x, float y, float z, float radius,
+                                  int writeFlag);
+  int collideBodySphereWithSphere(int body, int partner, float x, float y, float z, float radius,
+                                  int writeFlag);
+  int collideFreeSpheres(int body, int partner, float x1, float y1, float z1, float radius1,
+                         float x2, float y2, float z2, float radius2, int writeFlag);
   int collideBoxSphere(int body, int partner, int writeFlag);
   int collideSphereBox(int body, int partner, int writeFlag);
   int collideCylinderSphere(int body, int partner, Vector3 centre, float radius, int writeFlag);
   int collideCylinderCylinder(int body, int partner, int writeFlag);
+  // Contact routines of the tree shapes. The dispatch reaches them already;
+  // until their shapes are simulated they report no contact.
   int collideObbTrees(int body, int partner, ObbTreeNode *a, ObbTreeNode *b, int writeFlag,
                       int depth);
   int collideObbTreeBox(int body, int partner, ObbTreeNode *node, int writeFlag);

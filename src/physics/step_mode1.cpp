@@ -228,10 +228,13 @@ void PhysicsWorld::applyCorrections() {
       contacts.count = 0;
       if (collidePlane(i, p, 1) != 1)
         continue;
+      // Only a penetration pushes: a round body within the margin above the
+      // plane has a negative depth, and pushing by its size would lift it
+      // off the plane it rests on.
       float dmax = 0.0f;
       for (int c = 0; c < contacts.count; c++)
-        if (absFloat(contacts.depth[c]) > dmax)
-          dmax = absFloat(contacts.depth[c]);
+        if (contacts.depth[c] > dmax)
+          dmax = contacts.depth[c];
       if (dmax > 0.0f && contacts.count > 0)
         b.position += contacts.normal[0] * dmax;
     }
