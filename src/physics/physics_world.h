@@ -19,6 +19,7 @@
 #include "physics/contact_buffer.h"
 
 class MeshGeometry;
+struct Joint;
 
 const int MAX_BODIES = 64;
 const int BODY_TABLE_SIZE = 192;
@@ -76,6 +77,9 @@ public:
   int sphereTreeLeafLevel = 3;
   IndexedList<ContactEvent> events;
   int solverMode = 1;
+  // First joint of each joint group; the joints are the world's from
+  // addJointGroup on, and reset deletes them.
+  Joint *jointLists[MAX_JOINT_GROUPS];
   int jointGroupCount = 0;
   StaticMeshItem staticItems[MAX_STATIC_ITEMS];
   int staticItemCount = 0;
@@ -120,18 +124,25 @@ public:
   int addPlane(float a, float b, float c, float d, float restitution, float friction);
   int addStaticItem(MeshGeometry *mesh, const Matrix4 &matrix, float restitution,
                     float friction);
+  // Adds a group of joints allocated with new and linked through next; the
+  // world then owns them. Returns the group's index, or -1 (the world takes
+  // nothing) when the groups are full or a joint lacks a body its type
+  // needs, a body is not registered, or the group's bodies do not fit.
+  int addJointGroup(Joint *first);
   void setGravity(float g) { gravity = g; }
   void setSubsteps(int n) { substeps = n; }
   void setTimeStep(float t) { timeStep = t; }
   void setSeparation(uint8_t flag) { separationEnabled = flag; }
   void setRestCountdown(int n) { restCountdownStart = n; }
   void selectStepMode1() { solverMode = 1; }
+  void selectStepMode0() { solverMode = 0; }
   void clearPlanes() { planeCount = 0; }
   void reset();
   void resetBodies();
 
   void step();
   void stepMode1();
+  void stepMode0();
 
   // Pair bitsets: bit j * 64 + i for the pair (i, j), i * 65 for body i
   // against the static world.
@@ -237,6 +248,15 @@ private:
   void beginStep(int &nsub, float &dt);
   void prepareSubstep();
   void integrateBodies(float dt);
+  // Jointed bodies are moved by their group's solve, not by integrateBodies.
+  uint8_t jointed[MAX_BODIES];
+  void markJointedBodies();
+  void solveJointGroups(float dt);
+  void solveJointGroup(int g, float dt);
+  void runSubsteps(int nsub, float dt);
+  void applyBodyPartnersMode0(int i, Vector3 vi, float dt);
+  void accumulateStaticContacts(int i);
+  void applyStaticContactsMode0(int i, float dt);
   void integrateBody(RigidBody &b, float dt);
   bool passesRestTest(const RigidBody &b) const;
   void resetForces();

@@ -126,7 +126,7 @@ void PhysicsWorld::integrateBody(RigidBody &b, float dt) {
 void PhysicsWorld::integrateBodies(float dt) {
   for (int s = 0; s < bodyCount; s++) {
     RigidBody &b = *bodies[sortTable[s].body];
-    if (b.fixed)
+    if (b.fixed || jointed[sortTable[s].body])
       continue;
     b.savedPosition = b.position;
     b.savedVelocity = b.velocity;
@@ -264,9 +264,17 @@ void PhysicsWorld::stepMode1() {
   int nsub = 0;
   float dt = 0.0f;
   beginStep(nsub, dt);
+  runSubsteps(nsub, dt);
+}
+
+// The substeps, the same in both solver modes; the contact response chooses
+// the mode's answers.
+void PhysicsWorld::runSubsteps(int nsub, float dt) {
+  markJointedBodies();
   for (int s = 0; s < nsub; s++) {
     prepareSubstep();
     integrateBodies(dt);
+    solveJointGroups(dt);
     resetForces();
     collideBodyContacts(dt);
     collideStaticContacts(dt);
