@@ -39,8 +39,6 @@ void PhysicsWorld::applyBodyPartnersMode0(int i, Vector3 vi, float dt) {
   RigidBody &bi = *bodies[i];
   const float mi = bi.mass;
   const float g = absFloat(gravity);
-  const float count = static_cast<float>(contacts.count);
-
   for (int k = 0; k < partnerListCount; k++) {
     const int j = partnerList[k];
     const RigidBody &bj = *bodies[j];
@@ -59,7 +57,10 @@ void PhysicsWorld::applyBodyPartnersMode0(int i, Vector3 vi, float dt) {
                         responseAlong(n, b2, m.rj, bj.mass, bj.worldInverseInertia);
     if (!safeDenominator(denom, SAFE_DENOMINATOR_SHARE * (1.0f / mi + 1.0f / bj.mass)))
       continue;
-    const float lambda = -(1.0f + bj.restitution) * vn / denom / count;
+    // One impulse answers the partner's whole contact, so it is not shared
+    // among the contacts (a share of 1 / count would let a body sink into a
+    // partner it touches at many points).
+    const float lambda = -(1.0f + bj.restitution) * vn / denom;
     const Vector3 J = b1 * lambda;
     bi.force += J / dt;
     bi.torque += m.ri.cross(J) / dt;
