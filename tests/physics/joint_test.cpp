@@ -247,4 +247,28 @@ TEST(ModeZero, DieSettlesOnTheTableAndFrictionStopsIt) {
   }
 }
 
+// Solver mode 0: three dice dropped flat, one above the other, settle
+// into a standing stack.
+TEST(ModeZero, SettlesAStack) {
+  PlacedDice d;
+  addTable(*d.world);
+  for (int k = 0; k < 3; k++)
+    d.place(k, Vector3(0, TABLE_HEIGHT + DIE_HALF + k * (2 * DIE_HALF + 0.0005f) + 0.001f, 0));
+  d.addAll(3);
+  d.world->setGravity(-9.8f);
+  d.world->setSubsteps(10);
+  d.world->setSeparation(1);
+  d.world->setRestCountdown(1);
+  d.world->setTimeStep(FRAME);
+  d.world->selectStepMode0();
+  d.world->resetBodies();
+  for (int f = 0; f < 400; f++)
+    d.world->step();
+  for (int k = 0; k < 3; k++) {
+    EXPECT_NEAR(d.body[k].position.y, TABLE_HEIGHT + DIE_HALF * (1 + 2 * k), 0.05f * DIE_HALF) << k;
+    EXPECT_LT(d.body[k].velocity.length(), 0.05f) << k;
+    EXPECT_GT(flatness(d.body[k]), 0.99f) << k;
+  }
+}
+
 } // namespace
