@@ -91,7 +91,6 @@ TEST(Joints, InvalidGroupsAreRefused) {
       worldAnchor(nullptr, Vector3(), Vector3()),
       worldAnchor(&stranger, Vector3(), Vector3()),
   };
-  bad[0]->type = JOINT_BALL;
   for (Joint *j : bad) {
     EXPECT_EQ(w.world.addJointGroup(j), -1);
     delete j;

@@ -188,8 +188,16 @@ TEST(RoundContacts, SphereOverAFaceGivesOneFaceContactAndOnAnEdgeOnlySegmentCont
   RoundCase inside = ROUND_CASES[4];
   inside.b.position = Vector3(0.001f, 0.001f, 0);
   TwoBodies in(inside);
-  for (const Contact &k : in.run(0, 1, 1, r))
-    EXPECT_LT(std::fabs(std::fabs(k.normal.y) - 1.0f) + std::fabs(k.normal.x) + std::fabs(k.normal.z), 2.0f);
+  // Every contact then lies on an edge (two coordinates at +-H) or a
+  // centre line (two at 0) of the unturned box: segment contacts only.
+  const std::vector<Contact> inner = in.run(0, 1, 1, r);
+  EXPECT_FALSE(inner.empty());
+  for (const Contact &k : inner) {
+    int onSegment = 0;
+    for (float v : {k.point.x, k.point.y, k.point.z})
+      onSegment += std::fabs(std::fabs(v) - H) < 1e-6f || std::fabs(v) < 1e-6f;
+    EXPECT_GE(onSegment, 2) << k.point.x << " " << k.point.y << " " << k.point.z;
+  }
   TwoBodies edge(ROUND_CASES[5]);
   const std::vector<Contact> e = edge.run(0, 1, 1, r);
   ASSERT_FALSE(e.empty());
