@@ -175,7 +175,7 @@ TEST(Joints, TwoBodyChainKeepsItsLengths) {
     worst = std::fmax(worst, (top0 - pivot).length());
     worst = std::fmax(worst, (link0 - link1).length());
   }
-  EXPECT_LT(worst, 0.05f * L);
+  EXPECT_LT(worst, 1e-3f * L);
   EXPECT_LT(w.body[1].position.y, pivot.y);  // it fell and swings below
 }
 
