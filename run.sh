@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Set up a Debian 12 machine for the game and then play it or test it.
-#   ./run.sh play   install what is missing, build, generate the data, start the game
-#   ./run.sh test   the same set-up, then the whole test suite and the fuzzers
+#   ./run.sh play   install what the game needs (tools/packages/base.txt), build,
+#                   generate the data, start the game
+#   ./run.sh test   install every list of tools/packages/, then build and run the
+#                   whole test suite and the fuzzers
+# Needs CMake 3.20 or later (Debian 12 has 3.25).
 # JOBS sets the build parallelism (default: the number of cores), FUZZ_SECONDS
 # the time of each fuzzer (default 30).
 # Run as root or with sudo (packages are installed with apt-get).
@@ -16,11 +19,16 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# Installs only the packages that are not there yet, so a second set-up
-# costs one dpkg query.
+# install_packages <list files...>: installs the packages of the lists that
+# are not there yet, so a second set-up costs one dpkg query.
 install_packages() {
   local wanted missing=()
-  wanted=$(cat tools/packages/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
+  if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+    echo "run.sh: this set-up installs Debian 12 packages, and this machine has no dpkg/apt-get." >&2
+    echo "Install the equivalents of $* by hand, then build with cmake (see README.md)." >&2
+    exit 1
+  fi
+  wanted=$(cat "$@" | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
   for p in $wanted; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
@@ -38,7 +46,7 @@ configure_and_build() {
   mkdir -p "$dir"
   # Keep the log quiet unless something goes wrong.
   if ! { cmake -S . -B "$dir" "$@" && cmake --build "$dir" -j"$jobs"; } >"$dir/build.log" 2>&1; then
-    tail -n 80 "$dir/build.log"
+    tail -n 80 "$dir/build.log" >&2
     echo "build of $dir failed (whole log: $dir/build.log)" >&2
     return 1
   fi
@@ -52,18 +60,69 @@ generate_data() {
   fi
 }
 
-# Windowed programs need an X server; start a private Xvfb when there is none.
+# Windowed programs need an X server: the one of DISPLAY, or else a private
+# Xvfb, started on the first free display number and waited for until it
+# answers. A server that does not answer stops the set-up with its own
+# error output.
 ensure_display() {
-  if [ -z "${DISPLAY:-}" ]; then
-    local n=99
+  export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+  if [ -n "${DISPLAY:-}" ]; then
+    if ! xdpyinfo >/dev/null 2>&1; then
+      echo "run.sh: the X server of DISPLAY=$DISPLAY does not answer (xdpyinfo fails)." >&2
+      echo "Unset DISPLAY to let run.sh start its own Xvfb." >&2
+      exit 1
+    fi
+    return
+  fi
+  local n=99 log attempt
+  log=$(mktemp)
+  # Another program may take a free number at the same moment: try the next.
+  for attempt in 1 2 3 4 5; do
     while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$log" 2>&1 &
     xvfb_pid=$!
     trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-  fi
-  export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+    for _ in $(seq 100); do
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        rm -f "$log"
+        return
+      fi
+      sleep 0.1
+    done
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    n=$((n + 1))
+  done
+  echo "run.sh: Xvfb did not start or does not answer (last tried :$((n - 1))); its output:" >&2
+  cat "$log" >&2
+  rm -f "$log"
+  echo "The windowed tests need an X server: check that xvfb and x11-utils are installed." >&2
+  exit 1
+}
+
+# The fuzz targets read bytes only: they must not bring in the window
+# system (a parser placed beside code that opens the window would).
+# Known exceptions, each a fault still to mend, are named here so that no
+# other target slips in: the 3DS loader's texture reading (SDL_image) sits
+# in the same file as functions the scene build calls.
+fuzz_targets_known_to_link_sdl="fuzz_scene3ds"
+check_fuzzer_links() {
+  local f name linked status=0
+  for f in "$@"; do
+    name=${f##*/}
+    linked=$(ldd "$f" | grep -Ei 'libSDL|libGL|libOpenGL|libEGL' || true)
+    [ -n "$linked" ] || continue
+    if [[ " $fuzz_targets_known_to_link_sdl " == *" $name "* ]] && ! grep -qE 'libGL|libOpenGL|libEGL' <<<"$linked"; then
+      echo "note: $name still links SDL (a known fault to mend)" >&2
+      continue
+    fi
+    echo "fuzz target $name links SDL or OpenGL:" >&2
+    echo "$linked" >&2
+    status=1
+  done
+  return $status
 }
 
 run_fuzzers() {
@@ -74,13 +133,21 @@ run_fuzzers() {
   fi
   CC=clang CXX=clang++ configure_and_build "$dir" -DQUORVEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
   [ -d "$dir/fuzzers" ] || return 0
+  check_fuzzer_links "$dir"/fuzzers/fuzz_* || return 1
+  # An input that fails a target is kept here to reproduce it.
+  mkdir -p "$dir/artifacts"
   for f in "$dir"/fuzzers/fuzz_*; do
     local name=${f##*/fuzz_} work
     work=$(mktemp -d)
     echo "== fuzzing $name for ${fuzz_seconds}s"
     # New inputs go to the scratch folder; the seed corpus stays untouched.
-    "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" "tests/fuzz/corpus/$name" 2>"$work.log" || {
-      tail -n 60 "$work.log"; echo "fuzzer $name failed"; return 1; }
+    if ! "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 \
+        -artifact_prefix="$top/$dir/artifacts/$name-" "$work" "tests/fuzz/corpus/$name" >"$work.log" 2>&1; then
+      tail -n 60 "$work.log" >&2
+      rm -rf "$work" "$work.log"
+      echo "fuzzer $name failed; the input that failed it is in $dir/artifacts/" >&2
+      return 1
+    fi
     grep -E '^Done|^#[0-9]+.*DONE' "$work.log" | tail -n 1 || true
     rm -rf "$work" "$work.log"
   done
@@ -88,18 +155,22 @@ run_fuzzers() {
 
 case "$mode" in
   play)
-    install_packages
-    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
+    install_packages tools/packages/base.txt
+    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF
     generate_data build/release
     if [ -x build/release/src/game/quorvel ]; then
       exec build/release/src/game/quorvel
     fi
+    # Until then the test suite of what is built stands in for the game, and
+    # needs the packages of the tests.
     echo "== the game is not assembled yet; running the test suite of what is built"
+    install_packages tools/packages/*.txt
+    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=ON
     ensure_display
     ctest --test-dir build/release --output-on-failure
     ;;
   test)
-    install_packages
+    install_packages tools/packages/*.txt
     configure_and_build build/werror -DQUORVEL_WERROR=ON
     configure_and_build build/asan -DQUORVEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     generate_data build/werror

@@ -40,7 +40,10 @@ function(quorvel_fuzzer name)
   endif()
   add_executable(fuzz_${name} ${ARG_SOURCE})
   target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPENDS})
-  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  # Only the shared libraries the target really calls are recorded, so a
+  # parser taken from a library that also drives the window does not bring
+  # SDL or OpenGL in (run.sh checks the targets with ldd).
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer -Wl,--as-needed)
   set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
 endfunction()
 

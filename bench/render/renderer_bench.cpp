@@ -3,7 +3,7 @@
 // with and without its log. The recording backend without its log is the
 // engine's own overhead.
 #define GL_GLEXT_PROTOTYPES 1
-#include "render/gfx/gl/gfx_gl.h"
+#include "render/gfx/gl/gfx_gl_platform.h"
 #include "render/gfx/recording/gfx_recording.h"
 #include "render/renderer.h"
 
@@ -35,7 +35,7 @@ bool openBackend(benchmark::State &state, int kind, Backend *b) {
       state.SkipWithError("no X display");
       return false;
     }
-    b->platform.reset(new GlPlatform(false));
+    b->platform = gfxCreateGlPlatform(false);
     b->gl = true;
   } else {
     GfxRecording *rec = new GfxRecording;

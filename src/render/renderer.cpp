@@ -63,8 +63,6 @@ Renderer::Renderer(GfxPlatform *platform_) : platform(platform_) {
   }
 }
 
-Renderer::Renderer() : Renderer(gfxOpenGlPlatform()) {}
-
 // The managers go with the renderer; a record still holding a texture (no
 // releaseAll was run) gives it back to the device here.
 Renderer::~Renderer() {

@@ -332,7 +332,4 @@ extern unsigned char deviceCapsDot3;
 extern unsigned char deviceCapsPixelShader14;
 extern unsigned char hardwareVertexProcessing;
 
-// The OpenGL platform of the process (SDL 1.2 window with an OpenGL context).
-GfxPlatform *gfxOpenGlPlatform();
-
 #endif

@@ -1,6 +1,7 @@
 // Camera and light nodes: what the menu scene is seen through and lit by.
-// They take part in trees and animations like every node; what they hand
-// to the renderer is read from these fields by the drawing code.
+// They take part in trees and animations like every node. Drawing a camera
+// sets the renderer's projection and view; drawing a light sets one point
+// light of the renderer.
 #ifndef QUORVEL_SCENE_CAMERA_LIGHT_H
 #define QUORVEL_SCENE_CAMERA_LIGHT_H
 
@@ -28,7 +29,22 @@ public:
   Matrix4 matrix;
 
   void updateTransform() override;
+  // Sets the projection and the view on the scene's renderer (when it has
+  // one) and stores the view direction.
+  void render() override;
 };
+
+// The camera's projection, row-major for row vectors. A perspective
+// camera's aspect is width / height in integer arithmetic; a height of 0
+// (or a width below the height, which gives aspect 0) takes the aspect of
+// the 1024 x 768 virtual screen instead, and an orthographic camera's zero
+// width or height takes the virtual screen's. Equal near and far planes
+// are taken one unit apart.
+Matrix4 cameraProjection(const CameraBase &camera);
+// The camera's view from its own position and rotation (not its world
+// matrix); direction receives the unit direction it looks along. Sets the
+// look-at reference from the rotation, which stays set.
+Matrix4 cameraView(const CameraBase &camera, Vector3 *direction);
 
 class LightBase : public Node {
 public:
@@ -46,6 +62,9 @@ public:
 
   // The common update; the light colour follows the world colour.
   void updateTransform() override;
+  // Light colour := own colour; lighting on; point light at the light's
+  // own position in its slot, enabled (on the scene's renderer).
+  void render() override;
   const Matrix4 *getWorldMatrix() const override { return &world; }
 };
 

@@ -10,3 +10,8 @@ void HeadlessScene::setNodeText(const char16_t *text, int &id, int fontIndex, in
   if (id < 0)
     id = nextEntry++;
 }
+
+int HeadlessScene::addFont(const FontRequest &font) {
+  fonts.push_back(font);
+  return static_cast<int>(fonts.size()) - 1;
+}

@@ -6,6 +6,8 @@
 #ifndef QUORVEL_SCENE_HEADLESS_SCENE_H
 #define QUORVEL_SCENE_HEADLESS_SCENE_H
 
+#include <vector>
+
 #include "scene/scene.h"
 #include "scene/text_entry_writer.h"
 
@@ -18,6 +20,11 @@ public:
   void setNodeText(const char16_t *text, int &id, int fontIndex, int nbChar) override;
   Renderer *getRenderer() override { return nullptr; }
   TextAtlas *getFont(int) override { return nullptr; }
+  // Keeps the request; no font is opened.
+  int addFont(const FontRequest &font) override;
+
+  // The fonts asked for, in order.
+  std::vector<FontRequest> fonts;
 
   void setTextWriter(TextEntryWriter *writer) { textWriter = writer; }
 

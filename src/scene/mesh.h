@@ -1,13 +1,16 @@
 // The drawable part of the five widget classes: a reference to a shared
-// model, the material and texture it is drawn with, and the node's world
-// matrix. The model cache, loading, drawing and picking come with the
-// drawing code; here the part holds what they read.
+// model (model_cache.h), the material and texture it is drawn with, and
+// the node's world matrix. It loads its model by path, draws it, and
+// picks it with the mouse ray.
 #ifndef QUORVEL_SCENE_MESH_H
 #define QUORVEL_SCENE_MESH_H
 
 #include "math/matrix4.h"
+#include "math/vector.h"
 
 struct Model;
+class CameraBase;
+class Renderer;
 
 class Mesh {
 public:
@@ -26,7 +29,23 @@ public:
   Mesh() = default;
   Mesh(const Mesh &) = delete;
   Mesh &operator=(const Mesh &) = delete;
+  // Lets the model go (freed with its last user).
   virtual ~Mesh();
+
+  // Holds the shared model of the 3DS file at path, loading it on its
+  // first use; the mesh that builds the model takes its text depth. False
+  // (and no model held) when the file cannot be read. A model held before
+  // is let go first.
+  bool load(const char *path);
+  // Renderer::setWorldMatrix(world).
+  void setWorldMatrix(Renderer &renderer) const;
+  // Draws the model with this mesh's states, material and texture; nothing
+  // without a model, a renderer or vertices. lightsSet says whether the
+  // scene enabled a light this frame.
+  void render(Renderer *renderer, bool lightsSet) const;
+  // Whether the mouse ray through world point p, seen from camera, hits
+  // the model placed by worldMatrix.
+  bool pick(const Matrix4 &worldMatrix, Vector3 p, const CameraBase &camera) const;
 
   // Copies a world matrix and colour into the part.
   void setWorld(const Matrix4 &matrix, const float colour[4]);

@@ -18,27 +18,17 @@ int Node::setText(const char16_t *newText, int newValue) {
   return n;
 }
 
-void Node::updateTransform() { updateSiblingAndChildren(); }
+void Node::updateTransform() {}
 
-void Node::onMouseMove(int x, int y) {
-  forwardInput([=](Node &n) { n.onMouseMove(x, y); });
-}
+void Node::onMouseMove(int, int) {}
 
-void Node::onMouseUp(int x, int y, int button) {
-  forwardInput([=](Node &n) { n.onMouseUp(x, y, button); });
-}
+void Node::onMouseUp(int, int, int) {}
 
-void Node::onMouseDown(int x, int y, int button) {
-  forwardInput([=](Node &n) { n.onMouseDown(x, y, button); });
-}
+void Node::onMouseDown(int, int, int) {}
 
-void Node::onKeyUp(int key) {
-  forwardInput([=](Node &n) { n.onKeyUp(key); });
-}
+void Node::onKeyUp(int) {}
 
-void Node::onKeyDown(int key) {
-  forwardInput([=](Node &n) { n.onKeyDown(key); });
-}
+void Node::onKeyDown(int) {}
 
 bool Node::hitTest(int, int) { return false; }
 
@@ -86,14 +76,17 @@ bool Node::addChild(Node *child) {
                             : "it would become its own ancestor");
     return false;
   }
-  if (!firstChild) {
-    firstChild = child;
-    return true;
-  }
-  Node *last = firstChild;
-  while (last->nextSibling)
+  // The cached end is checked against the chain, so a chain that someone
+  // linked by hand is still appended to at its true end.
+  Node *last = lastChild && !lastChild->nextSibling && lastChild->father == this ? lastChild
+                                                                                  : firstChild;
+  while (last && last->nextSibling)
     last = last->nextSibling;
-  last->nextSibling = child;
+  if (last)
+    last->nextSibling = child;
+  else
+    firstChild = child;
+  lastChild = child;
   return true;
 }
 
@@ -112,17 +105,47 @@ void Node::composeWorld(Matrix4 &world) {
     worldColour[i] *= father->worldColour[i];
 }
 
-void Node::updateSiblingAndChildren() {
-  if (nextSibling)
-    nextSibling->updateTransform();
-  if (firstChild)
-    firstChild->updateTransform();
-}
-
 bool Node::passesInputToChildren() const {
   if (!(flags & NODE_VISIBLE) || !(flags & NODE_ACTIVE))
     return false;
   return !father || (isWidgetShown(father) && isWidgetActive(father));
+}
+
+// The walk reaches a child only through a father that passed input on, so
+// below the first chain a node's own flags decide; the first chain's
+// ancestors are checked once.
+template <class React> static void deliver(Node &start, React react) {
+  const Node *top = start.father;
+  const bool topPasses = !top || (isWidgetShown(top) && isWidgetActive(top));
+  walkChains(start, react, [&](const Node &n) {
+    if (!(n.flags & NODE_VISIBLE) || !(n.flags & NODE_ACTIVE))
+      return false;
+    return n.father != top || topPasses;
+  });
+}
+
+void deliverMouseMove(Node &start, int x, int y) {
+  deliver(start, [=](Node &n) { n.onMouseMove(x, y); });
+}
+
+void deliverMouseUp(Node &start, int x, int y, int button) {
+  deliver(start, [=](Node &n) { n.onMouseUp(x, y, button); });
+}
+
+void deliverMouseDown(Node &start, int x, int y, int button) {
+  deliver(start, [=](Node &n) { n.onMouseDown(x, y, button); });
+}
+
+void deliverKeyUp(Node &start, int key) {
+  deliver(start, [=](Node &n) { n.onKeyUp(key); });
+}
+
+void deliverKeyDown(Node &start, int key) {
+  deliver(start, [=](Node &n) { n.onKeyDown(key); });
+}
+
+void updateTransforms(Node &start) {
+  walkChains(start, [](Node &n) { n.updateTransform(); }, [](const Node &) { return true; });
 }
 
 bool isWidgetShown(const Node *node) {

@@ -3,10 +3,14 @@
 // sub-trees, a state that the widgets' state machines change, and father,
 // first-child and next-sibling links that form trees. Input reaches a node's
 // siblings always and its children only while the node is shown and active.
+// The walks along the trees (input delivery, the transform update) use an
+// explicit work list, so neither long sibling chains nor deep trees use the
+// call stack.
 #ifndef QUORVEL_SCENE_NODE_H
 #define QUORVEL_SCENE_NODE_H
 
 #include <cstdint>
+#include <vector>
 
 #include "math/matrix4.h"
 
@@ -86,10 +90,11 @@ public:
   // Returns the number of characters kept (an option returns its choice
   // count instead).
   virtual int setText(const char16_t *newText, int newValue);
-  // Recomputes world matrices and colours of this node, its later siblings
-  // and its sub-tree. The base node keeps no matrix of its own and only
-  // passes the update on.
+  // Recomputes this node's world matrix and colour from its father's. The
+  // base node keeps no matrix of its own. updateTransforms walks the trees.
   virtual void updateTransform();
+  // The node's own reaction to input; the delivery functions below carry
+  // the input on to siblings and children.
   virtual void onMouseMove(int x, int y);
   virtual void onMouseUp(int x, int y, int button);
   virtual void onMouseDown(int x, int y, int button);
@@ -117,26 +122,51 @@ public:
   bool addChild(Node *child);
   void setFather(Node *newFather) { father = newFather; }
 
+  // Whether this node's own sub-tree receives input now: it is shown and
+  // active, and so are its ancestors.
+  bool passesInputToChildren() const;
+
 protected:
   // The shared world update: local = S x R x T, times the father's world
   // matrix when it has one; world colour likewise times the father's.
   void composeWorld(Matrix4 &world);
-  // Passes the update on: next sibling first, then first child.
-  void updateSiblingAndChildren();
-  // Whether this node's own sub-tree receives input now.
-  bool passesInputToChildren() const;
 
 private:
-  // The input forwarding shared by the five input operations: siblings
-  // always, the sub-tree only while this node and its ancestors are shown
-  // and active.
-  template <class F> void forwardInput(F call) {
-    if (nextSibling)
-      call(*nextSibling);
-    if (firstChild && passesInputToChildren())
-      call(*firstChild);
-  }
+  Node *lastChild = nullptr;  // end of the child chain, so appending is O(1)
 };
+
+// Runs visit on start and its later siblings, then on the sub-trees of
+// those for which descend(node) holds (checked after the whole chain was
+// visited), in the order a recursion "next sibling first, then first
+// child" would: the siblings of a chain in order, then the chains below
+// them from the last sibling back to the first.
+template <class Visit, class Descend> void walkChains(Node &start, Visit visit, Descend descend) {
+  std::vector<Node *> pending;  // visited nodes whose children are still to do
+  auto visitChain = [&](Node *first) {
+    for (Node *n = first; n; n = n->nextSibling) {
+      visit(*n);
+      pending.push_back(n);
+    }
+  };
+  visitChain(&start);
+  while (!pending.empty()) {
+    Node *n = pending.back();
+    pending.pop_back();
+    if (n->firstChild && descend(*n))
+      visitChain(n->firstChild);
+  }
+}
+
+// Input delivery from start: each node's own reaction, its later siblings
+// always, its sub-tree only while it and its ancestors are shown and
+// active.
+void deliverMouseMove(Node &start, int x, int y);
+void deliverMouseUp(Node &start, int x, int y, int button);
+void deliverMouseDown(Node &start, int x, int y, int button);
+void deliverKeyUp(Node &start, int key);
+void deliverKeyDown(Node &start, int key);
+// The world update of start, its later siblings and all their sub-trees.
+void updateTransforms(Node &start);
 
 // True when the node and every ancestor carry NODE_VISIBLE (false for null).
 bool isWidgetShown(const Node *node);

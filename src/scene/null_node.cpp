@@ -2,5 +2,4 @@
 
 void NullNode::updateTransform() {
   composeWorld(world);
-  updateSiblingAndChildren();
 }

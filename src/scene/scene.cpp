@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "scene/text16.h"
 #include "scene/widget_base.h"
@@ -27,11 +28,17 @@ bool widgetDrawOrderLess(const Node *a, const Node *b) {
 
 Scene::Scene() = default;
 
+int Scene::addFont(const FontRequest &) { return -1; }
+
+void Scene::drawNodeText(const Node &, float, float) {}
+
 Scene::~Scene() { Scene::clear(); }
 
 void Scene::clear() {
   // A node's destructor clears only its own links, so the order in which
   // the nodes go does not matter.
+  nodesById.clear();
+  nodesByName.clear();
   nodes.clear();
   animations.clear();
   bindings.clear();
@@ -50,16 +57,36 @@ void Scene::sortNodes() {
                    });
 }
 
+// The array is kept in widgetDrawOrderLess order by inserting each node
+// after every node it does not come before, which is where a stable sort
+// of the appended array would put it. Texts written into nodes after they
+// were added may leave the array out of order until the next sortNodes;
+// the search then still ends at some place inside it.
+void Scene::insertInOrder(Node *node) {
+  size_t lo = 0, hi = nodes.size();
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (widgetDrawOrderLess(node, nodes[mid].get()))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(lo), std::unique_ptr<Node>(node));
+  nodesById[node->id] = node;
+  nodesByName.emplace(std::string(node->name), node);
+}
+
 int Scene::addNode(Node *node, const char *fatherName) {
   if (!node) {
     fprintf(stderr, "Scene: cannot add a null node\n");
     return -1;
   }
-  for (const std::unique_ptr<Node> &n : nodes)
-    if (n.get() == node) {
-      fprintf(stderr, "Scene: node \"%s\" is already in the scene\n", node->name);
-      return -1;
-    }
+  // Only a scene gives ids, and it gives none twice: a node with an id
+  // already belongs to a scene.
+  if (node->id != 0) {
+    fprintf(stderr, "Scene: node \"%s\" (id %d) is already in a scene\n", node->name, node->id);
+    return -1;
+  }
   node->id = nextNodeId();
   int result = 1;
   Node *father = (fatherName && fatherName[0]) ? findNodeByName(fatherName) : nullptr;
@@ -67,8 +94,7 @@ int Scene::addNode(Node *node, const char *fatherName) {
     node->setFather(father);
     result = 0;
   }
-  nodes.emplace_back(node);
-  sortNodes();
+  insertInOrder(node);
   return result;
 }
 
@@ -82,17 +108,31 @@ void Scene::setFatherById(int childId, int fatherId) {
 }
 
 Node *Scene::findNodeById(int id) const {
-  for (const std::unique_ptr<Node> &n : nodes)
-    if (n->id == id)
-      return n.get();
-  return nullptr;
+  auto found = nodesById.find(id);
+  return found == nodesById.end() ? nullptr : found->second;
 }
 
+// Stored names are cut to the buffer, so a key is compared cut the same
+// way: a name over 63 characters finds the node it named when it was made.
+static bool sameStoredName(const char *stored, const char *key, int size) {
+  return strncmp(stored, key, static_cast<size_t>(size - 1)) == 0;
+}
+
+// The first node in array order whose name is the key cut to a stored
+// name's length. The index answers at once for a name held by one node;
+// for a shared name, or a name changed since the node was added, the
+// array is searched.
 Node *Scene::findNodeByName(const char *name) const {
   if (!name)
     return nullptr;
+  char key[NODE_NAME_SIZE];
+  copyName(key, NODE_NAME_SIZE, name);
+  auto range = nodesByName.equal_range(key);
+  if (range.first != range.second && std::next(range.first) == range.second &&
+      strcmp(range.first->second->name, key) == 0)
+    return range.first->second;
   for (const std::unique_ptr<Node> &n : nodes)
-    if (strcmp(n->name, name) == 0)
+    if (sameStoredName(n->name, name, NODE_NAME_SIZE))
       return n.get();
   return nullptr;
 }
@@ -114,7 +154,7 @@ Animation *Scene::findAnimationByName(const char *name) {
   if (!name)
     return nullptr;
   for (Animation &a : animations)
-    if (strcmp(a.name, name) == 0)
+    if (sameStoredName(a.name, name, ANIM_NAME_SIZE))
       return &a;
   return nullptr;
 }
@@ -255,18 +295,19 @@ void Scene::evaluate(const Animation &animation, float t) {
 void Scene::updateAnimations(float dt) {
   // A group plays the first animation of its queue; when that one has run
   // its duration it leaves the queue (EVENT_ANIM_END is posted for it) and
-  // the next one starts with the time left over. A group whose queue is
-  // empty has finished and leaves the list, so the list stays as long as
-  // the animations that still play.
+  // the next one starts with the time left over. An animation of duration
+  // 0 or less is applied once and ends at once: a script's way of setting
+  // floats at a given moment. A group whose queue is empty has finished
+  // and leaves the list, so the list stays as long as the animations that
+  // still play.
   for (auto it = groups.begin(); it != groups.end();) {
     PlayingGroup &group = *it;
     if (!group.queue.empty()) {
       const Animation &animation = animations[group.queue.front()];
-      bool finished = !(animation.duration > 0.0f) || group.elapsed >= animation.duration;
-      if (animation.duration > 0.0f)
-        evaluate(animation, group.elapsed);
-      if (finished) {
-        group.elapsed = animation.duration > 0.0f ? group.elapsed - animation.duration : 0.0f;
+      const bool timed = animation.duration > 0.0f;
+      evaluate(animation, timed ? group.elapsed : 0.0f);
+      if (!timed || group.elapsed >= animation.duration) {
+        group.elapsed = timed ? group.elapsed - animation.duration : 0.0f;
         postEvent(animation.id, EVENT_ANIM_END, 0);
         group.queue.pop_front();
       }
@@ -278,29 +319,27 @@ void Scene::updateAnimations(float dt) {
     group.elapsed += dt;
     ++it;
   }
-  for (const std::unique_ptr<Node> &n : nodes)
-    if (!n->father)
-      n->updateTransform();
+  forEachRoot([](Node &n) { updateTransforms(n); });
 }
 
 void Scene::dispatchMouseMove(int x, int y) {
-  forEachRoot([=](Node &n) { n.onMouseMove(x, y); });
+  forEachRoot([=](Node &n) { deliverMouseMove(n, x, y); });
 }
 
 void Scene::dispatchMouseUp(int x, int y, int button) {
-  forEachRoot([=](Node &n) { n.onMouseUp(x, y, button); });
+  forEachRoot([=](Node &n) { deliverMouseUp(n, x, y, button); });
 }
 
 void Scene::dispatchMouseDown(int x, int y, int button) {
-  forEachRoot([=](Node &n) { n.onMouseDown(x, y, button); });
+  forEachRoot([=](Node &n) { deliverMouseDown(n, x, y, button); });
 }
 
 void Scene::dispatchKeyUp(int key) {
-  forEachRoot([=](Node &n) { n.onKeyUp(key); });
+  forEachRoot([=](Node &n) { deliverKeyUp(n, key); });
 }
 
 void Scene::dispatchKeyDown(int key) {
-  forEachRoot([=](Node &n) { n.onKeyDown(key); });
+  forEachRoot([=](Node &n) { deliverKeyDown(n, key); });
 }
 
 void writeNodeText(Scene &scene, Node *node, const char16_t *text) {

@@ -11,9 +11,12 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "scene/animation.h"
+#include "scene/font_request.h"
 #include "scene/node.h"
 
 class Renderer;
@@ -73,9 +76,12 @@ struct EventBinding {
 };
 
 const int STORED_NAME_SIZE = 64;
+// The code of the empty message that popStoredMessage returns when the queue
+// is empty; every stored message carries an event code 0 or above.
+const int32_t STORED_MESSAGE_NONE = -1;
 
 struct StoredMessage {
-  int32_t code = -1;  // the code of the event that fired
+  int32_t code = STORED_MESSAGE_NONE;  // the code of the event that fired
   int32_t value = 0;  // the binding's value
   char name[STORED_NAME_SIZE] = "";  // target node or animation; "" when empty
 };
@@ -103,8 +109,8 @@ public:
   virtual void clear();
   virtual void render() = 0;
   // Gives the node the next id, links it as the last child of the first
-  // node named fatherName (when not empty and found), adds it to the node
-  // array and re-sorts it. Returns 0 when linked under a father, 1 when it
+  // node named fatherName (when not empty and found) and inserts it into
+  // the node array in its order. Returns 0 when linked under a father, 1 when it
   // became a root, -1 (and the scene takes nothing) for a null node or one
   // already in the scene. The scene owns the node from then on.
   virtual int addNode(Node *node, const char *fatherName);
@@ -114,6 +120,14 @@ public:
   virtual void setNodeText(const char16_t *text, int &id, int fontIndex, int nbChar) = 0;
   virtual Renderer *getRenderer() = 0;
   virtual TextAtlas *getFont(int index) = 0;
+  // Appends a font to the scene's font list and returns its index (the
+  // k-th font added has index k). A scene without fonts keeps none and
+  // returns -1.
+  virtual int addFont(const FontRequest &font);
+  // Draws the node's atlas entry (its value) with its font, centred on the
+  // node's origin in the current world transform, at depth z. Nothing in a
+  // scene without fonts.
+  virtual void drawNodeText(const Node &node, float alpha, float z);
 
   int nextNodeId() { return nextId++; }
 
@@ -139,7 +153,9 @@ public:
   // post wait for the next call), then advances the animations and the
   // transforms by dt milliseconds.
   void processEvents(float dt);
-  // The oldest stored message, or the empty one {-1, 0, ""}.
+  // The oldest stored message, or the empty one {-1, 0, ""}. The end of
+  // the queue is told by the code (STORED_MESSAGE_NONE), not by the name:
+  // a binding on a node without a name stores a message with an empty name.
   StoredMessage popStoredMessage();
 
   void startAnimation(int animationId, int groupId);
@@ -177,6 +193,11 @@ private:
   TextBase *focused = nullptr;
   char16_t saved[NODE_TEXT_SIZE] = u"";
   int nextId = 1;
+  // Indexes of the node array, so that the script's many lookups stay
+  // linear in all: ids are unique; a name may be shared, and then the
+  // array decides which node comes first.
+  std::unordered_map<int, Node *> nodesById;
+  std::unordered_multimap<std::string, Node *> nodesByName;
 
   // Input goes to the roots of the node trees; each root passes it on to
   // its children.
@@ -185,6 +206,7 @@ private:
       if (!nodes[i]->father)
         visit(*nodes[i]);
   }
+  void insertInOrder(Node *node);
   void runAction(const EventBinding &binding, const Event &fired);
   void storeMessage(const EventBinding &binding, const Event &fired);
   void evaluate(const Animation &animation, float t);

@@ -57,12 +57,10 @@ static void releaseLikeButton(Node &widget, bool hit) {
 void ButtonBase::onMouseMove(int x, int y) {
   if (isWidgetActive(this))
     hoverLikeButton(*this, hitTest(x, y));
-  Node::onMouseMove(x, y);
 }
 
 void ButtonBase::onMouseDown(int x, int y, int button) {
   pressOnLeftHit(*this, x, y, button);
-  Node::onMouseDown(x, y, button);
 }
 
 void ButtonBase::onMouseUp(int x, int y, int button) {
@@ -70,7 +68,6 @@ void ButtonBase::onMouseUp(int x, int y, int button) {
     post(*this, EVENT_STATE_PRESS);
     releaseLikeButton(*this, hitTest(x, y));
   }
-  Node::onMouseUp(x, y, button);
 }
 
 // SwitchBase ------------------------------------------------------------
@@ -82,21 +79,18 @@ void SwitchBase::onMouseMove(int x, int y) {
     if (!hoverEnterOrLeave(*this, hit) && !hit && state == NodeState::PRESS)
       showState(*this, NodeState::PRESSED, EVENT_STATE_PRESSED);
   }
-  Node::onMouseMove(x, y);
 }
 
 void SwitchBase::onMouseDown(int x, int y, int button) {
   pressOnLeftHit(*this, x, y, button);
-  Node::onMouseDown(x, y, button);
 }
 
-void SwitchBase::onMouseUp(int x, int y, int button) {
+void SwitchBase::onMouseUp(int, int, int button) {
   if (isWidgetActive(this) && button == LEFT_BUTTON && state == NodeState::PRESS) {
     setState(NodeState::PRESSED);
     post(*this, EVENT_STATE_PRESS);
     post(*this, EVENT_STATE_PRESSED);
   }
-  Node::onMouseUp(x, y, button);
 }
 
 // OptionBase ------------------------------------------------------------
@@ -149,12 +143,10 @@ const OptionChoice *OptionBase::getChoice(int index) const {
 void OptionBase::onMouseMove(int x, int y) {
   if (isWidgetActive(this))
     hoverLikeButton(*this, hitTest(x, y));
-  Node::onMouseMove(x, y);
 }
 
 void OptionBase::onMouseDown(int x, int y, int button) {
   pressOnLeftHit(*this, x, y, button);
-  Node::onMouseDown(x, y, button);
 }
 
 void OptionBase::onMouseUp(int x, int y, int button) {
@@ -163,7 +155,6 @@ void OptionBase::onMouseUp(int x, int y, int button) {
     nextChoice();
     releaseLikeButton(*this, hitTest(x, y));
   }
-  Node::onMouseUp(x, y, button);
 }
 
 // TextBase --------------------------------------------------------------
@@ -200,27 +191,25 @@ void TextBase::takeFocus() {
   copyText16(scene->savedText(), NODE_TEXT_SIZE, text);
 }
 
-// The saved text belongs to the field that holds the focus: only that
-// field gets it back. Another field that is left (one that was pressed
-// but never focused, or that only had its flag set by an action) keeps its
-// own text instead of taking a text that was never its.
+// A click elsewhere ends the edit of the field that holds the focus,
+// whichever field's reaction sees the click first: the holder goes back to
+// NORMAL with the text it had when it took the focus (the uncommitted edit
+// is discarded). The saved text belongs to the holder only: another field
+// that is left (one that was pressed but never focused, or that only had
+// its flag set by an action) keeps its own text.
 void TextBase::giveUpFocus() {
   Scene *scene = currentScene();
-  bool wasFocused = scene && scene->focusedField() == this;
-  if (scene) {
-    if (TextBase *holder = scene->focusedField()) {
-      post(*holder, EVENT_STATE_NORMAL);
-      holder->flags &= static_cast<uint8_t>(~NODE_FOCUS);
-      scene->setFocusedField(nullptr);
-    }
+  if (TextBase *holder = scene ? scene->focusedField() : nullptr) {
+    post(*holder, EVENT_STATE_NORMAL);
+    scene->setFocusedField(nullptr);
+    holder->state = NodeState::NORMAL;
+    holder->flags &= static_cast<uint8_t>(~NODE_FOCUS);
+    copyText16(holder->text, NODE_TEXT_SIZE, scene->savedText());
+    if (holder->text[0] != 0)
+      holder->renderText();
   }
   state = NodeState::NORMAL;
   flags &= static_cast<uint8_t>(~NODE_FOCUS);
-  if (!wasFocused)
-    return;
-  copyText16(text, NODE_TEXT_SIZE, scene->savedText());
-  if (text[0] != 0)
-    renderText();
 }
 
 // Return and escape end the edit; the focus and the saved text change only
@@ -264,7 +253,6 @@ void TextBase::renderText() {
 void TextBase::onMouseMove(int x, int y) {
   if (isWidgetActive(this))
     hoverEnterOrLeave(*this, hitTest(x, y));
-  Node::onMouseMove(x, y);
 }
 
 void TextBase::onMouseDown(int x, int y, int button) {
@@ -275,19 +263,16 @@ void TextBase::onMouseDown(int x, int y, int button) {
     else if (!hit && state != NodeState::NORMAL)
       giveUpFocus();
   }
-  Node::onMouseDown(x, y, button);
 }
 
-void TextBase::onMouseUp(int x, int y, int button) {
+void TextBase::onMouseUp(int, int, int button) {
   if (isWidgetActive(this) && button == LEFT_BUTTON && state == NodeState::PRESS) {
     post(*this, EVENT_STATE_PRESS);
     takeFocus();
   }
-  Node::onMouseUp(x, y, button);
 }
 
 void TextBase::onKeyDown(int key) {
   if (isWidgetActive(this) && (flags & NODE_FOCUS))
     edit(key);
-  Node::onKeyDown(key);
 }

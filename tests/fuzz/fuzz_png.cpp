@@ -26,6 +26,31 @@ static void fixCrcs(std::vector<uint8_t> &f) {
   }
 }
 
+// libpng takes the palette only from before the image data and the image
+// data only from its first run of IDAT chunks, passing over a later PLTE or
+// IDAT with a warning; our reader refuses such files instead. So a file it
+// reads has at most one PLTE, before IDAT, and one run of IDAT chunks: then
+// both readers see the same palette and data.
+static bool chunkOrderAsLibpngReads(const uint8_t *data, size_t size) {
+  int palettes = 0;
+  bool inIdat = false, afterIdat = false;
+  for (size_t pos = 8; pos + 12 <= size;) {
+    uint64_t len = readBigEndian32(data + pos);
+    const uint8_t *type = data + pos + 4;
+    if (std::memcmp(type, "IEND", 4) == 0 || len > size - pos - 12)
+      break;
+    bool idat = std::memcmp(type, "IDAT", 4) == 0;
+    if (std::memcmp(type, "PLTE", 4) == 0 && (++palettes > 1 || inIdat || afterIdat))
+      return false;
+    if (idat && afterIdat)
+      return false;
+    afterIdat = afterIdat || (inIdat && !idat);
+    inIdat = idat;
+    pos += 12 + size_t(len);
+  }
+  return true;
+}
+
 // libpng's reading of the file, in our layout: grey as it is, RGBA as it is,
 // RGB and palette images with the alpha of the mode. Files libpng refuses,
 // or reads with another layout (a tRNS chunk adds alpha there), say nothing.
@@ -72,6 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
     volatile uint8_t sum = 0;
     for (size_t i = 0; i < n; i++)
       sum = uint8_t(sum + image.pixels[i]);
+    if (!chunkOrderAsLibpngReads(data, size))
+      std::abort();
     compareWithLibpng(data, size, image, mode);
     std::free(image.pixels);
   } else if (error.empty()) {

@@ -209,7 +209,10 @@ TEST_F(GroupTest, GroupZeroAlwaysStartsANewGroupAndLaterGroupsWin) {
   EXPECT_EQ(scene.playingGroups().size(), 3u);
 }
 
-TEST_F(GroupTest, ZeroDurationOrNoKeysDoNothing) {
+// An animation of duration 0 sets its floats at once: it is applied once
+// at time 0 and then ends with EVENT_ANIM_END. One without keys plays its
+// duration and changes nothing.
+TEST_F(GroupTest, ZeroDurationAppliesOnceAndEndsAndNoKeysChangeNothing) {
   Animation empty;
   empty.duration = 500.0f;
   int noKeys = scene.addAnimation(empty);
@@ -217,15 +220,20 @@ TEST_F(GroupTest, ZeroDurationOrNoKeysDoNothing) {
   instant.duration = 0.0f;
   instant.setTrackCount(1);
   instant.getTrack(0)->nodeId = node->id;
-  instant.getTrack(0)->allocateKeys(TRANSLATION_X, 1);
+  instant.getTrack(0)->allocateKeys(TRANSLATION_X, 2);
   instant.getTrack(0)->setKey(TRANSLATION_X, 0, 0.0f, 9.0f, KeyInterp::LINEAR);
+  instant.getTrack(0)->setKey(TRANSLATION_X, 1, 100.0f, 20.0f, KeyInterp::LINEAR);
   int zero = scene.addAnimation(instant);
   node->position[0] = 1.0f;
   scene.startAnimation(noKeys, 0);
   scene.startAnimation(zero, 0);
+  scene.updateAnimations(16.0f);
+  EXPECT_FLOAT_EQ(node->position[0], 9.0f);
+  EXPECT_EQ(takeEvents(), (std::vector<Event>{{zero, EVENT_ANIM_END, 0}}));
+  node->position[0] = 1.0f;
   for (int i = 0; i < 3; i++)
     scene.updateAnimations(16.0f);
-  EXPECT_FLOAT_EQ(node->position[0], 1.0f);
+  EXPECT_FLOAT_EQ(node->position[0], 1.0f);  // applied once only
   EXPECT_EQ(scene.playingGroups().size(), 1u);  // the keyless one plays on
   scene.startAnimation(12345, 0);
   EXPECT_EQ(scene.playingGroups().size(), 1u);

@@ -139,6 +139,51 @@ TEST_F(SceneTest, KeysReachEveryShownActiveField) {
   EXPECT_EQ(u16(outside->text), u"ab");
 }
 
+// Input walks the trees in the order of "next sibling first, then first
+// child": the siblings of a chain in order, then the chains below them.
+TEST_F(SceneTest, InputWalkOrder) {
+  add<NullNode>("ROOT");
+  std::vector<std::string> seen;
+  struct Recorder : TestButton {
+    std::vector<std::string> *seen = nullptr;
+    void onKeyUp(int) override { seen->push_back(name); }
+  };
+  auto rec = [&](const char *name, const char *father) {
+    Recorder *r = add<Recorder>(name, father);
+    r->seen = &seen;
+  };
+  rec("A", "ROOT");
+  rec("B", "ROOT");
+  rec("A1", "A");
+  rec("B1", "B");
+  rec("B2", "B");
+  rec("B11", "B1");
+  scene.dispatchKeyUp(0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "B1", "B2", "B11", "A1"}));
+}
+
+// Long sibling chains are walked without recursion: the last of a quarter
+// of a million nodes under one group still receives input and its
+// transform.
+TEST_F(SceneTest, LongSiblingChainsNeedNoCallStack) {
+  NullNode *group = add<NullNode>("GROUP");
+  group->position[0] = 2.0f;
+  auto adopt = [&](Node *n) {
+    ASSERT_TRUE(group->addChild(n));
+    n->setFather(group);
+    scene.addNode(n, "");
+  };
+  for (int i = 0; i < 250000; i++)
+    adopt(new Node);
+  Hittable<Button> *last = new Hittable<Button>;
+  adopt(last);
+  last->hit = true;
+  scene.dispatchMouseMove(1, 1);
+  scene.processEvents(0.0f);
+  EXPECT_EQ(last->state, NodeState::OVER);
+  EXPECT_FLOAT_EQ(last->world.m[3][0], 2.0f);
+}
+
 float worldX(const Node &node) { return node.getWorldMatrix()->m[3][0]; }
 
 TEST_F(SceneTest, GroupScaleAndAlphaReachTheDescendants) {

@@ -48,6 +48,22 @@ TEST_F(SceneTest, NodeArraySortedByKindThenTextLength) {
   for (const auto &n : nodes)
     order.push_back(n->name);
   EXPECT_EQ(order, (std::vector<std::string>{"CAMERA", "SHORT", "LONG", "TEXT", "NONE"}));
+  // Each add inserts in order; nodes of equal key keep the order they were
+  // added in, as a stable sort would.
+  std::vector<Node *> added;
+  for (int i = 0; i < 40; i++) {
+    Node *n = i % 3 == 0 ? static_cast<Node *>(add<TestText>("T"))
+              : i % 3 == 1 ? static_cast<Node *>(add<NullNode>("W"))
+                           : static_cast<Node *>(add<Light>("L"));
+    added.push_back(n);
+  }
+  for (size_t i = 1; i < nodes.size(); i++) {
+    const Node *a = nodes[i - 1].get(), *b = nodes[i].get();
+    ASSERT_FALSE(widgetDrawOrderLess(b, a)) << i;
+    if (!widgetDrawOrderLess(a, b)) {
+      EXPECT_LT(a->id, b->id) << i;  // equal keys: in the order added
+    }
+  }
   EXPECT_TRUE(widgetDrawOrderLess(text, none));
   EXPECT_TRUE(widgetDrawOrderLess(shorter, longer));
   EXPECT_FALSE(widgetDrawOrderLess(longer, shorter));
@@ -233,6 +249,41 @@ TEST_F(SceneTest, StoredMessagesPopInOrderThenEmpty) {
     EXPECT_EQ(m.value, w.value);
     EXPECT_STREQ(m.name, w.name);
   }
+}
+
+// A node without a name still gets its message; the end of the queue is
+// told by the code, not by the empty name.
+TEST_F(SceneTest, UnnamedNodeStoresAMessageAndTheEndIsToldByTheCode) {
+  NullNode *unnamed = add<NullNode>("");
+  NullNode *named = add<NullNode>("NAMED");
+  scene.addBinding(Event{unnamed->id, EVENT_STATE_PRESS, 0}, ACTION_STORE, unnamed->id, 0);
+  scene.addBinding(Event{unnamed->id, EVENT_STATE_PRESS, 0}, ACTION_STORE, named->id, 0);
+  scene.postEvent(unnamed->id, EVENT_STATE_PRESS, 0);
+  scene.processEvents(0.0f);
+  StoredMessage first = scene.popStoredMessage();
+  EXPECT_EQ(first.code, EVENT_STATE_PRESS);
+  EXPECT_STREQ(first.name, "");
+  EXPECT_STREQ(scene.popStoredMessage().name, "NAMED");
+  EXPECT_EQ(scene.popStoredMessage().code, STORED_MESSAGE_NONE);
+}
+
+// Names are kept cut to 63 characters and looked up cut the same way, so
+// a long name finds its node, its animation and its father again.
+TEST_F(SceneTest, LongNamesAreFoundByTheNameTheyWereMadeWith) {
+  std::string longName(70, 'M');
+  std::string otherTail = longName.substr(0, 63) + "XYZ";
+  NullNode *menu = add<NullNode>(longName.c_str());
+  EXPECT_EQ(scene.findNodeByName(longName.c_str()), menu);
+  EXPECT_EQ(scene.findNodeByName(otherTail.c_str()), menu);  // same first 63
+  EXPECT_EQ(scene.findNodeByName(longName.substr(0, 62).c_str()), nullptr);
+  NullNode *child = add<NullNode>("CHILD", longName.c_str());
+  EXPECT_EQ(child->father, menu);
+  Animation animation;
+  animation.setName(longName.c_str());
+  int id = scene.addAnimation(animation);
+  ASSERT_NE(scene.findAnimationByName(longName.c_str()), nullptr);
+  EXPECT_EQ(scene.findAnimationByName(longName.c_str())->id, id);
+  EXPECT_EQ(scene.findAnimationByName(longName.substr(0, 62).c_str()), nullptr);
 }
 
 TEST_F(SceneTest, AnimationActionOnAnUnknownIdStartsAndPostsNothing) {

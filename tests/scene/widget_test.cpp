@@ -312,6 +312,41 @@ TEST_F(TextFieldTest, ClickElsewhereDiscardsTheEdit) {
   EXPECT_EQ(takeEvents(), (std::vector<Event>{{field->id, EVENT_STATE_NORMAL, 0}}));
 }
 
+// The edit is discarded whichever field sees the click first: a field
+// that is hovered but not hit may come before or after the focused one.
+TEST(TextFieldFocus, ClickElsewhereDiscardsTheEditWhateverTheNodeOrder) {
+  for (bool hoveredFirst : {true, false}) {
+    RecordingTextWriter writer;
+    HeadlessScene scene{&writer};
+    auto make = [&](const char *name) {
+      TestText *t = new TestText;
+      t->setName(name);
+      scene.addNode(t, "");
+      return t;
+    };
+    TestText *hovered = hoveredFirst ? make("HOVERED") : nullptr;
+    TestText *field = make("FIELD");
+    if (!hovered)
+      hovered = make("HOVERED");
+    writeNodeText(scene, field, u"abc");
+    field->setState(3);
+    for (char16_t c : std::u16string(u"xyz"))
+      scene.dispatchKeyDown(c);
+    ASSERT_EQ(u16(field->text), u"abcxyz");
+    hovered->state = NodeState::OVER;
+    scene.processEvents(0.0f);
+    scene.dispatchMouseDown(1, 1, 0);
+    EXPECT_EQ(u16(field->text), u"abc") << hoveredFirst;
+    EXPECT_EQ(writer.writes.back().text, u"abc") << hoveredFirst;
+    EXPECT_EQ(field->state, NodeState::NORMAL) << hoveredFirst;
+    EXPECT_FALSE(field->flags & NODE_FOCUS);
+    EXPECT_EQ(scene.focusedField(), nullptr);
+    EXPECT_EQ(hovered->state, NodeState::NORMAL);
+    std::vector<Event> events(scene.pendingEvents().begin(), scene.pendingEvents().end());
+    EXPECT_EQ(events, (std::vector<Event>{{field->id, EVENT_STATE_NORMAL, 0}})) << hoveredFirst;
+  }
+}
+
 TEST_F(TextFieldTest, SecondFieldTakesTheFocusOnRelease) {
   TestText *second = add<TestText>("TXT2");
   writeNodeText(scene, second, u"Ann");

@@ -1,8 +1,7 @@
 // The graphics layer: the device operations the rendering engine calls,
 // in the engine's own terms. The renderer, the texture manager and the mesh
 // code talk only to these classes; a backend makes them real (OpenGL through
-// SDL in gfx_gl.cpp) or writes down every call (gfx_recording.cpp, read by
-// the tests).
+// SDL, in gl/) or writes down every call (recording/, read by the tests).
 //
 // The model is a fixed-function device of the late nineties: a platform that
 // opens the window and lists its modes, a system object that answers format

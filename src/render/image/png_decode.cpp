@@ -50,11 +50,16 @@ private:
   uint8_t palette[256][3] = {};
   bool havePalette = false;
   std::vector<uint8_t> compressed;
+  // Where the walk stands against IDAT: the image data must be one run of
+  // consecutive IDAT chunks.
+  enum IdatState { BEFORE_IDAT, IN_IDAT, AFTER_IDAT } idat = BEFORE_IDAT;
+  bool seenHeader = false, seenPalette = false;
 
   int fail(const char *format, ...) __attribute__((format(printf, 2, 3)));
   int readHeader(const uint8_t *chunk, uint32_t length);
   int readPalette(const uint8_t *chunk, uint32_t length);
   int readChunks();
+  int readChunk(const uint8_t *type, const uint8_t *body, uint32_t length);
   void unfilter(uint8_t *filtered);
   void convert(uint8_t *buffer, size_t offset, int mode) const;
 };
@@ -119,14 +124,14 @@ int PngReader::readPalette(const uint8_t *chunk, uint32_t length) {
   return 0;
 }
 
-// Walks the chunks up to IEND: IHDR first, PLTE and IDAT kept (their CRCs
-// checked, as for every critical chunk read), every other chunk skipped.
+// Walks the chunks up to IEND: IHDR first, every chunk's length checked
+// against the file, the CRCs of the critical chunks read (IHDR, PLTE, IDAT)
+// checked, every other chunk skipped.
 int PngReader::readChunks() {
   if (size < 8 || std::memcmp(data, kSignature, 8) != 0)
     return fail("not a PNG file (bad signature)");
   size_t pos = 8;
-  bool first = true;
-  for (;;) {
+  for (bool first = true;; first = false) {
     if (size - pos < 8)
       return fail("truncated before IEND at byte %zu", pos);
     uint32_t length = readBigEndian32(data + pos);
@@ -141,27 +146,48 @@ int PngReader::readChunks() {
     if (critical && pngCrc32(pngCrc32(0, type, 4), body, length) != stored)
       return fail("%.4s chunk CRC mismatch", type);
     pos += 12 + size_t(length);
-    if (first) {
-      if (!chunkIs(type, "IHDR"))
-        return fail("first chunk is %.4s, not IHDR", type);
-      if (readHeader(body, length) != 0)
-        return -1;
-      first = false;
-    } else if (chunkIs(type, "IHDR")) {
-      return fail("second IHDR chunk");
-    } else if (chunkIs(type, "PLTE")) {
-      if (header.colourType == 3 && readPalette(body, length) != 0)
-        return -1;
-    } else if (chunkIs(type, "IDAT")) {
-      compressed.insert(compressed.end(), body, body + length);
-    } else if (chunkIs(type, "IEND")) {
+    if (first && !chunkIs(type, "IHDR"))
+      return fail("first chunk is %.4s, not IHDR", type);
+    if (chunkIs(type, "IEND"))
       break;
-    }
+    if (readChunk(type, body, length) != 0)
+      return -1;
   }
   if (header.colourType == 3 && !havePalette)
     return fail("palette image without PLTE");
   if (compressed.empty())
     return fail("no IDAT chunk");
+  return 0;
+}
+
+// One chunk after the signature, in the order the format sets: IHDR once,
+// at most one PLTE and only before the image data, and the image data as
+// one run of consecutive IDAT chunks. A file that breaks the order is
+// refused rather than read in one of the ways it could be meant.
+int PngReader::readChunk(const uint8_t *type, const uint8_t *body, uint32_t length) {
+  bool isIdat = chunkIs(type, "IDAT");
+  if (idat == IN_IDAT && !isIdat)
+    idat = AFTER_IDAT;
+  if (chunkIs(type, "IHDR")) {
+    if (seenHeader)
+      return fail("second IHDR chunk");
+    seenHeader = true;
+    return readHeader(body, length);
+  }
+  if (chunkIs(type, "PLTE")) {
+    if (idat != BEFORE_IDAT)
+      return fail("PLTE chunk after the image data (IDAT)");
+    if (seenPalette)
+      return fail("second PLTE chunk");
+    seenPalette = true;
+    return header.colourType == 3 ? readPalette(body, length) : 0;
+  }
+  if (isIdat) {
+    if (idat == AFTER_IDAT)
+      return fail("IDAT chunks are not consecutive");
+    idat = IN_IDAT;
+    compressed.insert(compressed.end(), body, body + length);
+  }
   return 0;
 }
 

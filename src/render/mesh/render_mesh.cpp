@@ -4,6 +4,7 @@
 
 #include "render/mesh/mesh_registry.h"
 #include "render/renderer.h"
+#include "shaderscript/shader_compiler.h"
 
 #include <cstdio>
 #include <cstring>
@@ -238,6 +239,8 @@ void RenderMesh::destroy() {
     effect->release();
   effect = nullptr;
   flags &= ~MESH_HAS_EFFECT;
+  shaderCompiler.reset();
+  shaderLoadResult = nullptr;
   releaseBuffers();
   MeshRegistry::remove(this);
   vertexCopy.clear();

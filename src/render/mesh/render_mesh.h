@@ -13,10 +13,12 @@
 #include "render/gfx/gfx_layer.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class MeshGeometry;
 class Renderer;
+class ShaderScriptCompiler;
 
 // RenderMeshFlags: the bits of a mesh's flag word.
 enum RenderMeshFlags {
@@ -118,6 +120,21 @@ public:
   // technique; null on success, else "ERROR Create Effect", "ERROR
   // effect=NULL" or "ERROR find technique" (the mesh then has no effect).
   const char *createEffect(const char *text);
+  // Compiles a shader script into the mesh's effect (once: a later call
+  // gives the first call's result again); null on success, else the texts
+  // of createEffect.
+  const char *loadShader(const char *script);
+  // Parameters of the mesh's effect, set before a draw; nothing happens
+  // when the mesh has no effect. The view-projection and world matrices are
+  // the device's.
+  void setViewProjParam(const char *name);
+  void setWorldParam(const char *name);
+  void setVectorParam(const char *name, float x, float y, float z);
+  void setScalarParam(const char *name, float v);
+  // Texture id of the main texture manager (-1 .. -8: render-target
+  // textures), or of the second one; handed over until the next draw.
+  void setTextureParam(const char *name, int id);
+  void setTextureParamSecond(const char *name, int id);
   // Hands a texture reference to the effect (the mesh holds it until the
   // next draw); false when six are held already.
   bool handTexture(GfxTexture *texture);
@@ -164,6 +181,9 @@ public:
   GfxIndexBuffer *indexBuffer = nullptr;
   GfxDevice *device = nullptr;
   bool defaultPool = false;  // buffers that a reset loses
+  // The compiler of the mesh's shader script and what loading it gave.
+  std::unique_ptr<ShaderScriptCompiler> shaderCompiler;
+  const char *shaderLoadResult = nullptr;
 
 private:
   bool makeBuffers(int extraBufferCount);
@@ -172,6 +192,7 @@ private:
   // outside the layout.
   void writeVertex(int v, int offset, const void *bytes, int size);
   void refuse(const char *what);
+  void handStageTexture(const char *name);
 };
 
 #endif

@@ -2,10 +2,12 @@
 // the mesh records' colours.
 #include "render/model/scene_model.h"
 
+#include "render/mesh/render_mesh.h"
 #include "render/renderer.h"
 
 #include <cstring>
 
+SceneModelMesh::SceneModelMesh(Renderer *r, const char *meshName) : renderer(r), name(meshName) {}
 SceneModelMesh::~SceneModelMesh() = default;
 
 void SceneModelMesh::setAmbient(float r, float g, float b, float a) {
@@ -39,6 +41,7 @@ void SceneModel::clear() {
       renderer->freeTexture(mesh->texture);
     mesh->texture = -1;
     mesh->geometry.release();
+    mesh->renderMesh.reset();
   }
   meshes.clear();
   lights.clear();

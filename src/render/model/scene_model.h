@@ -24,7 +24,7 @@ enum SceneLoadFlags { SCENE_MESHES = 1, SCENE_LIGHTS = 2, SCENE_CAMERAS = 4 };
 
 class SceneModelMesh {
 public:
-  SceneModelMesh(Renderer *renderer, const char *name) : renderer(renderer), name(name) {}
+  SceneModelMesh(Renderer *renderer, const char *name);
   ~SceneModelMesh();
   SceneModelMesh(const SceneModelMesh &) = delete;
   SceneModelMesh &operator=(const SceneModelMesh &) = delete;
@@ -39,13 +39,19 @@ public:
   // The render-mesh flags of the mesh: coloured with one texture set from
   // the vertices when textured, normals when lit.
   int buildFlags() const;
+  // Builds the render mesh from the geometry (again, when called again).
+  void bind();
+  // Texture, culling and lighting of the mesh, then its render mesh in the
+  // current world transform.
+  void draw();
 
   Renderer *renderer;
   std::string name;
   MeshGeometry geometry;
-  RenderMesh *renderMesh = nullptr;
+  std::unique_ptr<RenderMesh> renderMesh;
   int lit = 0;
   int twoSided = 0;
+  int hasMaterial = 0;  // the file named a material that exists
   float ambient[4] = {0, 0, 0, 0};
   float diffuse[4] = {0, 0, 0, 0};
   TextureId texture = -1;
@@ -85,6 +91,10 @@ public:
   // "Texture not found : %s\n", once per file).
   TextureId loadTexture(const char *path);
 
+  // Builds every mesh's render mesh.
+  void bindMeshes();
+  // The scene matrix as the world transform, then every mesh in order.
+  void draw();
   void setMatrix(const float m[16]);
   // The mesh at n, or null outside 0 .. meshCount() - 1.
   SceneModelMesh *meshAt(int n);

@@ -103,7 +103,20 @@ struct SceneBuild {
     for (int i = 0; i < g.vertexCount; i++)
       g.vertices[i].normal = g.vertices[i].normal * -1.0f;
     material(*out, fieldText(faces[0]->material));
+    vertexColours(*out);
     model.meshes.push_back(std::move(out));
+  }
+
+  // Unlit meshes take their colour from the vertices: the material's
+  // diffuse colour for an untextured mesh, white under a texture (which
+  // stands for the diffuse colour), white without a material. Left at 0
+  // they would all draw black.
+  static void vertexColours(SceneModelMesh &mesh) {
+    Vector4 c(1, 1, 1, 1);
+    if (mesh.texture == -1 && mesh.hasMaterial)
+      c.set(mesh.diffuse[0], mesh.diffuse[1], mesh.diffuse[2], 1.0f);
+    for (int i = 0; i < mesh.geometry.vertexCount; i++)
+      mesh.geometry.vertices[i].colour = c;
   }
 
   // The whole mesh takes the material of its first face.
@@ -115,6 +128,7 @@ struct SceneBuild {
       mesh.setTwoSided(0);
       return;
     }
+    mesh.hasMaterial = 1;
     std::string map = fieldText(mat->texture1_map.name);
     mesh.setTexture(map.empty() ? -1 : model.loadTexture((textureDirectory + map).c_str()));
     mesh.setTwoSided(mat->two_sided ? 1 : 0);

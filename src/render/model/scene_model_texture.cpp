@@ -74,5 +74,13 @@ TextureId SceneModel::loadTexture(const char *file) {
   SDL_FreeSurface(image);
   if (pixels.empty())
     return -1;
-  return renderer->makeTexture(width, pixels.data(), width, height, alpha ? TEXTURE_ALPHA : 0);
+  // Scene coordinates run from 0 to -1 in v (the file's v is negated), so
+  // scene textures repeat; the text atlas leaves clamping switched on for
+  // every texture made after its pages.
+  int &clamp = renderer->optionRef("Texture : clamp");
+  int saved = clamp;
+  clamp = 0;
+  TextureId id = renderer->makeTexture(width, pixels.data(), width, height, alpha ? TEXTURE_ALPHA : 0);
+  renderer->optionRef("Texture : clamp") = saved;
+  return id;
 }

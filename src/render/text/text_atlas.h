@@ -60,7 +60,7 @@ public:
   // The string as a new entry: the last page, else a new one; -1 when even
   // an empty page cannot hold it.
   int addEntry(const AtlasImage &image);
-  // The entry and its page, or null.
+  // The entry and its page, or null; valid until the next entry is made.
   const AtlasEntry *findEntry(int id, const AtlasPage **page = nullptr) const;
 
   Renderer *renderer = nullptr;

@@ -362,7 +362,7 @@ TEST_F(GlConventions, CheckerQuadAtOneTexelPerPixel) {
 TEST_F(GlConventions, StencilIncrementAndDecrementWrap) {
   renderer->releaseAll();
   delete renderer;
-  platform.closeWindow();
+  platform->closeWindow();
   open(true);
   ASSERT_EQ(renderer->stencilEnabled, 1);
   begin();

@@ -4,7 +4,7 @@
 #define QUORVEL_TESTS_RENDER_GL_FIXTURE_H
 
 #define GL_GLEXT_PROTOTYPES 1
-#include "render/gfx/gl/gfx_gl.h"
+#include "render/gfx/gl/gfx_gl_platform.h"
 #include "render/renderer.h"
 
 #include <GL/gl.h>
@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 struct Rgba {
   int r, g, b, a;
@@ -30,13 +31,13 @@ class GlFixture : public ::testing::Test {
 protected:
   static const int W = 64, H = 64;
 
-  GlPlatform platform{false};
+  std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(false);
   Renderer *renderer = nullptr;
   GfxDevice *device = nullptr;
 
   // Opens the window; 32-bit colour so that probes read exact bytes.
   void open(bool stencil = false) {
-    renderer = new Renderer(&platform);
+    renderer = new Renderer(platform.get());
     renderer->stencilEnabled = stencil ? 1 : 0;
     ASSERT_EQ(renderer->setVideoMode(W, H, 2), 1);
     renderer->setupViewportMatrix();
@@ -55,13 +56,13 @@ protected:
       renderer->releaseAll();
       delete renderer;
     }
-    platform.closeWindow();
+    platform->closeWindow();
   }
 
   Rgba pixel(int x, int y) {
     unsigned char p[4] = {0, 0, 0, 0};
     glReadBuffer(GL_BACK);
-    glReadPixels(x, platform.height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    glReadPixels(x, platform->windowHeight() - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return Rgba{p[0], p[1], p[2], p[3]};
   }
 

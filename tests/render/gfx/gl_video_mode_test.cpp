@@ -13,12 +13,12 @@ protected:
   }
   void TearDown() override {
     renderer.releaseAll();
-    platform.closeWindow();
+    platform->closeWindow();
   }
 
   Rgba pixel(int x, int y) {
     unsigned char p[4] = {0, 0, 0, 0};
-    glReadPixels(x, platform.height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    glReadPixels(x, platform->windowHeight() - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return Rgba{p[0], p[1], p[2], p[3]};
   }
 
@@ -36,8 +36,8 @@ protected:
     return p;
   }
 
-  GlPlatform platform{true};
-  Renderer renderer{&platform};
+  std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(true);
+  Renderer renderer{platform.get()};
 };
 
 TEST_F(GlVideoMode, EachGameModeOpensAndATextureSurvivesEveryChange) {
@@ -58,7 +58,7 @@ TEST_F(GlVideoMode, EachGameModeOpensAndATextureSurvivesEveryChange) {
   // A mode larger than the display becomes the largest listed one that fits.
   GfxDisplayMode listed[64];
   int count = 0;
-  GfxModeListKind kind = platform.listModes(listed, 64, &count);
+  GfxModeListKind kind = platform->listModes(listed, 64, &count);
   const int modes[][2] = {{1024, 768}, {1280, 1024}, {800, 600}};
   for (const auto &m : modes) {
     int w = 0, h = 0;
@@ -67,8 +67,8 @@ TEST_F(GlVideoMode, EachGameModeOpensAndATextureSurvivesEveryChange) {
     renderer.setupViewportMatrix();
     EXPECT_EQ(renderer.screenWidth, w);
     EXPECT_EQ(renderer.screenHeight, h);
-    EXPECT_EQ(platform.width, w);
-    EXPECT_EQ(platform.height, h);
+    EXPECT_EQ(platform->windowWidth(), w);
+    EXPECT_EQ(platform->windowHeight(), h);
     EXPECT_EQ(renderer.device->testCooperativeLevel(), GFX_OK);
     EXPECT_TRUE(near(drawTextured(t), 0, 255, 0, 4)) << m[0] << "x" << m[1];
   }
@@ -80,7 +80,7 @@ TEST_F(GlVideoMode, EachGameModeOpensAndATextureSurvivesEveryChange) {
 TEST_F(GlVideoMode, LostContextIsResetByBeginFrame) {
   ASSERT_EQ(renderer.setVideoMode(800, 600, 1), 1);
   renderer.setupViewportMatrix();
-  ASSERT_TRUE(platform.setVideoMode(800, 600, 16));
+  ASSERT_TRUE(platform->setVideoMode(800, 600, 16));
   EXPECT_EQ(renderer.device->testCooperativeLevel(), GFX_DEVICE_NOT_RESET);
   EXPECT_FALSE(renderer.beginFrame());
   renderer.endFrame();

@@ -303,6 +303,60 @@ TEST(Png, MalformedFilesFailWithAMessage) {
   }
 }
 
+// The chunk order of the format: one PLTE, before the image data, and the
+// image data as one run of IDAT chunks. Files that break it are refused by
+// name; ancillary chunks anywhere outside the IDAT run are fine.
+TEST(Png, ChunkOrderIsChecked) {
+  auto insertBefore = [](std::vector<PngChunk> c, const char *type, PngChunk extra) {
+    c.insert(c.begin() + (find(c, type) - c.data()), extra);
+    return c;
+  };
+  // The image data cut in two IDAT chunks.
+  auto twoIdat = [] {
+    auto c = pngChunks(resplitIdat(pngFromChunks(smallChunks()), 20));
+    EXPECT_GT(c.size(), 4u);
+    return c;
+  };
+  const PngChunk note{"tEXt", Bytes{'k', 0, 'v'}};
+  const PngChunk palette{"PLTE", testPalette(200)};
+  struct Case {
+    const char *name;
+    std::vector<PngChunk> chunks;
+    const char *reason;  // null: reads as libpng does
+  };
+  std::vector<PngChunk> afterIdat = smallChunks();
+  afterIdat.insert(afterIdat.end() - 1, palette);
+  std::vector<PngChunk> split = twoIdat();
+  split.insert(split.begin() + (find(split, "IDAT") - split.data()) + 1, note);
+  std::vector<PngChunk> aroundRun = insertBefore(smallChunks(), "IDAT", note);
+  aroundRun.insert(aroundRun.end() - 1, note);
+  const Case cases[] = {
+      {"second PLTE", insertBefore(smallChunks(), "IDAT", palette), "second PLTE"},
+      {"PLTE after IDAT", afterIdat, "PLTE chunk after the image data"},
+      {"IDAT runs apart", split, "IDAT chunks are not consecutive"},
+      {"ancillary chunks around the IDAT run", aroundRun, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file = pngFromChunks(c.chunks);
+    if (!c.reason) {
+      expectSameAsLibpng(file);
+      continue;
+    }
+    Decoded d = decode(file, 0, "order.png");
+    EXPECT_EQ(d.result, -1);
+    EXPECT_EQ(d.image.pixels, nullptr);
+    EXPECT_NE(d.error.find("order.png"), std::string::npos) << d.error;
+    EXPECT_NE(d.error.find(c.reason), std::string::npos) << d.error;
+  }
+  // The file a fuzz run found: a second palette, unlike the first, after the
+  // first image data, and a second run of it.
+  PngImage image;
+  std::string error;
+  EXPECT_EQ(loadPng("tests/fuzz/corpus/png/plte_after_idat.png", &image, 0, &error), -1);
+  EXPECT_NE(error.find("PLTE chunk after the image data"), std::string::npos) << error;
+}
+
 TEST(Png, EveryTruncationFails) {
   Bytes file = pngFromChunks(smallChunks());
   ASSERT_EQ(decode(file).result, 0);

@@ -192,6 +192,15 @@ TEST_F(SceneModelTest, ImagesOfEveryLayoutBecomeTheSameRgbaTexture) {
   EXPECT_EQ(texels(loaded->texture), texels(direct->texture));
   renderer->freeTexture(id);
   renderer->freeTexture(reference);
+
+  // Scene textures repeat even after something switched clamping on for
+  // later textures (as the text atlas does); the switch stays as it was.
+  renderer->setState(STATE_TEXTURE_OPTIONS, 8);
+  TextureId repeated = model.loadTexture(tempPath("tall.png").c_str());
+  ASSERT_NE(repeated, -1);
+  EXPECT_EQ(renderer->textureManager->get(repeated)->clamp, 0);
+  EXPECT_EQ(renderer->getOption("Texture : clamp"), 1);
+  renderer->freeTexture(repeated);
 }
 
 TEST_F(SceneModelTest, AMissingTextureIsReportedOnceAndTheMeshesDrawUntextured) {
@@ -214,8 +223,7 @@ TEST_F(SceneModelTest, AMissingTextureIsReportedOnceAndTheMeshesDrawUntextured) 
 
 TEST_F(SceneModelTest, FlagsSelectWhatIsReadAndLoadingAgainAppends) {
   ASSERT_TRUE(writeScene(twoMeshScene(""), tempPath("plain.3ds")));
-  const char *dir = ::testing::TempDir().c_str();
-  std::string d = dir;
+  std::string d = ::testing::TempDir();
   ASSERT_EQ(model.load(d.c_str(), "plain.3ds", "", SCENE_LIGHTS), 1);
   EXPECT_EQ(model.meshCount(), 0);
   EXPECT_EQ(model.lights.size(), 1u);
@@ -294,8 +302,10 @@ TEST_F(SceneModelTest, AFileThatCannotBeReadLeavesTheModelEmpty) {
   std::mt19937 rng(5);
   for (int round = 0; round < 200; round++) {
     std::vector<uint8_t> bad = good;
-    for (int k = 0; k < 4; k++)
-      bad[rng() % bad.size()] = uint8_t(rng());
+    for (int k = 0; k < 4; k++) {
+      size_t at = rng() % bad.size();
+      bad[at] = uint8_t(rng());
+    }
     SceneModel corrupt;
     ::testing::internal::CaptureStderr();
     corrupt.loadBytes(bad.data(), bad.size(), "bad.3ds", "", 7);

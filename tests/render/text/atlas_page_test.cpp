@@ -165,11 +165,13 @@ TEST(TextAtlasPacking, RandomStringsUntilThePagesFillStayInsideTheirAreas) {
   TextAtlas atlas;
   std::vector<std::pair<int, uint8_t>> packed;  // id, fill
   std::vector<int> reserved;
-  int refused = 0;
+  int refused = 0, strings = 0;
   while (atlas.pages.size() < 12) {
     int kind = int(rng() % 10);
     if (kind == 0) {
-      int id = atlas.pages.empty() ? -1 : atlas.pages.back()->reserve(int(rng() % 600), 1 + int(rng() % 40));
+      int width = int(rng() % 600);
+      int height = 1 + int(rng() % 40);
+      int id = atlas.pages.empty() ? -1 : atlas.pages.back()->reserve(width, height);
       if (id != -1)
         reserved.push_back(id);
       continue;
@@ -178,11 +180,19 @@ TEST(TextAtlasPacking, RandomStringsUntilThePagesFillStayInsideTheirAreas) {
       int id = reserved[rng() % reserved.size()];
       const AtlasPage *page = nullptr;
       ASSERT_NE(atlas.findEntry(id, &page), nullptr);
-      const_cast<AtlasPage *>(page)->update(solidImage(1 + int(rng() % 700), 1 + int(rng() % 60), 255), id);
+      int width = 1 + int(rng() % 700);
+      int height = 1 + int(rng() % 60);
+      const_cast<AtlasPage *>(page)->update(solidImage(width, height, 255), id);
       continue;
     }
-    int h = 1 + int(rng() % (rng() % 8 == 0 ? 300 : 50));
-    int w = 1 + int(rng() % (rng() % 8 == 0 ? 900 : 200));
+    // Mostly small strings, now and then a tall or a long one (one draw
+    // per statement: the order of the draws is then fixed).
+    bool tall = rng() % 8 == 0;
+    int h = 1 + int(rng() % (tall ? 300 : 50));
+    if (++strings % 20 == 0)
+      h = ATLAS_PAGE_SIZE + int(rng() % 40);  // taller than any page
+    bool wide = rng() % 8 == 0;
+    int w = 1 + int(rng() % (wide ? 900 : 200));
     uint8_t fill = uint8_t(1 + packed.size() % 250);
     int id = atlas.addEntry(solidImage(w, h, fill));
     if (id == -1) {

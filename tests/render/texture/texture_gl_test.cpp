@@ -45,14 +45,14 @@ TEST_F(TextureGl, ManagerTextureSurvivesModeChangeAndLostContext) {
   ASSERT_NE(renderer->textureManager->get(id)->texture, nullptr);
   ASSERT_TRUE(drawsHalves(id));
 
-  int generation = platform.contextGeneration;
+  int generation = platform->contextGeneration();
   ASSERT_EQ(renderer->setVideoMode(96, 80, 2), 1);
   renderer->setupViewportMatrix();
-  EXPECT_NE(platform.contextGeneration, generation);
+  EXPECT_NE(platform->contextGeneration(), generation);
   EXPECT_TRUE(drawsHalves(id)) << "after the mode change";
 
   // Another window set by someone else: the frame that resets is skipped.
-  ASSERT_TRUE(platform.setVideoMode(renderer->screenWidth, renderer->screenHeight, 24));
+  ASSERT_TRUE(platform->setVideoMode(renderer->screenWidth, renderer->screenHeight, 24));
   EXPECT_FALSE(renderer->beginFrame());
   renderer->endFrame();
   renderer->setupViewportMatrix();

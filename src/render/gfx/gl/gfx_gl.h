@@ -17,13 +17,14 @@
 #ifndef QUORVEL_RENDER_GFX_GL_H
 #define QUORVEL_RENDER_GFX_GL_H
 
-#include "render/gfx/gfx_layer.h"
+#include "render/gfx/gfx_backend.h"
+#include "render/gfx/gl/gfx_gl_platform.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class GlPlatform : public GfxPlatform {
+class GlPlatform : public GfxGlPlatform {
 public:
   explicit GlPlatform(bool fullScreen = true) : fullScreen(fullScreen) {}
   ~GlPlatform() override;
@@ -33,9 +34,13 @@ public:
   void closeWindow() override;
   void *windowHandle() override;
   GfxSystem *createSystem() override;
+  int windowWidth() const override { return width; }
+  int windowHeight() const override { return height; }
+  int contextGeneration() const override { return context; }
 
-  // Counts GL contexts: changes every time the window is (re)opened.
-  int contextGeneration = 0;
+  // Counts GL contexts: changes every time the window is (re)opened or
+  // closed.
+  int context = 0;
   bool windowOpen = false;
   int width = 0, height = 0, bits = 0;
   int depthBits = 0, stencilBits = 0;
@@ -68,7 +73,7 @@ public:
 
   int width() const override { return w; }
   int height() const override { return h; }
-  int levelCount() const override { return static_cast<int>(levels.size()); }
+  int levelCount() const override { return memory.count(); }
   GfxFormat format() const override { return fmt; }
   GfxResult lockRect(int level, GfxLockedRect *out) override;
   GfxResult unlockRect(int level) override;
@@ -83,18 +88,14 @@ public:
   int appliedMin = -1, appliedMag = -1, appliedWrapU = -1, appliedWrapV = -1;
 
 private:
-  struct Level {
-    int width, height;
-    std::vector<unsigned char> bytes;
-    bool dirty = true;
-    bool locked = false;
-  };
   void upload(int index);
 
   GlPlatform *platform;
   int w, h;
   GfxFormat fmt;
-  std::vector<Level> levels;
+  GfxLevelMemory memory;
+  // Levels changed since they were last given to the GL object.
+  std::vector<unsigned char> dirty;
   unsigned glName = 0;
   int generation = -1;
 };
@@ -124,25 +125,16 @@ private:
 
 
 // Vertex and index buffers live in main memory and are drawn from there.
-class GlBuffer {
-public:
-  explicit GlBuffer(int length) : bytes(static_cast<size_t>(length > 0 ? length : 0)) {}
-  GfxResult lock(int offset, int size, void **out);
-  GfxResult unlock();
-  std::vector<unsigned char> bytes;
-  bool locked = false;
-};
-
 class GlVertexBuffer : public GfxVertexBuffer {
 public:
   GlVertexBuffer(int length, uint32_t fvf) : memory(length), fvf_(fvf) {}
-  int length() const override { return static_cast<int>(memory.bytes.size()); }
+  int length() const override { return memory.length(); }
   uint32_t fvf() const override { return fvf_; }
   GfxResult lock(int offset, int size, void **out) override {
     return memory.lock(offset, size, out);
   }
   GfxResult unlock() override { return memory.unlock(); }
-  GlBuffer memory;
+  GfxBufferMemory memory;
 
 private:
   uint32_t fvf_;
@@ -151,19 +143,19 @@ private:
 class GlIndexBuffer : public GfxIndexBuffer {
 public:
   GlIndexBuffer(int length, GfxFormat format) : memory(length), fmt(format) {}
-  int length() const override { return static_cast<int>(memory.bytes.size()); }
+  int length() const override { return memory.length(); }
   GfxFormat format() const override { return fmt; }
   GfxResult lock(int offset, int size, void **out) override {
     return memory.lock(offset, size, out);
   }
   GfxResult unlock() override { return memory.unlock(); }
-  GlBuffer memory;
+  GfxBufferMemory memory;
 
 private:
   GfxFormat fmt;
 };
 
-class GlDevice : public GfxDevice {
+class GlDevice : public GfxDeviceBase {
 public:
   GlDevice(GlPlatform *platform, const GfxPresentParams &params);
   ~GlDevice() override;
@@ -191,8 +183,6 @@ public:
   GfxResult setRenderState(GfxRenderState state, uint32_t value) override;
   GfxResult setTextureStageState(int stage, GfxTextureStageState state,
                                  uint32_t value) override;
-  GfxResult setTexture(int stage, GfxTexture *texture) override;
-  GfxResult getTexture(int stage, GfxTexture **out) override;
 
   GfxResult createTexture(int width, int height, int levels, int usage, GfxFormat format,
                           GfxPool pool, GfxTexture **out) override;
@@ -202,22 +192,20 @@ public:
                               GfxIndexBuffer **out) override;
   GfxResult createEffect(const char *text, int length, GfxEffect **out) override;
 
-  GfxResult setStreamSource(int stream, GfxVertexBuffer *buffer, int stride) override;
-  GfxResult setIndices(GfxIndexBuffer *buffer, int baseVertex) override;
   GfxResult setVertexShader(uint32_t fvf) override;
   GfxResult drawPrimitive(GfxPrimitiveType type, int startVertex, int primitiveCount) override;
   GfxResult drawIndexedPrimitive(GfxPrimitiveType type, int minIndex, int vertexCount,
                                  int startIndex, int primitiveCount) override;
-  GfxResult drawPrimitiveUP(GfxPrimitiveType type, int primitiveCount, const void *vertices,
-                            int stride) override;
 
   // Limits of the context, read at creation and reset.
   int textureUnits = 2;
   int glLights = 8;
 
 private:
-  static const int STAGES = 8;
   static const int LIGHTS = 1024;
+
+  GfxResult drawFromMemory(GfxPrimitiveType type, int primitiveCount, const void *vertices,
+                           int stride) override;
 
   bool contextCurrent() const;
   void initContext();
@@ -240,27 +228,22 @@ private:
   GlPlatform *platform;
   GfxPresentParams params;
   int generation;
-  GfxSurface *backBuffer;
-  GfxSurface *depthBuffer;
+  GfxRef<GfxSurface> backBuffer;
+  GfxRef<GfxSurface> depthBuffer;
   uint32_t renderStates[GFX_RS_COUNT] = {};
   uint32_t stageStates[STAGES][GFX_TSS_COUNT] = {};
-  GfxTexture *textures[STAGES] = {};
   GfxMatrix world, view, projection;
   GfxLight lights[LIGHTS];
   bool lightOn[LIGHTS] = {};
   GfxMaterial material;
   GfxViewport viewport;
-  GfxVertexBuffer *stream0 = nullptr;
-  int stream0Stride = 0;
-  GfxIndexBuffer *indices = nullptr;
-  int baseVertex = 0;
   uint32_t fvf = 0;
   // Converted positions of pre-transformed vertices and unpacked colours.
   std::vector<float> scratchPositions;
   std::vector<unsigned char> scratchColors;
   // Stands in for a missing texture: sampling it gives opaque white, so an
   // untextured stage passes the colour through.
-  GlTexture *white = nullptr;
+  GfxRef<GlTexture> white;
 };
 
 #endif

@@ -67,22 +67,6 @@ bool textureFormatOk(GfxFormat f) {
 
 }  // namespace
 
-GfxResult GlBuffer::lock(int offset, int size, void **out) {
-  int length = static_cast<int>(bytes.size());
-  if (locked || offset < 0 || size < 0 || offset > length || size > length - offset)
-    return GFX_FAIL;
-  locked = true;
-  *out = bytes.data() + offset;
-  return GFX_OK;
-}
-
-GfxResult GlBuffer::unlock() {
-  if (!locked)
-    return GFX_FAIL;
-  locked = false;
-  return GFX_OK;
-}
-
 GfxResult GlSystem::createDevice(int adapter, GfxDeviceType, void *, int,
                                  const GfxPresentParams &params, GfxDevice **out) {
   if (adapter != 0 || !platform->windowOpen)
@@ -92,35 +76,21 @@ GfxResult GlSystem::createDevice(int adapter, GfxDeviceType, void *, int,
 }
 
 GlDevice::GlDevice(GlPlatform *platform_, const GfxPresentParams &p)
-    : platform(platform_), params(p), generation(platform_->contextGeneration),
-      backBuffer(nullptr), depthBuffer(nullptr) {
+    : platform(platform_), params(p), generation(platform_->context) {
   reset(p);
 }
 
-GlDevice::~GlDevice() {
-  if (white)
-    white->release();
-  for (GfxTexture *&t : textures)
-    if (t)
-      t->release();
-  if (stream0)
-    stream0->release();
-  if (indices)
-    indices->release();
-  if (backBuffer)
-    backBuffer->release();
-  if (depthBuffer)
-    depthBuffer->release();
-}
+// The bindings and the window's surfaces go with their handles.
+GlDevice::~GlDevice() = default;
 
 bool GlDevice::contextCurrent() const {
-  return platform->windowOpen && generation == platform->contextGeneration;
+  return platform->windowOpen && generation == platform->context;
 }
 
 GfxResult GlDevice::testCooperativeLevel() {
   if (!platform->windowOpen)
     return GFX_DEVICE_LOST;
-  if (generation != platform->contextGeneration)
+  if (generation != platform->context)
     return GFX_DEVICE_NOT_RESET;
   return GFX_OK;
 }
@@ -132,13 +102,9 @@ GfxResult GlDevice::reset(const GfxPresentParams &p) {
   if (!platform->windowOpen)
     return GFX_FAIL;
   params = p;
-  generation = platform->contextGeneration;
-  if (backBuffer)
-    backBuffer->release();
-  if (depthBuffer)
-    depthBuffer->release();
-  backBuffer = new GlSurface(platform->width, platform->height, p.backBufferFormat);
-  depthBuffer = new GlSurface(platform->width, platform->height, p.autoDepthStencilFormat);
+  generation = platform->context;
+  backBuffer.reset(new GlSurface(platform->width, platform->height, p.backBufferFormat));
+  depthBuffer.reset(new GlSurface(platform->width, platform->height, p.autoDepthStencilFormat));
 
   std::memset(renderStates, 0, sizeof renderStates);
   renderStates[GFX_RS_ZENABLE] = p.enableAutoDepthStencil ? 1 : 0;
@@ -275,26 +241,6 @@ GfxResult GlDevice::setTextureStageState(int stage, GfxTextureStageState state,
   return GFX_OK;
 }
 
-GfxResult GlDevice::setTexture(int stage, GfxTexture *t) {
-  if (stage < 0 || stage >= STAGES)
-    return GFX_FAIL;
-  if (t)
-    t->addRef();
-  if (textures[stage])
-    textures[stage]->release();
-  textures[stage] = t;
-  return GFX_OK;
-}
-
-GfxResult GlDevice::getTexture(int stage, GfxTexture **out) {
-  if (stage < 0 || stage >= STAGES)
-    return GFX_FAIL;
-  if (textures[stage])
-    textures[stage]->addRef();
-  *out = textures[stage];
-  return GFX_OK;
-}
-
 // The viewport's top-left origin becomes GL's bottom-left one.
 void GlDevice::applyViewport() {
   int flippedY = platform->height - viewport.y - viewport.height;
@@ -361,27 +307,24 @@ GfxResult GlDevice::present() {
 GfxResult GlDevice::getBackBuffer(int index, GfxSurface **out) {
   if (index != 0)
     return GFX_FAIL;
-  backBuffer->addRef();
-  *out = backBuffer;
+  *out = backBuffer.share();
   return GFX_OK;
 }
 
 // Only the window's own buffers can be the target.
 GfxResult GlDevice::setRenderTarget(GfxSurface *color, GfxSurface *depth) {
-  if (color != backBuffer || (depth && depth != depthBuffer))
+  if (color != backBuffer.get() || (depth && depth != depthBuffer.get()))
     return GFX_FAIL;
   return GFX_OK;
 }
 
 GfxResult GlDevice::getRenderTarget(GfxSurface **out) {
-  backBuffer->addRef();
-  *out = backBuffer;
+  *out = backBuffer.share();
   return GFX_OK;
 }
 
 GfxResult GlDevice::getDepthStencilSurface(GfxSurface **out) {
-  depthBuffer->addRef();
-  *out = depthBuffer;
+  *out = depthBuffer.share();
   return GFX_OK;
 }
 
@@ -466,28 +409,6 @@ GfxResult GlDevice::createIndexBuffer(int length, int, GfxFormat format, GfxPool
 // The effect runtime is not part of this backend yet: every effect fails to
 // compile, which the engine's callers turn into their error results.
 GfxResult GlDevice::createEffect(const char *, int, GfxEffect **) { return GFX_FAIL; }
-
-GfxResult GlDevice::setStreamSource(int stream, GfxVertexBuffer *buffer, int stride) {
-  if (stream != 0)
-    return GFX_FAIL;
-  if (buffer)
-    buffer->addRef();
-  if (stream0)
-    stream0->release();
-  stream0 = buffer;
-  stream0Stride = stride;
-  return GFX_OK;
-}
-
-GfxResult GlDevice::setIndices(GfxIndexBuffer *buffer, int base) {
-  if (buffer)
-    buffer->addRef();
-  if (indices)
-    indices->release();
-  indices = buffer;
-  baseVertex = base;
-  return GFX_OK;
-}
 
 GfxResult GlDevice::setVertexShader(uint32_t vertexFormat) {
   fvf = vertexFormat;

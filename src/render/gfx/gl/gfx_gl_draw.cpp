@@ -244,16 +244,16 @@ void GlDevice::setupStage(int stage, const unsigned char *base, int stride,
                           const GfxVertexLayout &layout) {
   const uint32_t *st = stageStates[stage];
   glEnable(GL_TEXTURE_2D);
-  GlTexture *t = static_cast<GlTexture *>(textures[stage]);
+  GlTexture *t = static_cast<GlTexture *>(boundTexture(stage));
   if (!t) {
     if (!white) {
-      white = new GlTexture(platform, 1, 1, 1, GFX_FMT_A8R8G8B8);
+      white.reset(new GlTexture(platform, 1, 1, 1, GFX_FMT_A8R8G8B8));
       GfxLockedRect r;
       white->lockRect(0, &r);
       std::memset(r.bits, 0xff, 4);
       white->unlockRect(0);
     }
-    t = white;
+    t = white.get();
   }
   t->bind();
   applySampler(stage, t);
@@ -360,45 +360,46 @@ GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, i
 
 GfxResult GlDevice::drawPrimitive(GfxPrimitiveType type, int startVertex, int primitiveCount) {
   int n = gfxPrimitiveVertexCount(type, primitiveCount);
-  if (!stream0 || n <= 0 || startVertex < 0 || stream0Stride <= 0)
+  int stride = streamStride();
+  if (!stream() || n <= 0 || startVertex < 0 || stride <= 0)
     return GFX_FAIL;
-  const GlBuffer &b = static_cast<GlVertexBuffer *>(stream0)->memory;
-  if (static_cast<size_t>(startVertex + n) * static_cast<size_t>(stream0Stride) > b.bytes.size())
+  const GfxBufferMemory &b = static_cast<GlVertexBuffer *>(stream())->memory;
+  if ((static_cast<size_t>(startVertex) + static_cast<size_t>(n)) * static_cast<size_t>(stride) >
+      static_cast<size_t>(b.length()))
     return GFX_FAIL;
-  return draw(type, b.bytes.data(), stream0Stride, startVertex, n, nullptr, 0);
+  return draw(type, b.data(), stride, startVertex, n, nullptr, 0);
 }
 
 // Indices are checked against both buffers before anything is read.
 GfxResult GlDevice::drawIndexedPrimitive(GfxPrimitiveType type, int, int, int startIndex,
                                          int primitiveCount) {
   int n = gfxPrimitiveVertexCount(type, primitiveCount);
-  if (!stream0 || !indices || n <= 0 || startIndex < 0 || stream0Stride <= 0 || baseVertex < 0)
+  int stride = streamStride(), base = baseVertex();
+  if (!stream() || !boundIndices() || n <= 0 || startIndex < 0 || stride <= 0 || base < 0)
     return GFX_FAIL;
-  const GlBuffer &ib = static_cast<GlIndexBuffer *>(indices)->memory;
-  const GlBuffer &vb = static_cast<GlVertexBuffer *>(stream0)->memory;
-  if (static_cast<size_t>(startIndex + n) * 2 > ib.bytes.size())
+  const GfxBufferMemory &ib = static_cast<GlIndexBuffer *>(boundIndices())->memory;
+  const GfxBufferMemory &vb = static_cast<GlVertexBuffer *>(stream())->memory;
+  if ((static_cast<size_t>(startIndex) + static_cast<size_t>(n)) * 2 >
+      static_cast<size_t>(ib.length()))
     return GFX_FAIL;
-  const uint16_t *index = reinterpret_cast<const uint16_t *>(ib.bytes.data()) + startIndex;
+  const uint16_t *index = reinterpret_cast<const uint16_t *>(ib.data()) + startIndex;
   int lowest = 65535, highest = 0;
   for (int i = 0; i < n; i++) {
     lowest = index[i] < lowest ? index[i] : lowest;
     highest = index[i] > highest ? index[i] : highest;
   }
-  size_t vertexBytes = static_cast<size_t>(baseVertex + highest + 1) *
-                       static_cast<size_t>(stream0Stride);
-  if (vertexBytes > vb.bytes.size())
+  size_t vertexBytes = (static_cast<size_t>(base) + static_cast<size_t>(highest) + 1) *
+                       static_cast<size_t>(stride);
+  if (vertexBytes > static_cast<size_t>(vb.length()))
     return GFX_FAIL;
-  const unsigned char *base =
-      vb.bytes.data() + static_cast<size_t>(baseVertex) * static_cast<size_t>(stream0Stride);
-  return draw(type, base, stream0Stride, lowest, highest - lowest + 1, index, n);
+  const unsigned char *vertices =
+      vb.data() + static_cast<size_t>(base) * static_cast<size_t>(stride);
+  return draw(type, vertices, stride, lowest, highest - lowest + 1, index, n);
 }
 
-GfxResult GlDevice::drawPrimitiveUP(GfxPrimitiveType type, int primitiveCount,
-                                    const void *vertices, int stride) {
+GfxResult GlDevice::drawFromMemory(GfxPrimitiveType type, int primitiveCount,
+                                   const void *vertices, int stride) {
   int n = gfxPrimitiveVertexCount(type, primitiveCount);
-  if (stream0)
-    stream0->release();
-  stream0 = nullptr;
   if (!vertices || n <= 0)
     return GFX_FAIL;
   return draw(type, static_cast<const unsigned char *>(vertices), stride, 0, n, nullptr, 0);

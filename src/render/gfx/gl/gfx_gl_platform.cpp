@@ -9,6 +9,10 @@
 
 #include <cstdio>
 
+std::unique_ptr<GfxGlPlatform> gfxCreateGlPlatform(bool fullScreen) {
+  return std::unique_ptr<GfxGlPlatform>(new GlPlatform(fullScreen));
+}
+
 GfxPlatform *gfxOpenGlPlatform() {
   static GlPlatform platform;
   return &platform;
@@ -61,7 +65,7 @@ bool GlPlatform::setVideoMode(int w, int h, int bitsPerPixel) {
   Uint32 flags = SDL_OPENGL | (fullScreen ? SDL_FULLSCREEN : 0);
   SDL_Surface *screen = SDL_SetVideoMode(w, h, bitsPerPixel, flags);
   // The context of the old window may be gone even when this one fails.
-  contextGeneration++;
+  context++;
   if (!screen) {
     std::fprintf(stderr, "Couldn't set video mode %dx%dx%d: %s\n", w, h, bitsPerPixel,
                  SDL_GetError());
@@ -84,7 +88,7 @@ void GlPlatform::closeWindow() {
   if (!windowOpen)
     return;
   windowOpen = false;
-  contextGeneration++;
+  context++;
 }
 
 void *GlPlatform::windowHandle() { return windowOpen ? SDL_GetVideoSurface() : nullptr; }
@@ -179,7 +183,7 @@ GfxResult GlSystem::getDeviceCaps(int adapter, GfxDeviceType, GfxCaps *out) {
   *out = GfxCaps();
   out->maxTextureWidth = size;
   out->maxTextureHeight = size;
-  out->maxSimultaneousTextures = units < 8 ? units : 8;
+  out->maxSimultaneousTextures = units < GfxDeviceBase::STAGES ? units : GfxDeviceBase::STAGES;
   out->maxActiveLights = lights;
   out->textureOpDotProduct3 = true;
   out->rasterMipmapLodBias = true;
@@ -193,48 +197,28 @@ GfxResult GlSystem::getDeviceCaps(int adapter, GfxDeviceType, GfxCaps *out) {
 
 GlTexture::GlTexture(GlPlatform *platform_, int width, int height, int levelCount,
                      GfxFormat format)
-    : platform(platform_), w(width), h(height), fmt(format) {
-  int lw = width, lh = height;
-  for (int i = 0; i < levelCount; i++) {
-    Level level;
-    level.width = lw;
-    level.height = lh;
-    level.bytes.assign(static_cast<size_t>(lw) * static_cast<size_t>(lh) *
-                           static_cast<size_t>(gfxFormatBytes(format)),
-                       0);
-    levels.push_back(std::move(level));
-    lw = lw > 1 ? lw / 2 : 1;
-    lh = lh > 1 ? lh / 2 : 1;
-  }
-}
+    : platform(platform_), w(width), h(height), fmt(format),
+      memory(width, height, levelCount, format),
+      dirty(static_cast<size_t>(memory.count()), 1) {}
 
 GlTexture::~GlTexture() {
-  if (glName && generation == platform->contextGeneration && platform->windowOpen)
+  if (glName && generation == platform->context && platform->windowOpen)
     glDeleteTextures(1, &glName);
 }
 
-GfxResult GlTexture::lockRect(int level, GfxLockedRect *out) {
-  if (level < 0 || level >= levelCount() || levels[static_cast<size_t>(level)].locked)
-    return GFX_FAIL;
-  Level &l = levels[static_cast<size_t>(level)];
-  l.locked = true;
-  out->pitch = l.width * gfxFormatBytes(fmt);
-  out->bits = l.bytes.data();
-  return GFX_OK;
-}
+GfxResult GlTexture::lockRect(int level, GfxLockedRect *out) { return memory.lock(level, out); }
 
+// What was written through the lock goes to the GL object at the next bind.
 GfxResult GlTexture::unlockRect(int level) {
-  if (level < 0 || level >= levelCount() || !levels[static_cast<size_t>(level)].locked)
+  if (memory.unlock(level) != GFX_OK)
     return GFX_FAIL;
-  Level &l = levels[static_cast<size_t>(level)];
-  l.locked = false;
-  l.dirty = true;
+  dirty[static_cast<size_t>(level)] = 1;
   return GFX_OK;
 }
 
 GfxResult GlTexture::addDirtyRect(const GfxRect *) {
-  if (!levels.empty())
-    levels[0].dirty = true;
+  if (!dirty.empty())
+    dirty[0] = 1;
   return GFX_OK;
 }
 
@@ -258,39 +242,37 @@ GlPixelFormat glFormatOf(GfxFormat f) {
 }  // namespace
 
 GfxResult GlTexture::getSurfaceLevel(int level, GfxSurface **out) {
-  if (level < 0 || level >= levelCount())
+  if (!memory.has(level))
     return GFX_FAIL;
-  const Level &l = levels[static_cast<size_t>(level)];
-  *out = new GlSurface(l.width, l.height, fmt);
+  *out = new GlSurface(memory.width(level), memory.height(level), fmt);
   return GFX_OK;
 }
 
 void GlTexture::upload(int index) {
-  Level &l = levels[static_cast<size_t>(index)];
   GlPixelFormat f = glFormatOf(fmt);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, index, f.internal, l.width, l.height, 0, f.format, f.type,
-               l.bytes.data());
-  l.dirty = false;
+  glTexImage2D(GL_TEXTURE_2D, index, f.internal, memory.width(index), memory.height(index), 0,
+               f.format, f.type, memory.bytes(index));
+  dirty[static_cast<size_t>(index)] = 0;
 }
 
 void GlTexture::bind() {
-  if (generation != platform->contextGeneration) {
+  if (generation != platform->context) {
     // A new context: the old name means nothing there.
     glName = 0;
-    generation = platform->contextGeneration;
+    generation = platform->context;
     appliedMin = appliedMag = appliedWrapU = appliedWrapV = -1;
   }
   if (!glName) {
     glGenTextures(1, &glName);
     glBindTexture(GL_TEXTURE_2D, glName);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levelCount() - 1);
-    for (Level &l : levels)
-      l.dirty = true;
+    for (unsigned char &d : dirty)
+      d = 1;
   } else {
     glBindTexture(GL_TEXTURE_2D, glName);
   }
   for (int i = 0; i < levelCount(); i++)
-    if (levels[static_cast<size_t>(i)].dirty)
+    if (dirty[static_cast<size_t>(i)])
       upload(i);
 }

@@ -2,6 +2,8 @@
 // GfxRecording that made it, and answers from its configuration.
 #include "render/gfx/recording/gfx_recording.h"
 
+#include "render/gfx/gfx_backend.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -123,40 +125,24 @@ std::string nameOf(GfxSurface *s) { return s ? static_cast<RecSurface *>(s)->nam
 class RecTexture : public GfxTexture {
 public:
   RecTexture(GfxRecording *r, std::string n, int w, int h, int levels, GfxFormat f)
-      : rec(r), name(std::move(n)), w_(w), h_(h), f_(f) {
+      : rec(r), name(std::move(n)), memory(w, h, levels, f), w_(w), h_(h), f_(f) {
     rec->liveObjects++;
-    for (int i = 0; i < levels; i++) {
-      int lw = w > 1 ? w : 1, lh = h > 1 ? h : 1;
-      pixels.emplace_back(static_cast<size_t>(lw * lh * gfxFormatBytes(f)), '\0');
-      widths.push_back(lw);
-      heights.push_back(lh);
-      w = w > 1 ? w / 2 : 1;
-      h = h > 1 ? h / 2 : 1;
-    }
   }
   ~RecTexture() override { rec->liveObjects--; }
   int width() const override { return w_; }
   int height() const override { return h_; }
-  int levelCount() const override { return static_cast<int>(pixels.size()); }
+  int levelCount() const override { return memory.count(); }
   GfxFormat format() const override { return f_; }
 
   GfxResult lockRect(int level, GfxLockedRect *out) override {
     if (rec->logging)
       rec->log(fmt("LockRect(%s, %d)", name.c_str(), level));
-    if (level < 0 || level >= levelCount() || locked[level & 15])
-      return GFX_FAIL;
-    locked[level & 15] = true;
-    out->pitch = widths[level] * gfxFormatBytes(f_);
-    out->bits = &pixels[level][0];
-    return GFX_OK;
+    return memory.lock(level, out);
   }
   GfxResult unlockRect(int level) override {
     if (rec->logging)
       rec->log(fmt("UnlockRect(%s, %d)", name.c_str(), level));
-    if (level < 0 || level >= levelCount() || !locked[level & 15])
-      return GFX_FAIL;
-    locked[level & 15] = false;
-    return GFX_OK;
+    return memory.unlock(level);
   }
   GfxResult addDirtyRect(const GfxRect *r) override {
     if (!rec->logging)
@@ -171,53 +157,43 @@ public:
   GfxResult getSurfaceLevel(int level, GfxSurface **out) override {
     if (rec->logging)
       rec->log(fmt("GetSurfaceLevel(%s, %d)", name.c_str(), level));
-    if (level < 0 || level >= levelCount())
+    if (!memory.has(level))
       return GFX_FAIL;
-    *out = new RecSurface(rec, name + "." + std::to_string(level), widths[level], heights[level], f_);
+    *out = new RecSurface(rec, name + "." + std::to_string(level), memory.width(level),
+                          memory.height(level), f_);
     return GFX_OK;
   }
 
   GfxRecording *rec;
   std::string name;
-  std::vector<std::string> pixels;  // one byte string per level
-  std::vector<int> widths, heights;
+  GfxLevelMemory memory;
 
 private:
   int w_, h_;
   GfxFormat f_;
-  bool locked[16] = {};
 };
 
 std::string nameOf(GfxTexture *t) { return t ? static_cast<RecTexture *>(t)->name : "null"; }
 
-// Vertex and index buffers share their memory handling.
+// Vertex and index buffers write down their locks alike.
 class RecBufferMemory {
 public:
   RecBufferMemory(GfxRecording *r, std::string n, int length)
-      : rec(r), name(std::move(n)), bytes(static_cast<size_t>(length > 0 ? length : 0), '\0') {}
+      : rec(r), name(std::move(n)), bytes(length) {}
   GfxResult lock(int offset, int size, void **out) {
     if (rec->logging)
       rec->log(fmt("Lock(%s, %d, %d)", name.c_str(), offset, size));
-    int length = static_cast<int>(bytes.size());
-    if (locked || offset < 0 || size < 0 || offset > length || size > length - offset)
-      return GFX_FAIL;
-    locked = true;
-    *out = length ? &bytes[static_cast<size_t>(offset)] : nullptr;
-    return GFX_OK;
+    return bytes.lock(offset, size, out);
   }
   GfxResult unlock() {
     if (rec->logging)
       rec->log(fmt("Unlock(%s)", name.c_str()));
-    if (!locked)
-      return GFX_FAIL;
-    locked = false;
-    return GFX_OK;
+    return bytes.unlock();
   }
 
   GfxRecording *rec;
   std::string name;
-  std::string bytes;
-  bool locked = false;
+  GfxBufferMemory bytes;
 };
 
 class RecVertexBuffer : public GfxVertexBuffer {
@@ -227,7 +203,7 @@ public:
     r->liveObjects++;
   }
   ~RecVertexBuffer() override { memory.rec->liveObjects--; }
-  int length() const override { return static_cast<int>(memory.bytes.size()); }
+  int length() const override { return memory.bytes.length(); }
   uint32_t fvf() const override { return fvf_; }
   GfxResult lock(int offset, int size, void **out) override {
     return memory.lock(offset, size, out);
@@ -247,7 +223,7 @@ public:
     r->liveObjects++;
   }
   ~RecIndexBuffer() override { memory.rec->liveObjects--; }
-  int length() const override { return static_cast<int>(memory.bytes.size()); }
+  int length() const override { return memory.bytes.length(); }
   GfxFormat format() const override { return f_; }
   GfxResult lock(int offset, int size, void **out) override {
     return memory.lock(offset, size, out);
@@ -332,36 +308,22 @@ public:
   std::string name;
 };
 
-class RecDevice : public GfxDevice {
+// The bindings and the window's surfaces go with their handles when the
+// device goes.
+class RecDevice : public GfxDeviceBase {
 public:
   RecDevice(GfxRecording *r, const GfxPresentParams &p) : rec(r), params(p) {
     rec->liveObjects++;
-    backBuffer = new RecSurface(rec, "backbuffer", p.backBufferWidth, p.backBufferHeight,
-                                p.backBufferFormat);
-    depth = new RecSurface(rec, "depthbuffer", p.backBufferWidth, p.backBufferHeight,
-                           p.autoDepthStencilFormat);
-    renderTarget = backBuffer;
-    renderTarget->addRef();
+    backBuffer.reset(new RecSurface(rec, "backbuffer", p.backBufferWidth, p.backBufferHeight,
+                                    p.backBufferFormat));
+    depth.reset(new RecSurface(rec, "depthbuffer", p.backBufferWidth, p.backBufferHeight,
+                               p.autoDepthStencilFormat));
+    renderTarget.hold(backBuffer.get());
     viewport.width = p.backBufferWidth;
     viewport.height = p.backBufferHeight;
-    depthTarget = depth;
-    depthTarget->addRef();
+    depthTarget.hold(depth.get());
   }
-  ~RecDevice() override {
-    for (GfxTexture *&t : textures)
-      if (t)
-        t->release();
-    if (stream0)
-      stream0->release();
-    if (indices)
-      indices->release();
-    renderTarget->release();
-    if (depthTarget)
-      depthTarget->release();
-    backBuffer->release();
-    depth->release();
-    rec->liveObjects--;
-  }
+  ~RecDevice() override { rec->liveObjects--; }
 
   GfxResult testCooperativeLevel() override {
     if (rec->logging)
@@ -403,8 +365,7 @@ public:
   GfxResult getBackBuffer(int index, GfxSurface **out) override {
     if (rec->logging)
       rec->log(fmt("GetBackBuffer(%d)", index));
-    backBuffer->addRef();
-    *out = backBuffer;
+    *out = backBuffer.share();
     return GFX_OK;
   }
   GfxResult setRenderTarget(GfxSurface *color, GfxSurface *d) override {
@@ -412,30 +373,21 @@ public:
       rec->log(fmt("SetRenderTarget(%s, %s)", nameOf(color).c_str(), nameOf(d).c_str()));
     if (!color)
       return GFX_FAIL;
-    color->addRef();
-    renderTarget->release();
-    renderTarget = color;
-    if (d)
-      d->addRef();
-    if (depthTarget)
-      depthTarget->release();
-    depthTarget = d;
+    renderTarget.hold(color);
+    depthTarget.hold(d);
     return GFX_OK;
   }
   GfxResult getRenderTarget(GfxSurface **out) override {
     if (rec->logging)
       rec->log("GetRenderTarget()");
-    renderTarget->addRef();
-    *out = renderTarget;
+    *out = renderTarget.share();
     return GFX_OK;
   }
   GfxResult getDepthStencilSurface(GfxSurface **out) override {
     if (rec->logging)
       rec->log("GetDepthStencilSurface()");
-    if (depthTarget)
-      depthTarget->addRef();
-    *out = depthTarget;
-    return depthTarget ? GFX_OK : GFX_FAIL;
+    *out = depthTarget.share();
+    return *out ? GFX_OK : GFX_FAIL;
   }
   GfxResult createDepthStencilSurface(int w, int h, GfxFormat f, GfxSurface **out) override {
     bool fail = rec->refuses(f) || rec->config.failCreateDepthStencilSurface;
@@ -521,24 +473,12 @@ public:
   GfxResult setTexture(int stage, GfxTexture *t) override {
     if (rec->logging)
       rec->log(fmt("SetTexture(%d, %s)", stage, nameOf(t).c_str()));
-    if (stage < 0 || stage >= 8)
-      return GFX_FAIL;
-    if (t)
-      t->addRef();
-    if (textures[stage])
-      textures[stage]->release();
-    textures[stage] = t;
-    return GFX_OK;
+    return GfxDeviceBase::setTexture(stage, t);
   }
   GfxResult getTexture(int stage, GfxTexture **out) override {
     if (rec->logging)
       rec->log(fmt("GetTexture(%d)", stage));
-    if (stage < 0 || stage >= 8)
-      return GFX_FAIL;
-    if (textures[stage])
-      textures[stage]->addRef();
-    *out = textures[stage];
-    return GFX_OK;
+    return GfxDeviceBase::getTexture(stage, out);
   }
 
   GfxResult createTexture(int w, int h, int levels, int usage, GfxFormat f, GfxPool pool,
@@ -592,26 +532,14 @@ public:
     if (rec->logging)
       rec->log(fmt("SetStreamSource(%d, %s, %d)", stream,
                  b ? static_cast<RecVertexBuffer *>(b)->memory.name.c_str() : "null", stride));
-    if (stream == 0) {
-      if (b)
-        b->addRef();
-      if (stream0)
-        stream0->release();
-      stream0 = b;
-    }
-    return GFX_OK;
+    return GfxDeviceBase::setStreamSource(stream, b, stride);
   }
   GfxResult setIndices(GfxIndexBuffer *b, int baseVertex) override {
     if (rec->logging)
       rec->log(fmt("SetIndices(%s, %d)",
                  b ? static_cast<RecIndexBuffer *>(b)->memory.name.c_str() : "null",
                  baseVertex));
-    if (b)
-      b->addRef();
-    if (indices)
-      indices->release();
-    indices = b;
-    return GFX_OK;
+    return GfxDeviceBase::setIndices(b, baseVertex);
   }
   GfxResult setVertexShader(uint32_t fvf) override {
     if (rec->logging)
@@ -630,8 +558,13 @@ public:
                  vertexCount, startIndex, count));
     return GFX_OK;
   }
-  GfxResult drawPrimitiveUP(GfxPrimitiveType t, int count, const void *v,
-                            int stride) override {
+
+  GfxRecording *rec;
+  GfxPresentParams params;
+
+private:
+  GfxResult drawFromMemory(GfxPrimitiveType t, int count, const void *v,
+                           int stride) override {
     if (rec->logging)
       rec->log(fmt("DrawPrimitiveUP(%s, %d, %d)", primitiveName(t), count, stride));
     const char *bytes = static_cast<const char *>(v);
@@ -640,25 +573,15 @@ public:
       rec->lastUpVertices.assign(bytes, bytes + size);
     else
       rec->lastUpVertices.clear();
-    if (stream0)
-      stream0->release();
-    stream0 = nullptr;
     return GFX_OK;
   }
 
-  GfxRecording *rec;
-  GfxPresentParams params;
-
-private:
   GfxMatrix &slotOf(GfxTransform which) {
     return which == GFX_TS_VIEW ? view : which == GFX_TS_PROJECTION ? projection : world;
   }
 
-  GfxSurface *backBuffer, *depth;
-  GfxSurface *renderTarget, *depthTarget;
-  GfxTexture *textures[8] = {};
-  GfxVertexBuffer *stream0 = nullptr;
-  GfxIndexBuffer *indices = nullptr;
+  GfxRef<GfxSurface> backBuffer, depth;
+  GfxRef<GfxSurface> renderTarget, depthTarget;
   GfxViewport viewport;
   GfxMatrix world, view, projection;
 };

@@ -1,0 +1,30 @@
+// The OpenGL platform as the rest of the program makes it: the game through
+// the renderer's default platform, tests and benchmarks with a window of
+// their own. The backend's classes stay private to this folder (gfx_gl.h).
+#ifndef QUORVEL_RENDER_GFX_GL_PLATFORM_H
+#define QUORVEL_RENDER_GFX_GL_PLATFORM_H
+
+#include "render/gfx/gfx_layer.h"
+
+#include <memory>
+
+// An SDL 1.2 window with an OpenGL context, and what a caller may read of
+// it beyond the platform interface.
+class GfxGlPlatform : public GfxPlatform {
+public:
+  // The window's size in pixels as SDL opened it (0 before the first mode).
+  virtual int windowWidth() const = 0;
+  virtual int windowHeight() const = 0;
+  // Changes every time the window is opened, reopened or closed: a new
+  // value means the GL context of before is gone.
+  virtual int contextGeneration() const = 0;
+};
+
+// A platform of its own: full screen, or a plain window for tests.
+std::unique_ptr<GfxGlPlatform> gfxCreateGlPlatform(bool fullScreen);
+
+// The full-screen platform of the process, which Renderer's default
+// constructor uses.
+GfxPlatform *gfxOpenGlPlatform();
+
+#endif

@@ -1,0 +1,197 @@
+// The interpreter side of the menu script: a Lua state with a bounded
+// allocator and an instruction-count hook, the 26 functions registered as
+// globals and no standard library, the script loaded as source text only
+// and run in protected mode.
+//
+// Errors in Lua leave by a long jump. No frame that holds a C++ object
+// with a destructor is ever jumped over: everything that can raise runs
+// inside lua_pcall below the C++ caller, the script functions read their
+// arguments with calls that cannot raise, and a C++ exception in a script
+// function is caught in its own frame and turned into a script error only
+// after every C++ object of that frame is gone.
+#include "scene/menu_script.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include "scene/menu_script_run.h"
+#include "scene/menu_texts.h"
+#include "scene/script_args.h"
+
+const ScriptFunction MENU_SCRIPT_FUNCTIONS[] = {
+    {"createButton", scriptCreateButton},
+    {"createSwitch", scriptCreateSwitch},
+    {"createText", scriptCreateText},
+    {"createNull", scriptCreateNull},
+    {"createLight", scriptCreateLight},
+    {"createCamera", scriptCreateCamera},
+    {"createOption", scriptCreateOption},
+    {"createGraphic", scriptCreateGraphic},
+    {"loadMesh", scriptLoadMesh},
+    {"setTexture", scriptSetTexture},
+    {"setFather", scriptSetFather},
+    {"setAnimation", scriptSetAnimation},
+    {"animate", scriptAnimate},
+    {"addKeyFrame", scriptAddKeyFrame},
+    {"endAnim", scriptEndAnim},
+    {"catchEvent", scriptCatchEvent},
+    {"loadAction", scriptLoadAction},
+    {"setTransformation", scriptSetTransformation},
+    {"setPosition", scriptSetPosition},
+    {"setRotation", scriptSetRotation},
+    {"setScale", scriptSetScale},
+    {"setColor", scriptSetColor},
+    {"loadFont", scriptLoadFont},
+    {"setFont", scriptSetFont},
+    {"setCurve", scriptSetCurve},
+    {"setNbChar", scriptSetNbChar},
+};
+const int MENU_SCRIPT_FUNCTION_COUNT =
+    static_cast<int>(sizeof MENU_SCRIPT_FUNCTIONS / sizeof MENU_SCRIPT_FUNCTIONS[0]);
+
+MenuScriptRun &runOf(lua_State *L) { return **static_cast<MenuScriptRun **>(lua_getextraspace(L)); }
+
+namespace {
+
+// Where the script comes from: a file, or text in memory.
+struct Chunk {
+  const char *path = nullptr;  // file to load, or null
+  const char *source = nullptr;
+  size_t size = 0;
+  std::string chunkName;  // "@name", so that messages start "name:line:"
+};
+
+// Refuses a block that would take the state past its memory limit; Lua
+// then collects garbage and, failing that, raises a memory error. Blocks
+// that shrink never fail, as Lua requires.
+void *boundedAlloc(void *ud, void *block, size_t oldSize, size_t newSize) {
+  MenuScriptRun &run = *static_cast<MenuScriptRun *>(ud);
+  size_t old = block ? oldSize : 0;  // without a block, oldSize is a type tag
+  if (newSize == 0) {
+    free(block);
+    run.memoryUsed -= old;
+    return nullptr;
+  }
+  if (newSize > old && newSize - old > run.limits.memoryBytes - run.memoryUsed)
+    return nullptr;
+  void *moved = realloc(block, newSize);
+  if (!moved)
+    return newSize <= old ? block : nullptr;
+  run.memoryUsed = run.memoryUsed - old + newSize;
+  return moved;
+}
+
+void countHook(lua_State *L, lua_Debug *) {
+  MenuScriptRun &run = runOf(L);
+  run.instructionsRun += MENU_SCRIPT_HOOK_STEP;
+  if (run.instructionsRun > run.limits.instructions)
+    luaL_error(L, "menu script \"%s\" ran more than %I instructions: stopped", run.scriptPath,
+               static_cast<lua_Integer>(run.limits.instructions));
+}
+
+// Only reached for an error outside protected mode, which the code below
+// never makes; Lua aborts after it.
+int panic(lua_State *L) {
+  const char *message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "?";
+  fprintf(stderr, "Menu script: unprotected interpreter error: %s\n", message);
+  return 0;
+}
+
+// The one C function behind every script function; its upvalue names the
+// function to call.
+int callScriptFunction(lua_State *L) {
+  const ScriptFunction *function =
+      static_cast<const ScriptFunction *>(lua_touserdata(L, lua_upvalueindex(1)));
+  bool failed = false;
+  try {
+    ScriptArgs args(L);
+    function->call(runOf(L), args);
+  } catch (...) {
+    failed = true;
+  }
+  if (!failed)
+    return 0;
+  // Nothing of C++ lives in this frame any more.
+  return luaL_error(L, "menu script \"%s\": %s ran out of memory", runOf(L).scriptPath, function->name);
+}
+
+// Runs in protected mode: registers the functions, loads the chunk as text
+// and calls it.
+int runChunk(lua_State *L) {
+  const Chunk *chunk = static_cast<const Chunk *>(lua_touserdata(L, 1));
+  for (int i = 0; i < MENU_SCRIPT_FUNCTION_COUNT; i++) {
+    lua_pushlightuserdata(L, const_cast<ScriptFunction *>(&MENU_SCRIPT_FUNCTIONS[i]));
+    lua_pushcclosure(L, callScriptFunction, 1);
+    lua_setglobal(L, MENU_SCRIPT_FUNCTIONS[i].name);
+  }
+  int status = chunk->path ? luaL_loadfilex(L, chunk->path, "t")
+                           : luaL_loadbufferx(L, chunk->source, chunk->size, chunk->chunkName.c_str(), "t");
+  if (status != LUA_OK)
+    return lua_error(L);
+  lua_call(L, 0, 0);
+  return 0;
+}
+
+enum class Outcome { NO_INTERPRETER, FAILED, RAN_TO_END };
+
+Outcome runScript(Scene &scene, const Chunk &chunk, const char *name, const MenuScriptLimits &limits) {
+  MenuScriptRun run;
+  run.scene = &scene;
+  run.renderer = scene.getRenderer();
+  run.scriptPath = name;
+  run.limits = limits;
+  lua_State *L = lua_newstate(boundedAlloc, &run);
+  if (!L) {
+    fputs("Error Initialisation LUA \n", stderr);
+    return Outcome::NO_INTERPRETER;
+  }
+  *static_cast<MenuScriptRun **>(lua_getextraspace(L)) = &run;
+  lua_atpanic(L, panic);
+  lua_sethook(L, countHook, LUA_MASKCOUNT, MENU_SCRIPT_HOOK_STEP);
+  lua_pushcfunction(L, runChunk);
+  lua_pushlightuserdata(L, const_cast<Chunk *>(&chunk));
+  int status = lua_pcall(L, 1, 0, 0);
+  if (status != LUA_OK) {
+    const char *message =
+        lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(the error is not a text)";
+    fprintf(stderr, "error: %s\n", message);
+    if (status == LUA_ERRMEM)
+      fprintf(stderr, "Menu script \"%s\" needed more than %zu bytes of memory: stopped\n", name,
+              limits.memoryBytes);
+    else
+      fprintf(stderr, "Menu script \"%s\" stopped before its end\n", name);
+  }
+  lua_close(L);
+  return status == LUA_OK ? Outcome::RAN_TO_END : Outcome::FAILED;
+}
+
+}  // namespace
+
+bool loadMenuScript(Scene &scene, const char *scriptPath, const char *textPath,
+                    const MenuScriptLimits &limits) {
+  Chunk chunk;
+  chunk.path = scriptPath ? scriptPath : "";
+  Outcome outcome = runScript(scene, chunk, chunk.path, limits);
+  if (outcome == Outcome::NO_INTERPRETER)
+    return false;
+  loadMenuTexts(scene, textPath);
+  scene.sortNodes();
+  return outcome == Outcome::RAN_TO_END;
+}
+
+bool runMenuScriptText(Scene &scene, const char *source, size_t size, const char *name,
+                       const MenuScriptLimits &limits) {
+  Chunk chunk;
+  chunk.source = source ? source : "";
+  chunk.size = source ? size : 0;
+  chunk.chunkName = std::string("@") + (name ? name : "");
+  Outcome outcome = runScript(scene, chunk, name ? name : "", limits);
+  scene.sortNodes();
+  return outcome == Outcome::RAN_TO_END;
+}

@@ -1,0 +1,147 @@
+// The line list of the effect text and its fixed pieces: passes, the
+// vertex-shader head with its constant bindings and input declarations, the
+// pixel-shader head, and the indented join.
+#include <string>
+
+#include "shaderscript/shader_compiler.h"
+#include "shaderscript/shader_names.h"
+
+namespace L = shader_limits;
+
+void ShaderScriptCompiler::appendLine(const std::string &line) {
+  if (line.size() > L::MAX_LINE) {
+    fail("effect line longer than " + std::to_string(L::MAX_LINE) + " characters: " + quoted(line));
+    return;
+  }
+  outputLines_.push_back(line);
+}
+
+void ShaderScriptCompiler::appendInstruction(const std::string &line) {
+  if (ok())
+    appendLine(line);
+}
+
+void ShaderScriptCompiler::emit(const char *mnemonic, const std::string &operands) {
+  appendInstruction(std::string(mnemonic) + " " + operands);
+}
+
+void ShaderScriptCompiler::openPass(int pass) {
+  appendLine("PASS P" + std::to_string(pass));
+  appendLine("{");
+}
+
+void ShaderScriptCompiler::writeVertexShader(int format, int /*sectionMask*/) {
+  maxTemporaries_ = 0;
+  appendLine("");
+  for (int i = 0; i < constantRegisterCount_; i++) {
+    if (constantKinds_[i] == 0)
+      continue;
+    std::string head = "VertexShaderConstant" + std::to_string(registerCountOfKind(constantKinds_[i])) + "[" +
+                       std::to_string(i) + "] = ";
+    if (constantHasValue_[i])
+      appendLine(head + "{ " + constantValueTexts_[i] + " };");
+    else
+      appendLine(head + "<" + constantNames_[i] + ">;");
+  }
+  appendLine("");
+  appendLine("VertexShader =");
+  appendLine("decl");
+  appendLine("{");
+  bool dcl = (format & COMPILE_DCL) != 0;
+  bool morph = (format & FORMAT_MORPH) != 0;
+  if (!dcl && morph) {
+    for (const char *l : {"stream 0;", "float v0[3];", "float v3[3];", "float v7[2];", "stream 1;", "float v1[3];",
+                          "float v4[3];", "float v8[2];"})
+      appendLine(l);
+  }
+  static const struct {
+    int bit;
+    const char *decl[2];
+    const char *dcl[2];
+  } kInputs[] = {
+      {FORMAT_XYZ, {"float v0[3];", nullptr}, {"dcl_position v0", nullptr}},
+      {FORMAT_BLEND, {"float v1[4];", "ubyte v2[4];"}, {"dcl_blendweight v1", "dcl_blendindices v2"}},
+      {FORMAT_NORMAL, {"float v3[3];", nullptr}, {"dcl_normal v3", nullptr}},
+      {FORMAT_DIFFUSE, {"d3dcolor v5[1];", nullptr}, {"dcl_color0 v5", nullptr}},
+      {FORMAT_SPECULAR, {"d3dcolor v6[1];", nullptr}, {"dcl_color1 v6", nullptr}},
+      {FORMAT_TEX0, {"float v7[2];", nullptr}, {"dcl_texcoord0 v7", nullptr}},
+      {FORMAT_TEX1, {"float v8[2];", nullptr}, {"dcl_texcoord1 v8", nullptr}},
+      {FORMAT_TEX2, {"float v9[2];", nullptr}, {"dcl_texcoord2 v9", nullptr}},
+  };
+  if (!dcl && !morph)
+    for (const auto &in : kInputs)
+      if (format & in.bit)
+        for (const char *l : in.decl)
+          if (l)
+            appendLine(l);
+  appendLine("}");
+  appendLine("asm");
+  appendLine("{");
+  appendLine("vs.1.1");
+  if (dcl && morph) {
+    for (const char *l : {"dcl_position0 v0", "dcl_position1 v1", "dcl_normal0 v3", "dcl_normal1 v4", "dcl_texcoord v7"})
+      appendLine(l);
+  } else if (dcl) {
+    for (const auto &in : kInputs)
+      if (format & in.bit)
+        for (const char *l : in.dcl)
+          if (l)
+            appendLine(l);
+  }
+}
+
+void ShaderScriptCompiler::closeVertexShader() {
+  appendLine("};");
+  appendLine("");
+}
+
+// Out becomes the first named variable, r0, before the pixel code is read.
+void ShaderScriptCompiler::writePixelShader() {
+  maxTemporaries_ = 0;
+  for (const char *l : {"PixelShader =", "asm", "{", "ps.1.4", ""})
+    appendLine(l);
+  clearVariables();
+  resolveOperand("Out", false);
+  nextTemporary_ = namedVariableCount_;
+  phaseEmitted_ = false;
+  for (int i = 0; i < pixelConstantCount_; i++)
+    if (!pixelConstantNames_[i].empty())
+      appendLine("def  c" + std::to_string(i) + ", " + pixelConstantValueTexts_[i]);
+  appendLine("");
+}
+
+void ShaderScriptCompiler::closePixelShader() { appendLine("};"); }
+
+void ShaderScriptCompiler::closePass() {
+  appendLine("");
+  appendLine("}");
+}
+
+// A line that begins with "{" opens a level of two blanks after it is
+// written; one that begins with "}" closes it before.
+std::string ShaderScriptCompiler::buildOutputText(int /*program*/) const {
+  if (fatal_)
+    return std::string();
+  size_t length = 0;
+  int level = 0;
+  for (const std::string &line : outputLines_) {
+    if (!line.empty() && line[0] == '}')
+      level = level >= 2 ? level - 2 : 0;
+    length += size_t(level) + line.size() + 1;
+    if (!line.empty() && line[0] == '{')
+      level += 2;
+  }
+  std::string text;
+  text.reserve(length);
+  level = 0;
+  for (const std::string &line : outputLines_) {
+    if (!line.empty() && line[0] == '}')
+      level = level >= 2 ? level - 2 : 0;
+    text.append(size_t(level), ' ');
+    text += line;
+    text += '\n';
+    if (!line.empty() && line[0] == '{')
+      level += 2;
+  }
+  return text;
+}

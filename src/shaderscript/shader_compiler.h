@@ -1,0 +1,212 @@
+// The shader-script compiler: turns a script of the shader-description
+// language into effect text (vs.1.1 vertex shaders, optional ps.1.4 pixel
+// shaders, render states). One compiler object per script; compilers keep
+// all their state in the object, so several may run at once.
+//
+// compile() returns false when a [RENDER_STATE] block is rejected (the text
+// is still produced, the block's states are left out) or when the script is
+// malformed or beyond a limit of the language (then there is no text). In
+// both cases errorText() says what was wrong.
+#ifndef QUORVEL_SHADERSCRIPT_SHADER_COMPILER_H
+#define QUORVEL_SHADERSCRIPT_SHADER_COMPILER_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "math/vector.h"
+#include "shaderscript/render_states.h"
+#include "shaderscript/shader_limits.h"
+
+// A name met in code and the register that holds it.
+struct ShaderVariable {
+  int kind = 0; // 1 constant, 2 temporary or named variable, 3 input, 4 output
+  std::string reg;
+  std::string name;
+  bool written = false; // kind 2: assigned by an earlier statement
+  std::string lostTo;   // the sample call that overwrote its register since
+};
+
+struct ShaderMacro {
+  std::string name;
+  std::string parameters;
+  std::string body; // one statement or value line per line
+};
+
+// The code sections a pass may carry, in compilation order; SHADER last.
+enum ShaderSection {
+  SECTION_INDEX_POSITION,
+  SECTION_INDEX_DIFFUSE,
+  SECTION_INDEX_SPECULAR,
+  SECTION_INDEX_MAPPING0,
+  SECTION_INDEX_MAPPING4 = SECTION_INDEX_MAPPING0 + 4,
+  SECTION_INDEX_SHADER,
+  SECTION_COUNT
+};
+
+class ShaderScriptCompiler {
+public:
+  ShaderScriptCompiler() { reset(); }
+
+  void reset();
+  bool compile(const std::string &script, int flags);
+  // The product as one text; indentation added by nesting.
+  std::string buildOutputText(int program = 0) const;
+  void release() { reset(); }
+
+  const std::string &errorText() const { return errorText_; }
+  // True when the script could not be compiled at all (no text).
+  bool failed() const { return fatal_; }
+  int target() const { return target_; }
+  int selectedTechnique() const { return selectedTechnique_; }
+
+  // Symbol tables, open for tests and for the targets that read them.
+  int constantRegisterCount() const { return constantRegisterCount_; }
+  int findConstant(const std::string &name); // first register, or -1
+  int findPixelConstant(const std::string &name); // index, or -1
+  const std::string *findInputRegister(const std::string &name) const;
+  const std::string *findOutputRegister(const std::string &name) const;
+
+private:
+  struct PassSections {
+    bool present[SECTION_COUNT];
+    std::string text[SECTION_COUNT];
+  };
+
+  // Errors (shader_compiler.cpp).
+  void fail(const std::string &message);
+  bool ok() const { return !fatal_; }
+
+  // Parsing (compile_driver.cpp).
+  void parseScript(const std::string &script);
+  void parseTechnique(const std::string &script, size_t &pos);
+  void parseVertexFormat(const std::string &script, size_t &pos);
+  void parseDefines(const std::string &script, size_t &pos);
+  void parseDeclaration(const std::string &keyword, const std::string &text);
+  void parseRenderStateSection(const std::string &script, size_t &pos);
+  bool readWord(const std::string &script, size_t &pos, std::string &word);
+  std::string readCodeSection(const std::string &script, size_t &pos);
+  std::string readMacroSection(const std::string &script, size_t &pos);
+  void parseMacros(const std::string &text);
+  void declareBuiltins();
+  void generate();
+  int chooseTechnique() const;
+  void inheritSections(int technique);
+  void generatePass(int technique, int pass);
+
+  // Render states (render_state_parser.cpp).
+  bool parseRenderStates(const std::string &script, size_t &pos, RenderStateBlock &block,
+                         std::string &message);
+  void writePassStates(int technique, int pass);
+
+  // Symbol tables (symbols.cpp).
+  void declareConstant(const std::string &name, int kind);
+  void declareConstantArray(const std::string &name, int kind, int count);
+  void setConstantValue(int reg, const Vector4 &value);
+  void declarePixelConstant(const std::string &name, const Vector4 &value);
+  void registerNameMaps();
+  std::string valueText(const Vector4 &v, bool withSuffix) const;
+
+  // Effect text (effect_writer.cpp).
+  void appendInstruction(const std::string &line);
+  void appendLine(const std::string &line);
+  void emit(const char *mnemonic, const std::string &operands);
+  void openPass(int pass);
+  void writeVertexShader(int format, int sectionMask);
+  void closeVertexShader();
+  void writePixelShader();
+  void closePixelShader();
+  void closePass();
+
+  // Operands (operands.cpp).
+  std::string resolveOperand(const std::string &operand, bool isRead);
+  std::string lookupName(const std::string &name, bool relative, const std::string &swizzle, bool isRead);
+  std::string fromVariable(const ShaderVariable &v, bool relative, const std::string &swizzle, bool isRead);
+  std::string newVariable(const std::string &name, bool isRead);
+  std::string zeroRegister();
+  std::string builtinConstant(const char *name);
+  std::string bareRegister(const std::string &reg);
+  bool isMatrixRegister(const std::string &reg) const;
+
+  // Expressions (expressions.cpp, builtins.cpp).
+  std::string compileExpression(const std::string &expr, const std::string &dest);
+  std::string compileAdditive(const std::string &w, size_t at, const std::string &dest);
+  bool compileMultiplicative(const std::string &w, const std::string &dest, std::string &result);
+  std::string compileOperand(const std::string &operand);
+  bool compileBuiltin(const std::string &w, const std::string &dest, std::string &result);
+  std::string compileArgumentInto(const std::string &arg, const std::string &dest);
+  std::string compileArgumentOwn(const std::string &arg);
+  std::string plainArgument(const std::string &fn, const std::string &arg);
+  std::string builtinTrig(const std::string &fn, const std::string &a, const std::string &dest);
+  std::string builtinSinCos(bool cosine, const std::string &a, const std::string &dest);
+  std::string builtinFloor(const std::string &a, const std::string &dest);
+  std::string temporary(const std::string &dest = std::string());
+
+  // Statements (statements.cpp, if_else.cpp).
+  int allocateTemporary();
+  void clearVariables();
+  void compileSection(const std::string &text);
+  void declareDestination(const std::string &statement);
+  void compileStatement(const std::string &statement);
+  std::string callMacro(const ShaderMacro &macro, const std::string &arguments);
+  std::string rewriteIfElse(const std::string &text);
+  void checkDestination(const std::string &name, const std::string &reg);
+  void markWritten(const std::string &name);
+  bool isWritten(const std::string &name) const;
+  int registerLimit() const;
+
+  // Chosen target and flags of the running compilation.
+  int target_ = TARGET_EFFECT;
+  int flags_ = 0;
+
+  // Temporaries and variables of the current code.
+  int namedVariableCount_ = 0;
+  int nextTemporary_ = 0;
+  int macroTemporaryBase_ = 0;
+  int maxTemporaries_ = 0;
+  bool inMacro_ = false;
+  bool inPixelShader_ = false;
+  bool phaseEmitted_ = false;
+  int macroDepth_ = 0;
+  int expressionDepth_ = 0;
+  std::vector<ShaderVariable> variables_;
+  std::vector<ShaderVariable> macroBindings_;
+
+  std::vector<std::string> outputLines_;
+
+  // Constant registers, indexed by the register where a symbol starts.
+  std::string constantNames_[shader_limits::MAX_CONSTANT_REGISTERS];
+  int constantKinds_[shader_limits::MAX_CONSTANT_REGISTERS];
+  bool constantHasValue_[shader_limits::MAX_CONSTANT_REGISTERS];
+  std::string constantValueTexts_[shader_limits::MAX_CONSTANT_REGISTERS];
+  Vector4 constantValues_[shader_limits::MAX_CONSTANT_REGISTERS];
+  int constantRegisterCount_ = 0;
+
+  std::string pixelConstantNames_[shader_limits::MAX_PIXEL_CONSTANTS];
+  std::string pixelConstantValueTexts_[shader_limits::MAX_PIXEL_CONSTANTS];
+  Vector4 pixelConstantValues_[shader_limits::MAX_PIXEL_CONSTANTS];
+  int pixelConstantCount_ = 0;
+
+  std::string textureNames_[shader_limits::MAX_SCRIPT_TEXTURES];
+  int textureCount_ = 0;
+
+  std::vector<std::pair<std::string, std::string>> inputMap_;
+  std::vector<std::pair<std::string, std::string>> outputMap_;
+
+  // Parsed script.
+  RenderStateBlock stateBlocks_[shader_limits::MAX_TECHNIQUES][shader_limits::MAX_PASSES];
+  PassSections sections_[shader_limits::MAX_TECHNIQUES][shader_limits::MAX_PASSES];
+  int techniqueCount_ = 0;
+  int currentPass_ = 0;
+  int passCount_[shader_limits::MAX_TECHNIQUES];
+  int requirements_[shader_limits::MAX_TECHNIQUES];
+  int vertexFormat_ = 0;
+  bool statesAccepted_ = true;
+  std::vector<ShaderMacro> macros_;
+
+  int selectedTechnique_ = -1;
+  std::string errorText_;
+  bool fatal_ = false;
+};
+
+#endif
