@@ -1,5 +1,6 @@
 #include "math/dense_matrix.h"
 
+#include <cfloat>
 #include <cmath>
 #include <utility>
 
@@ -67,12 +68,15 @@ std::unique_ptr<DenseMatrix> DenseMatrix::solve(const DenseMatrix &b) const {
   // A pivot no larger than the rounding error that elimination may have
   // left in it means the system is singular in float precision; dividing
   // by it would hand back infinities or noise as if they were a solution.
-  // That error is bounded by some tens of float epsilons times the sum of the
+  // That error is bounded by some float epsilons times the sum of the
   // magnitudes of everything added into the element, so each element's sum
   // is carried beside the working copy. Unlike a test against the size of
   // a row, this one does not depend on the units of the unknowns (the joint
   // systems mix inertias and masses) nor on the scale of each equation.
-  const float noise = 4e-6f * static_cast<float>(n);
+  // Sixteen float epsilons per unknown: rank-deficient systems (whose last
+  // pivot is pure rounding) stay refused, while a pivot that is merely
+  // small, such as the 1e-5 of [[1, 1], [1, 1 + 1e-5]], is divided by.
+  const float noise = 16.0f * FLT_EPSILON * static_cast<float>(n);
   DenseMatrix w(n, n + 1), size(n, n);
   for (int r = 0; r < n; r++) {
     for (int c = 0; c < n; c++) {

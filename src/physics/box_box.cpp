@@ -6,22 +6,6 @@
 
 namespace {
 
-const int BOX_SEGMENTS[15][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {5, 6}, {6, 7}, {7, 4}, {4, 5},
-                                 {6, 2}, {5, 1}, {4, 0}, {7, 3}, {8, 9}, {10, 11}, {12, 13}};
-
-// A face: outward normal (axis and sign), the corner that fixes its plane,
-// and the two in-plane axes whose half extents bound it.
-struct BoxFace {
-  int normalAxis;
-  float normalSign;
-  int corner;
-  int inPlane1;
-  int inPlane2;
-};
-
-const BoxFace BOX_FACES[6] = {{2, 1, 0, 0, 1},  {1, -1, 3, 0, 2}, {0, -1, 0, 1, 2},
-                              {1, 1, 1, 0, 2},  {0, 1, 2, 2, 1},  {2, -1, 4, 0, 1}};
-
 bool apartOnAxis(Vector3 l, const BoxFrame &a, const BoxFrame &b, Vector3 d) {
   const float ra = absFloat(l.dot(a.halfAxis(0))) + absFloat(l.dot(a.halfAxis(1))) +
                    absFloat(l.dot(a.halfAxis(2)));
@@ -39,8 +23,8 @@ static int crossFaces(PhysicsWorld &w, const BoxFrame &face, const BoxFrame &seg
                       float contactSign, int partner, bool &full) {
   int written = 0;
   for (const BoxFace &f : BOX_FACES) {
-    const Vector3 n = face.axis[f.normalAxis] * f.normalSign;
-    const float planeOffset = n.dot(face.point[f.corner]);
+    const Vector3 n = face.faceNormal(f);
+    const float planeOffset = n.dot(face.point[f.corner[0]]);
     float dist[14];
     for (int p = 0; p < 14; p++)
       dist[p] = n.dot(seg.point[p]) - planeOffset;

@@ -9,6 +9,20 @@
 
 // Sign factors along the box axes 0, 1, 2 of the reference points.
 extern const float BOX_POINT_SIGNS[14][3];
+// The twelve edges, then the three centre lines, as pairs of points.
+extern const int BOX_SEGMENTS[15][2];
+
+// A face: outward normal (axis and sign), its four corners (clockwise seen
+// from outside; the first fixes its plane), and the two in-plane axes whose
+// half extents bound it.
+struct BoxFace {
+  int normalAxis;
+  float normalSign;
+  int corner[4];
+  int inPlane1;
+  int inPlane2;
+};
+extern const BoxFace BOX_FACES[6];
 
 struct BoxFrame {
   Vector3 centre;
@@ -21,6 +35,7 @@ struct BoxFrame {
   void buildPoints(const RigidBody &body);
   // Half axis k: the world axis scaled by its half extent.
   Vector3 halfAxis(int k) const { return axis[k] * halfExtent[k]; }
+  Vector3 faceNormal(const BoxFace &f) const { return axis[f.normalAxis] * f.normalSign; }
 };
 
 #endif

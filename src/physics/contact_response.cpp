@@ -5,84 +5,9 @@
 // processed.
 #include <cmath>
 
-#include "physics/physics_world.h"
+#include "physics/contact_motion.h"
 
-namespace {
-
-const float RESTING_TOLERANCE = 0.00001f;
-const float BEND_THRESHOLD = 0.1f;
-const float BEND_FACTOR = 0.3f;
-const float SLOW_EVENT_SPEED = 0.1f;
-const float BELOW_FRICTION_FACTOR = -0.8f;
-// An impulse denominator below this share of the plain linear one (the
-// pure-normal denominator is never smaller) would make the impulse explode.
-const float SAFE_DENOMINATOR_SHARE = 0.1f;
-
-// The part of the response along n of an impulse direction b applied at
-// the lever r of a body of mass m and world inverse inertia W.
-float responseAlong(Vector3 n, Vector3 b, Vector3 r, float m, const Matrix4 &w) {
-  return (b / m).dot(n) + ((r.cross(b) * w).cross(r)).dot(n);
-}
-
-bool safeDenominator(float denom, float floor) {
-  return std::isfinite(denom) && denom >= floor && floor > 0.0f;
-}
-
-// Removes from the substep's displacement the part that runs into the
-// partner.
-void clipDisplacement(RigidBody &b, Vector3 n) {
-  const float into = n.dot(b.stepDisplacement);
-  if (into < 0.0f)
-    b.stepDisplacement -= n * into;
-}
-
-// Kinetic energy a body gains from the impulse J at its lever r, moving
-// with v and spinning with its own spin: v.J + |J|^2 / 2m for the motion,
-// w.L + (W L).L / 2 for the spin, with L = r x J.
-float energyGain(const RigidBody &b, Vector3 v, Vector3 r, Vector3 J) {
-  const Vector3 L = r.cross(J);
-  return v.dot(J) + 0.5f * J.dot(J) / b.mass + b.spin.dot(L) +
-         0.5f * (L * b.worldInverseInertia).dot(L);
-}
-
-Vector3 bendDirection(Vector3 u) {
-  if (u.length() > BEND_THRESHOLD)
-    u.normalize();
-  return u;
-}
-
-// One contact between two bodies seen from the body: the levers from both
-// centres to the contact point and the velocities of that point on each.
-// The body moves with vi and the partner with vj, the velocities both had
-// when the substep's forces were reset.
-struct PairContactMotion {
-  Vector3 ri, rj;
-  Vector3 ui, uj;
-};
-
-PairContactMotion pairContactMotion(const RigidBody &bi, Vector3 vi, const RigidBody &bj,
-                                    Vector3 vj, Vector3 P) {
-  PairContactMotion m;
-  m.ri = P - bi.position;
-  m.rj = P - bj.position;
-  m.ui = vi + bi.spin.cross(m.ri);
-  m.uj = vj + bj.spin.cross(m.rj);
-  return m;
-}
-
-// Contact c of body i with another body, when it is a resting one: a
-// body contact whose normal relative velocity is (nearly) zero, so that it
-// supports or rubs instead of striking. m receives its motion.
-bool restingBodyContact(const PhysicsWorld &w, int i, Vector3 vi, int c, PairContactMotion &m) {
-  const ContactBuffer &cb = w.contacts;
-  if (cb.kind[c] != CONTACT_BODY)
-    return false;
-  const int j = cb.partner[c];
-  m = pairContactMotion(*w.bodies[i], vi, *w.bodies[j], w.savedVelocity[j], cb.point[c]);
-  return absFloat((m.ui - m.uj).dot(cb.normal[c])) < RESTING_TOLERANCE;
-}
-
-} // namespace
+using namespace contact_motion;
 
 void PhysicsWorld::collideBodyContacts(float dt) {
   for (int s = 0; s < bodyCount; s++) {
@@ -123,8 +48,12 @@ void PhysicsWorld::collideBodyContacts(float dt) {
     accumulateBodyContacts(i);
     if (eventsEnabled)
       recordBodyEvents(i, vi);
-    applyBodyImpacts(i, vi, dt);
-    applyBodySupportAndFriction(i, vi);
+    if (solverMode == 0) {
+      applyBodyPartnersMode0(i, vi, dt);
+    } else {
+      applyBodyImpacts(i, vi, dt);
+      applyBodySupportAndFriction(i, vi);
+    }
   }
 }
 
@@ -317,27 +246,17 @@ void PhysicsWorld::collideStaticContacts(float dt) {
       continue;
     bi.contactMarks += 1;
     gatherSupport(i);
-    applyStaticContacts(i, dt);
+    accumulateStaticContacts(i);
+    if (solverMode == 0)
+      applyStaticContactsMode0(i, dt);
+    else
+      applyStaticContacts(i, dt);
   }
 }
 
-namespace {
 
-int partnerCode(const ContactBuffer &cb, int c) {
-  return cb.kind[c] == CONTACT_PLANE ? cb.partner[c] : cb.partner[c] + 4096;
-}
-
-} // namespace
-
-// Planes and static meshes: per partner code the mean normal and point,
-// then per contact an impact impulse whose direction carries the friction
-// (normal minus friction times the contact-point velocity), and for resting
-// contacts the support force with Coulomb friction.
-void PhysicsWorld::applyStaticContacts(int i, float dt) {
-  RigidBody &bi = *bodies[i];
-  const float mi = bi.mass;
-  const Vector3 vi = bi.velocity;
-
+// Planes and static meshes: per partner code the mean normal and point.
+void PhysicsWorld::accumulateStaticContacts(int) {
   partnerListCount = 0;
   for (int c = 0; c < contacts.count; c++) {
     const int code = partnerCode(contacts, c);
@@ -364,7 +283,15 @@ void PhysicsWorld::applyStaticContacts(int i, float dt) {
     acc.pointSum = acc.pointSum.divideByInt(acc.count);
     acc.normalSum.normalize();
   }
+}
 
+// Mode 1: per contact an impact impulse whose direction carries the
+// friction (normal minus friction times the contact-point velocity), and
+// for resting contacts the support force with Coulomb friction.
+void PhysicsWorld::applyStaticContacts(int i, float dt) {
+  RigidBody &bi = *bodies[i];
+  const float mi = bi.mass;
+  const Vector3 vi = bi.velocity;
   const float count = static_cast<float>(contacts.count);
   const float floor = SAFE_DENOMINATOR_SHARE / mi;
   for (int c = 0; c < contacts.count; c++) {

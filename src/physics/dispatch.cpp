@@ -11,21 +11,6 @@ int sphereTreeRoot(const RigidBody &b) { return b.sphereTree ? b.sphereTree->cou
 
 } // namespace
 
-// The sphere routine of a sphere against a cylinder is the cylinder routine
-// run from the cylinder's side; its contacts are turned round to read from
-// the sphere's side.
-int PhysicsWorld::collideSphereCylinder(int body, int partner, Vector3 centre, float radius,
-                                        int writeFlag) {
-  const int first = contacts.count;
-  const int r = collideCylinderSphere(partner, body, centre, radius, writeFlag);
-  if (writeFlag != 0)
-    for (int e = first; e < contacts.count; e++) {
-      contacts.normal[e] = -contacts.normal[e];
-      contacts.partner[e] = partner;
-    }
-  return r;
-}
-
 int PhysicsWorld::collideBodies(int body, int partner, int writeFlag) {
   RigidBody &a = *bodies[body];
   RigidBody &b = *bodies[partner];

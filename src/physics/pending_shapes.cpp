@@ -1,14 +1,9 @@
-// Contact routines of spheres, cylinders, trees of oriented boxes and sphere
-// trees. The dispatch, the plane walks and the separation already call them;
-// until those shapes are simulated each reports no contact and writes
-// nothing, so such bodies only meet planes.
+// Contact routines of trees of oriented boxes and sphere trees. The
+// dispatch, the plane walks and the separation already call them; until
+// those shapes are simulated each reports no contact and writes nothing,
+// so such bodies only meet planes.
 #include "physics/physics_world.h"
 
-int PhysicsWorld::collideSphereSphere(int, int, int) { return 0; }
-int PhysicsWorld::collideBoxSphere(int, int, int) { return 0; }
-int PhysicsWorld::collideSphereBox(int, int, int) { return 0; }
-int PhysicsWorld::collideCylinderSphere(int, int, Vector3, float, int) { return 0; }
-int PhysicsWorld::collideCylinderCylinder(int, int, int) { return 0; }
 int PhysicsWorld::collideObbTrees(int, int, ObbTreeNode *, ObbTreeNode *, int, int) { return 0; }
 int PhysicsWorld::collideObbTreeBox(int, int, ObbTreeNode *, int) { return 0; }
 int PhysicsWorld::collideBoxObbTree(int, int, ObbTreeNode *, int) { return 0; }
@@ -21,6 +16,6 @@ int PhysicsWorld::collideSphereTrees(int, int, int, int, int, int) { return 0; }
 int PhysicsWorld::collideSphereTreeSphere(int, int, int, int) { return 0; }
 int PhysicsWorld::collideSphereSphereTree(int, int, int, int) { return 0; }
 int PhysicsWorld::collideSphereTreeCylinder(int, int, int, int) { return 0; }
-int PhysicsWorld::collideCylinderSphereTree(int, int, int, int) { return 0; }
 int PhysicsWorld::collideSphereTreeObbTree(int, int, int, ObbTreeNode *, int) { return 0; }
 int PhysicsWorld::collideObbTreeSphereTree(int, int, ObbTreeNode *, int, int) { return 0; }
+int PhysicsWorld::collideCylinderSphereTree(int, int, int, int) { return 0; }

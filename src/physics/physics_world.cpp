@@ -1,5 +1,7 @@
 #include "physics/physics_world.h"
 
+#include "physics/joint.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +12,9 @@ PhysicsWorld::PhysicsWorld() {
   std::memset(support, 0, sizeof support);
   for (int k = 0; k < BODY_TABLE_SIZE; k++)
     bodies[k] = nullptr;
+  for (int k = 0; k < MAX_JOINT_GROUPS; k++)
+    jointLists[k] = nullptr;
+  std::memset(jointed, 0, sizeof jointed);
   for (int k = 0; k < MAX_PLANES; k++) {
     planeRestitution[k] = 0.0f;
     planeFriction[k] = 0.0f;
@@ -25,6 +30,7 @@ PhysicsWorld::PhysicsWorld() {
 }
 
 PhysicsWorld::~PhysicsWorld() {
+  reset();
   delete[] partnerAccumulators;
   events.clear();
 }
@@ -82,7 +88,27 @@ void PhysicsWorld::reset() {
   staticItemCount = 0;
   bodyCount = 0;
   planeCount = 0;
+  for (int g = 0; g < jointGroupCount; g++) {
+    for (Joint *j = jointLists[g]; j;) {
+      Joint *next = j->next;
+      delete j;
+      j = next;
+    }
+    jointLists[g] = nullptr;
+  }
   jointGroupCount = 0;
+}
+
+int PhysicsWorld::addJointGroup(Joint *first) {
+  if (jointGroupCount >= MAX_JOINT_GROUPS || !first || !validJointGroup(first))
+    return -1;
+  for (int k = 0; k < first->groupBodiesUsed; k++) {
+    const RigidBody *b = first->groupBodies[k];
+    if (b->index < 0 || b->index >= bodyCount || bodies[b->index] != b)
+      return -1;
+  }
+  jointLists[jointGroupCount] = first;
+  return jointGroupCount++;
 }
 
 void PhysicsWorld::resetBodies() {
@@ -96,6 +122,8 @@ void PhysicsWorld::resetBodies() {
 void PhysicsWorld::step() {
   if (solverMode == 1)
     stepMode1();
+  else if (solverMode == 0)
+    stepMode0();
 }
 
 ContactEvent *PhysicsWorld::appendEvent() {

@@ -16,33 +16,20 @@
 #include "math/matrix4.h"
 #include "math/rigid_body.h"
 #include "math/vector.h"
+#include "physics/contact_buffer.h"
 
 class MeshGeometry;
+struct Joint;
 
 const int MAX_BODIES = 64;
 const int BODY_TABLE_SIZE = 192;
 const int MAX_PLANES = 16;
 const int MAX_STATIC_ITEMS = 32;
-const int MAX_CONTACTS = 4096;
 const int MAX_PARTNERS = 64;
 const int MAX_JOINT_GROUPS = 128;
 const int MAX_SUPPORT_POINTS = 32;
 // Plane codes 0..4095, then 32 static items of 4096 face codes each.
 const int PARTNER_CODE_COUNT = 0x21000;
-
-enum ContactKind { CONTACT_PLANE = 1, CONTACT_BODY = 2, CONTACT_MESH = 3 };
-
-// Contacts of the body being processed, as a structure of arrays.
-struct ContactBuffer {
-  float depth[MAX_CONTACTS];
-  Vector3 normal[MAX_CONTACTS];
-  Vector3 point[MAX_CONTACTS];
-  Vector3 bodyPoint[MAX_CONTACTS];
-  Vector3 partnerPoint[MAX_CONTACTS];
-  int kind[MAX_CONTACTS];
-  int partner[MAX_CONTACTS];
-  int count = 0;
-};
 
 // Sums of one body's contacts against one partner.
 struct ContactAccumulator {
@@ -90,6 +77,9 @@ public:
   int sphereTreeLeafLevel = 3;
   IndexedList<ContactEvent> events;
   int solverMode = 1;
+  // First joint of each joint group; the joints are the world's from
+  // addJointGroup on, and reset deletes them.
+  Joint *jointLists[MAX_JOINT_GROUPS];
   int jointGroupCount = 0;
   StaticMeshItem staticItems[MAX_STATIC_ITEMS];
   int staticItemCount = 0;
@@ -134,18 +124,25 @@ public:
   int addPlane(float a, float b, float c, float d, float restitution, float friction);
   int addStaticItem(MeshGeometry *mesh, const Matrix4 &matrix, float restitution,
                     float friction);
+  // Adds a group of joints allocated with new and linked through next; the
+  // world then owns them. Returns the group's index, or -1 (the world takes
+  // nothing) when the groups are full or a joint lacks a body its type
+  // needs, a body is not registered, or the group's bodies do not fit.
+  int addJointGroup(Joint *first);
   void setGravity(float g) { gravity = g; }
   void setSubsteps(int n) { substeps = n; }
   void setTimeStep(float t) { timeStep = t; }
   void setSeparation(uint8_t flag) { separationEnabled = flag; }
   void setRestCountdown(int n) { restCountdownStart = n; }
   void selectStepMode1() { solverMode = 1; }
+  void selectStepMode0() { solverMode = 0; }
   void clearPlanes() { planeCount = 0; }
   void reset();
   void resetBodies();
 
   void step();
   void stepMode1();
+  void stepMode0();
 
   // Pair bitsets: bit j * 64 + i for the pair (i, j), i * 65 for body i
   // against the static world.
@@ -163,13 +160,21 @@ public:
   int collideBodies(int body, int partner, int writeFlag);
   int collideBoxBox(int body, int partner, int writeFlag);
 
-  // Contact routines of the round and tree shapes. The dispatch reaches
-  // them already; until their shapes are simulated they report no contact.
+  // Contact routines of the round shapes: thin wrappers over the plain
+  // shape-pair functions of round_shapes.h.
   int collideSphereSphere(int body, int partner, int writeFlag);
+  int collideSphereWithBodySphere(int body, int partner, float x, float y, float z, float radius,
+                                  int writeFlag);
+  int collideBodySphereWithSphere(int body, int partner, float x, float y, float z, float radius,
+                                  int writeFlag);
+  int collideFreeSpheres(int body, int partner, float x1, float y1, float z1, float radius1,
+                         float x2, float y2, float z2, float radius2, int writeFlag);
   int collideBoxSphere(int body, int partner, int writeFlag);
   int collideSphereBox(int body, int partner, int writeFlag);
   int collideCylinderSphere(int body, int partner, Vector3 centre, float radius, int writeFlag);
   int collideCylinderCylinder(int body, int partner, int writeFlag);
+  // Contact routines of the tree shapes. The dispatch reaches them already;
+  // until their shapes are simulated they report no contact.
   int collideObbTrees(int body, int partner, ObbTreeNode *a, ObbTreeNode *b, int writeFlag,
                       int depth);
   int collideObbTreeBox(int body, int partner, ObbTreeNode *node, int writeFlag);
@@ -243,6 +248,15 @@ private:
   void beginStep(int &nsub, float &dt);
   void prepareSubstep();
   void integrateBodies(float dt);
+  // Jointed bodies are moved by their group's solve, not by integrateBodies.
+  uint8_t jointed[MAX_BODIES];
+  void markJointedBodies();
+  void solveJointGroups(float dt);
+  void solveJointGroup(int g, float dt);
+  void runSubsteps(int nsub, float dt);
+  void applyBodyPartnersMode0(int i, Vector3 vi, float dt);
+  void accumulateStaticContacts(int i);
+  void applyStaticContactsMode0(int i, float dt);
   void integrateBody(RigidBody &b, float dt);
   bool passesRestTest(const RigidBody &b) const;
   void resetForces();

@@ -127,8 +127,10 @@ int PhysicsWorld::collideCylinderPlane(int body, int plane, int writeFlag) {
     return 0;
   if (writeFlag == 0)
     return 1;
-  appendContact(CONTACT_PLANE, plane, n, e1, 0.0f);
-  appendContact(CONTACT_PLANE, plane, n, e2, 0.0f);
+  // Lying (or standing) wholly below the plane: both rim points carry their
+  // depth, so that the push-out lifts the cylinder out of the plane.
+  appendContact(CONTACT_PLANE, plane, n, e1, -d1);
+  appendContact(CONTACT_PLANE, plane, n, e2, -d2);
   return 1;
 }
 

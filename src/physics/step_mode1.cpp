@@ -126,7 +126,7 @@ void PhysicsWorld::integrateBody(RigidBody &b, float dt) {
 void PhysicsWorld::integrateBodies(float dt) {
   for (int s = 0; s < bodyCount; s++) {
     RigidBody &b = *bodies[sortTable[s].body];
-    if (b.fixed)
+    if (b.fixed || jointed[sortTable[s].body])
       continue;
     b.savedPosition = b.position;
     b.savedVelocity = b.velocity;
@@ -228,10 +228,13 @@ void PhysicsWorld::applyCorrections() {
       contacts.count = 0;
       if (collidePlane(i, p, 1) != 1)
         continue;
+      // Only a penetration pushes: a round body within the margin above the
+      // plane has a negative depth, and pushing by its size would lift it
+      // off the plane it rests on.
       float dmax = 0.0f;
       for (int c = 0; c < contacts.count; c++)
-        if (absFloat(contacts.depth[c]) > dmax)
-          dmax = absFloat(contacts.depth[c]);
+        if (contacts.depth[c] > dmax)
+          dmax = contacts.depth[c];
       if (dmax > 0.0f && contacts.count > 0)
         b.position += contacts.normal[0] * dmax;
     }
@@ -261,9 +264,17 @@ void PhysicsWorld::stepMode1() {
   int nsub = 0;
   float dt = 0.0f;
   beginStep(nsub, dt);
+  runSubsteps(nsub, dt);
+}
+
+// The substeps, the same in both solver modes; the contact response chooses
+// the mode's answers.
+void PhysicsWorld::runSubsteps(int nsub, float dt) {
+  markJointedBodies();
   for (int s = 0; s < nsub; s++) {
     prepareSubstep();
     integrateBodies(dt);
+    solveJointGroups(dt);
     resetForces();
     collideBodyContacts(dt);
     collideStaticContacts(dt);

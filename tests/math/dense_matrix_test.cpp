@@ -57,6 +57,26 @@ TEST(DenseMatrix, RandomSystemsPassTheResidualCheck) {
   }
 }
 
+// A system that is merely ill-conditioned is still solved: its small pivot
+// is far above the rounding error of the elimination.
+TEST(DenseMatrix, SmallPivotsAboveRoundingAreSolved) {
+  DenseMatrix a(2, 2), b(2, 1);
+  a.at(0, 0) = 1;
+  a.at(0, 1) = 1;
+  a.at(1, 0) = 1;
+  a.at(1, 1) = 1 + 1e-5f;
+  b.at(0, 0) = 2;
+  b.at(1, 0) = 2 + 1e-5f;
+  auto x = a.solve(b);
+  ASSERT_TRUE(x);
+  EXPECT_NEAR(x->at(0, 0), 1.0f, 0.05f);
+  EXPECT_NEAR(x->at(1, 0), 1.0f, 0.05f);
+  // Scaled by 1e-4 it is the same system.
+  a.scale(1e-4f);
+  b.scale(1e-4f);
+  EXPECT_TRUE(a.solve(b));
+}
+
 TEST(DenseMatrix, SingularSystemsGiveNull) {
   Random rnd(4);
   for (int trial = 0; trial < 100; trial++) {

@@ -114,12 +114,15 @@ TEST(PlaneContacts, UprightCylinderCrossingThePlane) {
   EXPECT_NEAR(f.world->contacts.bodyPoint[0].y, FLOOR - 0.005f, 1e-6f);
 }
 
+// The two rim points carry their depth (a lying cylinder is pushed out of
+// the floor instead of sinking through it).
 TEST(PlaneContacts, LyingCylinderBelowThePlaneGivesTwoFlatContacts) {
   Floor f;
   f.placeCylinder(Vector3(1, 0, 0), FLOOR + 0.009f);
   auto c = f.run([](PhysicsWorld &w) { return w.collidePlane(0, 0, 1); });
   ASSERT_EQ(c.size(), 2u);
-  EXPECT_EQ(c[0].depth, 0.0f);
+  EXPECT_NEAR(c[0].depth, 0.001f, 1e-6f);
+  EXPECT_NEAR(c[1].depth, 0.001f, 1e-6f);
   EXPECT_NEAR(c[0].point.x, 0.02f, 1e-6f);
   EXPECT_NEAR(c[1].point.x, -0.02f, 1e-6f);
 }

@@ -1,0 +1,106 @@
+// Spheres and cylinders in the game's world settings: gravity -9.8, ten
+// substeps of 16 ms x 0.0002, separation on, a rest countdown of a frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "math/rigid_body.h"
+#include "physics/physics_world.h"
+
+namespace {
+
+const float FRAME = 16.0f * 0.0002f;
+
+void gameSettings(PhysicsWorld &w) {
+  w.setGravity(-9.8f);
+  w.setSubsteps(10);
+  w.setSeparation(1);
+  w.setRestCountdown(1);
+  w.setTimeStep(FRAME);
+}
+
+void makeBall(RigidBody &b, float r, Vector3 p) {
+  b.clear();
+  b.shapeType = SHAPE_SPHERE;
+  b.radius = r;
+  b.setMass(1.0f);
+  b.orientation.setIdentity();
+  b.position = p;
+}
+
+void makeRoller(RigidBody &b, float r, float len, Vector3 axis, Vector3 p) {
+  b.clear();
+  b.shapeType = SHAPE_CYLINDER;
+  b.radius = r;
+  b.cylinderLength = len;
+  b.cylinderAxis = axis;
+  b.setMass(1.0f);
+  b.orientation.setIdentity();
+  b.position = p;
+}
+
+// A sphere released on a slope of angle a rolls without slipping: its
+// centre runs along the slope with acceleration (5/7) g sin a, slower
+// than the g sin a of a body that slides without friction.
+TEST(RoundMotion, SphereRollsDownASlopeAtTheRateOfARollingSphere) {
+  const float a = 0.2f, r = 0.005f, g = 9.8f;
+  PhysicsWorld w;
+  w.addPlane(std::sin(a), std::cos(a), 0, 0, 0.0f, 0.7f);
+  RigidBody ball;
+  const Vector3 n(std::sin(a), std::cos(a), 0);
+  makeBall(ball, r, n * r);
+  w.addBody(&ball);
+  gameSettings(w);
+  w.setRestCountdown(0);
+  w.resetBodies();
+  const Vector3 start = ball.position;
+  const int frames = 60;
+  for (int f = 0; f < frames; f++)
+    w.step();
+  const float t = frames * FRAME;
+  const Vector3 down(std::cos(a), -std::sin(a), 0);
+  const float run = (ball.position - start).dot(down);
+  const float rolling = 0.5f * (5.0f / 7.0f) * g * std::sin(a) * t * t;
+  EXPECT_NEAR(run, rolling, 0.1f * rolling);
+  // It stays on the slope and turns with its motion.
+  EXPECT_NEAR((ball.position).dot(n), r, 0.1f * r);
+  EXPECT_GT(ball.spin.length() * r, 0.8f * ball.velocity.length());
+}
+
+struct RestCase {
+  const char *name;
+  Vector3 axis;      // the cylinder's axis in the world (it starts unturned)
+  float restHeight;  // of its centre above the floor
+};
+
+// A cylinder dropped a little above the floor on its side or on its end
+// comes to rest there, still lying or standing.
+TEST(RoundMotion, CylinderRestsOnItsSideAndOnItsEnd) {
+  const float r = 0.005f, len = 0.02f;
+  const RestCase cases[] = {{"side", {1, 0, 0}, r}, {"end", {0, 1, 0}, len / 2}};
+  for (const RestCase &c : cases) {
+    PhysicsWorld w;
+    w.addPlane(0, 1, 0, 0, 0.5f, 0.7f);
+    RigidBody cyl;
+    makeRoller(cyl, r, len, c.axis, Vector3(0, c.restHeight + 0.002f, 0));
+    w.addBody(&cyl);
+    gameSettings(w);
+    w.resetBodies();
+    for (int f = 0; f < 200; f++)
+      w.step();
+    // From here on it stays where it lies: the floor holds it at its
+    // height and it neither drifts nor turns.
+    const Vector3 settled = cyl.position;
+    for (int f = 0; f < 100; f++)
+      w.step();
+    EXPECT_NEAR(cyl.position.y, c.restHeight, 0.1f * r) << c.name;
+    EXPECT_LT((cyl.position - settled).length(), 0.01f * r) << c.name;
+    EXPECT_LT(cyl.spin.length(), 1e-3f) << c.name;
+    Matrix4 m;
+    cyl.rotationMatrix(m);
+    Vector3 axis = c.axis * m;
+    EXPECT_GT(std::fabs(axis.dot(c.axis)), 0.99f) << c.name;
+  }
+}
+
+} // namespace
