@@ -177,6 +177,10 @@ case "$mode" in
     ensure_display
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    # Mesa's llvmpipe then draws in the calling thread: no rasterizer threads
+    # are alive at exit, where LeakSanitizer's stop-the-world check has been
+    # seen to crash on them (all tests passed, the run failed).
+    export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
     [ -f tools/lsan.supp ] && export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
     status=0
     ctest --test-dir build/asan --output-on-failure -j"$jobs" 2>&1 | tee build/ctest.log || status=1

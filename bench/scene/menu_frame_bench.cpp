@@ -12,9 +12,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "render/gfx/gl/gfx_gl.h"
+#include "render/gfx/gl/gfx_gl_platform.h"
 #include "render/renderer.h"
 #include "scene/menu_scene.h"
 #include "scene/menu_script.h"
@@ -87,8 +88,8 @@ void BM_MainMenuFrame(benchmark::State &state) {
     state.SkipWithError("cannot write the models");
     return;
   }
-  GlPlatform platform(false);
-  Renderer *renderer = new Renderer(&platform);
+  std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(false);
+  Renderer *renderer = new Renderer(platform.get());
   if (renderer->setVideoMode(800, 600, 2) != 1) {
     state.SkipWithError("no video mode");
     delete renderer;
@@ -118,7 +119,7 @@ void BM_MainMenuFrame(benchmark::State &state) {
   }
   renderer->releaseAll();
   delete renderer;
-  platform.closeWindow();
+  platform->closeWindow();
   std::string rm = "rm -rf " + dir;
   (void)system(rm.c_str());
 }

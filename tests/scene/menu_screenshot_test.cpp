@@ -8,10 +8,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "render/gfx/gl/gfx_gl.h"
+#include "render/gfx/gl/gfx_gl_platform.h"
 #include "render/renderer.h"
 #include "scene/menu_draw.h"
 #include "scene/menu_scene.h"
@@ -49,7 +50,7 @@ bool savePng(const std::string &path, const std::vector<unsigned char> &rgba, in
 
 class MenuScreenshot : public ::testing::Test {
 protected:
-  GlPlatform platform{false};
+  std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(false);
   Renderer *renderer = nullptr;
   RenderedScene scene;
   std::vector<unsigned char> image;  // top row first
@@ -57,7 +58,7 @@ protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY"))
       GTEST_SKIP() << "no X display";
-    renderer = new Renderer(&platform);
+    renderer = new Renderer(platform.get());
     ASSERT_EQ(renderer->setVideoMode(W, H, 2), 1);
     renderer->setupViewportMatrix();
     scene.renderer = renderer;
@@ -68,7 +69,7 @@ protected:
       renderer->releaseAll();
       delete renderer;
     }
-    platform.closeWindow();
+    platform->closeWindow();
   }
   void grab() {
     image.assign(size_t(W) * H * 4, 0);
@@ -159,8 +160,8 @@ TEST_F(MenuScreenshot, WidgetsShowWhereTheCameraPutsThem) {
 TEST(MenuSceneShot, TextsShowCentredOnTheirWidgets) {
   if (!std::getenv("DISPLAY"))
     GTEST_SKIP() << "no X display";
-  GlPlatform platform{false};
-  Renderer *renderer = new Renderer(&platform);
+  std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(false);
+  Renderer *renderer = new Renderer(platform.get());
   ASSERT_EQ(renderer->setVideoMode(W, H, 2), 1);
   renderer->setupViewportMatrix();
   std::string square = scratchPath("shot_upright.3ds");
@@ -226,7 +227,7 @@ TEST(MenuSceneShot, TextsShowCentredOnTheirWidgets) {
   }
   renderer->releaseAll();
   delete renderer;
-  platform.closeWindow();
+  platform->closeWindow();
 }
 
 }  // namespace
