@@ -26,7 +26,9 @@ function(quorvel_test name)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   if(ARG_DISPLAY)
-    set_tests_properties(${name} PROPERTIES LABELS display)
+    # Windowed tests share one X server and one GL driver: run them one at
+    # a time, or a loaded machine makes some fail to open their window.
+    set_tests_properties(${name} PROPERTIES LABELS display RESOURCE_LOCK display)
   endif()
 endfunction()
 
