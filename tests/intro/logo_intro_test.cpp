@@ -43,6 +43,12 @@ protected:
     intro.timer.start();
   }
 
+  // The intro is cleaned up while its renderer still exists.
+  void TearDown() override {
+    intro.cleanup();
+    RecordingFixture::TearDown();
+  }
+
   // Lets go of what the device still holds bound from the last draws (a
   // texture, a vertex stream), as the next frame's first draws would.
   void unbindAll() {
