@@ -165,7 +165,7 @@ TEST(MenuSceneShot, TextsShowCentredOnTheirWidgets) {
   ASSERT_EQ(renderer->setVideoMode(W, H, 2), 1);
   renderer->setupViewportMatrix();
   std::string square = scratchPath("shot_upright.3ds");
-  SquareSpec upright;
+  SquareShape upright;
   upright.upright = true;
   upright.halfWidth = 120.0f;
   upright.halfHeight = 40.0f;

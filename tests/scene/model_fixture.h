@@ -25,7 +25,7 @@ inline std::string scratchPath(const char *name) {
   return dir + name;
 }
 
-struct SquareSpec {
+struct SquareShape {
   float z = 0.0f;          // file z of the square (model -y)
   float height = 0.0f;     // file y added to the last two corners (model z)
   bool objectNodeFirst = true;
@@ -38,32 +38,32 @@ struct SquareSpec {
 
 // Corners (-1,-1), (1,-1), (1,1), (-1,1) with texels (0,0), (1,0), (1,1),
 // (0,1); two faces.
-inline bool writeSquare3ds(const std::string &path, const SquareSpec &spec = SquareSpec()) {
+inline bool writeSquare3ds(const std::string &path, const SquareShape &shape = SquareShape()) {
   Lib3dsFile *file = lib3ds_file_new();
   Lib3dsMesh *mesh = lib3ds_mesh_new("SQUARE");
   lib3ds_mesh_new_point_list(mesh, 4);
   lib3ds_mesh_new_texel_list(mesh, 4);
   const float xy[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
   for (int i = 0; i < 4; i++) {
-    mesh->pointL[i].pos[0] = xy[i][0] * spec.halfWidth;
-    mesh->pointL[i].pos[1] = xy[i][1] * spec.halfHeight + (i >= 2 ? spec.height : 0.0f);
-    mesh->pointL[i].pos[2] = spec.z;
-    if (spec.upright) {
-      mesh->pointL[i].pos[1] = -spec.z;
-      mesh->pointL[i].pos[2] = xy[i][1] * spec.halfHeight;
+    mesh->pointL[i].pos[0] = xy[i][0] * shape.halfWidth;
+    mesh->pointL[i].pos[1] = xy[i][1] * shape.halfHeight + (i >= 2 ? shape.height : 0.0f);
+    mesh->pointL[i].pos[2] = shape.z;
+    if (shape.upright) {
+      mesh->pointL[i].pos[1] = -shape.z;
+      mesh->pointL[i].pos[2] = xy[i][1] * shape.halfHeight;
     }
     mesh->texelL[i][0] = xy[i][0] > 0 ? 1.0f : 0.0f;
     mesh->texelL[i][1] = xy[i][1] > 0 ? 1.0f : 0.0f;
   }
-  int faces = spec.badFace ? 3 : 2;
+  int faces = shape.badFace ? 3 : 2;
   lib3ds_mesh_new_face_list(mesh, faces);
   const unsigned short idx[3][3] = {{0, 1, 2}, {0, 2, 3}, {0, 2, 9}};
   for (int f = 0; f < faces; f++)
     for (int k = 0; k < 3; k++)
       mesh->faceL[f].points[k] = idx[f][k];
   lib3ds_file_insert_mesh(file, mesh);
-  Lib3dsNode *node = spec.objectNodeFirst ? lib3ds_node_new_object() : lib3ds_node_new_ambient();
-  strcpy(node->name, spec.objectNodeFirst ? "SQUARE" : "$AMBIENT$");
+  Lib3dsNode *node = shape.objectNodeFirst ? lib3ds_node_new_object() : lib3ds_node_new_ambient();
+  strcpy(node->name, shape.objectNodeFirst ? "SQUARE" : "$AMBIENT$");
   node->parent_id = LIB3DS_NO_PARENT;
   lib3ds_file_insert_node(file, node);
   bool ok = lib3ds_file_save(file, path.c_str()) != 0;

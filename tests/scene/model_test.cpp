@@ -18,7 +18,7 @@ std::string tempPath(const char *name) { return scratchPath(name); }
 
 TEST(ModelCache, OneModelPerPathFreedWithItsLastUser) {
   std::string path = tempPath("shared.3ds");
-  ASSERT_TRUE(writeSquare3ds(path, SquareSpec{0.0f, -3.0f}));
+  ASSERT_TRUE(writeSquare3ds(path, SquareShape{0.0f, -3.0f}));
   {
     Button first, second;
     ASSERT_TRUE(first.load(path.c_str()));
@@ -39,7 +39,7 @@ TEST(ModelCache, OneModelPerPathFreedWithItsLastUser) {
 
 TEST(ModelCache, AFileBecomesYUpGeometryWithFlippedTexelsAndFacesTurned) {
   std::string path = tempPath("square.3ds");
-  ASSERT_TRUE(writeSquare3ds(path, SquareSpec{5.0f, 0.0f, true, true}));
+  ASSERT_TRUE(writeSquare3ds(path, SquareShape{5.0f, 0.0f, true, true}));
   Graphic g;
   ASSERT_TRUE(g.load(path.c_str()));
   const MeshGeometry &geometry = g.model->geometry;
@@ -71,7 +71,7 @@ TEST(ModelCache, UnreadableFileIsReportedOnceAndNoObjectNodeGivesNoVertices) {
   EXPECT_FALSE(a.pick(Matrix4(), Vector3(0, 0, 0), Camera()));
 
   std::string ambient = tempPath("ambient.3ds");
-  ASSERT_TRUE(writeSquare3ds(ambient, SquareSpec{0.0f, 0.0f, false}));
+  ASSERT_TRUE(writeSquare3ds(ambient, SquareShape{0.0f, 0.0f, false}));
   Graphic g;
   ASSERT_TRUE(g.load(ambient.c_str()));
   EXPECT_EQ(g.model->geometry.vertexCount, 0);

@@ -94,7 +94,7 @@ void GlDevice::lightVertices(const unsigned char *v, int stride, const GfxVertex
     float rgb[3] = {material.emissive.r + global[0] * material.ambient.r,
                     material.emissive.g + global[1] * material.ambient.g,
                     material.emissive.b + global[2] * material.ambient.b};
-    float spec[3] = {0, 0, 0};
+    float specularSum[3] = {0, 0, 0};
     for (int i = 0; i < LIGHTS; i++) {
       if (!lightOn[i])
         continue;
@@ -127,16 +127,16 @@ void GlDevice::lightVertices(const unsigned char *v, int stride, const GfxVertex
         V3 half = unit(V3{toLight.x + toEye.x, toLight.y + toEye.y, toLight.z + toEye.z});
         float s = dot(normal, half);
         float power = s > 0.0f ? attenuation * std::pow(s, material.power) : 0.0f;
-        spec[0] += power * l.specular.r * material.specular.r;
-        spec[1] += power * l.specular.g * material.specular.g;
-        spec[2] += power * l.specular.b * material.specular.b;
+        specularSum[0] += power * l.specular.r * material.specular.r;
+        specularSum[1] += power * l.specular.g * material.specular.g;
+        specularSum[2] += power * l.specular.b * material.specular.b;
       }
     }
     unsigned char *out = &scratchColors[static_cast<size_t>(k) * 4];
     unsigned char *outSpec = &scratchSpecular[static_cast<size_t>(k) * 4];
     for (int c = 0; c < 3; c++) {
       out[c] = static_cast<unsigned char>(clamp01(rgb[c]) * 255.0f + 0.5f);
-      outSpec[c] = static_cast<unsigned char>(clamp01(spec[c]) * 255.0f + 0.5f);
+      outSpec[c] = static_cast<unsigned char>(clamp01(specularSum[c]) * 255.0f + 0.5f);
     }
     out[3] = static_cast<unsigned char>(clamp01(md.a) * 255.0f + 0.5f);
     outSpec[3] = 255;
