@@ -1,10 +1,21 @@
 // Narrow-phase dispatch: the contact routine of an ordered pair of shapes.
+#include <cmath>
+
 #include "physics/physics_world.h"
 
 namespace {
 
+// A cylinder's radius is that of its cross-section; the sphere around it
+// reaches its rims.
+float boundingRadius(const RigidBody &b) {
+  if (b.shapeType != SHAPE_CYLINDER)
+    return b.radius;
+  const float half = 0.5f * b.cylinderLength;
+  return std::sqrt(b.radius * b.radius + half * half);
+}
+
 bool spheresReach(const RigidBody &a, const RigidBody &b) {
-  return (a.position - b.position).length() < a.radius + b.radius;
+  return (a.position - b.position).length() < boundingRadius(a) + boundingRadius(b);
 }
 
 int sphereTreeRoot(const RigidBody &b) { return b.sphereTree ? b.sphereTree->count - 1 : -1; }

@@ -66,9 +66,12 @@ void PhysicsWorld::separatePair(int i, int j) {
       pushPair(i, j, (reach - dist) / 16.0f, dn, dn);
     return;
   }
-  if ((si == SHAPE_CYLINDER && sj == SHAPE_OBB_TREE) ||
-      (si == SHAPE_OBB_TREE && sj == SHAPE_CYLINDER))
-    return; // a cylinder need not carry a tree of boxes to walk
+  // A cylinder meets a tree of boxes through its own tree; one without a
+  // tree has none to walk and is not pushed.
+  const bool cylinderAndTree = (si == SHAPE_CYLINDER && sj == SHAPE_OBB_TREE) ||
+                               (si == SHAPE_OBB_TREE && sj == SHAPE_CYLINDER);
+  if (cylinderAndTree && !(bi.obbTree && bj.obbTree))
+    return;
   if (si == SHAPE_BOX && sj == SHAPE_BOX) {
     const BoxFrame a(bi), b(bj);
     const Vector3 half[6] = {a.halfAxis(0), a.halfAxis(1), a.halfAxis(2),
@@ -131,7 +134,8 @@ void PhysicsWorld::separatePair(int i, int j) {
     }
     return;
   }
-  if ((si == SHAPE_OBB_TREE && sj == SHAPE_OBB_TREE) || (si == SHAPE_MESH && sj == SHAPE_MESH)) {
+  if ((si == SHAPE_OBB_TREE && sj == SHAPE_OBB_TREE) || (si == SHAPE_MESH && sj == SHAPE_MESH) ||
+      cylinderAndTree) {
     if (collideObbTrees(i, j, bi.obbTree, bj.obbTree, 0, 0) == 1 && overlapDepth > limit) {
       overlapDepth -= limit;
       overlapDirectionA = projectedDirection(dn, overlapDirectionA);
@@ -199,6 +203,8 @@ int PhysicsWorld::obbTreeMovesTooFast(int body, ObbTreeNode *node, float dt, Vec
 
 int PhysicsWorld::obbNodeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity,
                                       Vector3 spin) {
+  if (!node)
+    return 0;
   Matrix4 r;
   bodies[body]->rotationMatrix(r);
   const Vector3 c = node->centre * r;
