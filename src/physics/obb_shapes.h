@@ -14,9 +14,9 @@
 #include "physics/round_shapes.h"
 
 // Deepest nesting a tree walk follows (children and chain links alike); a
-// tree deeper than this, or one whose links loop, is cut off there instead
-// of exhausting the stack.
-const int MAX_OBB_WALK_DEPTH = 1024;
+// tree deeper than this (a chain that links back to itself, say) is cut
+// off there instead of exhausting the stack.
+const int MAX_OBB_WALK_DEPTH = 256;
 
 // One box in world space: a node of a tree carried by its owner's pose, or
 // a box body. Every test widens the half extents by the margin; the face

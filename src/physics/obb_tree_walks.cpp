@@ -136,10 +136,14 @@ struct PairWalk {
       return 0;
     // Even depths descend the body's tree unless its node is a leaf, odd
     // depths the partner's unless its node is.
+    // The first branch is walked before the second.
     const bool descendB = depth % 2 == 0 ? isLeaf(a) : !isLeaf(b);
-    if (descendB)
-      return combine(pairs(a, b->firstChild, depth + 1), pairs(a, b->secondChild, depth + 1));
-    return combine(pairs(a->firstChild, b, depth + 1), pairs(a->secondChild, b, depth + 1));
+    if (descendB) {
+      const int r1 = pairs(a, b->firstChild, depth + 1);
+      return combine(r1, pairs(a, b->secondChild, depth + 1));
+    }
+    const int r1 = pairs(a->firstChild, b, depth + 1);
+    return combine(r1, pairs(a->secondChild, b, depth + 1));
   }
 
   // The body's node heads a chain: under each leaf of the partner's tree
@@ -148,9 +152,10 @@ struct PairWalk {
     if (!a || !b || depth > MAX_OBB_WALK_DEPTH)
       return 0;
     int result = 0;
-    if (b->kind == OBB_NODE_INNER && nodes(a, b, 0) == 1)
-      result = combine(chainFirst(a, b->firstChild, depth + 1),
-                       chainFirst(a, b->secondChild, depth + 1));
+    if (b->kind == OBB_NODE_INNER && nodes(a, b, 0) == 1) {
+      const int r1 = chainFirst(a, b->firstChild, depth + 1);
+      result = combine(r1, chainFirst(a, b->secondChild, depth + 1));
+    }
     if (isLeaf(b))
       for (int k = 0; result == 0 && k < MAX_OBB_WALK_DEPTH; k++) {
         a = a->firstChild;
@@ -168,9 +173,10 @@ struct PairWalk {
     if (!a || !b || depth > MAX_OBB_WALK_DEPTH)
       return 0;
     int result = 0;
-    if (a->kind == OBB_NODE_INNER && nodes(a, b, 0) == 1)
-      result = combine(chainSecond(a->firstChild, b, depth + 1),
-                       chainSecond(a->secondChild, b, depth + 1));
+    if (a->kind == OBB_NODE_INNER && nodes(a, b, 0) == 1) {
+      const int r1 = chainSecond(a->firstChild, b, depth + 1);
+      result = combine(r1, chainSecond(a->secondChild, b, depth + 1));
+    }
     if (isLeaf(a))
       for (int k = 0; result == 0 && k < MAX_OBB_WALK_DEPTH; k++) {
         b = b->firstChild;

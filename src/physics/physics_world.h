@@ -212,7 +212,8 @@ public:
   int collidePlane(int body, int plane, int writeFlag);
   int collideCylinderPlane(int body, int plane, int writeFlag);
   int collideObbNodePlane(int body, ObbTreeNode *node, int plane, int writeFlag);
-  int collideObbTreePlane(int body, ObbTreeNode *node, int plane, int writeFlag);
+  // Tree walks go no deeper than MAX_OBB_WALK_DEPTH (obb_shapes.h).
+  int collideObbTreePlane(int body, ObbTreeNode *node, int plane, int writeFlag, int depth = 0);
   int collideSphereNodePlane(float x, float y, float z, float radius, int plane, int writeFlag);
   int collideSphereTreePlane(int body, int nodeIndex, int plane, int writeFlag);
 
@@ -225,7 +226,8 @@ public:
   int movesTooFast(int body, float dt, Vector3 velocity, Vector3 spin);
   int sphereMovesTooFast(Vector3 centre, float radius, float dt, Vector3 velocity, Vector3 spin);
   int sphereTreeMovesTooFast(int body, int node, float dt, Vector3 velocity, Vector3 spin);
-  int obbTreeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity, Vector3 spin);
+  int obbTreeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity, Vector3 spin,
+                          int depth = 0);
   int obbNodeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity, Vector3 spin);
 
 private:

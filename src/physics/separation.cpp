@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "physics/box_frame.h"
+#include "physics/obb_shapes.h"
 #include "physics/physics_world.h"
 
 namespace {
@@ -184,20 +185,20 @@ int PhysicsWorld::sphereTreeMovesTooFast(int body, int node, float dt, Vector3 v
 }
 
 int PhysicsWorld::obbTreeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity,
-                                      Vector3 spin) {
-  if (!node)
+                                      Vector3 spin, int depth) {
+  if (!node || depth > MAX_OBB_WALK_DEPTH)
     return 0;
   switch (node->kind) {
   case OBB_NODE_LEAF:
     return obbNodeMovesTooFast(body, node, dt, velocity, spin);
   case OBB_NODE_LEAF_CHAIN:
     return obbNodeMovesTooFast(body, node, dt, velocity, spin) |
-           obbTreeMovesTooFast(body, node->firstChild, dt, velocity, spin);
+           obbTreeMovesTooFast(body, node->firstChild, dt, velocity, spin, depth + 1);
   case OBB_NODE_SINGLE:
-    return obbTreeMovesTooFast(body, node->firstChild, dt, velocity, spin);
+    return obbTreeMovesTooFast(body, node->firstChild, dt, velocity, spin, depth + 1);
   default:
-    return obbTreeMovesTooFast(body, node->firstChild, dt, velocity, spin) |
-           obbTreeMovesTooFast(body, node->secondChild, dt, velocity, spin);
+    return obbTreeMovesTooFast(body, node->firstChild, dt, velocity, spin, depth + 1) |
+           obbTreeMovesTooFast(body, node->secondChild, dt, velocity, spin, depth + 1);
   }
 }
 
