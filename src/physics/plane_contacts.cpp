@@ -147,8 +147,12 @@ int PhysicsWorld::collideObbNodePlane(int body, ObbTreeNode *node, int plane, in
   for (int c = 0; c < 8; c++) {
     if (writeFlag == 0 && result == 1)
       break;
+    // A corner counts when it is below the plane, as a box body's does.
+    // (Counting corners within the contact margin above it made every
+    // corner of a tilted tree a contact in the first substep, whose margin
+    // outgrows a die, and froze the tree tilted on the table.)
     const float d = pl.distance(corner[c]);
-    if (!(d < static_cast<float>(writeFlag) * contactMargin))
+    if (!(d < 0.0f))
       continue;
     result = 1;
     if (writeFlag != 1)
@@ -179,7 +183,8 @@ int PhysicsWorld::collideObbTreePlane(int body, ObbTreeNode *node, int plane, in
       return collideObbTreePlane(body, node->firstChild, plane, writeFlag, depth + 1);
     return 0;
   default: {
-    // An inner box is only a gate, tested without the margin.
+    // An inner box is only a gate: it tests its corners as the leaves do,
+    // but writes nothing.
     if (collideObbNodePlane(body, node, plane, 0) != 1)
       return 0;
     const int r1 = collideObbTreePlane(body, node->firstChild, plane, writeFlag, depth + 1);
