@@ -69,6 +69,11 @@ int obbNodeSphereContact(const ObbBox &a, const SphereShape &s, float reach, Obb
 // written. In test mode the result says whether a contact would be made.
 int cylinderObbNodeContact(const CylinderShape &c, float margin, const ObbBox &a,
                            ContactSink &sink);
+// Whether the box around the cylinder and node a overlap: the test of a
+// gate, whose box bounds the leaves below it but is no surface of the tree
+// (a cylinder inside it may touch a leaf without meeting the gate's faces
+// or edges).
+int cylinderObbNodeOverlap(const CylinderShape &c, float margin, const ObbBox &a);
 
 // The contacts appended since `first` turned into the partner's: normals
 // negated (points stay as the test wrote them).

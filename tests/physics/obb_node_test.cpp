@@ -266,6 +266,36 @@ TEST(CylinderObbNode, NodeOnTheAxisLineGetsDefinedNormals) {
   }
 }
 
+// A tree whose root box is far larger than its leaves: the cylinder lies
+// inside the root's box, on one leaf. The root is a gate and only has to
+// overlap; the leaf gives the contacts.
+TEST(CylinderObbNode, CylinderInsideAGateBoxMeetsTheLeafBelowIt) {
+  TreePair t;
+  makeTreeDie(t.body[0], ONE_LEAF, Vector3());
+  RigidBody::freeObbTree(t.body[0].obbTree);
+  ObbTreeNode *root = obbNode(OBB_NODE_INNER, Vector3(), Vector3(0.04f, 0.04f, 0.04f));
+  root->firstChild = obbNode(OBB_NODE_LEAF, Vector3(0.016f, -0.01f, 0.015f), Vector3(0.012f, 0.002f, 0.01f));
+  root->secondChild = obbNode(OBB_NODE_LEAF, Vector3(-0.03f, 0.03f, -0.03f), CUBE);
+  t.body[0].obbTree = root;
+  t.body[0].computeMassProperties();  // the bounds of the new root
+  // Away from the root's centre lines, which would pierce it.
+  makeRoller(t.body[1], Vector3(0.017f, -0.008f + ROLLER_RADIUS - 0.0003f, 0.0155f), Vector3(0, 0, 90));
+  t.addBoth();
+  const std::vector<Contact> leaf =
+      t.run([&](PhysicsWorld &w) { return w.collideObbNodeCylinder(0, 1, root->firstChild, 1); });
+  ASSERT_FALSE(leaf.empty());
+  for (int order = 0; order < 2; order++) {
+    int tested = -1;
+    EXPECT_TRUE(t.collide(order, 1 - order, 0, &tested).empty());
+    EXPECT_EQ(tested, 1) << order;
+    const std::vector<Contact> walked = t.collide(order, 1 - order, 1);
+    ASSERT_EQ(walked.size(), leaf.size()) << order;
+    for (size_t k = 0; k < leaf.size(); k++)
+      EXPECT_NEAR((walked[k].normal - leaf[k].normal * (order == 0 ? 1.0f : -1.0f)).length(), 0.0f,
+                  1e-6f);
+  }
+}
+
 // A cylinder that carries a tree of boxes meets a tree through it: the
 // pair walk of the two trees, run once.
 TEST(CylinderObbNode, CylinderWithATreeCollidesThroughIt) {

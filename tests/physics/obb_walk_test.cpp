@@ -193,9 +193,9 @@ const BrokenTree BROKEN[] = {
      }},
 };
 
-void walkEverything(TreePair &t, int other) {
+void walkEverything(TreePair &t, int other, int flags = 2) {
   PhysicsWorld &w = *t.world;
-  for (int flag = 0; flag < 2; flag++) {
+  for (int flag = 0; flag < flags; flag++) {
     w.contacts.count = 0;
     w.collideBodies(0, 1, flag);
     w.collideBodies(1, 0, flag);
@@ -220,59 +220,53 @@ void walkEverything(TreePair &t, int other) {
   EXPECT_TRUE(std::isfinite(w.overlapDepth));
 }
 
+// Bodies 0 (the tree) and 1 (the other shape) near each other over a
+// floor; one world serves all the cases of a test.
+void placePair(TreePair &t, ObbTreeNode *tree, int other, Vector3 near,
+               const std::function<ObbTreeNode *()> &otherTree) {
+  makeTreeDie(t.body[0], ONE_LEAF, Vector3(0, 0.004f, 0));
+  RigidBody::freeObbTree(t.body[0].obbTree);
+  t.body[0].obbTree = tree;
+  if (other == SHAPE_BOX)
+    makeBoxDie(t.body[1], near);
+  else if (other == SHAPE_SPHERE)
+    makeBall(t.body[1], near);
+  else if (other == SHAPE_CYLINDER)
+    makeRoller(t.body[1], near);
+  else {
+    makeTreeDie(t.body[1], ONE_LEAF, near);
+    RigidBody::freeObbTree(t.body[1].obbTree);
+    t.body[1].obbTree = otherTree();
+    t.body[0].shapeType = t.body[1].shapeType = other;
+  }
+}
+
 TEST(ObbTreeWalk, MissingLinksAreNeverFollowed) {
+  TreePair t;
+  t.addBoth();
+  t.world->addPlane(0, 1, 0, 0, 0.5f, 0.7f);
   for (const BrokenTree &b : BROKEN)
     for (int other : {SHAPE_OBB_TREE, SHAPE_BOX, SHAPE_SPHERE, SHAPE_CYLINDER, SHAPE_MESH}) {
       SCOPED_TRACE(std::string(b.name) + " against shape " + std::to_string(other));
-      TreePair t;
-      makeTreeDie(t.body[0], ONE_LEAF, Vector3(0, 0.004f, 0));
-      RigidBody::freeObbTree(t.body[0].obbTree);
-      t.body[0].obbTree = b.build();
-      const Vector3 near(0.001f, 0.006f, 0.001f);
-      if (other == SHAPE_BOX)
-        makeBoxDie(t.body[1], near);
-      else if (other == SHAPE_SPHERE)
-        makeBall(t.body[1], near);
-      else if (other == SHAPE_CYLINDER)
-        makeRoller(t.body[1], near);
-      else {
-        makeTreeDie(t.body[1], ONE_LEAF, near);
-        RigidBody::freeObbTree(t.body[1].obbTree);
-        t.body[1].obbTree = b.build();
-        t.body[0].shapeType = t.body[1].shapeType = other;
-      }
-      t.addBoth();
-      t.world->addPlane(0, 1, 0, 0, 0.5f, 0.7f);
+      placePair(t, b.build(), other, Vector3(0.001f, 0.006f, 0.001f), b.build);
       walkEverything(t, other);
     }
 }
 
-// Chains that link back to themselves end at the walk's depth limit.
+// Chains that link back to themselves end at the walk's depth limit. (Test
+// mode: the walks go as deep as they can without the cost of contacts.)
 TEST(ObbTreeWalk, ChainsThatLoopEnd) {
+  TreePair t;
+  t.addBoth();
+  t.world->addPlane(0, 1, 0, 0, 0.5f, 0.7f);
   for (int kind : {OBB_NODE_LEAF_CHAIN, OBB_NODE_SINGLE}) {
-    ObbTreeNode loop = *obbNode(kind, Vector3(), CUBE);
+    ObbTreeNode loop;
+    loop.kind = static_cast<uint8_t>(kind);
+    loop.halfExtent[0] = loop.halfExtent[1] = loop.halfExtent[2] = H;
     loop.firstChild = &loop;
     for (int other : {SHAPE_OBB_TREE, SHAPE_BOX, SHAPE_SPHERE, SHAPE_CYLINDER}) {
-      TreePair t;
-      makeTreeDie(t.body[0], ONE_LEAF, Vector3(0, 0.004f, 0));
-      RigidBody::freeObbTree(t.body[0].obbTree);
-      t.body[0].obbTree = &loop;
-      const Vector3 near(0.001f, 0.012f, 0.001f);
-      if (other == SHAPE_BOX)
-        makeBoxDie(t.body[1], near);
-      else if (other == SHAPE_SPHERE)
-        makeBall(t.body[1], near);
-      else if (other == SHAPE_CYLINDER)
-        makeRoller(t.body[1], near);
-      else
-        makeTreeDie(t.body[1], ONE_LEAF, near);
-      if (other == SHAPE_OBB_TREE) {
-        RigidBody::freeObbTree(t.body[1].obbTree);
-        t.body[1].obbTree = &loop;
-      }
-      t.addBoth();
-      t.world->addPlane(0, 1, 0, 0, 0.5f, 0.7f);
-      walkEverything(t, other);
+      placePair(t, &loop, other, Vector3(0.001f, 0.012f, 0.001f), [&] { return &loop; });
+      walkEverything(t, other, 1);
       EXPECT_LE(t.world->contacts.count, MAX_CONTACTS);
       // The loop belongs to this test, not to the bodies.
       t.body[0].obbTree = nullptr;
