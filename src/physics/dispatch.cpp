@@ -51,7 +51,9 @@ int PhysicsWorld::collideBodies(int body, int partner, int writeFlag) {
   if (sa == SHAPE_SPHERE && sb == SHAPE_SPHERE_TREE)
     return collideSphereSphereTree(body, partner, sphereTreeRoot(b), writeFlag);
   if (sa == SHAPE_SPHERE_TREE && sb == SHAPE_SPHERE_TREE) {
-    if (collideObbNodes(body, partner, a.obbTree, b.obbTree, 0) != 1)
+    // The root boxes are a cheap first gate; a body built without a box
+    // tree is gated by its root sphere alone, in the walk.
+    if (a.obbTree && b.obbTree && collideObbNodes(body, partner, a.obbTree, b.obbTree, 0) != 1)
       return 0;
     return collideSphereTrees(body, partner, sphereTreeRoot(a), sphereTreeRoot(b), writeFlag, 0);
   }

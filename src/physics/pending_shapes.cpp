@@ -12,10 +12,5 @@ int PhysicsWorld::collideSphereObbTree(int, int, ObbTreeNode *, int) { return 0;
 int PhysicsWorld::collideObbTreeCylinder(int, int, ObbTreeNode *, int) { return 0; }
 int PhysicsWorld::collideCylinderObbTree(int, int, ObbTreeNode *, int) { return 0; }
 int PhysicsWorld::collideObbNodes(int, int, ObbTreeNode *, ObbTreeNode *, int) { return 0; }
-int PhysicsWorld::collideSphereTrees(int, int, int, int, int, int) { return 0; }
-int PhysicsWorld::collideSphereTreeSphere(int, int, int, int) { return 0; }
-int PhysicsWorld::collideSphereSphereTree(int, int, int, int) { return 0; }
-int PhysicsWorld::collideSphereTreeCylinder(int, int, int, int) { return 0; }
 int PhysicsWorld::collideSphereTreeObbTree(int, int, int, ObbTreeNode *, int) { return 0; }
 int PhysicsWorld::collideObbTreeSphereTree(int, int, ObbTreeNode *, int, int) { return 0; }
-int PhysicsWorld::collideCylinderSphereTree(int, int, int, int) { return 0; }
