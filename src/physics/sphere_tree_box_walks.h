@@ -1,5 +1,6 @@
-// A sphere tree walked against a tree of oriented boxes. Only the nodes of
-// level 1 are contact spheres here; on the box side the walk follows the
+// A sphere tree walked against a tree of oriented boxes. The nodes of
+// level 1 (and any leaf of level 0 the walk reaches) are the contact
+// spheres here; on the box side the walk follows the
 // kinds of the box tree. Every gate on a box walks the whole sphere tree in
 // test mode, so a box branch is descended only when some level-1 sphere
 // touches its box.
@@ -33,7 +34,7 @@ int spheresAgainstBox(const ObbTreeNode &box, const PlacedSphereTree &t, int k, 
     return 0;
   const SphereTreeNode &n = t.node(k);
   const SphereShape s = t.sphere(k);
-  if (n.level == SPHERE_TREE_BOX_LEVEL)
+  if (n.level < SPHERE_TREE_BOX_LEVEL)
     return test(box, s, sink);
   ContactSink probe = testing(sink);
   if (test(box, s, probe) == 0)

@@ -22,10 +22,11 @@
 const int MAX_SPHERE_TREE_DEPTH = 64;
 
 // The node levels below which a node is a contact sphere: the body walks
-// use the world's leaf level, the plane walk and the fast-motion test this
-// one. Against a tree of boxes only the nodes of level 1 are.
+// use the world's leaf level, the plane walk and the fast-motion test the
+// plane level. Against a tree of boxes the nodes of level 1 are the
+// contact spheres, and so is a leaf of level 0 that the walk reaches.
 const int SPHERE_TREE_PLANE_LEVEL = 2;
-const int SPHERE_TREE_BOX_LEVEL = 1;
+const int SPHERE_TREE_BOX_LEVEL = 2;
 
 // A sphere tree placed in the world by its owner's matrix (the pose the
 // step cached at the substep's start).
