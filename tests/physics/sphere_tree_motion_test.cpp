@@ -1,0 +1,135 @@
+// Sphere-tree dice in the game's world settings: they land and rest like
+// box dice, overlapping ones are pushed apart by their own overlap, and
+// the fast-motion test looks at their contact spheres.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "physics/sphere_tree_die.h"
+
+namespace {
+
+const float FRAME = 16.0f * 0.0002f;
+
+void gameSettings(PhysicsWorld &w) {
+  w.setGravity(-9.8f);
+  w.setSubsteps(10);
+  w.setSeparation(1);
+  w.setRestCountdown(1);
+  w.setTimeStep(FRAME);
+}
+
+struct Drop {
+  Vector3 euler;
+  Vector3 spin;
+};
+
+// Dropped from 3 cm with a spin, a sphere-tree die comes to rest as the
+// box die does: lying flat on a face, its centre a half extent above the
+// table, still, and frozen there.
+TEST(SphereTreeMotion, ATreeDieLandsAndRestsLikeTheBoxDie) {
+  const Drop drops[] = {{{0, 0, 0}, {3, 1, 2}},     {{20, 30, 10}, {3, 1, 2}},
+                        {{40, 0, 0}, {0, 0, 0}},    {{35.26439f, 45, 0}, {-2, 4, 1}},
+                        {{70, 10, 50}, {3, 1, 2}}};
+  for (const Drop &d : drops) {
+    for (int tree = 0; tree < 2; tree++) {
+      PhysicsWorld w;
+      addTable(w);
+      SphereTree record;
+      RigidBody die;
+      if (tree)
+        makeSphereTreeDie(die, record);
+      else
+        makeDie(die);
+      die.setEulerDegrees(d.euler.x, d.euler.y, d.euler.z);
+      die.orientation.normalize();
+      die.position = Vector3(0, 0.03f, 0);
+      w.addBody(&die);
+      gameSettings(w);
+      w.resetBodies();
+      die.spin = d.spin;
+      for (int f = 0; f < 400; f++)
+        w.step();
+      const Vector3 settled = die.position;
+      for (int f = 0; f < 50; f++)
+        w.step();
+      const char *what = tree ? "tree die" : "box die";
+      EXPECT_GT(flatness(die), 0.999f) << what << " " << d.euler.x;
+      EXPECT_NEAR(die.position.y, TABLE_HEIGHT + DIE_HALF, 0.02f * DIE_HALF) << what;
+      EXPECT_EQ(die.resting, 1) << what << " " << d.euler.x;
+      EXPECT_LT((die.position - settled).length(), 1e-6f) << what;
+      EXPECT_NE(upperFace(die), 0) << what;
+    }
+  }
+}
+
+struct TwoTreeDice {
+  std::unique_ptr<PhysicsWorld> world = std::make_unique<PhysicsWorld>();
+  SphereTree record[2];
+  RigidBody die[2];
+  explicit TwoTreeDice(float gap) {
+    for (int k = 0; k < 2; k++) {
+      makeSphereTreeDie(die[k], record[k]);
+      die[k].position = Vector3(k * (2 * DIE_HALF + gap), 0, 0);
+      cachePose(die[k]);
+      world->addBody(&die[k]);
+    }
+    world->setSeparation(1);
+  }
+};
+
+// Separation reads the pair's own leaf contacts, found when it runs, not
+// whatever the contact buffer last held: two dice pressed face to face
+// move apart by a sixteenth of their leaves' overlap less the allowance,
+// dice a little apart do not move, and the buffer is left as it was.
+TEST(SphereTreeMotion, SeparationPushesByThePairsOwnOverlap) {
+  const float overlaps[] = {0.0006f, 0.0003f, -0.0004f};
+  for (float overlap : overlaps) {
+    TwoTreeDice t(-overlap);
+    PhysicsWorld &w = *t.world;
+    // Stale contacts of some other body, far from both dice.
+    const int stale = 50;
+    for (int e = 0; e < stale; e++) {
+      w.appendContact(CONTACT_BODY, 3, Vector3(0, 1, 0), Vector3(1, 1, 1), 0.0f);
+      w.contacts.partnerPoint[e] = Vector3(0, 0.5f, 0);
+    }
+    const Vector3 p0 = t.die[0].position, p1 = t.die[1].position;
+    w.separatePair(0, 1);
+    const float limit = 0.01f * (t.die[0].radius + t.die[1].radius);
+    const float push = overlap > limit ? (overlap - limit) / 16.0f : 0.0f;
+    EXPECT_NEAR(t.die[0].position.x, p0.x - push, 1e-7f) << overlap;
+    EXPECT_NEAR(t.die[1].position.x, p1.x + push, 1e-7f) << overlap;
+    EXPECT_NEAR(t.die[0].position.y, p0.y, 1e-9f);
+    EXPECT_NEAR(t.die[1].position.y, p1.y, 1e-9f);
+    EXPECT_EQ(w.contacts.count, stale);
+    EXPECT_EQ(w.contacts.partner[stale - 1], 3);
+    EXPECT_NEAR((w.contacts.partnerPoint[stale - 1] - Vector3(0, 0.5f, 0)).length(), 0.0f, 1e-9f);
+  }
+}
+
+// The fast-motion test takes each contact sphere's centre (in the body's
+// own space) against its radius; the gates above them are not tested.
+TEST(SphereTreeMotion, FastMotionLooksAtTheContactSpheres) {
+  PhysicsWorld w;
+  SphereTree record;
+  RigidBody die;
+  makeSphereTreeDie(die, record);
+  w.addBody(&die);
+  // A corner leaf lies (2/3) h (1, 1, 1) from the centre, radius h / 3.
+  const float h = DIE_HALF;
+  const float reach = 1000.0f * std::sqrt(2.0f) * (2.0f / 3.0f) * h;  // |w x c| for w = 1000 z
+  struct Case {
+    float dt;
+    int fast;
+  } cases[] = {{1.1f * (h / 3) / reach, 1}, {0.9f * (h / 3) / reach, 0}};
+  for (const Case &c : cases)
+    EXPECT_EQ(w.movesTooFast(0, c.dt, Vector3(), Vector3(0, 0, 1000)), c.fast) << c.dt;
+  // A box die, whatever its speed, never does.
+  RigidBody box;
+  makeDie(box);
+  w.addBody(&box);
+  EXPECT_EQ(w.movesTooFast(1, 1.0f, Vector3(100, 0, 0), Vector3(0, 0, 1000)), 0);
+}
+
+} // namespace
