@@ -57,6 +57,12 @@ int PhysicsWorld::collideBodies(int body, int partner, int writeFlag) {
       return 0;
     return collideSphereTrees(body, partner, sphereTreeRoot(a), sphereTreeRoot(b), writeFlag, 0);
   }
+  // A box and a sphere tree meet like a box and the tree's spheres; without
+  // these entries a die would fall through a sphere-tree body.
+  if (sa == SHAPE_BOX && sb == SHAPE_SPHERE_TREE)
+    return collideBoxSphereTree(body, partner, sphereTreeRoot(b), writeFlag);
+  if (sa == SHAPE_SPHERE_TREE && sb == SHAPE_BOX)
+    return collideSphereTreeBox(body, partner, sphereTreeRoot(a), writeFlag);
   if (sa == SHAPE_SPHERE_TREE && sb == SHAPE_OBB_TREE)
     return collideSphereTreeObbTree(body, partner, sphereTreeRoot(a), b.obbTree, writeFlag);
   if (sa == SHAPE_OBB_TREE && sb == SHAPE_SPHERE_TREE)

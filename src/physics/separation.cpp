@@ -56,13 +56,14 @@ void PhysicsWorld::separatePair(int i, int j) {
   const float reach = bi.radius + bj.radius;
 
   if (si == SHAPE_SPHERE_TREE && sj == SHAPE_SPHERE_TREE) {
-    // The pair's own leaf spheres, walked now, measure the overlap; it is
-    // pushed off like that of the other tree pairs.
+    // The pair's own leaf spheres, walked now, measure the overlap. Unlike
+    // the boxes of the box trees they are not widened by the margin, so
+    // their overlap is a true one and is pushed off whole, as two boxes'.
     const float m = sphereTreesOverlap(placedSphereTree(bi), placedSphereTree(bj),
                                        sphereTreeLeafLevel, contacts);
-    if (m > limit) {
-      overlapDepth = m - limit;
-      pushPair(i, j, overlapDepth / 16.0f, dn, dn);
+    if (m > 0.0f) {
+      overlapDepth = m;
+      pushPair(i, j, m / 16.0f, dn, dn);
     }
     return;
   }

@@ -8,16 +8,14 @@
 // BoxTest is the test of one box of the tree against one sphere in world
 // space: int test(const ObbTreeNode &box, const SphereShape &sphere,
 // ContactSink &sink), writing contacts of the box's owner against the
-// sphere's when the sink writes. Null links are never followed.
+// sphere's when the sink writes. Null links are never followed, and the
+// box side is cut off as deep as the box-tree walks cut it.
 #ifndef QUORVEL_PHYSICS_SPHERE_TREE_BOX_WALKS_H
 #define QUORVEL_PHYSICS_SPHERE_TREE_BOX_WALKS_H
 
 #include "math/rigid_body.h"
+#include "physics/obb_shapes.h"
 #include "physics/sphere_tree_walks.h"
-
-// Deepest descent into the box tree; its boxes are linked by pointers that
-// the owner builds.
-const int MAX_BOX_TREE_WALK_DEPTH = 256;
 
 namespace sphere_tree_box_walk {
 
@@ -69,7 +67,9 @@ int boxChainAgainstSphereTree(const ObbTreeNode *head, const PlacedSphereTree &t
   if (sphereTreeAgainstBox(head, t, s, test, probe) != 1)
     return 0;
   int sum = 0;
-  for (const ObbTreeNode *box = head->firstChild; box; box = box->firstChild) {
+  int length = 0;
+  for (const ObbTreeNode *box = head->firstChild; box && length <= MAX_OBB_WALK_DEPTH;
+       box = box->firstChild, length++) {
     sum += sphereTreeAgainstBox(box, t, s, test, sink);
     if (box->kind == OBB_NODE_LEAF)
       break;
@@ -82,7 +82,7 @@ int boxChainAgainstSphereTree(const ObbTreeNode *head, const PlacedSphereTree &t
 template <typename BoxTest>
 int boxTreeAgainstSphereTree(const ObbTreeNode *node, const PlacedSphereTree &t, int s,
                              BoxTest &test, ContactSink &sink, int depth = 0) {
-  if (!node || depth >= MAX_BOX_TREE_WALK_DEPTH)
+  if (!node || depth > MAX_OBB_WALK_DEPTH)
     return 0;
   if (node->kind == OBB_NODE_LEAF)
     return sphereTreeAgainstBox(node, t, s, test, sink);

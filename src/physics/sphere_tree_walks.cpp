@@ -121,6 +121,26 @@ int cylinderSphereTreeContact(const CylinderShape &c, const PlacedSphereTree &tr
       sink);
 }
 
+int boxSphereTreeContact(const BoxFrame &box, float boundingRadius, const PlacedSphereTree &tree,
+                         int node, int leafLevel, ContactSink &sink) {
+  return walkBelowLevel(
+      tree, node, leafLevel,
+      [&box, boundingRadius](const SphereShape &n, ContactSink &k) {
+        return boxSphereContact(box, boundingRadius, n, k);
+      },
+      sink);
+}
+
+int sphereTreeBoxContact(const PlacedSphereTree &tree, int node, const BoxFrame &box,
+                         float boundingRadius, int leafLevel, ContactSink &sink) {
+  return walkBelowLevel(
+      tree, node, leafLevel,
+      [&box, boundingRadius](const SphereShape &n, ContactSink &k) {
+        return sphereBoxContact(n, box, boundingRadius, k);
+      },
+      sink);
+}
+
 int sphereTreesContact(const PlacedSphereTree &a, int nodeA, const PlacedSphereTree &b,
                        int nodeB, int leafLevel, int depth, ContactSink &sink) {
   TreeWalkBudget budget = TreeWalkBudget::forPair(a, b);

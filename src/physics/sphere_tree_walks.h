@@ -16,6 +16,7 @@
 #include "math/matrix4.h"
 #include "math/rigid_body.h"
 #include "math/vector.h"
+#include "physics/box_frame.h"
 #include "physics/contact_buffer.h"
 #include "physics/round_shapes.h"
 
@@ -76,6 +77,14 @@ int sphereTreeCylinderContact(const PlacedSphereTree &tree, int node, const Cyli
                               int leafLevel, ContactSink &sink);
 int cylinderSphereTreeContact(const CylinderShape &c, const PlacedSphereTree &tree, int node,
                               int leafLevel, ContactSink &sink);
+
+// A box body against the partner's tree and the reverse, each node's
+// sphere met as the box-sphere routines meet a sphere body. The box's
+// reference points must be built; boundingRadius is the box body's.
+int boxSphereTreeContact(const BoxFrame &box, float boundingRadius, const PlacedSphereTree &tree,
+                         int node, int leafLevel, ContactSink &sink);
+int sphereTreeBoxContact(const PlacedSphereTree &tree, int node, const BoxFrame &box,
+                         float boundingRadius, int leafLevel, ContactSink &sink);
 
 // Two trees refined together: at an even depth the body's node is split
 // unless it is a contact sphere, at an odd depth the partner's unless it

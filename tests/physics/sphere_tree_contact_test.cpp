@@ -19,7 +19,7 @@ const float SR = 0.004f;  // sphere radius
 const float CR = 0.003f;  // cylinder radius
 const float CL = 0.012f;  // cylinder length
 
-enum Kind { TREE, TREE_NO_BOX, SPHERE, CYLINDER };
+enum Kind { TREE, TREE_NO_BOX, SPHERE, CYLINDER, BOX, BOX_TREE };
 
 struct Shape {
   Kind kind;
@@ -44,6 +44,17 @@ struct Pair {
     RigidBody &b = body[k];
     if (s.kind == TREE || s.kind == TREE_NO_BOX) {
       makeSphereTreeDie(b, tree[k], s.kind == TREE);
+    } else if (s.kind == BOX || s.kind == BOX_TREE) {
+      makeDie(b);
+      if (s.kind == BOX_TREE) {
+        // A box-tree die: its tree is the die's one box.
+        b.shapeType = SHAPE_OBB_TREE;
+        b.obbTree = new ObbTreeNode;
+        b.obbTree->kind = OBB_NODE_LEAF;
+        for (float &h : b.obbTree->halfExtent)
+          h = H;
+      }
+      b.computeMassProperties();
     } else {
       b.clear();
       b.shapeType = s.kind == SPHERE ? SHAPE_SPHERE : SHAPE_CYLINDER;
@@ -92,6 +103,16 @@ const TreeCase TREE_CASES[] = {
     {"dice turned both", {TREE_NO_BOX, {}, {15, 25, 0}}, {TREE_NO_BOX, {0.0004f, 0.0098f, 0.0003f}, {0, 40, 10}}, true},
     {"dice a hair apart", {TREE_NO_BOX, {}, {}}, {TREE_NO_BOX, {2 * H + 0.0005f, 0, 0}, {}}, false},
     {"dice apart", {TREE_NO_BOX, {}, {}}, {TREE_NO_BOX, {0.03f, 0, 0}, {}}, false},
+    // With their box roots the dice are first tested box against box.
+    {"dice with boxes face to face", {TREE, {}, {}}, {TREE, {2 * H - 0.0003f, 0.0004f, 0}, {}}, true},
+    {"dice with boxes turned", {TREE, {}, {15, 25, 0}}, {TREE, {0.0004f, 0.0098f, 0.0003f}, {0, 40, 10}}, true},
+    {"dice with boxes apart", {TREE, {}, {}}, {TREE, {0.03f, 0, 0}, {}}, false},
+    {"box die under", {TREE, {}, {}}, {BOX, {0.0002f, -2 * H + 0.0003f, 0.0001f}, {}}, true},
+    {"box die edge on", {TREE, {}, {}}, {BOX, {H + 0.00707f - 0.0003f, 0.0002f, 0.0001f}, {0, 0, 45}}, true},
+    {"box die apart", {TREE, {}, {}}, {BOX, {0.03f, 0, 0}, {}}, false},
+    {"box-tree die face to face", {TREE, {}, {}}, {BOX_TREE, {2 * H - 0.0003f, 0.0004f, 0}, {}}, true},
+    {"box-tree die edge on", {TREE, {}, {10, 0, 0}}, {BOX_TREE, {H + 0.00707f - 0.0003f, 0.0002f, 0.0001f}, {0, 0, 45}}, true},
+    {"box-tree die past the margin", {TREE, {}, {}}, {BOX_TREE, {2 * H + 0.003f, 0, 0}, {}}, false},
 };
 
 class TreePair : public ::testing::TestWithParam<TreeCase> {};

@@ -81,10 +81,10 @@ struct TwoTreeDice {
 
 // Separation reads the pair's own leaf contacts, found when it runs, not
 // whatever the contact buffer last held: two dice pressed face to face
-// move apart by a sixteenth of their leaves' overlap less the allowance,
-// dice a little apart do not move, and the buffer is left as it was.
+// move apart by a sixteenth of their leaves' overlap each, dice a little
+// apart do not move, and the buffer is left as it was.
 TEST(SphereTreeMotion, SeparationPushesByThePairsOwnOverlap) {
-  const float overlaps[] = {0.0006f, 0.0003f, -0.0004f};
+  const float overlaps[] = {0.0006f, 0.0001f, -0.0004f};
   for (float overlap : overlaps) {
     TwoTreeDice t(-overlap);
     PhysicsWorld &w = *t.world;
@@ -96,8 +96,7 @@ TEST(SphereTreeMotion, SeparationPushesByThePairsOwnOverlap) {
     }
     const Vector3 p0 = t.die[0].position, p1 = t.die[1].position;
     w.separatePair(0, 1);
-    const float limit = 0.01f * (t.die[0].radius + t.die[1].radius);
-    const float push = overlap > limit ? (overlap - limit) / 16.0f : 0.0f;
+    const float push = overlap > 0.0f ? overlap / 16.0f : 0.0f;
     EXPECT_NEAR(t.die[0].position.x, p0.x - push, 1e-7f) << overlap;
     EXPECT_NEAR(t.die[1].position.x, p1.x + push, 1e-7f) << overlap;
     EXPECT_NEAR(t.die[0].position.y, p0.y, 1e-9f);
@@ -132,4 +131,86 @@ TEST(SphereTreeMotion, FastMotionLooksAtTheContactSpheres) {
   EXPECT_EQ(w.movesTooFast(1, 1.0f, Vector3(100, 0, 0), Vector3(0, 0, 1000)), 0);
 }
 
+// Five sphere-tree dice thrown the way the game throws box dice (spun in
+// the hand, released, kept inside the table) all come to rest flat on a
+// face on the table.
+TEST(SphereTreeMotion, ThrownTreeDiceSettleFlatOnTheTable) {
+  for (uint32_t seed = 1; seed <= 6; seed++) {
+    SphereTree records[DICE];
+    DiceScene s(seed);
+    for (int k = 0; k < DICE; k++)
+      makeSphereTreeDie(s.dice[k], records[k]);
+    s.prepareThrow();
+    const int hand = 5 + s.random.next() % 40;
+    for (int f = 0; f < hand; f++)
+      s.frame(16.0f);
+    s.release();
+    int frames = 0;
+    while (frames < 1500 && (frames <= 2 || s.moving())) {
+      s.frame(16.0f);
+      frames++;
+    }
+    EXPECT_LT(frames, 1500) << seed;
+    for (const RigidBody &d : s.dice) {
+      EXPECT_GT(flatness(d), 0.999f) << seed;
+      EXPECT_NE(upperFace(d), 0) << seed;
+      EXPECT_NEAR(d.position.y, TABLE_HEIGHT + DIE_HALF, 0.02f * DIE_HALF) << seed;
+    }
+  }
+}
+
+enum Lower { LOWER_BOX, LOWER_BOX_TREE, LOWER_SPHERE_TREE };
+
+// A die whose tree of boxes is the die's one box.
+void makeBoxTreeDie(RigidBody &b) {
+  makeDie(b);
+  b.shapeType = SHAPE_OBB_TREE;
+  b.obbTree = new ObbTreeNode;
+  b.obbTree->kind = OBB_NODE_LEAF;
+  for (float &h : b.obbTree->halfExtent)
+    h = DIE_HALF;
+  b.computeMassProperties();
+}
+
+// A sphere-tree die dropped onto a box die, a box-tree die or another
+// sphere-tree die resting on the table comes to rest on it, flat, a die's
+// height above it (the box tree's boxes are widened by the contact
+// margin, so it rests that much higher there).
+TEST(SphereTreeMotion, ATreeDieRestsOnAnotherDie) {
+  struct StackCase {
+    const char *name;
+    Lower lower;
+    float allowance;
+  } cases[] = {{"box die", LOWER_BOX, 0.0f},
+               {"box-tree die", LOWER_BOX_TREE, 0.001f},
+               {"sphere-tree die", LOWER_SPHERE_TREE, 0.0f}};
+  for (const StackCase &c : cases) {
+    PhysicsWorld w;
+    addTable(w);
+    SphereTree records[2];
+    RigidBody dice[2];
+    if (c.lower == LOWER_BOX)
+      makeDie(dice[0]);
+    else if (c.lower == LOWER_BOX_TREE)
+      makeBoxTreeDie(dice[0]);
+    else
+      makeSphereTreeDie(dice[0], records[0]);
+    makeSphereTreeDie(dice[1], records[1]);
+    dice[0].position = Vector3(0, TABLE_HEIGHT + DIE_HALF, 0);
+    dice[1].position = Vector3(0.0003f, TABLE_HEIGHT + 3 * DIE_HALF + 0.003f, 0);
+    for (RigidBody &d : dice)
+      w.addBody(&d);
+    gameSettings(w);
+    w.resetBodies();
+    for (int f = 0; f < 300; f++)
+      w.step();
+    const float above = dice[1].position.y - dice[0].position.y;
+    EXPECT_GT(above, 2 * DIE_HALF - 0.05f * DIE_HALF) << c.name;
+    EXPECT_LT(above, 2 * DIE_HALF + c.allowance + 0.05f * DIE_HALF) << c.name;
+    EXPECT_GT(flatness(dice[1]), 0.999f) << c.name;
+    EXPECT_LT(dice[1].velocity.length(), 1e-3f) << c.name;
+  }
+}
+
 } // namespace
+
