@@ -6,6 +6,7 @@
 #include "physics/box_frame.h"
 #include "physics/obb_shapes.h"
 #include "physics/physics_world.h"
+#include "physics/sphere_tree_walks.h"
 
 namespace {
 
@@ -194,35 +195,10 @@ int PhysicsWorld::collideObbTreePlane(int body, ObbTreeNode *node, int plane, in
   }
 }
 
+// A free sphere (a node of a sphere tree) against a plane.
 int PhysicsWorld::collideSphereNodePlane(float x, float y, float z, float radius, int plane,
                                          int writeFlag) {
-  const Plane &pl = planes[plane];
-  const Vector3 n = planeNormal(pl);
-  const Vector3 centre(x, y, z);
-  const float dist = pl.distance(centre);
-  if (dist >= radius)
-    return 0;
-  if (writeFlag != 1)
-    return 1;
-  appendRoundPlaneContact(*this, plane, n, centre - n * radius, centre - n * dist,
-                          radius - dist);
-  return 1;
-}
-
-int PhysicsWorld::collideSphereTreePlane(int body, int nodeIndex, int plane, int writeFlag) {
-  const RigidBody &b = *bodies[body];
-  const SphereTree *tree = b.sphereTree;
-  if (!tree || nodeIndex < 0 || nodeIndex >= tree->count)
-    return 0;
-  const SphereTreeNode &node = tree->nodes[nodeIndex];
-  const Vector3 c = node.centre * b.worldMatrixCache;
-  if (node.level < 2)
-    return collideSphereNodePlane(c.x, c.y, c.z, node.radius, plane, writeFlag);
-  if (collideSphereNodePlane(c.x, c.y, c.z, node.radius, plane, 0) == 0)
-    return 0;
-  int sum = 0;
-  for (int k = 0; k < 3; k++)
-    if (node.child[k] != -1)
-      sum += collideSphereTreePlane(body, node.child[k], plane, writeFlag);
-  return sum > 0 ? 1 : 0;
+  ContactSink sink(contacts, plane, writeFlag == 1);
+  sink.kind = CONTACT_PLANE;
+  return spherePlaneContact(SphereShape{Vector3(x, y, z), radius}, planes[plane], sink);
 }

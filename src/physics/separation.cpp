@@ -5,6 +5,7 @@
 #include "physics/box_frame.h"
 #include "physics/obb_shapes.h"
 #include "physics/physics_world.h"
+#include "physics/sphere_tree_walks.h"
 
 namespace {
 
@@ -55,8 +56,18 @@ void PhysicsWorld::separatePair(int i, int j) {
   const float dist = d.length();
   const float reach = bi.radius + bj.radius;
 
-  if (si == SHAPE_SPHERE_TREE && sj == SHAPE_SPHERE_TREE)
-    return; // the sphere-tree walk has no overlap measure to push by
+  if (si == SHAPE_SPHERE_TREE && sj == SHAPE_SPHERE_TREE) {
+    // The pair's own leaf spheres, walked now, measure the overlap. Unlike
+    // the boxes of the box trees they are not widened by the margin, so
+    // their overlap is a true one and is pushed off whole, as two boxes'.
+    const float m = sphereTreesOverlap(placedSphereTree(bi), placedSphereTree(bj),
+                                       sphereTreeLeafLevel, contacts);
+    if (m > 0.0f) {
+      overlapDepth = m;
+      pushPair(i, j, m / 16.0f, dn, dn);
+    }
+    return;
+  }
   if (si == SHAPE_SPHERE && sj == SHAPE_SPHERE) {
     if (dist < 0.99f * reach)
       pushPair(i, j, (reach - dist) / 64.0f, dn, dn);
@@ -165,23 +176,7 @@ int PhysicsWorld::movesTooFast(int body, float dt, Vector3 velocity, Vector3 spi
 
 int PhysicsWorld::sphereMovesTooFast(Vector3 centre, float radius, float dt, Vector3 velocity,
                                      Vector3 spin) {
-  const Vector3 w = velocity + spin;
-  return w.cross(centre).length() * dt > radius ? 1 : 0;
-}
-
-int PhysicsWorld::sphereTreeMovesTooFast(int body, int node, float dt, Vector3 velocity,
-                                         Vector3 spin) {
-  const SphereTree *tree = bodies[body]->sphereTree;
-  if (!tree || node < 0 || node >= tree->count)
-    return 0;
-  const SphereTreeNode &n = tree->nodes[node];
-  if (n.level < 2)
-    return sphereMovesTooFast(n.centre, n.radius, dt, velocity, spin);
-  int r = 0;
-  for (int k = 0; k < 3; k++)
-    if (n.child[k] != -1)
-      r |= sphereTreeMovesTooFast(body, n.child[k], dt, velocity, spin);
-  return r;
+  return sphereMotionTooFast(centre, radius, dt, velocity, spin) ? 1 : 0;
 }
 
 int PhysicsWorld::obbTreeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity,
