@@ -137,12 +137,29 @@ protected:
   }
 };
 
-// Where the logo's tube vertices that face the eye land on the screen,
-// with the view and projection the frame was drawn with.
-std::vector<std::pair<int, int>> tubePixels(LogoIntro &intro, GfxDevice *device) {
+// The pixel a world point is drawn at with the view and projection the
+// last frame was drawn with.
+std::pair<float, float> toPixel(GfxDevice *device, Vector3 p) {
   GfxMatrix view, proj;
   device->getTransform(GFX_TS_VIEW, &view);
   device->getTransform(GFX_TS_PROJECTION, &proj);
+  float v[4], c[4];
+  const float in[4] = {p.x, p.y, p.z, 1};
+  for (int j = 0; j < 4; j++) {
+    v[j] = 0;
+    for (int k = 0; k < 4; k++)
+      v[j] += in[k] * view.m[k * 4 + j];
+  }
+  for (int j = 0; j < 4; j++) {
+    c[j] = 0;
+    for (int k = 0; k < 4; k++)
+      c[j] += v[k] * proj.m[k * 4 + j];
+  }
+  return {(c[0] / c[3] + 1) * W / 2, (1 - c[1] / c[3]) * H / 2};
+}
+
+// Where the logo's tube vertices that face the eye land on the screen.
+std::vector<std::pair<int, int>> tubePixels(LogoIntro &intro, GfxDevice *device) {
   Matrix4 world;
   world.rotateEuler(0.0f, intro.animation.angle, 0.0f);
   const Vector3 eye(0.0f, 0.0f, intro.animation.eyeZ);
@@ -153,19 +170,8 @@ std::vector<std::pair<int, int>> tubePixels(LogoIntro &intro, GfxDevice *device)
     n = n * world - p;
     if (n.dot(eye - p) <= 0.0f)
       continue;
-    float v[4], c[4];
-    const float in[4] = {p.x, p.y, p.z, 1};
-    for (int j = 0; j < 4; j++) {
-      v[j] = 0;
-      for (int k = 0; k < 4; k++)
-        v[j] += in[k] * view.m[k * 4 + j];
-    }
-    for (int j = 0; j < 4; j++) {
-      c[j] = 0;
-      for (int k = 0; k < 4; k++)
-        c[j] += v[k] * proj.m[k * 4 + j];
-    }
-    int x = static_cast<int>((c[0] / c[3] + 1) * W / 2), y = static_cast<int>((1 - c[1] / c[3]) * H / 2);
+    auto [fx, fy] = toPixel(device, p);
+    int x = static_cast<int>(fx), y = static_cast<int>(fy);
     if (x >= 2 && y >= 2 && x < W - 2 && y < H - 2)
       out.emplace_back(x, y);
   }
@@ -272,6 +278,12 @@ TEST_F(IntroScreens, LogoStartMiddleAndFade) {
       EXPECT_GT(onTube, 3.0f * background) << "the tubes alone on a dark ground";
       EXPECT_LT(background, 12.0f) << "nothing but stars around the logo";
       tubeAtTurnEnd = onTube;
+      // Unturned, the logo is seen as its table of points draws it: x to
+      // the right and y downwards (the pentagon's apex, at y = -0.645,
+      // points up). Its tube pixels being bright, the picture follows.
+      EXPECT_GT(toPixel(renderer->device, Vector3(1, 0, 0)).first, toPixel(renderer->device, Vector3(-1, 0, 0)).first);
+      EXPECT_GT(toPixel(renderer->device, Vector3(0, 1, 0)).second, toPixel(renderer->device, Vector3(0, -1, 0)).second);
+      EXPECT_LT(toPixel(renderer->device, Vector3(0, -0.645258f, 0)).second, H / 2.0f);
     }
   }
 
