@@ -273,7 +273,9 @@ struct Shaft {
 // The edge at x = -1 from z = -0.5 to 0.5 with the light at (-2, 0, 0):
 // the shaft spreads into a trapezoid that reaches x = -1 + 0.894 longueur
 // and fades from tex / 4 at the edge to nothing at its far end. Both
-// windings give the same picture (one pass culls each side).
+// windings give the same picture (one pass culls each side), and so does
+// the mirrored edge that WORLD turns into place (positions and normals go
+// through WORLD before the light is compared).
 TEST_F(LogoScriptProbe, ShaftScriptPushesTheFarSideAwayFromTheLight) {
   lookDown(2.0f);
   const Rgb tint = {0.9f, 0.7f, 1.0f};
@@ -282,20 +284,26 @@ TEST_F(LogoScriptProbe, ShaftScriptPushesTheFarSideAwayFromTheLight) {
     const char *name;
     float length;
     bool reversed;
+    float turn;  // WORLD turns the model about y by this many degrees
   };
-  const Case cases[] = {{"longueur 2", 2.0f, false},
-                        {"longueur 2, wound the other way", 2.0f, true},
-                        {"longueur 1.2", 1.2f, false},
-                        {"longueur 0: no area, nothing drawn", 0.0f, false}};
+  const Case cases[] = {{"longueur 2", 2.0f, false, 0},
+                        {"longueur 2, wound the other way", 2.0f, true, 0},
+                        {"longueur 2, the edge at x = +1 turned half a turn by WORLD", 2.0f, false, 180},
+                        {"longueur 1.2", 1.2f, false, 0},
+                        {"longueur 0: no area, nothing drawn", 0.0f, false, 0}};
   const Vector3 light(-2, 0, 0), a(-1, 0, -0.5f), b(-1, 0, 0.5f);
-  const Vector3 toward(-1, 0, 0), away(1, 0, 0);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     Shaft shaft(light, c.length, a, b);
+    // The model that WORLD turns onto the edge: positions and normals
+    // taken back through the turn (half a turn: x and z negated).
+    const float s = c.turn == 180 ? -1.0f : 1.0f;
+    const Vector3 ma(s * a.x, 0, s * a.z), mb(s * b.x, 0, s * b.z);
+    const Vector3 toward(-s, 0, 0), away(s, 0, 0);
     RenderMesh mesh;
     // Corners 0, 1 face the light, 2, 3 (the same places) face away.
-    const Vector3 forward[4] = {a, b, b, a}, normalsF[4] = {toward, toward, away, away};
-    const Vector3 backward[4] = {a, a, b, b}, normalsB[4] = {toward, away, away, toward};
+    const Vector3 forward[4] = {ma, mb, mb, ma}, normalsF[4] = {toward, toward, away, away};
+    const Vector3 backward[4] = {ma, ma, mb, mb}, normalsB[4] = {toward, away, away, toward};
     if (c.reversed)
       quad(mesh, backward, normalsB);
     else
@@ -304,7 +312,9 @@ TEST_F(LogoScriptProbe, ShaftScriptPushesTheFarSideAwayFromTheLight) {
     if (HasFatalFailure())
       return;
     beginProbeFrame();
-    renderer->setWorldMatrix(Matrix4());
+    Matrix4 world;
+    world.rotateEuler(0.0f, c.turn, 0.0f);
+    renderer->setWorldMatrix(world);
     mesh.setWorldParam("WORLD");
     mesh.setViewProjParam("VIEWPROJ");
     mesh.setTextureParam("tex", tex);
@@ -313,7 +323,7 @@ TEST_F(LogoScriptProbe, ShaftScriptPushesTheFarSideAwayFromTheLight) {
     mesh.setScalarParam("longueur", c.length);
     draw(mesh);
     if (c.length == 2.0f)
-      screenshot(c.reversed ? "logo_shaft_probe_reversed" : "logo_shaft_probe");
+      screenshot(c.reversed ? "logo_shaft_probe_reversed" : c.turn != 0 ? "logo_shaft_probe_turned" : "logo_shaft_probe");
 
     // Points along the axis, one beside the edge's own width (only the
     // spread reaches it), and points past the far end and the sides.
