@@ -143,7 +143,7 @@ void GameRuntime::startUp(GameApp &g) {
   sound.setSoundVolume(EFFECT_VOLUME);
   if (g.musicOn) sound.playMusic(MUSIC_MAIN);
 
-  runStartupIntro(renderer, &g.appState);
+  if (playsIntro) runStartupIntro(renderer, &g.appState);
 
   loadImages(g);
   // The game cannot show its texts without its font.
