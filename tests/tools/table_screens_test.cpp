@@ -169,6 +169,14 @@ TEST_F(TableScreens, DiceAreSeenClearlyInBothViews) {
       EXPECT_GT(ivoryPixelsOnTable(hand), fiveDiceOf(hand, 0.03f));
       EXPECT_GT(ivoryPixelsOnTable(falling), fiveDiceOf(falling, 0.03f));
       EXPECT_GT(ivoryPixelsOnTable(choosing), fiveDiceOf(choosing, 0.02f));
+
+      // The cursor's square is transparent beside the arrow: its top right
+      // corner shows the table as the pixels just right of the square do.
+      const int x = game.mouseX, y = game.mouseY;
+      ASSERT_LT(x + 30, choosing.width);
+      const uint8_t *inside = choosing.at(x + 22, y + 3), *outside = choosing.at(x + 29, y + 3);
+      EXPECT_GT(inside[0] + inside[1] + inside[2], 60) << "black square around the cursor";
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(inside[c], outside[c], 40) << c;
     }
     testing::internal::GetCapturedStderr();
   }
