@@ -2,6 +2,7 @@
 #include "render/text/text_atlas.h"
 
 #include "render/text/font_text.h"
+#include "render/text/text_slant.h"
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_ttf.h>
@@ -41,6 +42,23 @@ AtlasImage imageOf(SDL_Surface *s) {
 
 const SDL_Color WHITE = {255, 255, 255, 0};
 
+// Renders with the font's style, except that an italic string is rendered
+// upright and slanted afterwards (see text_slant.h).
+template <typename Render>
+AtlasImage renderStyled(TTF_Font *font, Render render) {
+  const int fontStyle = TTF_GetFontStyle(font);
+  const bool italic = (fontStyle & TTF_STYLE_ITALIC) != 0;
+  if (italic)
+    TTF_SetFontStyle(font, fontStyle & ~TTF_STYLE_ITALIC);
+  SDL_Surface *s = render();
+  if (italic)
+    TTF_SetFontStyle(font, fontStyle);
+  AtlasImage image = imageOf(s);
+  if (s)
+    SDL_FreeSurface(s);
+  return italic ? slantImage(image, ITALIC_SLOPE) : image;
+}
+
 }  // namespace
 
 TextAtlas::~TextAtlas() { clear(); }
@@ -77,22 +95,14 @@ void TextAtlas::closeFont() {
 int TextAtlas::renderUtf8(const char *text, int id) {
   if (!font || !text)
     return id;
-  SDL_Surface *s = TTF_RenderUTF8_Blended(font, text, WHITE);
-  id = store(imageOf(s), id);
-  if (s)
-    SDL_FreeSurface(s);
-  return id;
+  return store(renderStyled(font, [&] { return TTF_RenderUTF8_Blended(font, text, WHITE); }), id);
 }
 
 int TextAtlas::renderUtf16(const char16_t *text, int id) {
   if (!font || !text)
     return id;
   std::vector<uint16_t> units = basicPlaneText(text);
-  SDL_Surface *s = TTF_RenderUNICODE_Blended(font, units.data(), WHITE);
-  id = store(imageOf(s), id);
-  if (s)
-    SDL_FreeSurface(s);
-  return id;
+  return store(renderStyled(font, [&] { return TTF_RenderUNICODE_Blended(font, units.data(), WHITE); }), id);
 }
 
 // A new entry for -1; any other id is rendered into its own entry. Nothing

@@ -1,8 +1,8 @@
 // The assembled game on the generated data set, drawn by OpenGL under an X
 // server: a human throw seen by the orbit camera, the dice at rest seen
-// from above while the player chooses, and the cursor over the table.
-// Each picture is saved (table_<name>.png in the test's build folder) to be
-// looked at; the checks read the same pixels.
+// from above while the player chooses, the cursor over the table, and the
+// rules screen. Each picture is saved (screen_<name>.png in the test's
+// build folder) to be looked at; the checks read the same pixels.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -53,7 +53,7 @@ int fiveDiceOf(const Shot &s, float fraction) {
   return static_cast<int>(5 * side * side * 0.5f);
 }
 
-class TableScreens : public ::testing::Test {
+class GameScreens : public ::testing::Test {
 protected:
   std::string home, config;
 
@@ -85,7 +85,7 @@ protected:
     Shot s;
     EXPECT_TRUE(runtime.screenSize(s.width, s.height));
     s.rgba = readBackBuffer(s.width, s.height);
-    writeScreenshot(std::string(SHOT_DIR) + "/table_" + name + ".png", s.rgba, s.width, s.height);
+    writeScreenshot(std::string(SHOT_DIR) + "/screen_" + name + ".png", s.rgba, s.width, s.height);
     return s;
   }
 
@@ -136,7 +136,7 @@ protected:
 // The throw and the choosing view at the smallest and a large screen: the
 // dice in the hand are seen by the orbit camera, and once at rest from
 // above, each big enough to read its face.
-TEST_F(TableScreens, DiceAreSeenClearlyInBothViews) {
+TEST_F(GameScreens, DiceAreSeenClearlyInBothViews) {
   struct Size {
     int width, height;
   };
@@ -180,6 +180,39 @@ TEST_F(TableScreens, DiceAreSeenClearlyInBothViews) {
     }
     testing::internal::GetCapturedStderr();
   }
+}
+
+// The rules screen from the main menu: the generated rules in the game's
+// italic font, in the band between the margins. The text is drawn in the
+// atlas's dark grey, told from the coloured sky by having no hue.
+TEST_F(GameScreens, RulesAreDrawnInTheirBand) {
+  writeConfig(800, 600);
+  testing::internal::CaptureStderr();
+  {
+    GameApp game(config.c_str());
+    GameRuntime runtime(game);
+    runtime.playsIntro = false;
+    game.init();
+    ASSERT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
+    ASSERT_GT(game.rulesLineCount, 20);
+    click(game, runtime, 0.5f, 360.0f / 768);  // Rules
+    ASSERT_EQ(game.appState, RULES);
+    Shot rules = shoot(game, runtime, "rules");
+    game.shutdown();
+    auto grey = [&](int top, int bottom) {
+      int n = 0;
+      for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < rules.width; ++x) {
+          const uint8_t *p = rules.at(x, y);
+          int lo = std::min(p[0], std::min(p[1], p[2])), hi = std::max(p[0], std::max(p[1], p[2]));
+          n += hi - lo < 10 && lo > 35 ? 1 : 0;
+        }
+      return n;
+    };
+    EXPECT_GT(grey(85, 110), 200);  // the first line, centred on y = 100
+    EXPECT_LT(grey(0, 45), 20);
+  }
+  testing::internal::GetCapturedStderr();
 }
 
 }  // namespace
