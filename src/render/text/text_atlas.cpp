@@ -42,21 +42,22 @@ AtlasImage imageOf(SDL_Surface *s) {
 
 const SDL_Color WHITE = {255, 255, 255, 0};
 
-// Renders with the font's style, except that an italic string is rendered
-// upright and slanted afterwards (see text_slant.h).
+// An italic string is rendered upright and slanted afterwards (see
+// text_slant.h). The font is turned upright once, when the first italic
+// string is rendered, and the atlas's style keeps saying italic: the font
+// library drops its glyph cache at every change of style.
 template <typename Render>
-AtlasImage renderStyled(TTF_Font *font, Render render) {
+AtlasImage renderStyled(TTF_Font *font, int *style, Render render) {
   const int fontStyle = TTF_GetFontStyle(font);
-  const bool italic = (fontStyle & TTF_STYLE_ITALIC) != 0;
-  if (italic)
+  if (fontStyle & TTF_STYLE_ITALIC) {
+    *style |= TTF_STYLE_ITALIC;
     TTF_SetFontStyle(font, fontStyle & ~TTF_STYLE_ITALIC);
+  }
   SDL_Surface *s = render();
-  if (italic)
-    TTF_SetFontStyle(font, fontStyle);
   AtlasImage image = imageOf(s);
   if (s)
     SDL_FreeSurface(s);
-  return italic ? slantImage(image, ITALIC_SLOPE) : image;
+  return (*style & TTF_STYLE_ITALIC) ? slantImage(image, ITALIC_SLOPE) : image;
 }
 
 }  // namespace
@@ -95,14 +96,14 @@ void TextAtlas::closeFont() {
 int TextAtlas::renderUtf8(const char *text, int id) {
   if (!font || !text)
     return id;
-  return store(renderStyled(font, [&] { return TTF_RenderUTF8_Blended(font, text, WHITE); }), id);
+  return store(renderStyled(font, &style, [&] { return TTF_RenderUTF8_Blended(font, text, WHITE); }), id);
 }
 
 int TextAtlas::renderUtf16(const char16_t *text, int id) {
   if (!font || !text)
     return id;
   std::vector<uint16_t> units = basicPlaneText(text);
-  return store(renderStyled(font, [&] { return TTF_RenderUNICODE_Blended(font, units.data(), WHITE); }), id);
+  return store(renderStyled(font, &style, [&] { return TTF_RenderUNICODE_Blended(font, units.data(), WHITE); }), id);
 }
 
 // A new entry for -1; any other id is rendered into its own entry. Nothing
