@@ -3,6 +3,7 @@
 // from above while the player chooses, the cursor over the table, and the
 // rules screen. Each picture is saved (screen_<name>.png in the test's
 // build folder) to be looked at; the checks read the same pixels.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -53,12 +54,22 @@ int fiveDiceOf(const Shot &s, float fraction) {
   return static_cast<int>(5 * side * side * 0.5f);
 }
 
+// Mesa's software driver keeps a few blocks in its own globals until the
+// process ends; when SDL unloads it at its end those blocks would be
+// reported as leaks of an unknown module. Held loaded, they are seen as
+// what they are: the driver's.
+void keepGlDriverLoaded() {
+  static void *driver = dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+  (void)driver;
+}
+
 class GameScreens : public ::testing::Test {
 protected:
   std::string home, config;
 
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    keepGlDriverLoaded();
     ASSERT_FALSE(dataDir().empty());
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
