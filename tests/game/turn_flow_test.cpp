@@ -121,14 +121,16 @@ TEST_F(TurnFlow, OnlyLegalGridMessagesAreActedOn) {
   EXPECT_EQ(cell(0, 0, CATEGORY_1), 2);
 }
 
-TEST_F(TurnFlow, AnEmptyMessageNameEndsTheFrame) {
+// A stored message may have an empty name (a binding on a node without
+// one): it is skipped, and the messages after it are handled in the same
+// frame.
+TEST_F(TurnFlow, AnEmptyMessageNameDoesNotEndTheFrame) {
   start(1, {FREE}, 0);
   throwDice(FULL_HOUSE);
-  widgets.messages = {"", "BUT_COL1_FULL"};
-  game->handleGuiActions(0.0f);
-  EXPECT_EQ(cell(0, 0, FULL), -1);
+  widgets.messages = {"", "", "BUT_COL1_FULL"};
   game->handleGuiActions(0.0f);
   EXPECT_EQ(cell(0, 0, FULL), 33);
+  EXPECT_TRUE(widgets.messages.empty());
 }
 
 TEST_F(TurnFlow, FirstThrowCellAfterALaterThrowStoresWhatThePreviewShowed) {
