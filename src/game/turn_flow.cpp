@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "game/results_file.h"
+
 static std::string numbered(const char *prefix, int k) { return prefix + std::to_string(k); }
 
 static std::u16string decimalText(int value) {
@@ -362,4 +364,6 @@ void GameApp::showResults() {
     widgets->setNodeText(name.c_str(), text);
     widgets->setNodeText(score.c_str(), decimalText(players[k - 1].total));
   }
+  if (!resultsPath.empty())
+    writeResultsFile(resultsPath.c_str(), players, controls, playerCount, columnKinds, columnCount);
 }
