@@ -92,6 +92,16 @@ bool gridShown(const Shot &shot) {
   return (m[0] + m[1] + m[2]) / 3 > 100;
 }
 
+// A human player's throw is seen from the orbit camera, with the sky in
+// the upper part of the screen; every other view of the table looks down
+// on its wood. (The grid alone does not tell: it is hidden for a frame at
+// the start of the computer's turn too.)
+bool humanThrowing(const Shot &shot) {
+  double m[3];
+  shot.mean(300, 40, 700, 140, m);
+  return !gridShown(shot) && m[2] > m[0] + 10;
+}
+
 // A cell offered to the player shows its button, amber over the paper:
 // less blue for its red than the bare paper.
 bool cellOffered(const Shot &shot, Point cell) {
@@ -122,6 +132,9 @@ public:
       // runtime; and Mesa's driver, unloaded by SDL at the end, leaves
       // blocks that read as leaks of an unknown module.
       setenv("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0", 1);
+      // With no leak check at its exit, Mesa may draw on its own threads
+      // (the test script keeps them off for the leak check's sake).
+      unsetenv("LP_NUM_THREADS");
       execl(QUORVEL_GAME_BINARY, QUORVEL_GAME_BINARY, static_cast<char *>(nullptr));
       _exit(98);
     }
@@ -313,22 +326,23 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
   x.click(TO_GAME);
 
   // The human's turns: a click on the table releases the dice and, once
-  // they lie still, reads them; the grid then offers its cells. The
+  // they lie still, reads them; the view then looks down on the table and
+  // the grid offers its cells. The
   // human fills column 1 top-down and column 2 in the same order, one cell
   // a turn after the first throw; the next click passes the turn, and the
   // clicks that follow while the computer plays do nothing.
   bool throwSaved = false, choosingSaved = false;
   Clock::time_point firstTurn = Clock::now();
   for (int turn = 0; turn < TURNS_PER_PLAYER && !late(); ++turn) {
-    bool sawHidden = false;
+    bool sawThrow = false;
     bool released = false;
     Clock::time_point turnEnd = after(40);
     while (!late() && Clock::now() < turnEnd) {
       shot = x.grab(W, H);
-      if (!gridShown(shot)) sawHidden = true;
-      else if (sawHidden) break;
+      if (humanThrowing(shot)) sawThrow = true;
+      else if (sawThrow && gridShown(shot)) break;
       x.click(TABLE);
-      if (sawHidden && !released) {
+      if (sawThrow && !released) {
         released = true;
         if (!throwSaved) {
           pauseMs(150);
@@ -353,11 +367,17 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
     if (!cellOffered(shot, cell)) save(shot, "failed_turn_" + std::to_string(turn));
     ASSERT_TRUE(cellOffered(shot, cell)) << "turn " << turn << ": cell " << column + 1 << "/"
                                         << category << " is not offered";
+    // One click: a second one after the cell took it would pass the turn.
+    // Only when the cell is still offered long after is the click taken for
+    // lost and given again.
     bool scored = false;
-    for (int attempt = 0; attempt < 10 && !scored; ++attempt) {
+    for (int attempt = 0; attempt < 2 && !scored; ++attempt) {
       x.click(cell);
-      pauseMs(150);
-      scored = !cellOffered(x.grab(W, H), cell);
+      Clock::time_point given = after(6);
+      while (!scored && Clock::now() < given) {
+        pauseMs(100);
+        scored = !cellOffered(x.grab(W, H), cell);
+      }
     }
     if (!scored) save(x.grab(W, H), "failed_turn_" + std::to_string(turn));
     ASSERT_TRUE(scored) << "turn " << turn << ": the click on the cell was not taken";
