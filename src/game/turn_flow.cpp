@@ -148,6 +148,9 @@ void GameApp::nextPlayer() {
     computerTimer = computerDelay;
   } else {
     widgets->setNodeVisible("MENU_GRID", false);
+    // The computer's sign blinks only during its turns: one that ended
+    // while it was lit would go on saying the computer plays.
+    widgets->setNodeVisible("GRAPH_AUTOMATIC", false);
     prepareThrow();
   }
   widgets->setNodeActive("MENU_GRID", controls[currentPlayer] == 0);

@@ -351,6 +351,25 @@ TEST_F(TurnFlow, ComputerTurnsSetTheTimerAndLeaveTheGridInactive) {
   EXPECT_EQ(dice.prepared, prepared + 1);
 }
 
+// The sign lit at the end of the computer's turn is put out when the
+// human's turn begins.
+TEST_F(TurnFlow, TheComputersSignIsOutInAHumansTurn) {
+  widgets["OPT_PLAYER2"].choice = 1;
+  game->playerCount = 2;
+  game->columnCount = 1;
+  game->coefficientsOn = 0;
+  game->appState = GAME;
+  game->startNewGame();
+  throwDice(FULL_HOUSE);
+  press("BUT_COL1_FULL");
+  click();
+  ASSERT_EQ(game->currentPlayer, 1);
+  widgets.setNodeVisible("GRAPH_AUTOMATIC", true);  // as the drawing blinks it
+  for (int step = 0; step < 10 && game->currentPlayer == 1; ++step) game->stepDice(game->computerDelay);
+  ASSERT_EQ(game->currentPlayer, 0);
+  EXPECT_FALSE(widgets.visible("GRAPH_AUTOMATIC"));
+}
+
 struct FramePlatform : GamePlatform {
   unsigned now = 1000;
   int started = 0, frames = 0, drawn = 0, shut = 0;
