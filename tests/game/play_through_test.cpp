@@ -290,15 +290,17 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
       << "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n*SOUND 1\n*NBPLAYER 1\n*NBCOLUMN 1\n"
          "*IDCOL1 0\n*IDCOL2 0\n*CTRL_1 0\n*CTRL_2 0\n";
   // Each stage has its own limit, well above what it takes on a loaded
-  // machine; the whole run stays under the test's own time limit.
-  deadline = after(480);
+  // machine under the sanitizers; the whole run stays under the test's own
+  // time limit.
+  deadline = after(540);
   GameProcess game(dir, results);
   ASSERT_TRUE(game.started());
   Shot shot;
 
-  // The logo gives way to a key, the title picture to a click; then the
-  // main menu shows.
-  ASSERT_TRUE(waitFor("the main menu", 30000, [&](const Shot &s) {
+  // A key shortens the logo, a click skips the title picture; then the
+  // main menu shows. The logo's frames are many and slow under the
+  // sanitizers.
+  ASSERT_TRUE(waitFor("the main menu", 180000, [&](const Shot &s) {
     if (s.woodAt({PLAY.x - 110, PLAY.y}) && s.woodAt({QUIT.x - 110, QUIT.y})) return true;
     x.key(XK_space);
     x.click({20, 20});

@@ -141,7 +141,9 @@ TEST(Startup, MissingOrDamagedFilesAreNamedAndTheGameGoesOn) {
   s.write("data/font.ttf", readFile(FONT));
   s.write("data/cursor.png", "\x89PNG\r\n\x1a\n this is no image");
   s.write("data/decor.3ds", std::string("\x4d\x4d\xff\xff\xff\x7f", 6) + "no scene");
-  Outcome out = runGame(s.dir, 2500);
+  // Long enough for a loaded machine to start SDL, whose handler turns the
+  // request to quit into a window close, and to load every file.
+  Outcome out = runGame(s.dir, 8000);
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.terminal, "");
   std::string err = readFile(s.dir + "/stderr.txt");
@@ -182,7 +184,7 @@ TEST(Startup, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
   // menu's plates then show.
   bool menuShown = false;
   Outcome out = runGame(s.dir, 1000, [&] {
-    for (int tries = 0; tries < 300 && !menuShown; ++tries) {
+    for (int tries = 0; tries < 1500 && !menuShown; ++tries) {
       Shot shot = x.grab(1024, 768);
       menuShown = shot.woodAt({402, 259}) && shot.woodAt({402, 509});
       if (menuShown) {
