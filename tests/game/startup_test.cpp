@@ -184,7 +184,7 @@ TEST(Startup, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
   // menu's plates then show.
   bool menuShown = false;
   Outcome out = runGame(s.dir, 1000, [&] {
-    for (int tries = 0; tries < 1500 && !menuShown; ++tries) {
+    for (int tries = 0; tries < 700 && !menuShown; ++tries) {
       Shot shot = x.grab(1024, 768);
       menuShown = shot.woodAt({402, 259}) && shot.woodAt({402, 509});
       if (menuShown) {
