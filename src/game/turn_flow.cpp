@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "game/results_file.h"
+
 static std::string numbered(const char *prefix, int k) { return prefix + std::to_string(k); }
 
 static std::u16string decimalText(int value) {
@@ -146,6 +148,9 @@ void GameApp::nextPlayer() {
     computerTimer = computerDelay;
   } else {
     widgets->setNodeVisible("MENU_GRID", false);
+    // The computer's sign blinks only during its turns: one that ended
+    // while it was lit would go on saying the computer plays.
+    widgets->setNodeVisible("GRAPH_AUTOMATIC", false);
     prepareThrow();
   }
   widgets->setNodeActive("MENU_GRID", controls[currentPlayer] == 0);
@@ -362,4 +367,6 @@ void GameApp::showResults() {
     widgets->setNodeText(name.c_str(), text);
     widgets->setNodeText(score.c_str(), decimalText(players[k - 1].total));
   }
+  if (!resultsPath.empty())
+    writeResultsFile(resultsPath.c_str(), players, controls, playerCount, columnKinds, columnCount);
 }
