@@ -91,14 +91,14 @@ bool gridShown(const Shot &shot) {
   return (m[0] + m[1] + m[2]) / 3 > 100;
 }
 
-// A human player's throw is seen from the orbit camera, with the sky in
-// the upper part of the screen; every other view of the table looks down
+// A human player's throw is seen from the orbit camera, with a strip of
+// sky along the top of the screen; every other view of the table looks down
 // on its wood. (The grid alone does not tell: it is hidden for a frame at
 // the start of the computer's turn too.) The box is clear of the turn
 // messages and the computer's sign, which stand over the top of the table.
 bool humanThrowing(const Shot &shot) {
   double m[3];
-  shot.mean(240, 20, 460, 80, m);
+  shot.mean(240, 4, 460, 30, m);
   return !gridShown(shot) && m[2] > m[0] + 10;
 }
 
