@@ -353,6 +353,8 @@ void GameApp::showResults() {
   widgets->showMenu("MENU_ENDGAME");
   widgets->setNodeVisible("MENU_GRID", false);
   widgets->setNodeVisible("MENU_INTERFACE", false);
+  // A game the computer ends would leave its blinking sign over the results.
+  widgets->setNodeVisible("GRAPH_AUTOMATIC", false);
   gameOver = 1;
   for (int k = 1; k <= MAX_PLAYERS; ++k) {
     std::string name = numbered("TXT_RESPLAYER", k), score = numbered("TXT_SCOREPLAYER", k);

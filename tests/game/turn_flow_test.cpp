@@ -370,6 +370,22 @@ TEST_F(TurnFlow, TheComputersSignIsOutInAHumansTurn) {
   EXPECT_FALSE(widgets.visible("GRAPH_AUTOMATIC"));
 }
 
+TEST_F(TurnFlow, TheComputersSignIsOutAtTheResults) {
+  widgets["OPT_PLAYER1"].choice = 1;
+  game->playerCount = 1;
+  game->columnCount = 1;
+  game->coefficientsOn = 0;
+  game->appState = GAME;
+  game->startNewGame();
+  ASSERT_EQ(game->controls[0], 1);
+  for (int step = 0; step < 2000 && game->gameOver == 0; ++step) {
+    widgets.setNodeVisible("GRAPH_AUTOMATIC", true);  // as the drawing blinks it
+    game->stepDice(game->computerDelay);
+  }
+  ASSERT_EQ(game->gameOver, 1);
+  EXPECT_FALSE(widgets.visible("GRAPH_AUTOMATIC"));
+}
+
 struct FramePlatform : GamePlatform {
   unsigned now = 1000;
   int started = 0, frames = 0, drawn = 0, shut = 0;
