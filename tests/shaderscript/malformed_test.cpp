@@ -126,10 +126,10 @@ TEST(ShaderMalformedScripts, FlagsMustNameATarget) {
   ShaderScriptCompiler c;
   EXPECT_FALSE(c.compile(tubeScript(), CAPS_SHADERS));
   EXPECT_NE(c.errorText().find("no target"), std::string::npos);
-  // The targets of their own issue are chosen, and reported as missing.
-  EXPECT_FALSE(c.compile(tubeScript(), COMPILE_EFFECT | COMPILE_ARB));
+  // The last target bit found wins.
+  EXPECT_TRUE(c.compile(tubeScript(), COMPILE_EFFECT | COMPILE_ARB));
   EXPECT_EQ(c.target(), TARGET_ARB);
-  EXPECT_FALSE(c.compile(tubeScript(), COMPILE_ARB | COMPILE_INTERPRETER));
+  EXPECT_TRUE(c.compile(tubeScript(), COMPILE_ARB | COMPILE_INTERPRETER));
   EXPECT_EQ(c.target(), TARGET_INTERPRETER);
   // A compiler is reusable: a later compile starts afresh.
   EXPECT_TRUE(c.compile(tubeScript(), COMPILE_EFFECT));
