@@ -229,19 +229,19 @@ ShaderInterpreter::ShaderInterpreter() {
 
 void ShaderInterpreter::allocateStreams() {
   for (int i = 0; i < IL::STREAMS; i++)
-    streams_[i].assign(IL::STREAM_BYTES[i], 0);
+    streams_[i].reset(new unsigned char[IL::STREAM_BYTES[i]]);
   for (bool &s : constantSet_)
     s = false;
 }
 
 void ShaderInterpreter::freeStreams() {
   for (auto &s : streams_)
-    std::vector<unsigned char>().swap(s);
+    s.reset();
   steps_.clear();
 }
 
 size_t ShaderInterpreter::streamBytes(int stream) const {
-  return stream >= 0 && stream < IL::STREAMS ? streams_[stream].size() : 0;
+  return stream >= 0 && stream < IL::STREAMS && streams_[stream] ? IL::STREAM_BYTES[stream] : 0;
 }
 
 void ShaderInterpreter::setConstant(int index, float x, float y, float z, float w) {

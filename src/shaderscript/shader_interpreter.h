@@ -13,6 +13,7 @@
 #ifndef QUORVEL_SHADERSCRIPT_SHADER_INTERPRETER_H
 #define QUORVEL_SHADERSCRIPT_SHADER_INTERPRETER_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,7 @@ public:
 
   void allocateStreams();
   void freeStreams();
-  bool streamsAllocated() const { return !streams_[0].empty(); }
+  bool streamsAllocated() const { return streams_[0] != nullptr; }
   size_t streamBytes(int stream) const;
 
   void setConstant(int index, float x, float y, float z, float w);
@@ -130,7 +131,8 @@ private:
   Vector4 constants_[interpreter_limits::CONSTANTS];
   Vector4 temporaries_[interpreter_limits::TEMPORARIES];
   bool constantSet_[interpreter_limits::CONSTANTS];
-  std::vector<unsigned char> streams_[interpreter_limits::STREAMS];
+  // Untouched until a caller fills them, so allocating costs no writes.
+  std::unique_ptr<unsigned char[]> streams_[interpreter_limits::STREAMS];
   bool valid_ = true;
 };
 
