@@ -237,11 +237,13 @@ void ShaderScriptCompiler::generateArbPass(int technique, int pass) {
   currentPass_ = pass;
   inPixelShader_ = false;
   int mask = 0;
+  shadowOutputsRead(sections);
   for (int s = SECTION_INDEX_POSITION; s <= SECTION_INDEX_MAPPING4 && ok(); s++)
     if (sections.present[s]) {
       mask |= kOutputs[s].sectionBit;
       compileSection(sections.text[s]);
     }
+  writeShadowedOutputs();
   if (!ok())
     return;
 

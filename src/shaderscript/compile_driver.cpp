@@ -479,9 +479,11 @@ void ShaderScriptCompiler::generatePass(int technique, int pass) {
   writePassStates(technique, pass);
   writeVertexShader(vertexFormat_ | COMPILE_EFFECT | (flags_ & COMPILE_DCL), mask);
   inPixelShader_ = false;
+  shadowOutputsRead(sections);
   for (int s = SECTION_INDEX_POSITION; s <= SECTION_INDEX_MAPPING4 && ok(); s++)
     if (sections.present[s])
       compileSection(sections.text[s]);
+  writeShadowedOutputs();
   closeVertexShader();
   if (sections.present[SECTION_INDEX_SHADER] && ok()) {
     inPixelShader_ = true;

@@ -65,9 +65,11 @@ void ShaderScriptCompiler::generateInterpreterPass(int technique, int pass) {
     else if (kind == 2 || kind == 3)
       currentInterpreter_->setConstant(i, 0, 0, 0, 0);
   }
+  shadowOutputsRead(sections);
   for (int s = SECTION_INDEX_POSITION; s <= SECTION_INDEX_MAPPING4 && ok(); s++)
     if (sections.present[s])
       compileSection(sections.text[s]);
+  writeShadowedOutputs();
   currentInterpreter_ = nullptr;
 }
 

@@ -171,6 +171,18 @@ std::string ShaderScriptCompiler::lookupName(const std::string &name, bool relat
     variables_.push_back(v);
     return fromVariable(v, relative, swizzle, isRead);
   }
+  if (isShadowedOutput(name)) {
+    if (relative) {
+      fail(quoted(name) + " is indexed but is not a constant");
+      return zeroRegister();
+    }
+    // A variable of the pass even when a macro body meets it first.
+    bool inMacro = inMacro_;
+    inMacro_ = false;
+    std::string reg = newVariable(name, isRead);
+    inMacro_ = inMacro;
+    return reg + swizzle;
+  }
   const std::string *out = findOutputRegister(name);
   const std::string *in = out ? nullptr : findInputRegister(name);
   if (out || in) {

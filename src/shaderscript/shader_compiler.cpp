@@ -10,6 +10,7 @@ void ShaderScriptCompiler::reset() {
   macroBindings_.clear();
   outputLines_.clear();
   generatedPasses_ = 0;
+  shadowedOutputs_.clear();
   arbParameters_.clear();
   for (int p = 0; p < shader_limits::MAX_PASSES; p++) {
     arbVertexCode_[p].clear();

@@ -103,6 +103,11 @@ private:
   void inheritSections(int technique);
   void generatePass(int technique, int pass);
 
+  // Outputs the vertex code reads back (output_shadows.cpp).
+  void shadowOutputsRead(const PassSections &sections);
+  void writeShadowedOutputs();
+  bool isShadowedOutput(const std::string &name) const;
+
   // ARB target (arb_target.cpp).
   void writeArbParameters();
   void generateArbPass(int technique, int pass);
@@ -199,6 +204,9 @@ private:
   std::vector<ShaderVariable> macroBindings_;
 
   std::vector<std::string> outputLines_;
+  // Vertex outputs of the pass being compiled that its code reads: each
+  // lives in a variable of its name, moved to the output at the end.
+  std::vector<std::string> shadowedOutputs_;
   int generatedPasses_ = 0;
 
   // ARB target: the PARAM lines, and per pass the code (attribute and

@@ -104,6 +104,9 @@ inline std::vector<EquivalenceCase> equivalenceCases() {
       row("if and else", "t=a;if(iPos.x>b.x){t=iNorm;}else{t=b;}oTexture0=t;u=iPos;if(a.y<iNorm.y){u=a;}"
                          "oTexture1=u;if(a>b){x=a;y=k;}else{x=b;y=iPos;}oTexture2=x;oTexture3=y;",
           -2, 2),
+      row("outputs read back", "oTexture0=a;if(iPos.x>b.x){oTexture0=iNorm;}oTexture1=iPos;"
+                               "oTexture1.w=oTexture1.x*a.y;oTexture2=b;oTexture3=oTexture2+oTexture0;",
+          -2, 2),
       row("complement and literal digits", "oTexture0=max(1-a,iPos);oTexture1=a*(2);oTexture2=3;"
                                            "oTexture3=(9)*iPos-(5)*a;",
           -2, 2),

@@ -220,6 +220,13 @@ TEST(ShaderExpressions, IfElseBlendsBothAssignments) {
   ASSERT_GE(code.size(), 6u);
   EXPECT_EQ(code[1], "sge r1.x,c5,c4");
   EXPECT_EQ(code[5], "mul r2,r0,r1.y");
+  // An output assigned in one block keeps its value in the other: the
+  // code computes it in a variable, moved to the output at the end.
+  Compiled out = compileScript(vertexScript("oPos=a;if(a>b){oPos=b;}"));
+  ASSERT_TRUE(out.result) << out.error;
+  EXPECT_EQ(joinLines(vertexCode(out.text)),
+            "mov r0,c4\nsge r1.x,c4,c5\nsub r1.y,c11.z,r1.x\nmul r2,c5,r1.x\nmov r3,r2\n"
+            "mul r2,r0,r1.y\nadd r3,r3,r2\nmov r0,r3\nmov oPos,r0\n");
 }
 
 // What the compiled code computes, on a vertex machine: the built-ins

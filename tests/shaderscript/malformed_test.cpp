@@ -84,7 +84,7 @@ std::vector<Malformed> malformedScripts() {
       {vertexScript("oPos=a.q;"), "bad component selector"},
       {vertexScript("oPos=x;"), "'x' is read before it is assigned"},
       {vertexScript("oPos=a*2;"), "'2' is not a valid name"},
-      {vertexScript("t=oPos;"), "output 'oPos' cannot be read"},
+      {vertexScript("t=oPos;"), "'oPos' is read before it is assigned"},
       {vertexScript("a=b;"), "cannot assign to 'a'"},
       {vertexScript("iPos=a;"), "cannot assign to 'iPos'"},
       {vertexScript("arr[1]=a;"), "cannot assign to 'arr[1]'"},
