@@ -112,6 +112,14 @@ std::string ShaderScriptCompiler::arbSource(const std::string &text, bool scalar
   }
   if (isInputName(name))
     noteArbName(name, arbInputsUsed_);
+  // A MATRIX or an array is read one row at a time.
+  if (base.find('[') == std::string::npos) {
+    int k = findConstant(name);
+    if (k >= 0 && ((constantKinds_[k] & 0xffff) == 1 || (constantKinds_[k] >> 16) > 0)) {
+      fail(quoted(name) + " is a MATRIX or an array: a program reads one of its rows, name[n]");
+      return text;
+    }
+  }
   if (scalar)
     letters = letters.empty() ? "w" : letters.substr(letters.size() - 1);
   else if (letters.size() == 2 || letters.size() == 3)

@@ -161,6 +161,8 @@ TEST(ShaderArbTarget, RefusesWhatNoProgramCanHold) {
       {vertexScript("oPos=Address;"), "cannot be read"},
       {vertexScript("oPos.yx=a;"), "order xyzw"},
       {vertexScript("oPos=iPos*4a;"), "not a MATRIX"},
+      {vertexScript("oPos=M;"), "reads one of its rows"},
+      {vertexScript("oPos=arr+a;"), "reads one of its rows"},
   };
   for (const auto &r : rows) {
     Compiled c = compileScript(r.script, COMPILE_ARB);
