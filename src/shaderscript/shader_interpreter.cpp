@@ -221,10 +221,11 @@ bool parseInterpreterRegister(const std::string &text, InterpreterRegister &out,
   return true;
 }
 
+// The stream buffers are made when a caller asks for them: a compiled
+// program runs on its registers alone.
 ShaderInterpreter::ShaderInterpreter() {
   for (bool &s : constantSet_)
     s = false;
-  allocateStreams();
 }
 
 void ShaderInterpreter::allocateStreams() {

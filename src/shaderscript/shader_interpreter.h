@@ -87,6 +87,8 @@ class ShaderInterpreter {
 public:
   ShaderInterpreter();
 
+  // Five vertex stream buffers (20000 entries of 12, 16, 16, 8 and 8
+  // bytes), absent until allocated; allocating clears every constant.
   void allocateStreams();
   void freeStreams();
   bool streamsAllocated() const { return streams_[0] != nullptr; }

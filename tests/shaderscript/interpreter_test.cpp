@@ -220,6 +220,8 @@ TEST(ShaderInterpreter, InvalidProgramsNeverRun) {
 
 TEST(ShaderInterpreter, StreamsHaveTheirSizesUntilFreed) {
   ShaderInterpreter in;
+  EXPECT_FALSE(in.streamsAllocated());
+  in.allocateStreams();
   const size_t sizes[] = {240000, 320000, 320000, 160000, 160000};
   for (int s = 0; s < 5; s++)
     EXPECT_EQ(in.streamBytes(s), sizes[s]);
