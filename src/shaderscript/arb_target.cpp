@@ -210,8 +210,15 @@ void ShaderScriptCompiler::writeArbParameters() {
     for (const char *r : kReserved)
       if (name == r)
         return fail("'" + name + "' is a word of the ARB program grammar; give the constant another name");
-    if (isInputName(name) || (name.size() > 1 && name[0] == 'r' && isAllDigits(name.substr(1))))
+    bool outputName = false;
+    for (const ArbOutput &o : kOutputs)
+      outputName = outputName || name == o.name;
+    if (isInputName(name) || outputName || (name.size() > 1 && name[0] == 'r' && isAllDigits(name.substr(1))))
       return fail("'" + name + "' is a register name of the ARB program; give the constant another name");
+    // A program declares each name once.
+    for (int j = 0; j < i; j++)
+      if (constantKinds_[j] != 0 && constantNames_[j] == name)
+        return fail("'" + name + "' is declared twice; an ARB program names each parameter once");
     int kind = constantKinds_[i] & 0xffff, count = constantKinds_[i] >> 16;
     std::string line;
     if (kind == 1 && count == 0) {

@@ -155,6 +155,8 @@ TEST(ShaderArbTarget, RefusesWhatNoProgramCanHold) {
       {arbScript("VECTOR state;\n", "[POSITION]\noPos=iPos;\n"), "word of the ARB program grammar"},
       {arbScript("CONST r1=1;\n", "[POSITION]\noPos=iPos;\n"), "register name of the ARB program"},
       {arbScript("VECTOR iNorm;\n", "[POSITION]\noPos=iPos;\n"), "register name of the ARB program"},
+      {arbScript("CONST oTexture1;\n", "[POSITION]\noPos=iPos;\n"), "register name of the ARB program"},
+      {arbScript("VECTOR v;\nCONST v=1;\n", "[POSITION]\noPos=v;\n"), "declared twice"},
       {vertexScript("oPos=a[b.x];"), "neither a MATRIX nor an array"},
       {vertexScript("oPos=arr[3];"), "has 3 elements"},
       {vertexScript("oPos=a[0];"), "not a declared array"},
