@@ -253,8 +253,8 @@ TEST(ShaderInterpreterTarget, CompilesEachPassIntoItsProgram) {
   EXPECT_EQ(p.step(0).matrixIndex, world);
   EXPECT_EQ(c.buildOutputText(0), "!!ARBvp1.0\nEND\n");
 
-  // The spec'd sums reach their limits: more temporaries than r11, more
-  // steps than 128.
+  // Scripts past the register file or the program: more temporaries than
+  // r11, more steps than 128, a MATRIX read as a vector.
   std::string manyTemporaries = "oPos=";
   for (int i = 0; i < 13; i++)
     manyTemporaries += "(a+";
