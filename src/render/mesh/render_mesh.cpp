@@ -248,6 +248,7 @@ void RenderMesh::destroy() {
   vertexCopy.clear();
   indexCopy.clear();
   createdVertexCount = createdIndexCount = vertexCount = indexCount = 0;
+  groups.clear();
   if (linkedMesh) {
     RenderMesh *linked = linkedMesh;
     linkedMesh = nullptr;
