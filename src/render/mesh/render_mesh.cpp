@@ -326,6 +326,13 @@ void RenderMesh::setUv1(int v, float u, float w) {
   writeVertex(v, meshVertexFormat(formatCode).uv[1], t, sizeof t);
 }
 
+void RenderMesh::setUv(int v, int set, float u, float w) {
+  if (set < 0 || set > 3)
+    return;
+  const float t[2] = {u, w};
+  writeVertex(v, meshVertexFormat(formatCode).uv[set], t, sizeof t);
+}
+
 void RenderMesh::setBlendWeight(int v, int k, float w) {
   int at = meshVertexFormat(formatCode).weights;
   if (at >= 0 && k >= 0 && k < 4)

@@ -127,6 +127,8 @@ public:
   void setColor(int v, float r, float g, float b, float a);
   void setUv0(int v, float u, float w);
   void setUv1(int v, float u, float w);
+  // Coordinate set 0..3 (layouts 7 and 9 have three and four).
+  void setUv(int v, int set, float u, float w);
   void setBlendWeight(int v, int k, float w);
   void setBlendIndex(int v, int k, int index);
   // Indices 3n .. 3n + 2; a corner outside the vertices is refused.
