@@ -101,9 +101,10 @@ GfxResult GlDevice::testCooperativeLevel() {
 }
 
 // Like a reset of the device the engine was written for: every state goes
-// back to its default, the viewport covers the back buffer, the lights are
-// forgotten (the engine sets them again) and nothing stays bound, so that a
-// render-target texture its owner released before the reset goes now.
+// back to its default, the viewport covers the back buffer, and the lights
+// are forgotten (the engine sets them again). A render-target texture
+// still bound to a stage is let go, so that one its owner released before
+// the reset goes now; the other bindings stay, as they always have here.
 GfxResult GlDevice::reset(const GfxPresentParams &p) {
   if (!platform->windowOpen)
     return GFX_FAIL;
@@ -118,11 +119,11 @@ GfxResult GlDevice::reset(const GfxPresentParams &p) {
   depthTarget.hold(depthBuffer.get());
   if (framebufferGeneration != generation)
     framebuffer = 0;
-  for (int s = 0; s < STAGES; s++)
-    setTexture(s, nullptr);
-  GfxDeviceBase::setStreamSource(0, nullptr, 0);
-  setIndices(nullptr, 0);
-  stream1.reset();
+  for (int s = 0; s < STAGES; s++) {
+    GlTexture *t = static_cast<GlTexture *>(boundTexture(s));
+    if (t && t->isRenderTarget())
+      setTexture(s, nullptr);
+  }
 
   std::memset(renderStates, 0, sizeof renderStates);
   renderStates[GFX_RS_ZENABLE] = p.enableAutoDepthStencil ? 1 : 0;
