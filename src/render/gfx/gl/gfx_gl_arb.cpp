@@ -197,7 +197,9 @@ std::string arbVertexProgram(const ShaderAssembly &shader) {
     s += "MOV oT" + std::to_string(i) + ", {0, 0, 0, 1};\n";
   for (const AsmInstruction &in : shader.code)
     s += vsInstruction(in);
-  s += "MAD result.position.xy, oPos.w, fix, oPos;\n";
+  s += "MAD mt.xy, oPos.w, fix, oPos;\n";
+  s += "MOV result.position.x, mt.x;\n";
+  s += "MUL result.position.y, mt.y, fix.z;\n";
   s += "MAD result.position.z, oPos.z, 2, -oPos.w;\n";
   s += "MOV result.position.w, oPos.w;\nEND\n";
   return s;
