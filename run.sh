@@ -153,6 +153,19 @@ run_fuzzers() {
   done
 }
 
+# The pictures the windowed tests saved during this run, in one folder CI
+# keeps as its artefacts; each is named for the path it was written to.
+collect_screenshots() {
+  local stamp=$1 out=$2 f name
+  rm -rf "$out"
+  mkdir -p "$out"
+  while IFS= read -r f; do
+    name=${f#build/}
+    cp "$f" "$out/${name//\//_}"
+  done < <(find build -path build/artifacts -prune -o -name '*.png' -newer "$stamp" -print)
+  echo "== screenshots of the windowed tests: $out ($(ls "$out" | wc -l) pictures)"
+}
+
 case "$mode" in
   play)
     install_packages tools/packages/base.txt
@@ -183,8 +196,10 @@ case "$mode" in
     export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
     [ -f tools/lsan.supp ] && export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
     status=0
+    touch build/ctest.start
     ctest --test-dir build/asan --output-on-failure -j"$jobs" 2>&1 | tee build/ctest.log || status=1
     grep -q '100% tests passed' build/ctest.log || status=1
+    collect_screenshots build/ctest.start build/artifacts/screenshots
     run_fuzzers || status=1
     echo "== test summary"
     grep -E 'tests passed|tests failed|Total Test time' build/ctest.log || true
