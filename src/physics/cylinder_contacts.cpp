@@ -8,14 +8,6 @@ const float LINE_SLACK = 0.00001f;
 const float NEARLY_PARALLEL = 0.9f;
 const float ALONG_AXIS = 0.99999f;
 
-// v made unit, or fallback when v has no direction.
-Vector3 unitOr(Vector3 v, Vector3 fallback) {
-  if (!(v.length() > 0.0f))
-    return fallback;
-  v.normalize();
-  return v;
-}
-
 // Some unit direction across the axis.
 Vector3 across(Vector3 axis) {
   Vector3 p;

@@ -6,13 +6,6 @@
 
 namespace {
 
-Vector3 unitOr(Vector3 v, Vector3 fallback) {
-  if (!(v.length() > 0.0f))
-    return fallback;
-  v.normalize();
-  return v;
-}
-
 // How far the two boxes overlap along the unit direction l (negative when
 // l separates them).
 float overlapAlong(Vector3 l, const ObbBox &a, const ObbBox &b, Vector3 d) {

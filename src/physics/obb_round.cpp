@@ -9,13 +9,6 @@ namespace {
 const float LINE_SLACK = 0.00001f;
 const float NEARLY_ALONG_AXIS = 0.9f;
 
-Vector3 unitOr(Vector3 v, Vector3 fallback) {
-  if (!(v.length() > 0.0f))
-    return fallback;
-  v.normalize();
-  return v;
-}
-
 bool onSegment(float t) { return t > -LINE_SLACK && t < 1.0f + LINE_SLACK; }
 
 // q lies inside face f (seen along its outward normal n) when it is on the

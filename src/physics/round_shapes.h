@@ -51,4 +51,12 @@ int boxSphereContact(const BoxFrame &box, float boundingRadius, const SphereShap
 int sphereBoxContact(const SphereShape &s, const BoxFrame &box, float boundingRadius,
                      ContactSink &sink);
 
+// v made unit, or fallback when v has no direction.
+inline Vector3 unitOr(Vector3 v, Vector3 fallback) {
+  if (!(v.length() > 0.0f))
+    return fallback;
+  v.normalize();
+  return v;
+}
+
 #endif

@@ -2,6 +2,7 @@
 #ifndef QUORVEL_TESTS_PHYSICS_CONTACT_FIXTURE_H
 #define QUORVEL_TESTS_PHYSICS_CONTACT_FIXTURE_H
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -45,5 +46,21 @@ struct PlacedDice {
     return out;
   }
 };
+
+// The same contacts in any order, each normal reversed: what the exchanged
+// call of a pair routine must give.
+inline bool sameContactsNegated(std::vector<Contact> a, std::vector<Contact> b) {
+  if (a.size() != b.size())
+    return false;
+  for (const Contact &x : a) {
+    auto it = std::find_if(b.begin(), b.end(), [&](const Contact &y) {
+      return (x.point - y.point).length() < 1e-6f && (x.normal + y.normal).length() < 1e-5f;
+    });
+    if (it == b.end())
+      return false;
+    b.erase(it);
+  }
+  return true;
+}
 
 #endif

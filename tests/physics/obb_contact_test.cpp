@@ -116,20 +116,6 @@ TEST_P(TreeContacts, NormalsPointFromPartnerToBody) {
   }
 }
 
-bool sameContactsNegated(std::vector<Contact> a, std::vector<Contact> b) {
-  if (a.size() != b.size())
-    return false;
-  for (const Contact &x : a) {
-    auto it = std::find_if(b.begin(), b.end(), [&](const Contact &y) {
-      return (x.point - y.point).length() < 1e-6f && (x.normal + y.normal).length() < 1e-5f;
-    });
-    if (it == b.end())
-      return false;
-    b.erase(it);
-  }
-  return true;
-}
-
 TEST_P(TreeContacts, ExchangedOrderNegatesTheContacts) {
   const TreeCase &c = GetParam();
   for (TreeForm form : {ONE_LEAF, OCTANTS}) {

@@ -144,20 +144,6 @@ TEST_P(RoundPair, NormalsPointFromPartnerToBody) {
   }
 }
 
-bool sameContacts(std::vector<Contact> a, std::vector<Contact> b) {
-  if (a.size() != b.size())
-    return false;
-  for (const Contact &x : a) {
-    auto it = std::find_if(b.begin(), b.end(), [&](const Contact &y) {
-      return (x.point - y.point).length() < 1e-6f && (x.normal + y.normal).length() < 1e-5f;
-    });
-    if (it == b.end())
-      return false;
-    b.erase(it);
-  }
-  return true;
-}
-
 TEST_P(RoundPair, ExchangedOrderNegatesTheContacts) {
   const RoundCase &c = GetParam();
   if (!c.symmetric)
@@ -166,7 +152,7 @@ TEST_P(RoundPair, ExchangedOrderNegatesTheContacts) {
   int r0 = 0, r1 = 0;
   const std::vector<Contact> ab = t.run(0, 1, 1, r0);
   const std::vector<Contact> ba = t.run(1, 0, 1, r1);
-  EXPECT_TRUE(sameContacts(ab, ba)) << c.name << ": " << ab.size() << " vs " << ba.size();
+  EXPECT_TRUE(sameContactsNegated(ab, ba)) << c.name << ": " << ab.size() << " vs " << ba.size();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RoundPair, ::testing::ValuesIn(ROUND_CASES),

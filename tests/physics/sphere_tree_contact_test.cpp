@@ -141,20 +141,6 @@ TEST_P(TreePair, NormalsPointFromPartnerToBody) {
   }
 }
 
-bool sameContactsNegated(std::vector<Contact> a, std::vector<Contact> b) {
-  if (a.size() != b.size())
-    return false;
-  for (const Contact &x : a) {
-    auto it = std::find_if(b.begin(), b.end(), [&](const Contact &y) {
-      return (x.point - y.point).length() < 1e-6f && (x.normal + y.normal).length() < 1e-5f;
-    });
-    if (it == b.end())
-      return false;
-    b.erase(it);
-  }
-  return true;
-}
-
 TEST_P(TreePair, ExchangedOrderNegatesTheContacts) {
   const TreeCase &c = GetParam();
   Pair t(c.a, c.b);
