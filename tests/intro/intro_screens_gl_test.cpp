@@ -10,6 +10,7 @@
 #include "render/gfx/gl/gfx_gl_platform.h"
 #include "render/image/png_decode.h"
 #include "render/renderer.h"
+#include "render/shots/project_pixel.h"
 #include "render/shots/screenshot.h"
 
 #include "gen/images.h"
@@ -139,24 +140,7 @@ protected:
 
 // The pixel a world point is drawn at with the view and projection the
 // last frame was drawn with.
-std::pair<float, float> toPixel(GfxDevice *device, Vector3 p) {
-  GfxMatrix view, proj;
-  device->getTransform(GFX_TS_VIEW, &view);
-  device->getTransform(GFX_TS_PROJECTION, &proj);
-  float v[4], c[4];
-  const float in[4] = {p.x, p.y, p.z, 1};
-  for (int j = 0; j < 4; j++) {
-    v[j] = 0;
-    for (int k = 0; k < 4; k++)
-      v[j] += in[k] * view.m[k * 4 + j];
-  }
-  for (int j = 0; j < 4; j++) {
-    c[j] = 0;
-    for (int k = 0; k < 4; k++)
-      c[j] += v[k] * proj.m[k * 4 + j];
-  }
-  return {(c[0] / c[3] + 1) * W / 2, (1 - c[1] / c[3]) * H / 2};
-}
+std::pair<float, float> toPixel(GfxDevice *device, Vector3 p) { return projectToPixel(device, p, W, H); }
 
 // Where the logo's tube vertices that face the eye land on the screen.
 std::vector<std::pair<int, int>> tubePixels(LogoIntro &intro, GfxDevice *device) {

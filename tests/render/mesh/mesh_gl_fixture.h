@@ -7,6 +7,7 @@
 
 #include "render/gfx/gl/gfx_gl_platform.h"
 #include "render/renderer.h"
+#include "render/shots/project_pixel.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -64,23 +65,9 @@ protected:
 
   // The pixel a world point is drawn at.
   void toPixel(Vector3 p, float *x, float *y) {
-    GfxMatrix view, proj;
-    device->getTransform(GFX_TS_VIEW, &view);
-    device->getTransform(GFX_TS_PROJECTION, &proj);
-    float v[4], c[4];
-    const float in[4] = {p.x, p.y, p.z, 1};
-    for (int j = 0; j < 4; j++) {
-      v[j] = 0;
-      for (int i = 0; i < 4; i++)
-        v[j] += in[i] * view.m[i * 4 + j];
-    }
-    for (int j = 0; j < 4; j++) {
-      c[j] = 0;
-      for (int i = 0; i < 4; i++)
-        c[j] += v[i] * proj.m[i * 4 + j];
-    }
-    *x = (c[0] / c[3] + 1) * W / 2;
-    *y = (1 - c[1] / c[3]) * H / 2;
+    std::pair<float, float> at = projectToPixel(device, p, W, H);
+    *x = at.first;
+    *y = at.second;
   }
 
   Pixel pixel(int x, int y) {
