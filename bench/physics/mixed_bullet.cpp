@@ -1,0 +1,174 @@
+// Bullet in the mixed scene: spheres, boxes and cylinders on a triangle
+// mesh (a bounding-volume tree of the floor's triangles), with deactivation
+// as the bodies' sleep. As in the dice scene, the scene runs 100 times
+// larger in Bullet so that its collision margins stay small against the
+// bodies; states are reported back in game units.
+#include "mixed_scene.h"
+
+#ifdef QUORVEL_HAVE_BULLET
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+
+namespace {
+
+const double S = 100.0;
+
+class BulletMixedEngine : public MixedEngine {
+public:
+  BulletMixedEngine() {
+    const MixedFloor f = makeMixedFloor();
+    for (float v : f.vertices)
+      vertices.push_back(btScalar(v * S));
+    for (size_t t = 0; t + 2 < f.triangles.size(); t += 3) {
+      indices.push_back(f.triangles[t]);
+      indices.push_back(f.triangles[t + 2]);
+      indices.push_back(f.triangles[t + 1]);
+    }
+  }
+  ~BulletMixedEngine() override { clear(); }
+  std::string name() const override { return "Bullet"; }
+
+  void begin(const MixedStart &start) override {
+    clear();
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                      solver.get(), config.get());
+    world->setGravity(btVector3(0, btScalar(SCENE_GRAVITY * S), 0));
+    gDeactivationTime = btScalar(SCENE_SLEEP_SUBSTEPS * SCENE_FRAME / SCENE_SUBSTEPS);
+    // Restitution and friction multiply between two objects: the bodies
+    // carry the roots of the body-on-body values, the floor what makes up
+    // its values with them.
+    const btScalar e = btScalar(std::sqrt(MIXED_BODY_RESTITUTION));
+    const btScalar mu = btScalar(std::sqrt(MIXED_BODY_FRICTION));
+
+    meshArray = std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(indices.size() / 3), indices.data(), 3 * sizeof(int),
+        static_cast<int>(vertices.size() / 3), vertices.data(), 3 * sizeof(btScalar));
+    floorShape = std::make_unique<btBvhTriangleMeshShape>(meshArray.get(), true);
+    addBody(floorShape.get(), 0, btTransform::getIdentity(),
+            btScalar(MIXED_FLOOR_RESTITUTION) / e, btScalar(MIXED_FLOOR_FRICTION) / mu);
+
+    sphere = std::make_unique<btSphereShape>(btScalar(MIXED_RADIUS * S));
+    box = std::make_unique<btBoxShape>(btVector3(1, 1, 1) * btScalar(MIXED_HALF * S));
+    cylinder = std::make_unique<btCylinderShape>(
+        btVector3(btScalar(MIXED_CYLINDER_RADIUS * S), btScalar(MIXED_CYLINDER_LENGTH * S / 2),
+                  btScalar(MIXED_CYLINDER_RADIUS * S)));
+    for (int k = 0; k < MIXED_BODIES; k++) {
+      btCollisionShape *shape = mixedShape(k) == MIXED_SPHERE ? static_cast<btCollisionShape *>(sphere.get())
+                                : mixedShape(k) == MIXED_BOX ? static_cast<btCollisionShape *>(box.get())
+                                                             : cylinder.get();
+      const DieState &s = start.body[k];
+      btTransform t;
+      t.setOrigin(btVector3(btScalar(s.p[0] * S), btScalar(s.p[1] * S), btScalar(s.p[2] * S)));
+      t.setRotation(btQuaternion(btScalar(s.q[1]), btScalar(s.q[2]), btScalar(s.q[3]),
+                                 btScalar(s.q[0])));
+      btRigidBody *b = addBody(shape, 1, t, e, mu);
+      b->setSleepingThresholds(btScalar(SCENE_SLEEP_SPEED * S), btScalar(SCENE_SLEEP_SPIN));
+      b->setLinearVelocity(
+          btVector3(btScalar(s.v[0] * S), btScalar(s.v[1] * S), btScalar(s.v[2] * S)));
+      b->setAngularVelocity(btVector3(btScalar(s.w[0]), btScalar(s.w[1]), btScalar(s.w[2])));
+      moving[k] = b;
+    }
+  }
+
+  void step(double frameTime) override {
+    const btScalar dt = btScalar(frameTime / SCENE_SUBSTEPS);
+    for (int s = 0; s < SCENE_SUBSTEPS; s++)
+      world->stepSimulation(dt, 0);
+  }
+
+  void read(DieState out[MIXED_BODIES]) override {
+    for (int k = 0; k < MIXED_BODIES; k++) {
+      const btRigidBody *b = moving[k];
+      const btTransform &t = b->getWorldTransform();
+      const btVector3 p = t.getOrigin() / btScalar(S);
+      const btQuaternion q = t.getRotation();
+      const bool awake = b->isActive();
+      const btVector3 v = awake ? b->getLinearVelocity() / btScalar(S) : btVector3(0, 0, 0);
+      const btVector3 w = awake ? b->getAngularVelocity() : btVector3(0, 0, 0);
+      for (int i = 0; i < 3; i++) {
+        out[k].p[i] = p[i];
+        out[k].v[i] = v[i];
+        out[k].w[i] = w[i];
+      }
+      out[k].q[0] = q.w();
+      out[k].q[1] = q.x();
+      out[k].q[2] = q.y();
+      out[k].q[3] = q.z();
+    }
+  }
+
+  void damp(double factor) override {
+    const btScalar f = btScalar(factor);
+    for (btRigidBody *b : moving) {
+      if (!b->isActive())
+        continue;
+      const btVector3 v = b->getLinearVelocity();
+      b->setLinearVelocity(btVector3(v.x() * f, v.y(), v.z() * f));
+      b->setAngularVelocity(b->getAngularVelocity() * f);
+    }
+  }
+
+private:
+  std::vector<btScalar> vertices;
+  std::vector<int> indices;
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+  std::unique_ptr<btBvhTriangleMeshShape> floorShape;
+  std::unique_ptr<btSphereShape> sphere;
+  std::unique_ptr<btBoxShape> box;
+  std::unique_ptr<btCylinderShape> cylinder;
+  std::vector<std::unique_ptr<btMotionState>> states;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  btRigidBody *moving[MIXED_BODIES] = {};
+
+  btRigidBody *addBody(btCollisionShape *shape, btScalar mass, const btTransform &t, btScalar e,
+                       btScalar mu) {
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0)
+      shape->calculateLocalInertia(mass, inertia);
+    states.push_back(std::make_unique<btDefaultMotionState>(t));
+    btRigidBody::btRigidBodyConstructionInfo info(mass, states.back().get(), shape, inertia);
+    info.m_restitution = e;
+    info.m_friction = mu;
+    bodies.push_back(std::make_unique<btRigidBody>(info));
+    world->addRigidBody(bodies.back().get());
+    return bodies.back().get();
+  }
+
+  void clear() {
+    if (world)
+      for (auto &b : bodies)
+        world->removeRigidBody(b.get());
+    bodies.clear();
+    states.clear();
+    sphere.reset();
+    box.reset();
+    cylinder.reset();
+    floorShape.reset();
+    meshArray.reset();
+    world.reset();
+    solver.reset();
+    broadphase.reset();
+    dispatcher.reset();
+    config.reset();
+  }
+};
+
+} // namespace
+
+std::unique_ptr<MixedEngine> makeBulletMixedEngine() {
+  return std::make_unique<BulletMixedEngine>();
+}
+
+#else
+std::unique_ptr<MixedEngine> makeBulletMixedEngine() { return nullptr; }
+#endif
