@@ -21,6 +21,7 @@
 
 class MeshGeometry;
 struct Joint;
+struct TriangleShape;
 
 const int MAX_BODIES = 64;
 const int BODY_TABLE_SIZE = 192;
@@ -218,11 +219,24 @@ public:
 
   // Static collision meshes. updateStaticItems refreshes the item's world
   // data; collideStaticMesh runs the body's triangle routine on each
-  // triangle the item's tree lists near it (spheres, boxes and cylinders;
-  // other shapes meet no static mesh) and returns 1 when any touched. An
-  // item the world does not hold meets nothing.
+  // triangle the item's tree lists near it and returns 1 when any touched.
+  // An item the world does not hold, and a body without shape, meet
+  // nothing.
   void updateStaticItems(StaticMeshItem &item);
   int collideStaticMesh(int body, StaticMeshItem *item, int writeFlag);
+  // Tree shapes against one triangle, into the sink: the boxes and spheres
+  // of the body's trees at the substep's cached pose (inner nodes gate
+  // their children), and a polyhedral body's edges once its tree's root
+  // box reaches the triangle's bounding box. Walks end at null or
+  // out-of-range children.
+  int collideObbNodeTriangle(int body, const ObbTreeNode *node, const TriangleShape &t,
+                             ContactSink &sink);
+  int collideObbTreeTriangle(int body, const ObbTreeNode *node, const TriangleShape &t,
+                             ContactSink &sink, int depth);
+  int collideSphereTreeTriangle(int body, int nodeIndex, const TriangleShape &t,
+                                ContactSink &sink, int depth);
+  bool obbOverlapsTriangleBox(int body, const ObbTreeNode *node, const TriangleShape &t);
+  int collideMeshEdgesTriangle(int body, const TriangleShape &t, ContactSink &sink);
 
   // Separation of two overlapping bodies and the fast-motion test.
   void separatePair(int i, int j);

@@ -93,7 +93,7 @@ int PhysicsWorld::collideStaticMesh(int body, StaticMeshItem *item, int writeFla
     return 0;
   const RigidBody &b = *bodies[body];
   const int shape = b.shapeType;
-  if (shape != SHAPE_SPHERE && shape != SHAPE_BOX && shape != SHAPE_CYLINDER)
+  if (shape < SHAPE_BOX || shape > SHAPE_MESH)
     return 0;
   const MeshGeometry &mesh = *item->mesh;
   // A cylinder's radius field is that of its section: the sphere around
@@ -119,12 +119,27 @@ int PhysicsWorld::collideStaticMesh(int body, StaticMeshItem *item, int writeFla
     const TriangleShape tri = triangleOf(mesh, t);
     ContactSink sink(contacts, itemIndex * MAX_ITEM_TRIANGLES + t, writeFlag == 1);
     sink.kind = CONTACT_MESH;
-    if (shape == SHAPE_SPHERE)
+    switch (shape) {
+    case SHAPE_SPHERE:
       sum += sphereTriangleContact(sphere, tri, sink);
-    else if (shape == SHAPE_BOX)
+      break;
+    case SHAPE_BOX:
       sum += boxTriangleContact(box, 0.0f, tri, sink);
-    else
+      break;
+    case SHAPE_CYLINDER:
       sum += cylinderTriangleContact(cylinder, tri, sink);
+      break;
+    case SHAPE_OBB_TREE:
+      sum += collideObbTreeTriangle(body, b.obbTree, tri, sink, 0);
+      break;
+    case SHAPE_SPHERE_TREE:
+      if (b.sphereTree)
+        sum += collideSphereTreeTriangle(body, b.sphereTree->count - 1, tri, sink, 0);
+      break;
+    default:
+      sum += collideMeshEdgesTriangle(body, tri, sink);
+      break;
+    }
   }
   return sum > 0 ? 1 : 0;
 }

@@ -51,5 +51,8 @@ int sphereTriangleContact(const SphereShape &s, const TriangleShape &t, ContactS
 int boxTriangleContact(const OrientedBox &box, float margin, const TriangleShape &t,
                        ContactSink &sink);
 int cylinderTriangleContact(const CylinderShape &c, const TriangleShape &t, ContactSink &sink);
+// An edge of a polyhedral body from pa to pb where it passes through the
+// triangle (edges included); the depth is that of the end below its plane.
+int meshEdgeTriangleContact(Vector3 pa, Vector3 pb, const TriangleShape &t, ContactSink &sink);
 
 #endif

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <vector>
+
+#include "physics/contact_fixture.h"
 
 #include "math/mesh_geometry.h"
 #include "physics/mesh_floor.h"
@@ -177,7 +180,163 @@ TEST(StaticMeshContacts, DepthOnALargeTriangleIsThePenetration) {
   }
 }
 
-// Random shapes and poses against a heap of random triangles, the contact
+std::vector<Contact> contactsOf(PhysicsWorld &w, int *result = nullptr) {
+  w.contacts.count = 0;
+  const int r = w.collideStaticMesh(0, &w.staticItems[0], 1);
+  if (result)
+    *result = r;
+  std::vector<Contact> out;
+  for (int e = 0; e < w.contacts.count; e++)
+    out.push_back({w.contacts.normal[e], w.contacts.point[e], w.contacts.partner[e],
+                   w.contacts.kind[e], w.contacts.depth[e]});
+  return out;
+}
+
+void cachePose(RigidBody &b) {
+  b.worldMatrix(b.worldMatrixCache);
+  b.rotationMatrix(b.rotationMatrixCache);
+}
+
+ObbTreeNode *boxNode(uint8_t kind, Vector3 centre, float half) {
+  ObbTreeNode *n = new ObbTreeNode;
+  n->kind = kind;
+  n->centre = centre;
+  for (float &h : n->halfExtent)
+    h = half;
+  return n;
+}
+
+void expectSameContacts(const std::vector<Contact> &a, const std::vector<Contact> &b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t e = 0; e < a.size(); e++) {
+    EXPECT_NEAR((a[e].point - b[e].point).length(), 0.0f, 1e-6f) << e;
+    EXPECT_NEAR((a[e].normal - b[e].normal).length(), 0.0f, 1e-6f) << e;
+    EXPECT_EQ(a[e].partner, b[e].partner) << e;
+    EXPECT_NEAR(a[e].depth, b[e].depth, 1e-6f) << e;
+  }
+}
+
+// A tree of one box meets the floor as the box body does (with no margin),
+// whatever gates stand above it; a gate apart from the triangle, a null
+// child and a sphere-tree child index past the end are walked past.
+TEST(StaticMeshContacts, TreeShapesMeetTheMeshThroughTheirNodes) {
+  const Pose poses[] = {{"flat across the diagonal", BOX, {0.05f, R - IN, 0.05f}, {}, true},
+                        {"on an edge", BOX, {0.02f, R * S2 - IN, 0.02f}, {0, 0, 45}, true},
+                        {"apart", BOX, {0.02f, R + 0.001f, 0.02f}, {}, false}};
+  for (bool tilted : {false, true}) {
+    MeshFloor f(tilted);
+    PhysicsWorld &w = *f.world;
+    w.contactMargin = 0.0f;
+    for (const Pose &p : poses) {
+      SCOPED_TRACE(std::string(p.name) + (tilted ? ", floor tilted" : ", floor flat"));
+      f.put(p);
+      const std::vector<Contact> asBox = contactsOf(w);
+      EXPECT_EQ(!asBox.empty(), p.touches);
+
+      // A leaf, a leaf under a single gate, a leaf under an inner gate
+      // whose second child is missing.
+      for (int shape = 0; shape < 3; shape++) {
+        RigidBody &b = f.body;
+        b.shapeType = SHAPE_OBB_TREE;
+        ObbTreeNode *leaf = boxNode(OBB_NODE_LEAF, Vector3(), R);
+        if (shape == 0) {
+          b.obbTree = leaf;
+        } else {
+          b.obbTree = boxNode(shape == 1 ? OBB_NODE_SINGLE : OBB_NODE_INNER, Vector3(), R * 1.5f);
+          b.obbTree->firstChild = leaf;
+        }
+        cachePose(b);
+        int result = 0;
+        expectSameContacts(contactsOf(w, &result), asBox);
+        EXPECT_EQ(result, p.touches ? 1 : 0) << shape;
+        RigidBody::freeObbTree(b.obbTree);
+        b.obbTree = nullptr;
+      }
+      // An inner gate lifted clear of the floor shuts out its children.
+      f.body.shapeType = SHAPE_OBB_TREE;
+      f.body.obbTree = boxNode(OBB_NODE_INNER, Vector3(0, 0.05f, 0), R);
+      f.body.obbTree->firstChild = boxNode(OBB_NODE_LEAF, Vector3(), R);
+      EXPECT_EQ(contactsOf(w).size(), 0u);
+      RigidBody::freeObbTree(f.body.obbTree);
+      f.body.obbTree = nullptr;
+    }
+
+    // Two leaf spheres under a gate (with one child index past the end)
+    // meet the floor as two sphere bodies there do.
+    f.put(Pose{"ball", BALL, {0.05f, 0.003f, 0.02f}, {}, true});
+    RigidBody &b = f.body;
+    const Vector3 centre = b.position;
+    std::vector<Contact> asBalls;
+    for (float dx : {-0.004f, 0.004f}) {
+      b.radius = 0.0035f;
+      b.position = centre + (Vector3(dx, 0, 0) * f.place - Vector3() * f.place);
+      const std::vector<Contact> one = contactsOf(w);
+      asBalls.insert(asBalls.end(), one.begin(), one.end());
+    }
+    b.position = centre;
+    b.radius = 0.01f;
+    SphereTree tree;
+    tree.count = 3;
+    tree.nodes = new SphereTreeNode[3];
+    tree.nodes[0].centre = Vector3(-0.004f, 0, 0);
+    tree.nodes[1].centre = Vector3(0.004f, 0, 0);
+    tree.nodes[0].radius = tree.nodes[1].radius = 0.0035f;
+    tree.nodes[2].radius = 0.0075f;
+    tree.nodes[2].level = 2;
+    tree.nodes[2].child[0] = 0;
+    tree.nodes[2].child[1] = 1;
+    tree.nodes[2].child[2] = 7;
+    b.shapeType = SHAPE_SPHERE_TREE;
+    b.sphereTree = &tree;
+    cachePose(b);
+    ASSERT_FALSE(asBalls.empty());
+    expectSameContacts(contactsOf(w), asBalls);
+    b.sphereTree = nullptr;
+    tree.clear();
+  }
+}
+
+// A polyhedral body: a cube mesh whose vertical edges pass through the
+// floor gives one contact per edge at the cube's depth; its top and bottom
+// edges lie along the floor and give none.
+TEST(StaticMeshContacts, PolyhedralBodyMeetsTheMeshWithItsEdges) {
+  MeshFloor f(false);
+  PhysicsWorld &w = *f.world;
+  MeshGeometry cube;
+  cube.allocate(8, 0);
+  for (int c = 0; c < 8; c++)
+    cube.vertices[c].position.set(c & 1 ? R : -R, c & 2 ? R : -R, c & 4 ? R : -R);
+  cube.edgeList = new MeshEdgeList;
+  for (int a = 0; a < 8; a++)
+    for (int bit : {1, 2, 4})
+      if (!(a & bit))
+        cube.edgeList->edges.insert(cube.edgeList->edges.end(), {a, a | bit, 0, 0});
+  cube.edgeList->edges.insert(cube.edgeList->edges.end(), {0, 99, 0, 0});  // no such vertex
+  f.put(Pose{"box", BOX, {0.02f, R - IN, 0.03f}, {0, 20, 0}, true});
+  RigidBody &b = f.body;
+  b.shapeType = SHAPE_MESH;
+  b.mesh = &cube;
+  b.obbTree = boxNode(OBB_NODE_LEAF, Vector3(), R);
+  cachePose(b);
+  cube.transform(b.worldMatrixCache, b.rotationMatrixCache);
+  w.contactMargin = 0.0f;
+  const std::vector<Contact> c = contactsOf(w);
+  ASSERT_EQ(c.size(), 4u);
+  for (const Contact &e : c) {
+    EXPECT_NEAR(e.depth, IN, 1e-6f);
+    EXPECT_NEAR(e.point.y, -0.5f * IN, 1e-6f);  // between the crossing and the lower end
+    EXPECT_EQ(e.kind, CONTACT_MESH);
+  }
+  // Lifted clear, its tree's box no longer reaches the floor.
+  b.position.y += 0.002f;
+  cachePose(b);
+  cube.transform(b.worldMatrixCache, b.rotationMatrixCache);
+  EXPECT_EQ(contactsOf(w).size(), 0u);
+  b.mesh = nullptr;
+}
+
+// Random shapes (boxes, spheres, box trees, sphere trees, cylinders) and
+// poses against a heap of random triangles, the contact
 // buffer already filled to random levels up to its capacity: nothing
 // written is not finite or not unit, and nothing passes the capacity.
 TEST(StaticMeshContacts, RandomShapesAgainstRandomTrianglesStayInBounds) {
@@ -189,10 +348,31 @@ TEST(StaticMeshContacts, RandomShapesAgainstRandomTrianglesStayInBounds) {
   RigidBody body;
   world->addBody(&body);
   std::uniform_real_distribution<float> at(-0.025f, 0.025f), size(0.0f, 0.01f), angle(-180, 180);
+  SphereTree spheres;
+  spheres.count = 3;
+  spheres.nodes = new SphereTreeNode[3];
   for (int trial = 0; trial < 1500; trial++) {
     body.clear();
-    body.shapeType = (trial % 3 == 0) ? SHAPE_SPHERE : (trial % 3 == 1) ? SHAPE_BOX : SHAPE_CYLINDER;
+    body.shapeType = SHAPE_BOX + trial % 5;
     auto pick = [&] { return rng() % 8 == 0 ? 0.0f : size(rng); };
+    if (body.shapeType == SHAPE_OBB_TREE) {
+      // A gate over a leaf and, at times, a missing second child.
+      body.obbTree = boxNode(OBB_NODE_INNER, Vector3(at(rng), at(rng), at(rng)) * 0.2f, pick());
+      body.obbTree->firstChild = boxNode(OBB_NODE_LEAF, Vector3(at(rng), 0, 0) * 0.2f, pick());
+      if (rng() % 2)
+        body.obbTree->secondChild = boxNode(rng() % 4 + 1, Vector3(), pick());
+    } else if (body.shapeType == SHAPE_SPHERE_TREE) {
+      // Children in range and out of it, levels of every kind.
+      for (int k = 0; k < 3; k++) {
+        SphereTreeNode &n = spheres.nodes[k];
+        n.centre = Vector3(at(rng), at(rng), at(rng)) * 0.2f;
+        n.radius = pick();
+        n.level = static_cast<int8_t>(rng() % 4);
+        for (int16_t &c : n.child)
+          c = static_cast<int16_t>(int(rng() % 6) - 2);
+      }
+      body.sphereTree = &spheres;
+    }
     body.setBoxAxis0(pick(), 1, 0, 0);
     body.setBoxAxis1(pick(), 0, 1, 0);
     body.setBoxAxis2(pick(), 0, 0, 1);
@@ -204,6 +384,7 @@ TEST(StaticMeshContacts, RandomShapesAgainstRandomTrianglesStayInBounds) {
     body.orientation.normalize();
     body.position.set(at(rng), at(rng), at(rng));
     body.computeMassProperties();
+    cachePose(body);
     const int from = trial % 4 == 0 ? MAX_CONTACTS - int(rng() % 8) : int(rng() % 64);
     world->contacts.count = from;
     world->collideStaticMesh(0, &world->staticItems[0], 1);
@@ -218,7 +399,9 @@ TEST(StaticMeshContacts, RandomShapesAgainstRandomTrianglesStayInBounds) {
       ASSERT_EQ(c.kind[e], CONTACT_MESH);
       ASSERT_LT(c.partner[e], heap.faceCount);
     }
+    body.sphereTree = nullptr;
   }
+  spheres.clear();
 }
 
 } // namespace
