@@ -169,8 +169,8 @@ TEST(StaticItems, BadItemsAreRefusedAndChangeNothing) {
       {"matrix not finite", [](MeshGeometry &, Matrix4 &x, float &) { x.m[3][1] = NAN; }},
       {"friction not finite", [](MeshGeometry &, Matrix4 &, float &f) { f = INFINITY; }},
   };
+  auto world = std::make_unique<PhysicsWorld>();
   for (const Case &c : cases) {
-    auto world = std::make_unique<PhysicsWorld>();
     MeshGeometry mesh;
     buildFloorGrid(mesh, 4, 1.0f, 0.0f);
     Matrix4 m;
@@ -180,7 +180,6 @@ TEST(StaticItems, BadItemsAreRefusedAndChangeNothing) {
     EXPECT_EQ(world->staticItemCount, 0) << c.name;
   }
 
-  auto world = std::make_unique<PhysicsWorld>();
   EXPECT_EQ(world->addStaticItem(nullptr, Matrix4(), 0.5f, 0.5f), -1);
   MeshGeometry largest;
   buildFloorGrid(largest, 45, 1.0f, 0.0f);  // 4050 triangles

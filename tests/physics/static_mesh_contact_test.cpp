@@ -162,8 +162,8 @@ TEST(StaticMeshContacts, PosesAgainstFlatAndPlacedFloors) {
 // A ball or a flat box held the same distance into one large triangle as
 // into a plane reports the plane's depth.
 TEST(StaticMeshContacts, DepthOnALargeTriangleIsThePenetration) {
+  MeshFloor f(false);
   for (float in : {1e-4f, 5e-4f, 2e-3f}) {
-    MeshFloor f(false);
     f.put(Pose{"ball", BALL, {0.02f, R - in, 0.02f}, {}, true});
     PhysicsWorld &w = *f.world;
     w.contacts.count = 0;
