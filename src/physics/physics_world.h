@@ -188,8 +188,12 @@ public:
   int collideSphereBox(int body, int partner, int writeFlag);
   int collideCylinderSphere(int body, int partner, Vector3 centre, float radius, int writeFlag);
   int collideCylinderCylinder(int body, int partner, int writeFlag);
-  // Contact routines of the tree shapes. The dispatch reaches them already;
-  // until their shapes are simulated they report no contact.
+  // Contact routines of the tree shapes: walks of the trees of oriented
+  // boxes (the walks follow no null link), and node tests that are thin
+  // wrappers over the plain functions of obb_shapes.h. The node tests carry
+  // a node's box by its owner's cached matrices, widen it by contactMargin
+  // and leave what overlapping leaf boxes found in the overlap record. The
+  // sphere-tree routines report no contact yet.
   int collideObbTrees(int body, int partner, ObbTreeNode *a, ObbTreeNode *b, int writeFlag,
                       int depth);
   int collideObbTreeBox(int body, int partner, ObbTreeNode *node, int writeFlag);
@@ -199,6 +203,16 @@ public:
   int collideObbTreeCylinder(int body, int partner, ObbTreeNode *node, int writeFlag);
   int collideCylinderObbTree(int body, int partner, ObbTreeNode *node, int writeFlag);
   int collideObbNodes(int body, int partner, ObbTreeNode *a, ObbTreeNode *b, int writeFlag);
+  int collideObbNodeBox(int body, int partner, ObbTreeNode *node, int writeFlag);
+  int collideObbNodeSphere(int body, int partner, ObbTreeNode *node, int writeFlag);
+  // The sphere is given in world space and is not widened; partner is the
+  // code its contacts carry.
+  int collideObbNodeFreeSphere(int body, int partner, ObbTreeNode *node, float cx, float cy,
+                               float cz, float radius, int writeFlag);
+  // The cylinder is the body; the node belongs to the partner's tree.
+  int collideCylinderObbNode(int body, int partner, ObbTreeNode *node, int writeFlag);
+  // The node belongs to the body's tree, the partner is the cylinder.
+  int collideObbNodeCylinder(int body, int partner, ObbTreeNode *node, int writeFlag);
   int collideSphereTrees(int body, int partner, int nodeA, int nodeB, int writeFlag, int depth);
   int collideSphereTreeSphere(int body, int partner, int node, int writeFlag);
   int collideSphereSphereTree(int body, int partner, int node, int writeFlag);

@@ -17,20 +17,6 @@
 
 namespace {
 
-// The picture last presented, top row first. Mesa's presentation copies
-// the back buffer to the window and leaves it as it was.
-std::vector<uint8_t> readShownFrame(int width, int height) {
-  std::vector<uint8_t> bottomUp(size_t(width) * size_t(height) * 4);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-  std::vector<uint8_t> rows(bottomUp.size());
-  size_t stride = size_t(width) * 4;
-  for (int y = 0; y < height; y++)
-    std::copy_n(&bottomUp[size_t(height - 1 - y) * stride], stride, &rows[size_t(y) * stride]);
-  return rows;
-}
-
 // Pixels brighter than black in rows [top, bottom).
 int litPixels(const std::vector<uint8_t> &rgba, int width, int top, int bottom) {
   int lit = 0;
@@ -97,7 +83,7 @@ TEST_F(PlayScreen, TheRulesTextIsDrawnInItsBandAndScrolls) {
     game.renderFrame();
     int w, h;
     ASSERT_TRUE(runtime.screenSize(w, h));
-    std::vector<uint8_t> top = readShownFrame(w, h);
+    std::vector<uint8_t> top = readBackBuffer(w, h);
     writeScreenshot(std::string(SCREENSHOT_DIR) + "/rules_top.png", top, w, h);
     // Text from the first line down to the bottom band, nothing outside it.
     EXPECT_GT(litPixels(top, w, 100, 120), 100);
@@ -109,7 +95,7 @@ TEST_F(PlayScreen, TheRulesTextIsDrawnInItsBandAndScrolls) {
     for (int i = 0; i < 200; ++i) game.handleEvent(InputEvent::keyDown(KEY_DOWN));
     EXPECT_EQ(game.rulesScroll, rulesScrollLimit(60));
     game.renderFrame();
-    std::vector<uint8_t> end = readShownFrame(w, h);
+    std::vector<uint8_t> end = readBackBuffer(w, h);
     writeScreenshot(std::string(SCREENSHOT_DIR) + "/rules_end.png", end, w, h);
     int lastY = rulesLineY(game.rulesScroll, 59);
     EXPECT_GT(litPixels(end, w, lastY, lastY + 20), 50);

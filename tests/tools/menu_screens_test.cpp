@@ -8,12 +8,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data_set.h"
 #include "gen/png_write.h"
-#include "render/gfx/gl/gfx_gl.h"
+#include "render/gfx/gl/gfx_gl_platform.h"
 #include "render/renderer.h"
 #include "scene/menu_scene.h"
 #include "scene/menu_script.h"
@@ -25,7 +26,7 @@ const int W = 1024, H = 768;
 
 class MenuScreens : public ::testing::Test {
 protected:
-  GlPlatform platform{false};
+  std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(false);
   Renderer *renderer = nullptr;
   MenuScene scene;
   std::vector<uint8_t> image;  // RGB, top row first
@@ -34,7 +35,7 @@ protected:
     if (!std::getenv("DISPLAY"))
       GTEST_SKIP() << "no X display";
     ASSERT_FALSE(dataDir().empty());
-    renderer = new Renderer(&platform);
+    renderer = new Renderer(platform.get());
     ASSERT_EQ(renderer->setVideoMode(W, H, 2), 1);
     renderer->setupViewportMatrix();
     char cwd[4096];
@@ -67,7 +68,7 @@ protected:
       renderer->releaseAll();
       delete renderer;
     }
-    platform.closeWindow();
+    platform->closeWindow();
   }
 
   void show(const char *name, bool on) {

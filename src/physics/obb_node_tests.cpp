@@ -1,0 +1,111 @@
+// The world's node tests of oriented-box trees: thin wrappers that take the
+// two shapes from the bodies, run the plain tests of obb_shapes.h on the
+// world's contact buffer and keep the overlap record in the world.
+#include "math/matrix4.h"
+#include "physics/obb_shapes.h"
+#include "physics/physics_world.h"
+
+namespace {
+
+ObbOverlap recordOf(const PhysicsWorld &w) {
+  return ObbOverlap{w.overlapDepth, w.overlapNormal, w.overlapDirectionA, w.overlapDirectionB};
+}
+
+void keepRecord(PhysicsWorld &w, const ObbOverlap &r) {
+  w.overlapDepth = r.depth;
+  w.overlapNormal = r.normal;
+  w.overlapDirectionA = r.directionA;
+  w.overlapDirectionB = r.directionB;
+}
+
+// The cylinder in the pose the step cached at the start of the substep.
+CylinderShape cachedCylinder(const RigidBody &b) {
+  CylinderShape c;
+  c.centre = b.position;
+  const Matrix4 &r = b.rotationMatrixCache;
+  const Vector3 a = b.cylinderAxis;
+  c.axis = Vector3(a.x * r.m[0][0] + a.y * r.m[1][0] + a.z * r.m[2][0],
+                   a.x * r.m[0][1] + a.y * r.m[1][1] + a.z * r.m[2][1],
+                   a.x * r.m[0][2] + a.y * r.m[1][2] + a.z * r.m[2][2]);
+  c.axis.normalize();
+  if (!(c.axis.lengthSquared() > 0.0f))
+    c.axis = Vector3(0, 1, 0);
+  c.radius = b.radius;
+  c.length = b.cylinderLength;
+  return c;
+}
+
+} // namespace
+
+int PhysicsWorld::collideObbNodes(int body, int partner, ObbTreeNode *a, ObbTreeNode *b,
+                                  int writeFlag) {
+  if (!a || !b)
+    return 0;
+  ObbOverlap record = recordOf(*this);
+  ContactSink sink(contacts, partner, writeFlag == 1);
+  const int r = obbNodesContact(obbNodeBox(*bodies[body], *a, contactMargin),
+                                obbNodeBox(*bodies[partner], *b, contactMargin), record, sink);
+  keepRecord(*this, record);
+  return r;
+}
+
+int PhysicsWorld::collideObbNodeBox(int body, int partner, ObbTreeNode *node, int writeFlag) {
+  if (!node)
+    return 0;
+  ObbOverlap record = recordOf(*this);
+  ContactSink sink(contacts, partner, writeFlag == 1);
+  const int r = obbNodeBoxContact(obbNodeBox(*bodies[body], *node, contactMargin),
+                                  obbBodyBox(*bodies[partner], contactMargin), record, sink);
+  keepRecord(*this, record);
+  return r;
+}
+
+int PhysicsWorld::collideObbNodeSphere(int body, int partner, ObbTreeNode *node, int writeFlag) {
+  if (!node)
+    return 0;
+  ObbOverlap record = recordOf(*this);
+  ContactSink sink(contacts, partner, writeFlag == 1);
+  const int r = obbNodeSphereContact(obbNodeBox(*bodies[body], *node, contactMargin),
+                                     sphereOf(*bodies[partner]), contactMargin, record, sink);
+  keepRecord(*this, record);
+  return r;
+}
+
+int PhysicsWorld::collideObbNodeFreeSphere(int body, int partner, ObbTreeNode *node, float cx,
+                                           float cy, float cz, float radius, int writeFlag) {
+  if (!node)
+    return 0;
+  ObbOverlap record = recordOf(*this);
+  ContactSink sink(contacts, partner, writeFlag == 1);
+  const int r = obbNodeSphereContact(obbNodeBox(*bodies[body], *node, contactMargin),
+                                     SphereShape{Vector3(cx, cy, cz), radius}, 0.0f, record, sink);
+  keepRecord(*this, record);
+  return r;
+}
+
+// A cylinder that carries a tree of boxes meets the node with that tree's
+// root box.
+int PhysicsWorld::collideCylinderObbNode(int body, int partner, ObbTreeNode *node, int writeFlag) {
+  if (!node)
+    return 0;
+  const RigidBody &c = *bodies[body];
+  if (c.obbTree)
+    return collideObbNodes(body, partner, c.obbTree, node, writeFlag);
+  ContactSink sink(contacts, partner, writeFlag == 1);
+  return cylinderObbNodeContact(cachedCylinder(c), contactMargin,
+                                obbNodeBox(*bodies[partner], *node, contactMargin), sink);
+}
+
+int PhysicsWorld::collideObbNodeCylinder(int body, int partner, ObbTreeNode *node, int writeFlag) {
+  if (!node)
+    return 0;
+  const RigidBody &c = *bodies[partner];
+  if (c.obbTree)
+    return collideObbNodes(body, partner, node, c.obbTree, writeFlag);
+  const int first = contacts.count;
+  ContactSink sink(contacts, partner, writeFlag == 1);
+  const int r = cylinderObbNodeContact(cachedCylinder(c), contactMargin,
+                                       obbNodeBox(*bodies[body], *node, contactMargin), sink);
+  negateContactsFrom(contacts, first);
+  return r;
+}

@@ -1,0 +1,77 @@
+// Boxes of oriented-box trees seen in world space, the overlap record their
+// tests leave for the pair separation, and the node tests as plain functions
+// of two shapes and a contact sink. Every test takes the body's shape first
+// and the partner's second, puts normals from the partner towards the body,
+// and returns 1 when the shapes touch (test mode) or when a contact was
+// written (write mode), else 0.
+#ifndef QUORVEL_PHYSICS_OBB_SHAPES_H
+#define QUORVEL_PHYSICS_OBB_SHAPES_H
+
+#include "math/rigid_body.h"
+#include "math/vector.h"
+#include "physics/box_frame.h"
+#include "physics/contact_buffer.h"
+#include "physics/round_shapes.h"
+
+// Deepest nesting a tree walk follows (children and chain links alike); a
+// tree deeper than this, or one whose links loop, is cut off there instead
+// of exhausting the stack.
+const int MAX_OBB_WALK_DEPTH = 1024;
+
+// One box in world space: a node of a tree carried by its owner's pose, or
+// a box body. Every test widens the half extents by the margin; the face
+// rectangles that a crossing must fall inside keep the box's own extents.
+struct ObbBox {
+  Vector3 centre;
+  Vector3 axis[3];           // unit world directions
+  float halfExtent[3] = {0.0f, 0.0f, 0.0f};
+  float margin = 0.0f;
+  bool leaf = true;          // a contact box: a leaf-level node or a box body
+  Vector3 point[14];         // widened reference points, filled by buildPoints
+
+  Vector3 halfAxis(int k) const { return axis[k] * (halfExtent[k] + margin); }
+  Vector3 faceNormal(const BoxFace &f) const { return axis[f.normalAxis] * f.normalSign; }
+  // The corners and face centres of the widened box, in the order of the
+  // box tables.
+  void buildPoints();
+};
+
+// A node of the owner's tree in the pose the step cached at the start of
+// the substep (worldMatrixCache, rotationMatrixCache).
+ObbBox obbNodeBox(const RigidBody &owner, const ObbTreeNode &node, float margin);
+// A box body: centred on its position, axes turned by its cached rotation.
+ObbBox obbBodyBox(const RigidBody &box, float margin);
+
+// What the last overlapping pair of contact boxes found: the smallest
+// overlap, the direction it was found along, and the directions along which
+// the separation moves the partner (A) and the body (B). Every field is a
+// finite value, and each direction is unit length.
+struct ObbOverlap {
+  float depth = 0.0f;
+  Vector3 normal;
+  Vector3 directionA;
+  Vector3 directionB;
+};
+
+// Node against node; a (the body's) and b (the partner's). When both are
+// contact boxes and they overlap, the record is replaced.
+int obbNodesContact(const ObbBox &a, const ObbBox &b, ObbOverlap &record, ContactSink &sink);
+// Node a against a box body; a contact box that overlaps replaces the
+// record's depth and normal. The first contact on each face carries depth
+// 1, the later ones -1.
+int obbNodeBoxContact(const ObbBox &a, const ObbBox &box, ObbOverlap &record, ContactSink &sink);
+// Node a against a sphere. reach widens the sphere: the contact margin for
+// a sphere body, 0 for a sphere of a sphere tree. A contact box that
+// overlaps replaces the record's depth and normal.
+int obbNodeSphereContact(const ObbBox &a, const SphereShape &s, float reach, ObbOverlap &record,
+                         ContactSink &sink);
+// A cylinder (the body) against node a of the partner's tree. No record is
+// written. In test mode the result says whether a contact would be made.
+int cylinderObbNodeContact(const CylinderShape &c, float margin, const ObbBox &a,
+                           ContactSink &sink);
+
+// The contacts appended since `first` turned into the partner's: normals
+// negated (points stay as the test wrote them).
+void negateContactsFrom(ContactBuffer &buffer, int first);
+
+#endif
