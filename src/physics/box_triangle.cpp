@@ -5,11 +5,11 @@
 
 namespace {
 
-void grownCorners(const OrientedBox &box, float margin, Vector3 out[8]) {
+void grownCorners(const ObbBox &box, Vector3 out[8]) {
   for (int c = 0; c < 8; c++) {
     Vector3 p = box.centre;
     for (int k = 0; k < 3; k++)
-      p += box.axis[k] * (BOX_POINT_SIGNS[c][k] * (box.halfExtent[k] + margin));
+      p += box.halfAxis(k) * BOX_POINT_SIGNS[c][k];
     out[c] = p;
   }
 }
@@ -17,7 +17,7 @@ void grownCorners(const OrientedBox &box, float margin, Vector3 out[8]) {
 // Triangle edges that cross a face's plane inside the face's rectangle.
 // The crossing is both points of the contact: it is where the edge enters
 // the box.
-int edgesThroughFaces(const OrientedBox &box, const Vector3 corner[8], const TriangleShape &t,
+int edgesThroughFaces(const ObbBox &box, const Vector3 corner[8], const TriangleShape &t,
                       ContactSink &sink) {
   int result = 0;
   for (const BoxFace &f : BOX_FACES) {
@@ -69,13 +69,12 @@ int edgesThroughTriangle(const Vector3 corner[8], const TriangleShape &t, Contac
 
 } // namespace
 
-int boxTriangleContact(const OrientedBox &box, float margin, const TriangleShape &t,
-                       ContactSink &sink) {
-  const bool apart = !boxOverlapsTriangleBounds(box, margin, t);
+int boxTriangleContact(const ObbBox &box, const TriangleShape &t, ContactSink &sink) {
+  const bool apart = !boxOverlapsTriangleBounds(box, t);
   if (!(t.normal.dot(box.centre) - t.normal.dot(t.vertex[0]) >= 0.0f) || apart)
     return 0;
   Vector3 corner[8];
-  grownCorners(box, margin, corner);
+  grownCorners(box, corner);
   const int faces = edgesThroughFaces(box, corner, t, sink);
   const int edges = edgesThroughTriangle(corner, t, sink);
   return faces || edges ? 1 : 0;

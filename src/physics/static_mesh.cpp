@@ -104,10 +104,10 @@ int PhysicsWorld::collideStaticMesh(int body, StaticMeshItem *item, int writeFla
   const std::vector<int> &listed = queryMeshTree(item->planeTree, b.position, reach, item->matrix);
 
   const SphereShape sphere = sphereOf(b);
-  OrientedBox box;
+  ObbBox box;
   CylinderShape cylinder;
   if (shape == SHAPE_BOX)
-    box = orientedBoxOf(b);
+    box = boxBodyNow(b);
   else if (shape == SHAPE_CYLINDER)
     cylinder = cylinderOf(b);
 
@@ -124,7 +124,7 @@ int PhysicsWorld::collideStaticMesh(int body, StaticMeshItem *item, int writeFla
       sum += sphereTriangleContact(sphere, tri, sink);
       break;
     case SHAPE_BOX:
-      sum += boxTriangleContact(box, 0.0f, tri, sink);
+      sum += boxTriangleContact(box, tri, sink);
       break;
     case SHAPE_CYLINDER:
       sum += cylinderTriangleContact(cylinder, tri, sink);

@@ -11,22 +11,11 @@
 
 namespace {
 
-// Deeper walks are cut short: a tree that loops back on itself ends there.
+// Deeper sphere-tree walks are cut short.
 const int MAX_WALK_DEPTH = 64;
 // An edge whose two ends both lie this far along the triangle's normal,
 // seen from the body's centre, lies on the triangle's side and is skipped.
 const float FRONT_EDGE = 0.1f;
-
-OrientedBox nodeBox(const RigidBody &b, const ObbTreeNode &node) {
-  OrientedBox box;
-  box.centre = node.centre * b.worldMatrixCache;
-  for (int k = 0; k < 3; k++) {
-    box.axis[k] = node.axis[k] * b.rotationMatrixCache;
-    box.axis[k].normalize();
-    box.halfExtent[k] = node.halfExtent[k];
-  }
-  return box;
-}
 
 } // namespace
 
@@ -53,12 +42,12 @@ int PhysicsWorld::collideObbNodeTriangle(int body, const ObbTreeNode *node,
                                          const TriangleShape &t, ContactSink &sink) {
   if (!node)
     return 0;
-  return boxTriangleContact(nodeBox(*bodies[body], *node), contactMargin, t, sink);
+  return boxTriangleContact(obbNodeBox(*bodies[body], *node, contactMargin), t, sink);
 }
 
 int PhysicsWorld::collideObbTreeTriangle(int body, const ObbTreeNode *node,
                                          const TriangleShape &t, ContactSink &sink, int depth) {
-  if (!node || depth > MAX_WALK_DEPTH)
+  if (!node || depth > MAX_OBB_WALK_DEPTH)
     return 0;
   ContactSink gate(sink.buffer, sink.partner, false);
   switch (node->kind) {
@@ -109,7 +98,7 @@ int PhysicsWorld::collideSphereTreeTriangle(int body, int nodeIndex, const Trian
 
 bool PhysicsWorld::obbOverlapsTriangleBox(int body, const ObbTreeNode *node,
                                           const TriangleShape &t) {
-  return node && boxOverlapsTriangleBounds(nodeBox(*bodies[body], *node), contactMargin, t);
+  return node && boxOverlapsTriangleBounds(obbNodeBox(*bodies[body], *node, contactMargin), t);
 }
 
 // The mesh's edges that point away from the triangle's side, seen from the

@@ -23,9 +23,9 @@ bool insideTriangle(const TriangleShape &t, Vector3 x, float bound) {
   return true;
 }
 
-OrientedBox orientedBoxOf(const RigidBody &body) {
+ObbBox boxBodyNow(const RigidBody &body) {
   const BoxFrame f(body);
-  OrientedBox b;
+  ObbBox b;
   b.centre = f.centre;
   for (int k = 0; k < 3; k++) {
     b.axis[k] = f.axis[k];
@@ -36,7 +36,7 @@ OrientedBox orientedBoxOf(const RigidBody &body) {
 
 // Each direction L parts the two boxes when the centres lie further apart
 // along it than the sum of the boxes' reaches.
-bool boxOverlapsTriangleBounds(const OrientedBox &box, float margin, const TriangleShape &t) {
+bool boxOverlapsTriangleBounds(const ObbBox &box, const TriangleShape &t) {
   Vector3 low = t.vertex[0], high = t.vertex[0];
   for (int k = 1; k < 3; k++) {
     const Vector3 v = t.vertex[k];
@@ -46,7 +46,7 @@ bool boxOverlapsTriangleBounds(const OrientedBox &box, float margin, const Trian
   const Vector3 c = (low + high) * 0.5f, h = (high - low) * 0.5f;
   Vector3 a[3];
   for (int k = 0; k < 3; k++)
-    a[k] = box.axis[k] * (box.halfExtent[k] + margin);
+    a[k] = box.halfAxis(k);
   const Vector3 directions[6] = {box.axis[0],       box.axis[1],       box.axis[2],
                                  Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
   for (Vector3 l : directions) {

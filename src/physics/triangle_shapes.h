@@ -12,6 +12,7 @@
 #include "math/rigid_body.h"
 #include "math/vector.h"
 #include "physics/contact_buffer.h"
+#include "physics/obb_shapes.h"
 #include "physics/round_shapes.h"
 
 class MeshGeometry;
@@ -30,26 +31,19 @@ TriangleShape triangleOf(const MeshGeometry &mesh, int face);
 // keeps the edges out; a small positive one lets them in.
 bool insideTriangle(const TriangleShape &t, Vector3 x, float bound);
 
-// An oriented box in world space.
-struct OrientedBox {
-  Vector3 centre;
-  Vector3 axis[3];  // unit length
-  float halfExtent[3] = {0.0f, 0.0f, 0.0f};
-};
-
-// A box body at its current pose.
-OrientedBox orientedBoxOf(const RigidBody &body);
+// A box body at its current pose (not the substep's cached one), with no
+// margin.
+ObbBox boxBodyNow(const RigidBody &body);
 
 // False when a separating direction parts the box (its half extents grown
-// by margin) from the triangle's axis-aligned bounding box: the box's three
-// axes and the world axes.
-bool boxOverlapsTriangleBounds(const OrientedBox &box, float margin, const TriangleShape &t);
+// by its margin) from the triangle's axis-aligned bounding box: the box's
+// three axes and the world axes.
+bool boxOverlapsTriangleBounds(const ObbBox &box, const TriangleShape &t);
 
 int sphereTriangleContact(const SphereShape &s, const TriangleShape &t, ContactSink &sink);
-// The box's corners are grown by margin; faces are bounded by the half
+// The box's corners are grown by its margin; faces are bounded by the half
 // extents themselves.
-int boxTriangleContact(const OrientedBox &box, float margin, const TriangleShape &t,
-                       ContactSink &sink);
+int boxTriangleContact(const ObbBox &box, const TriangleShape &t, ContactSink &sink);
 int cylinderTriangleContact(const CylinderShape &c, const TriangleShape &t, ContactSink &sink);
 // An edge of a polyhedral body from pa to pb where it passes through the
 // triangle (edges included); the depth is that of the end below its plane.
