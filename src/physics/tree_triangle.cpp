@@ -38,11 +38,16 @@ int meshEdgeTriangleContact(Vector3 pa, Vector3 pb, const TriangleShape &t, Cont
   return 1;
 }
 
+// A leaf box meets a triangle as a box body does, with its own corners: a
+// margin of the step's size would hold a die-sized tree above the mesh.
+// Gates keep the margin, so they never shut out a leaf that touches.
 int PhysicsWorld::collideObbNodeTriangle(int body, const ObbTreeNode *node,
                                          const TriangleShape &t, ContactSink &sink) {
   if (!node)
     return 0;
-  return boxTriangleContact(obbNodeBox(*bodies[body], *node, contactMargin), t, sink);
+  const bool leaf = node->kind == OBB_NODE_LEAF || node->kind == OBB_NODE_LEAF_CHAIN;
+  return boxTriangleContact(obbNodeBox(*bodies[body], *node, leaf ? 0.0f : contactMargin), t,
+                            sink);
 }
 
 int PhysicsWorld::collideObbTreeTriangle(int body, const ObbTreeNode *node,

@@ -87,6 +87,28 @@ TEST(StaticMeshMotion, DiceThrownOntoAMeshTableRestFlatOnIt) {
   EXPECT_EQ(flat, throws);
 }
 
+// A die as a tree of boxes: its two halves under a gate of the whole die.
+void makeTreeDie(RigidBody &b) {
+  b.clear();
+  b.shapeType = SHAPE_OBB_TREE;
+  ObbTreeNode *root = new ObbTreeNode;
+  root->kind = OBB_NODE_INNER;
+  ObbTreeNode *half[2] = {new ObbTreeNode, new ObbTreeNode};
+  for (int k = 0; k < 3; k++)
+    root->halfExtent[k] = DIE_HALF;
+  for (int h = 0; h < 2; h++) {
+    half[h]->kind = OBB_NODE_LEAF;
+    half[h]->centre = Vector3(0, h ? DIE_HALF / 2 : -DIE_HALF / 2, 0);
+    half[h]->halfExtent[0] = half[h]->halfExtent[2] = DIE_HALF;
+    half[h]->halfExtent[1] = DIE_HALF / 2;
+  }
+  root->firstChild = half[0];
+  root->secondChild = half[1];
+  b.obbTree = root;
+  b.setMass(1.0f);
+  b.setRestitution(1.0f);
+}
+
 void gameSettings(PhysicsWorld &w) {
   w.setGravity(-9.8f);
   w.setSubsteps(10);
@@ -95,8 +117,9 @@ void gameSettings(PhysicsWorld &w) {
   w.setTimeStep(16.0f * 0.0002f);
 }
 
-// A ball and a cylinder (lying, standing) dropped onto a fine mesh come to
-// lie at their height above it, without sinking or drifting away.
+// A ball, a die as a tree of boxes and a cylinder (lying, standing) dropped
+// onto a fine mesh come to lie at their height above it, without sinking
+// or drifting away.
 TEST(StaticMeshMotion, RoundBodiesComeToLieOnAMesh) {
   const float r = 0.005f, len = 0.02f;
   const struct {
@@ -105,6 +128,7 @@ TEST(StaticMeshMotion, RoundBodiesComeToLieOnAMesh) {
     Vector3 euler;
     float height;  // of the centre at rest
   } cases[] = {{"ball", SHAPE_SPHERE, {}, r},
+               {"die as a tree of boxes", SHAPE_OBB_TREE, {0, 30, 0}, DIE_HALF},
                {"cylinder on its side", SHAPE_CYLINDER, {0, 30, 90}, r},
                {"cylinder on its end", SHAPE_CYLINDER, {}, len * 0.5f}};
   MeshGeometry floor;
@@ -113,6 +137,8 @@ TEST(StaticMeshMotion, RoundBodiesComeToLieOnAMesh) {
     PhysicsWorld w;
     ASSERT_EQ(w.addStaticItem(&floor, Matrix4(), 0.3f, 0.7f), 0);
     RigidBody b;
+    if (c.shape == SHAPE_OBB_TREE)
+      makeTreeDie(b);
     b.shapeType = c.shape;
     b.radius = r;
     b.cylinderLength = len;
