@@ -1,5 +1,5 @@
-// Bullet in the mixed scene: spheres, boxes and cylinders on a triangle
-// mesh (a bounding-volume tree of the floor's triangles), with deactivation
+// Bullet in the mixed scene: spheres, boxes, cylinders and trees (a
+// compound of two boxes) on a triangle mesh (a bounding-volume tree of the floor's triangles), with deactivation
 // as the bodies' sleep. As in the dice scene, the scene runs 100 times
 // larger in Bullet so that its collision margins stay small against the
 // bodies; states are reported back in game units.
@@ -57,10 +57,18 @@ public:
     cylinder = std::make_unique<btCylinderShape>(
         btVector3(btScalar(MIXED_CYLINDER_RADIUS * S), btScalar(MIXED_CYLINDER_LENGTH * S / 2),
                   btScalar(MIXED_CYLINDER_RADIUS * S)));
+    // The tree: its two halves in a compound, with the whole box's inertia.
+    halfBox = std::make_unique<btBoxShape>(btVector3(btScalar(MIXED_HALF * S), btScalar(MIXED_HALF * S / 2),
+                                                     btScalar(MIXED_HALF * S)));
+    tree = std::make_unique<btCompoundShape>();
+    for (double y : {-0.5, 0.5}) {
+      btTransform t = btTransform::getIdentity();
+      t.setOrigin(btVector3(0, btScalar(y * MIXED_HALF * S), 0));
+      tree->addChildShape(t, halfBox.get());
+    }
     for (int k = 0; k < MIXED_BODIES; k++) {
-      btCollisionShape *shape = mixedShape(k) == MIXED_SPHERE ? static_cast<btCollisionShape *>(sphere.get())
-                                : mixedShape(k) == MIXED_BOX ? static_cast<btCollisionShape *>(box.get())
-                                                             : cylinder.get();
+      btCollisionShape *shapes[4] = {sphere.get(), box.get(), cylinder.get(), tree.get()};
+      btCollisionShape *shape = shapes[mixedShape(k)];
       const DieState &s = start.body[k];
       btTransform t;
       t.setOrigin(btVector3(btScalar(s.p[0] * S), btScalar(s.p[1] * S), btScalar(s.p[2] * S)));
@@ -126,6 +134,8 @@ private:
   std::unique_ptr<btSphereShape> sphere;
   std::unique_ptr<btBoxShape> box;
   std::unique_ptr<btCylinderShape> cylinder;
+  std::unique_ptr<btBoxShape> halfBox;
+  std::unique_ptr<btCompoundShape> tree;
   std::vector<std::unique_ptr<btMotionState>> states;
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   btRigidBody *moving[MIXED_BODIES] = {};
@@ -153,6 +163,8 @@ private:
     sphere.reset();
     box.reset();
     cylinder.reset();
+    tree.reset();
+    halfBox.reset();
     floorShape.reset();
     meshArray.reset();
     world.reset();

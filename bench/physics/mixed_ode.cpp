@@ -1,5 +1,6 @@
-// ODE in the mixed scene: spheres, boxes and cylinders (ODE's cylinders lie
-// along their z axis, turned here onto the body's y axis) on a triangle
+// ODE in the mixed scene: spheres, boxes, cylinders (ODE's cylinders lie
+// along their z axis, turned here onto the body's y axis) and trees (two
+// boxes on one body) on a triangle
 // mesh, contact joints with bounce and pyramid friction, the quick-step
 // solver, and auto-disable as the bodies' sleep.
 #include "mixed_scene.h"
@@ -52,6 +53,8 @@ public:
       body[k] = dBodyCreate(world);
       dMass m;
       dGeomID g = nullptr;
+      const DieState &s = start.body[k];
+      dBodySetPosition(body[k], s.p[0], s.p[1], s.p[2]);
       switch (mixedShape(k)) {
       case MIXED_SPHERE:
         dMassSetSphere(&m, 1.0, MIXED_RADIUS);
@@ -65,6 +68,16 @@ public:
         dMassSetCylinder(&m, 1.0, 2, MIXED_CYLINDER_RADIUS, MIXED_CYLINDER_LENGTH);
         g = dCreateCylinder(space, MIXED_CYLINDER_RADIUS, MIXED_CYLINDER_LENGTH);
         break;
+      case MIXED_TREE:
+        // The two halves as two boxes on the body, the lower half here.
+        dMassSetBox(&m, 1.0, 2 * MIXED_HALF, 2 * MIXED_HALF, 2 * MIXED_HALF);
+        g = dCreateBox(space, 2 * MIXED_HALF, MIXED_HALF, 2 * MIXED_HALF);
+        {
+          dGeomID upper = dCreateBox(space, 2 * MIXED_HALF, MIXED_HALF, 2 * MIXED_HALF);
+          dGeomSetBody(upper, body[k]);
+          dGeomSetOffsetPosition(upper, 0, 0.5 * MIXED_HALF, 0);
+        }
+        break;
       }
       dMassAdjust(&m, 1.0);
       dBodySetMass(body[k], &m);
@@ -74,8 +87,8 @@ public:
         dRFromAxisAndAngle(r, 1, 0, 0, -M_PI / 2);
         dGeomSetOffsetRotation(g, r);
       }
-      const DieState &s = start.body[k];
-      dBodySetPosition(body[k], s.p[0], s.p[1], s.p[2]);
+      if (mixedShape(k) == MIXED_TREE)
+        dGeomSetOffsetPosition(g, 0, -0.5 * MIXED_HALF, 0);
       const dReal q[4] = {s.q[0], s.q[1], s.q[2], s.q[3]};
       dBodySetQuaternion(body[k], q);
       dBodySetLinearVel(body[k], s.v[0], s.v[1], s.v[2]);
@@ -147,7 +160,7 @@ private:
   static void nearCallback(void *data, dGeomID a, dGeomID b) {
     OdeMixedEngine *self = static_cast<OdeMixedEngine *>(data);
     dBodyID ba = dGeomGetBody(a), bb = dGeomGetBody(b);
-    if (!ba && !bb)
+    if ((!ba && !bb) || ba == bb)
       return;
     dContact c[MAX_PAIR_CONTACTS];
     const int n = dCollide(a, b, MAX_PAIR_CONTACTS, &c[0].geom, sizeof(dContact));

@@ -35,6 +35,24 @@ void shapeBody(RigidBody &b, MixedShape s) {
     b.cylinderLength = MIXED_CYLINDER_LENGTH;
     b.cylinderAxis = Vector3(0, 1, 0);
     break;
+  case MIXED_TREE: {
+    b.shapeType = SHAPE_OBB_TREE;
+    ObbTreeNode *root = new ObbTreeNode;
+    root->kind = OBB_NODE_INNER;
+    for (float &h : root->halfExtent)
+      h = MIXED_HALF;
+    ObbTreeNode *half[2] = {new ObbTreeNode, new ObbTreeNode};
+    for (int h = 0; h < 2; h++) {
+      half[h]->kind = OBB_NODE_LEAF;
+      half[h]->centre = Vector3(0, (h ? 0.5f : -0.5f) * MIXED_HALF, 0);
+      half[h]->halfExtent[0] = half[h]->halfExtent[2] = MIXED_HALF;
+      half[h]->halfExtent[1] = 0.5f * MIXED_HALF;
+    }
+    root->firstChild = half[0];
+    root->secondChild = half[1];
+    b.obbTree = root;
+    break;
+  }
   }
   b.setMass(1.0f);
   b.setRestitution(MIXED_BODY_RESTITUTION);

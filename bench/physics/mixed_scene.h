@@ -1,5 +1,6 @@
 // The mixed scene that every engine of the mixed benchmark runs: 64 bodies
-// (spheres, boxes and cylinders of the dice's size, mass 1) dropped from an
+// (spheres, boxes, cylinders and trees of two boxes, all of the dice's
+// size and of mass 1) dropped from an
 // 8 x 8 grid with seeded orientations, velocities and spins onto a floor of
 // triangles (a static mesh in our world, a triangle mesh in ODE and
 // Bullet), frames of 16 ms x 0.0002 in 10 substeps, each frame damped.
@@ -17,11 +18,13 @@
 #include "peer_scene.h"
 
 const int MIXED_BODIES = 64;
-enum MixedShape { MIXED_SPHERE = 0, MIXED_BOX = 1, MIXED_CYLINDER = 2 };
+enum MixedShape { MIXED_SPHERE = 0, MIXED_BOX = 1, MIXED_CYLINDER = 2, MIXED_TREE = 3 };
 const float MIXED_RADIUS = 0.005f;          // spheres
 const float MIXED_HALF = 0.005f;            // boxes
 const float MIXED_CYLINDER_RADIUS = 0.004f; // cylinders, along their body y axis
 const float MIXED_CYLINDER_LENGTH = 0.012f;
+// Trees: a box of MIXED_HALF cut in two along its y axis, the halves the
+// leaves (a compound of two boxes in the peers).
 const float MIXED_SPACING = 0.03f;
 // The floor: FLOOR_CELLS x FLOOR_CELLS squares of two triangles at y = 0.
 const int MIXED_FLOOR_CELLS = 16;
@@ -31,7 +34,7 @@ const float MIXED_FLOOR_FRICTION = 0.6f;
 const float MIXED_BODY_RESTITUTION = 0.5f;
 const float MIXED_BODY_FRICTION = 0.6f;
 
-inline MixedShape mixedShape(int k) { return static_cast<MixedShape>(k % 3); }
+inline MixedShape mixedShape(int k) { return static_cast<MixedShape>(k % 4); }
 
 struct MixedStart {
   DieState body[MIXED_BODIES];
