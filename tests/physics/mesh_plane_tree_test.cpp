@@ -223,6 +223,48 @@ TEST(StaticItems, PartnerCodesOfTheLastItemStayInsideTheTables) {
   EXPECT_EQ(world->staticItems[0].planeTree.root, nullptr);
 }
 
+// An item whose matrix is not fixed follows its mesh's pose: each step
+// carries the triangles there and rebuilds the matrix the tree is queried
+// with.
+TEST(StaticItems, ItemOnItsMeshPoseFollowsTheMesh) {
+  auto world = std::make_unique<PhysicsWorld>();
+  MeshGeometry mesh;
+  buildFloorGrid(mesh, 4, 0.2f, 0.0f);
+  ASSERT_EQ(world->addStaticItem(&mesh, Matrix4(), 0.5f, 0.5f), 0);
+  world->staticItems[0].matrixFixed = 0;
+  RigidBody ball;
+  ball.shapeType = SHAPE_SPHERE;
+  ball.radius = 0.01f;
+  ball.computeMassProperties();
+  world->addBody(&ball);
+  world->setTimeStep(1e-6f);
+  const struct {
+    Vector3 position, rotation;
+  } poses[] = {{{0, 0.3f, 0}, {}}, {{0.5f, 0, 0}, {0, 0, 90}}, {{0, 0, 0}, {180, 0, 0}}};
+  for (const auto &p : poses) {
+    mesh.position = p.position;
+    mesh.rotation = p.rotation;
+    // The ball just into the floor, in the floor's own frame.
+    Matrix4 r;
+    r.rotateEuler(p.rotation.x, p.rotation.y, p.rotation.z);
+    Matrix4 full = r;
+    full.translate(p.position.x, p.position.y, p.position.z);
+    const Vector3 at = Vector3(0.02f, 0.009f, 0.03f) * full;
+    ball.position = at;
+    ball.velocity = Vector3();
+    world->step();
+    ball.position = at;
+    world->contacts.count = 0;
+    EXPECT_EQ(world->collideStaticMesh(0, &world->staticItems[0], 1), 1);
+    // The floor's normal as the pose turns it.
+    const Vector3 up = Vector3(0, 1, 0) * r;
+    for (int e = 0; e < world->contacts.count; e++)
+      EXPECT_NEAR((world->contacts.normal[e] - up).length(), 0.0f, 1e-5f);
+    // The rebuilt matrix places the mesh's centre where its pose says.
+    EXPECT_NEAR((Vector3() * world->staticItems[0].matrix - p.position).length(), 0.0f, 1e-6f);
+  }
+}
+
 // A mesh made smaller after it was added lists triangles it no longer has;
 // they are skipped, not read.
 TEST(StaticItems, MeshShrunkAfterAddIsNotReadPastItsEnd) {
