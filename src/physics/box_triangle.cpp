@@ -69,9 +69,14 @@ int edgesThroughTriangle(const Vector3 corner[8], const TriangleShape &t, Contac
 
 } // namespace
 
+// A box wholly in front of the triangle's plane can have no crossing with
+// it: that cheap test comes first.
 int boxTriangleContact(const ObbBox &box, const TriangleShape &t, ContactSink &sink) {
-  const bool apart = !boxOverlapsTriangleBounds(box, t);
-  if (!(t.normal.dot(box.centre) - t.normal.dot(t.vertex[0]) >= 0.0f) || apart)
+  const float centreDistance = t.normal.dot(box.centre) - t.normal.dot(t.vertex[0]);
+  const float reach = absFloat(t.normal.dot(box.halfAxis(0))) +
+                      absFloat(t.normal.dot(box.halfAxis(1))) +
+                      absFloat(t.normal.dot(box.halfAxis(2)));
+  if (!(centreDistance >= 0.0f) || centreDistance > reach || !boxOverlapsTriangleBounds(box, t))
     return 0;
   Vector3 corner[8];
   grownCorners(box, corner);

@@ -49,8 +49,8 @@ bool boxOverlapsTriangleBounds(const ObbBox &box, const TriangleShape &t) {
     a[k] = box.halfAxis(k);
   const Vector3 directions[6] = {box.axis[0],       box.axis[1],       box.axis[2],
                                  Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
-  for (Vector3 l : directions) {
-    l.normalize();
+  // Every direction is unit already: the box's axes are.
+  for (const Vector3 &l : directions) {
     const float reach = absFloat(l.dot(a[0])) + absFloat(l.dot(a[1])) + absFloat(l.dot(a[2])) +
                         absFloat(l.x) * h.x + absFloat(l.y) * h.y + absFloat(l.z) * h.z;
     if (reach - absFloat(l.dot(c - box.centre)) < 0.0f)
