@@ -117,9 +117,9 @@ void gameSettings(PhysicsWorld &w) {
   w.setTimeStep(16.0f * 0.0002f);
 }
 
-// A ball, a die as a tree of boxes and a cylinder (lying, standing) dropped
-// onto a fine mesh come to lie at their height above it, without sinking
-// or drifting away.
+// A ball, a die (a box, or a tree of boxes) and a cylinder (lying,
+// standing) dropped onto a fine mesh come to lie at their height above it,
+// without sinking or drifting away, in either solver mode.
 TEST(StaticMeshMotion, RoundBodiesComeToLieOnAMesh) {
   const float r = 0.005f, len = 0.02f;
   const struct {
@@ -127,10 +127,13 @@ TEST(StaticMeshMotion, RoundBodiesComeToLieOnAMesh) {
     int shape;
     Vector3 euler;
     float height;  // of the centre at rest
+    int mode = 1;
   } cases[] = {{"ball", SHAPE_SPHERE, {}, r},
                {"die as a tree of boxes", SHAPE_OBB_TREE, {0, 30, 0}, DIE_HALF},
                {"cylinder on its side", SHAPE_CYLINDER, {0, 30, 90}, r},
-               {"cylinder on its end", SHAPE_CYLINDER, {}, len * 0.5f}};
+               {"cylinder on its end", SHAPE_CYLINDER, {}, len * 0.5f},
+               {"die in solver mode 0", SHAPE_BOX, {0, 30, 0}, DIE_HALF, 0},
+               {"ball in solver mode 0", SHAPE_SPHERE, {}, r, 0}};
   MeshGeometry floor;
   buildFloorGrid(floor, 16, 0.24f, 0.0f);
   for (const auto &c : cases) {
@@ -139,6 +142,8 @@ TEST(StaticMeshMotion, RoundBodiesComeToLieOnAMesh) {
     RigidBody b;
     if (c.shape == SHAPE_OBB_TREE)
       makeTreeDie(b);
+    if (c.shape == SHAPE_BOX)
+      makeDie(b);
     b.shapeType = c.shape;
     b.radius = r;
     b.cylinderLength = len;
@@ -148,6 +153,8 @@ TEST(StaticMeshMotion, RoundBodiesComeToLieOnAMesh) {
     b.position.set(0.011f, c.height + 0.01f, 0.023f);
     w.addBody(&b);
     gameSettings(w);
+    if (c.mode == 0)
+      w.selectStepMode0();
     w.resetBodies();
     for (int f = 0; f < 400; f++)
       w.step();
