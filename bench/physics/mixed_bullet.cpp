@@ -1,8 +1,8 @@
 // Bullet in the mixed scene: spheres, boxes, cylinders and trees (a
-// compound of two boxes) on a triangle mesh (a bounding-volume tree of the floor's triangles), with deactivation
-// as the bodies' sleep. As in the dice scene, the scene runs 100 times
-// larger in Bullet so that its collision margins stay small against the
-// bodies; states are reported back in game units.
+// compound of two boxes) on a triangle mesh (a bounding-volume tree of the floor's triangles), with
+// deactivation as the bodies' sleep. As in the dice scene, the scene runs 100 times larger in
+// Bullet so that its collision margins stay small against the bodies; states are reported back in
+// game units.
 #include "mixed_scene.h"
 
 #ifdef QUORVEL_HAVE_BULLET
@@ -49,17 +49,17 @@ public:
         static_cast<int>(indices.size() / 3), indices.data(), 3 * sizeof(int),
         static_cast<int>(vertices.size() / 3), vertices.data(), 3 * sizeof(btScalar));
     floorShape = std::make_unique<btBvhTriangleMeshShape>(meshArray.get(), true);
-    addBody(floorShape.get(), 0, btTransform::getIdentity(),
-            btScalar(MIXED_FLOOR_RESTITUTION) / e, btScalar(MIXED_FLOOR_FRICTION) / mu);
+    addBody(floorShape.get(), 0, btTransform::getIdentity(), btScalar(MIXED_FLOOR_RESTITUTION) / e,
+            btScalar(MIXED_FLOOR_FRICTION) / mu);
 
     sphere = std::make_unique<btSphereShape>(btScalar(MIXED_RADIUS * S));
     box = std::make_unique<btBoxShape>(btVector3(1, 1, 1) * btScalar(MIXED_HALF * S));
-    cylinder = std::make_unique<btCylinderShape>(
-        btVector3(btScalar(MIXED_CYLINDER_RADIUS * S), btScalar(MIXED_CYLINDER_LENGTH * S / 2),
-                  btScalar(MIXED_CYLINDER_RADIUS * S)));
+    cylinder = std::make_unique<btCylinderShape>(btVector3(btScalar(MIXED_CYLINDER_RADIUS * S),
+                                                           btScalar(MIXED_CYLINDER_LENGTH * S / 2),
+                                                           btScalar(MIXED_CYLINDER_RADIUS * S)));
     // The tree: its two halves in a compound, with the whole box's inertia.
-    halfBox = std::make_unique<btBoxShape>(btVector3(btScalar(MIXED_HALF * S), btScalar(MIXED_HALF * S / 2),
-                                                     btScalar(MIXED_HALF * S)));
+    halfBox = std::make_unique<btBoxShape>(btVector3(
+        btScalar(MIXED_HALF * S), btScalar(MIXED_HALF * S / 2), btScalar(MIXED_HALF * S)));
     tree = std::make_unique<btCompoundShape>();
     for (double y : {-0.5, 0.5}) {
       btTransform t = btTransform::getIdentity();
@@ -72,8 +72,8 @@ public:
       const DieState &s = start.body[k];
       btTransform t;
       t.setOrigin(btVector3(btScalar(s.p[0] * S), btScalar(s.p[1] * S), btScalar(s.p[2] * S)));
-      t.setRotation(btQuaternion(btScalar(s.q[1]), btScalar(s.q[2]), btScalar(s.q[3]),
-                                 btScalar(s.q[0])));
+      t.setRotation(
+          btQuaternion(btScalar(s.q[1]), btScalar(s.q[2]), btScalar(s.q[3]), btScalar(s.q[0])));
       btRigidBody *b = addBody(shape, 1, t, e, mu);
       b->setSleepingThresholds(btScalar(SCENE_SLEEP_SPEED * S), btScalar(SCENE_SLEEP_SPIN));
       b->setLinearVelocity(

@@ -66,7 +66,7 @@ public:
 };
 
 std::unique_ptr<MixedEngine> makeOurMixedEngine();
-std::unique_ptr<MixedEngine> makeOdeMixedEngine();     // null when not built
-std::unique_ptr<MixedEngine> makeBulletMixedEngine();  // null when not built
+std::unique_ptr<MixedEngine> makeOdeMixedEngine();    // null when not built
+std::unique_ptr<MixedEngine> makeBulletMixedEngine(); // null when not built
 
 #endif

@@ -17,8 +17,7 @@ float planeDistance(const TriangleShape &t, Vector3 p) {
 }
 
 // The line e1-e2 where it crosses the triangle's plane inside the triangle.
-bool crossesInside(const TriangleShape &t, Vector3 e1, Vector3 e2, float d1, float d2,
-                   Vector3 &x) {
+bool crossesInside(const TriangleShape &t, Vector3 e1, Vector3 e2, float d1, float d2, Vector3 &x) {
   if (!(d1 * d2 < 0.0f))
     return false;
   const float s = d1 / (d1 - d2);

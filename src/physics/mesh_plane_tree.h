@@ -17,11 +17,11 @@ const int MESH_NODE_LEAF = 2;
 
 struct MeshPlaneNode {
   int kind = MESH_NODE_LEAF;
-  Vector3 normal;  // split nodes: unit normal, pointing to the front child
-  Vector3 point;   // split nodes: a point on the plane
+  Vector3 normal; // split nodes: unit normal, pointing to the front child
+  Vector3 point;  // split nodes: a point on the plane
   MeshPlaneNode *front = nullptr;
   MeshPlaneNode *back = nullptr;
-  std::vector<int> triangles;  // leaves
+  std::vector<int> triangles; // leaves
 };
 
 struct MeshPlaneTree {

@@ -98,9 +98,10 @@ int PhysicsWorld::collideStaticMesh(int body, StaticMeshItem *item, int writeFla
   const MeshGeometry &mesh = *item->mesh;
   // A cylinder's radius field is that of its section: the sphere around
   // it reaches its end caps too.
-  const float reach = shape == SHAPE_CYLINDER
-                          ? std::sqrt(b.radius * b.radius + 0.25f * b.cylinderLength * b.cylinderLength)
-                          : b.radius;
+  const float reach =
+      shape == SHAPE_CYLINDER
+          ? std::sqrt(b.radius * b.radius + 0.25f * b.cylinderLength * b.cylinderLength)
+          : b.radius;
   const std::vector<int> &listed = queryMeshTree(item->planeTree, b.position, reach, item->matrix);
 
   const SphereShape sphere = sphereOf(b);

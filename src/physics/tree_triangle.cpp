@@ -41,17 +41,16 @@ int meshEdgeTriangleContact(Vector3 pa, Vector3 pb, const TriangleShape &t, Cont
 // A leaf box meets a triangle as a box body does, with its own corners: a
 // margin of the step's size would hold a die-sized tree above the mesh.
 // Gates keep the margin, so they never shut out a leaf that touches.
-int PhysicsWorld::collideObbNodeTriangle(int body, const ObbTreeNode *node,
-                                         const TriangleShape &t, ContactSink &sink) {
+int PhysicsWorld::collideObbNodeTriangle(int body, const ObbTreeNode *node, const TriangleShape &t,
+                                         ContactSink &sink) {
   if (!node)
     return 0;
   const bool leaf = node->kind == OBB_NODE_LEAF || node->kind == OBB_NODE_LEAF_CHAIN;
-  return boxTriangleContact(obbNodeBox(*bodies[body], *node, leaf ? 0.0f : contactMargin), t,
-                            sink);
+  return boxTriangleContact(obbNodeBox(*bodies[body], *node, leaf ? 0.0f : contactMargin), t, sink);
 }
 
-int PhysicsWorld::collideObbTreeTriangle(int body, const ObbTreeNode *node,
-                                         const TriangleShape &t, ContactSink &sink, int depth) {
+int PhysicsWorld::collideObbTreeTriangle(int body, const ObbTreeNode *node, const TriangleShape &t,
+                                         ContactSink &sink, int depth) {
   if (!node || depth > MAX_OBB_WALK_DEPTH)
     return 0;
   ContactSink gate(sink.buffer, sink.partner, false);
@@ -81,8 +80,7 @@ int PhysicsWorld::collideSphereTreeTriangle(int body, int nodeIndex, const Trian
                                             ContactSink &sink, int depth) {
   const RigidBody &b = *bodies[body];
   const SphereTree *tree = b.sphereTree;
-  if (!tree || !tree->nodes || nodeIndex < 0 || nodeIndex >= tree->count ||
-      depth > MAX_WALK_DEPTH)
+  if (!tree || !tree->nodes || nodeIndex < 0 || nodeIndex >= tree->count || depth > MAX_WALK_DEPTH)
     return 0;
   const SphereTreeNode &node = tree->nodes[nodeIndex];
   const SphereShape s{node.centre * b.worldMatrixCache, node.radius};

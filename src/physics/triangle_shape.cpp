@@ -47,7 +47,7 @@ bool boxOverlapsTriangleBounds(const ObbBox &box, const TriangleShape &t) {
   Vector3 a[3];
   for (int k = 0; k < 3; k++)
     a[k] = box.halfAxis(k);
-  const Vector3 directions[6] = {box.axis[0],       box.axis[1],       box.axis[2],
+  const Vector3 directions[6] = {box.axis[0],      box.axis[1],      box.axis[2],
                                  Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
   // Every direction is unit already: the box's axes are.
   for (const Vector3 &l : directions) {

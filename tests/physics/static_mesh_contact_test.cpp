@@ -115,8 +115,8 @@ struct MeshFloor {
 
   // The body's bounding radius.
   float reach() const {
-    return std::sqrt(body.radius * body.radius +
-                     (body.shapeType == SHAPE_CYLINDER ? 0.25f * body.cylinderLength * body.cylinderLength : 0.0f));
+    const float half = body.shapeType == SHAPE_CYLINDER ? 0.5f * body.cylinderLength : 0.0f;
+    return std::sqrt(body.radius * body.radius + half * half);
   }
 
   Vector3 up() const {
