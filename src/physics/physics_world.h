@@ -248,7 +248,7 @@ public:
   int collideObbTreeTriangle(int body, const ObbTreeNode *node, const TriangleShape &t,
                              ContactSink &sink, int depth);
   int collideSphereTreeTriangle(int body, int nodeIndex, const TriangleShape &t,
-                                ContactSink &sink, int depth);
+                                ContactSink &sink, int depth, int &visitsLeft);
   bool obbOverlapsTriangleBox(int body, const ObbTreeNode *node, const TriangleShape &t);
   int collideMeshEdgesTriangle(int body, const TriangleShape &t, ContactSink &sink);
 

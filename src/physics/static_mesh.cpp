@@ -134,8 +134,10 @@ int PhysicsWorld::collideStaticMesh(int body, StaticMeshItem *item, int writeFla
       sum += collideObbTreeTriangle(body, b.obbTree, tri, sink, 0);
       break;
     case SHAPE_SPHERE_TREE:
-      if (b.sphereTree)
-        sum += collideSphereTreeTriangle(body, b.sphereTree->count - 1, tri, sink, 0);
+      if (b.sphereTree) {
+        int visits = b.sphereTree->count;
+        sum += collideSphereTreeTriangle(body, b.sphereTree->count - 1, tri, sink, 0, visits);
+      }
       break;
     default:
       sum += collideMeshEdgesTriangle(body, tri, sink);

@@ -76,12 +76,16 @@ int PhysicsWorld::collideObbTreeTriangle(int body, const ObbTreeNode *node, cons
   }
 }
 
+// Each walk visits at most as many nodes as the tree has, so child links
+// that loop back or share a node cannot make it run away.
 int PhysicsWorld::collideSphereTreeTriangle(int body, int nodeIndex, const TriangleShape &t,
-                                            ContactSink &sink, int depth) {
+                                            ContactSink &sink, int depth, int &visitsLeft) {
   const RigidBody &b = *bodies[body];
   const SphereTree *tree = b.sphereTree;
-  if (!tree || !tree->nodes || nodeIndex < 0 || nodeIndex >= tree->count || depth > MAX_WALK_DEPTH)
+  if (!tree || !tree->nodes || nodeIndex < 0 || nodeIndex >= tree->count ||
+      depth > MAX_WALK_DEPTH || visitsLeft <= 0)
     return 0;
+  visitsLeft--;
   const SphereTreeNode &node = tree->nodes[nodeIndex];
   const SphereShape s{node.centre * b.worldMatrixCache, node.radius};
   if (node.level < 2)
@@ -89,13 +93,10 @@ int PhysicsWorld::collideSphereTreeTriangle(int body, int nodeIndex, const Trian
   ContactSink gate(sink.buffer, sink.partner, false);
   if (sphereTriangleContact(s, t, gate) == 0)
     return 0;
-  // Children come before their parent in the node array (the root is the
-  // last node), so a child index at or past its parent's is no child: the
-  // walk can neither loop nor leave the array.
   int sum = 0;
   for (int k = 0; k < 3; k++)
-    if (node.child[k] != -1 && node.child[k] < nodeIndex)
-      sum += collideSphereTreeTriangle(body, node.child[k], t, sink, depth + 1);
+    if (node.child[k] != -1)
+      sum += collideSphereTreeTriangle(body, node.child[k], t, sink, depth + 1, visitsLeft);
   return sum > 0 ? 1 : 0;
 }
 
