@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "physics/dice_scene.h"
+#include "physics/sphere_tree_die.h"
 
 namespace {
 
@@ -56,5 +57,53 @@ void BM_BoxPlaneContacts(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_BoxPlaneContacts);
+
+// The same frame with the five dice made of 27-sphere trees.
+void BM_SphereTreeDiceFrame(benchmark::State &state) {
+  SphereTree records[DICE];
+  DiceScene s(11);
+  for (int k = 0; k < DICE; k++)
+    makeSphereTreeDie(s.dice[k], records[k]);
+  s.spinAndRelease(20);
+  for (int f = 0; f < 45; f++)
+    s.frame(16);
+  for (auto _ : state) {
+    s.world.step();
+    benchmark::DoNotOptimize(s.dice[0].position);
+  }
+}
+BENCHMARK(BM_SphereTreeDiceFrame);
+
+// Two sphere-tree dice face to face, their root boxes touching: the box
+// gate, then the pair walk down to the nine leaf pairs.
+void BM_SphereTreePairContacts(benchmark::State &state) {
+  SphereTree records[2];
+  DiceScene s(1);
+  s.prepareThrow();
+  for (int k = 0; k < 2; k++)
+    makeSphereTreeDie(s.dice[k], records[k]);
+  s.dice[1].position = s.dice[0].position + Vector3(2 * DIE_HALF - 0.0003f, 0.0004f, 0);
+  for (int k = 0; k < 2; k++)
+    cachePose(s.dice[k]);
+  for (auto _ : state) {
+    s.world.contacts.count = 0;
+    benchmark::DoNotOptimize(s.world.collideBodies(1, 0, 1));
+  }
+}
+BENCHMARK(BM_SphereTreePairContacts);
+
+void BM_SphereTreePlaneContacts(benchmark::State &state) {
+  SphereTree record;
+  DiceScene s(1);
+  s.prepareThrow();
+  makeSphereTreeDie(s.dice[0], record);
+  s.dice[0].position.set(0, 0.0069f, 0);
+  cachePose(s.dice[0]);
+  for (auto _ : state) {
+    s.world.contacts.count = 0;
+    benchmark::DoNotOptimize(s.world.collidePlane(0, 0, 1));
+  }
+}
+BENCHMARK(BM_SphereTreePlaneContacts);
 
 } // namespace

@@ -1,10 +1,21 @@
 // Narrow-phase dispatch: the contact routine of an ordered pair of shapes.
+#include <cmath>
+
 #include "physics/physics_world.h"
 
 namespace {
 
+// A cylinder's radius is that of its cross-section; the sphere around it
+// reaches its rims.
+float boundingRadius(const RigidBody &b) {
+  if (b.shapeType != SHAPE_CYLINDER)
+    return b.radius;
+  const float half = 0.5f * b.cylinderLength;
+  return std::sqrt(b.radius * b.radius + half * half);
+}
+
 bool spheresReach(const RigidBody &a, const RigidBody &b) {
-  return (a.position - b.position).length() < a.radius + b.radius;
+  return (a.position - b.position).length() < boundingRadius(a) + boundingRadius(b);
 }
 
 int sphereTreeRoot(const RigidBody &b) { return b.sphereTree ? b.sphereTree->count - 1 : -1; }
@@ -51,10 +62,18 @@ int PhysicsWorld::collideBodies(int body, int partner, int writeFlag) {
   if (sa == SHAPE_SPHERE && sb == SHAPE_SPHERE_TREE)
     return collideSphereSphereTree(body, partner, sphereTreeRoot(b), writeFlag);
   if (sa == SHAPE_SPHERE_TREE && sb == SHAPE_SPHERE_TREE) {
-    if (collideObbNodes(body, partner, a.obbTree, b.obbTree, 0) != 1)
+    // The root boxes are a cheap first gate; a body built without a box
+    // tree is gated by its root sphere alone, in the walk.
+    if (a.obbTree && b.obbTree && collideObbNodes(body, partner, a.obbTree, b.obbTree, 0) != 1)
       return 0;
     return collideSphereTrees(body, partner, sphereTreeRoot(a), sphereTreeRoot(b), writeFlag, 0);
   }
+  // A box and a sphere tree meet like a box and the tree's spheres; without
+  // these entries a die would fall through a sphere-tree body.
+  if (sa == SHAPE_BOX && sb == SHAPE_SPHERE_TREE)
+    return collideBoxSphereTree(body, partner, sphereTreeRoot(b), writeFlag);
+  if (sa == SHAPE_SPHERE_TREE && sb == SHAPE_BOX)
+    return collideSphereTreeBox(body, partner, sphereTreeRoot(a), writeFlag);
   if (sa == SHAPE_SPHERE_TREE && sb == SHAPE_OBB_TREE)
     return collideSphereTreeObbTree(body, partner, sphereTreeRoot(a), b.obbTree, writeFlag);
   if (sa == SHAPE_OBB_TREE && sb == SHAPE_SPHERE_TREE)

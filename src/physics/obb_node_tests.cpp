@@ -35,6 +35,11 @@ CylinderShape cachedCylinder(const RigidBody &b) {
   return c;
 }
 
+// A gate bounds the leaves below it; its box is no surface of the tree.
+bool isGate(const ObbTreeNode &n) {
+  return n.kind != OBB_NODE_LEAF && n.kind != OBB_NODE_LEAF_CHAIN;
+}
+
 } // namespace
 
 int PhysicsWorld::collideObbNodes(int body, int partner, ObbTreeNode *a, ObbTreeNode *b,
@@ -84,16 +89,18 @@ int PhysicsWorld::collideObbNodeFreeSphere(int body, int partner, ObbTreeNode *n
 }
 
 // A cylinder that carries a tree of boxes meets the node with that tree's
-// root box.
+// root box. A gate node in test mode is tested for overlap only.
 int PhysicsWorld::collideCylinderObbNode(int body, int partner, ObbTreeNode *node, int writeFlag) {
   if (!node)
     return 0;
   const RigidBody &c = *bodies[body];
   if (c.obbTree)
     return collideObbNodes(body, partner, c.obbTree, node, writeFlag);
+  const ObbBox box = obbNodeBox(*bodies[partner], *node, contactMargin);
+  if (writeFlag != 1 && isGate(*node))
+    return cylinderObbNodeOverlap(cachedCylinder(c), contactMargin, box);
   ContactSink sink(contacts, partner, writeFlag == 1);
-  return cylinderObbNodeContact(cachedCylinder(c), contactMargin,
-                                obbNodeBox(*bodies[partner], *node, contactMargin), sink);
+  return cylinderObbNodeContact(cachedCylinder(c), contactMargin, box, sink);
 }
 
 int PhysicsWorld::collideObbNodeCylinder(int body, int partner, ObbTreeNode *node, int writeFlag) {
@@ -102,10 +109,12 @@ int PhysicsWorld::collideObbNodeCylinder(int body, int partner, ObbTreeNode *nod
   const RigidBody &c = *bodies[partner];
   if (c.obbTree)
     return collideObbNodes(body, partner, node, c.obbTree, writeFlag);
+  const ObbBox box = obbNodeBox(*bodies[body], *node, contactMargin);
+  if (writeFlag != 1 && isGate(*node))
+    return cylinderObbNodeOverlap(cachedCylinder(c), contactMargin, box);
   const int first = contacts.count;
   ContactSink sink(contacts, partner, writeFlag == 1);
-  const int r = cylinderObbNodeContact(cachedCylinder(c), contactMargin,
-                                       obbNodeBox(*bodies[body], *node, contactMargin), sink);
+  const int r = cylinderObbNodeContact(cachedCylinder(c), contactMargin, box, sink);
   negateContactsFrom(contacts, first);
   return r;
 }

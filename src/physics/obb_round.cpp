@@ -152,6 +152,18 @@ bool cylinderBoxApart(const Vector3 c[3], const ObbBox &a, Vector3 d) {
   return false;
 }
 
+// The half axes of the box around the cylinder, widened by the margin;
+// returns the first direction across the axis.
+Vector3 cylinderBox(const CylinderShape &c, float margin, Vector3 around[3]) {
+  Vector3 p1, p2;
+  p1.setPerpendicular(c.axis, 0);
+  p2.setPerpendicular(c.axis, 1);
+  around[0] = p1 * (c.radius + margin);
+  around[1] = p2 * (c.radius + margin);
+  around[2] = c.axis * (c.length * 0.5f + margin);
+  return p1;
+}
+
 // The node's segment p0-p1 through the cylinder's curved surface, between
 // its end planes. The normal is the surface's: across the axis, from the
 // node towards the axis.
@@ -191,15 +203,18 @@ void capCrossing(const CylinderShape &c, Vector3 e, Vector3 n, Vector3 p0, Vecto
 
 } // namespace
 
+int cylinderObbNodeOverlap(const CylinderShape &c, float margin, const ObbBox &a) {
+  Vector3 around[3];
+  cylinderBox(c, margin, around);
+  return cylinderBoxApart(around, a, a.centre - c.centre) ? 0 : 1;
+}
+
 int cylinderObbNodeContact(const CylinderShape &c, float margin, const ObbBox &a,
                            ContactSink &sink) {
   const Vector3 C = c.centre, Aw = c.axis;
   const float half = c.length * 0.5f;
-  Vector3 p1, p2;
-  p1.setPerpendicular(Aw, 0);
-  p2.setPerpendicular(Aw, 1);
-  const Vector3 around[3] = {p1 * (c.radius + margin), p2 * (c.radius + margin),
-                             Aw * (half + margin)};
+  Vector3 around[3];
+  const Vector3 p1 = cylinderBox(c, margin, around);
   const Vector3 d = a.centre - C;
   if (cylinderBoxApart(around, a, d))
     return 0;

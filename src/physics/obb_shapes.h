@@ -14,9 +14,9 @@
 #include "physics/round_shapes.h"
 
 // Deepest nesting a tree walk follows (children and chain links alike); a
-// tree deeper than this, or one whose links loop, is cut off there instead
-// of exhausting the stack.
-const int MAX_OBB_WALK_DEPTH = 1024;
+// tree deeper than this (a chain that links back to itself, say) is cut
+// off there instead of exhausting the stack.
+const int MAX_OBB_WALK_DEPTH = 256;
 
 // One box in world space: a node of a tree carried by its owner's pose, or
 // a box body. Every test widens the half extents by the margin; the face
@@ -69,6 +69,11 @@ int obbNodeSphereContact(const ObbBox &a, const SphereShape &s, float reach, Obb
 // written. In test mode the result says whether a contact would be made.
 int cylinderObbNodeContact(const CylinderShape &c, float margin, const ObbBox &a,
                            ContactSink &sink);
+// Whether the box around the cylinder and node a overlap: the test of a
+// gate, whose box bounds the leaves below it but is no surface of the tree
+// (a cylinder inside it may touch a leaf without meeting the gate's faces
+// or edges).
+int cylinderObbNodeOverlap(const CylinderShape &c, float margin, const ObbBox &a);
 
 // The contacts appended since `first` turned into the partner's: normals
 // negated (points stay as the test wrote them).

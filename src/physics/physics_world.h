@@ -192,8 +192,7 @@ public:
   // boxes (the walks follow no null link), and node tests that are thin
   // wrappers over the plain functions of obb_shapes.h. The node tests carry
   // a node's box by its owner's cached matrices, widen it by contactMargin
-  // and leave what overlapping leaf boxes found in the overlap record. The
-  // sphere-tree routines report no contact yet.
+  // and leave what overlapping leaf boxes found in the overlap record.
   int collideObbTrees(int body, int partner, ObbTreeNode *a, ObbTreeNode *b, int writeFlag,
                       int depth);
   int collideObbTreeBox(int body, int partner, ObbTreeNode *node, int writeFlag);
@@ -213,11 +212,17 @@ public:
   int collideCylinderObbNode(int body, int partner, ObbTreeNode *node, int writeFlag);
   // The node belongs to the body's tree, the partner is the cylinder.
   int collideObbNodeCylinder(int body, int partner, ObbTreeNode *node, int writeFlag);
+  // Sphere-tree walks from the given node (callers pass the root,
+  // SphereTree::count - 1): thin wrappers over sphere_tree_walks.h, the
+  // trees placed by their owners' cached world matrices. An index that is
+  // no node of the tree touches nothing.
   int collideSphereTrees(int body, int partner, int nodeA, int nodeB, int writeFlag, int depth);
   int collideSphereTreeSphere(int body, int partner, int node, int writeFlag);
   int collideSphereSphereTree(int body, int partner, int node, int writeFlag);
   int collideSphereTreeCylinder(int body, int partner, int node, int writeFlag);
   int collideCylinderSphereTree(int body, int partner, int node, int writeFlag);
+  int collideBoxSphereTree(int body, int partner, int node, int writeFlag);
+  int collideSphereTreeBox(int body, int partner, int node, int writeFlag);
   int collideSphereTreeObbTree(int body, int partner, int node, ObbTreeNode *tree,
                                int writeFlag);
   int collideObbTreeSphereTree(int body, int partner, ObbTreeNode *tree, int node,
@@ -227,7 +232,8 @@ public:
   int collidePlane(int body, int plane, int writeFlag);
   int collideCylinderPlane(int body, int plane, int writeFlag);
   int collideObbNodePlane(int body, ObbTreeNode *node, int plane, int writeFlag);
-  int collideObbTreePlane(int body, ObbTreeNode *node, int plane, int writeFlag);
+  // Tree walks go no deeper than MAX_OBB_WALK_DEPTH (obb_shapes.h).
+  int collideObbTreePlane(int body, ObbTreeNode *node, int plane, int writeFlag, int depth = 0);
   int collideSphereNodePlane(float x, float y, float z, float radius, int plane, int writeFlag);
   int collideSphereTreePlane(int body, int nodeIndex, int plane, int writeFlag);
 
@@ -257,7 +263,8 @@ public:
   int movesTooFast(int body, float dt, Vector3 velocity, Vector3 spin);
   int sphereMovesTooFast(Vector3 centre, float radius, float dt, Vector3 velocity, Vector3 spin);
   int sphereTreeMovesTooFast(int body, int node, float dt, Vector3 velocity, Vector3 spin);
-  int obbTreeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity, Vector3 spin);
+  int obbTreeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity, Vector3 spin,
+                          int depth = 0);
   int obbNodeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity, Vector3 spin);
 
 private:

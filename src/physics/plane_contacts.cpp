@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "physics/box_frame.h"
+#include "physics/obb_shapes.h"
 #include "physics/physics_world.h"
+#include "physics/sphere_tree_walks.h"
 
 namespace {
 
@@ -146,8 +148,12 @@ int PhysicsWorld::collideObbNodePlane(int body, ObbTreeNode *node, int plane, in
   for (int c = 0; c < 8; c++) {
     if (writeFlag == 0 && result == 1)
       break;
+    // A corner counts when it is below the plane, as a box body's does.
+    // (Counting corners within the contact margin above it made every
+    // corner of a tilted tree a contact in the first substep, whose margin
+    // outgrows a die, and froze the tree tilted on the table.)
     const float d = pl.distance(corner[c]);
-    if (!(d < static_cast<float>(writeFlag) * contactMargin))
+    if (!(d < 0.0f))
       continue;
     result = 1;
     if (writeFlag != 1)
@@ -161,61 +167,38 @@ int PhysicsWorld::collideObbNodePlane(int body, ObbTreeNode *node, int plane, in
   return result;
 }
 
-int PhysicsWorld::collideObbTreePlane(int body, ObbTreeNode *node, int plane, int writeFlag) {
-  if (!node)
+int PhysicsWorld::collideObbTreePlane(int body, ObbTreeNode *node, int plane, int writeFlag,
+                                      int depth) {
+  if (!node || depth > MAX_OBB_WALK_DEPTH)
     return 0;
   switch (node->kind) {
   case OBB_NODE_LEAF:
     return collideObbNodePlane(body, node, plane, writeFlag);
   case OBB_NODE_LEAF_CHAIN: {
     const int r1 = collideObbNodePlane(body, node, plane, writeFlag);
-    const int r2 = collideObbTreePlane(body, node->firstChild, plane, writeFlag);
+    const int r2 = collideObbTreePlane(body, node->firstChild, plane, writeFlag, depth + 1);
     return r1 != 0 ? r1 : (r2 == 1 ? 1 : 0);
   }
   case OBB_NODE_SINGLE:
     if (collideObbNodePlane(body, node, plane, 0) == 1)
-      return collideObbTreePlane(body, node->firstChild, plane, writeFlag);
+      return collideObbTreePlane(body, node->firstChild, plane, writeFlag, depth + 1);
     return 0;
   default: {
-    // An inner box is only a gate, tested without the margin.
+    // An inner box is only a gate: it tests its corners as the leaves do,
+    // but writes nothing.
     if (collideObbNodePlane(body, node, plane, 0) != 1)
       return 0;
-    const int r1 = collideObbTreePlane(body, node->firstChild, plane, writeFlag);
-    const int r2 = collideObbTreePlane(body, node->secondChild, plane, writeFlag);
+    const int r1 = collideObbTreePlane(body, node->firstChild, plane, writeFlag, depth + 1);
+    const int r2 = collideObbTreePlane(body, node->secondChild, plane, writeFlag, depth + 1);
     return r1 != 0 ? r1 : (r2 == 1 ? 1 : 0);
   }
   }
 }
 
+// A free sphere (a node of a sphere tree) against a plane.
 int PhysicsWorld::collideSphereNodePlane(float x, float y, float z, float radius, int plane,
                                          int writeFlag) {
-  const Plane &pl = planes[plane];
-  const Vector3 n = planeNormal(pl);
-  const Vector3 centre(x, y, z);
-  const float dist = pl.distance(centre);
-  if (dist >= radius)
-    return 0;
-  if (writeFlag != 1)
-    return 1;
-  appendRoundPlaneContact(*this, plane, n, centre - n * radius, centre - n * dist,
-                          radius - dist);
-  return 1;
-}
-
-int PhysicsWorld::collideSphereTreePlane(int body, int nodeIndex, int plane, int writeFlag) {
-  const RigidBody &b = *bodies[body];
-  const SphereTree *tree = b.sphereTree;
-  if (!tree || nodeIndex < 0 || nodeIndex >= tree->count)
-    return 0;
-  const SphereTreeNode &node = tree->nodes[nodeIndex];
-  const Vector3 c = node.centre * b.worldMatrixCache;
-  if (node.level < 2)
-    return collideSphereNodePlane(c.x, c.y, c.z, node.radius, plane, writeFlag);
-  if (collideSphereNodePlane(c.x, c.y, c.z, node.radius, plane, 0) == 0)
-    return 0;
-  int sum = 0;
-  for (int k = 0; k < 3; k++)
-    if (node.child[k] != -1)
-      sum += collideSphereTreePlane(body, node.child[k], plane, writeFlag);
-  return sum > 0 ? 1 : 0;
+  ContactSink sink(contacts, plane, writeFlag == 1);
+  sink.kind = CONTACT_PLANE;
+  return spherePlaneContact(SphereShape{Vector3(x, y, z), radius}, planes[plane], sink);
 }

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "physics/box_frame.h"
+#include "physics/obb_shapes.h"
 #include "physics/physics_world.h"
+#include "physics/sphere_tree_walks.h"
 
 namespace {
 
@@ -54,8 +56,18 @@ void PhysicsWorld::separatePair(int i, int j) {
   const float dist = d.length();
   const float reach = bi.radius + bj.radius;
 
-  if (si == SHAPE_SPHERE_TREE && sj == SHAPE_SPHERE_TREE)
-    return; // the sphere-tree walk has no overlap measure to push by
+  if (si == SHAPE_SPHERE_TREE && sj == SHAPE_SPHERE_TREE) {
+    // The pair's own leaf spheres, walked now, measure the overlap. Unlike
+    // the boxes of the box trees they are not widened by the margin, so
+    // their overlap is a true one and is pushed off whole, as two boxes'.
+    const float m = sphereTreesOverlap(placedSphereTree(bi), placedSphereTree(bj),
+                                       sphereTreeLeafLevel, contacts);
+    if (m > 0.0f) {
+      overlapDepth = m;
+      pushPair(i, j, m / 16.0f, dn, dn);
+    }
+    return;
+  }
   if (si == SHAPE_SPHERE && sj == SHAPE_SPHERE) {
     if (dist < 0.99f * reach)
       pushPair(i, j, (reach - dist) / 64.0f, dn, dn);
@@ -66,9 +78,12 @@ void PhysicsWorld::separatePair(int i, int j) {
       pushPair(i, j, (reach - dist) / 16.0f, dn, dn);
     return;
   }
-  if ((si == SHAPE_CYLINDER && sj == SHAPE_OBB_TREE) ||
-      (si == SHAPE_OBB_TREE && sj == SHAPE_CYLINDER))
-    return; // a cylinder need not carry a tree of boxes to walk
+  // A cylinder meets a tree of boxes through its own tree; one without a
+  // tree has none to walk and is not pushed.
+  const bool cylinderAndTree = (si == SHAPE_CYLINDER && sj == SHAPE_OBB_TREE) ||
+                               (si == SHAPE_OBB_TREE && sj == SHAPE_CYLINDER);
+  if (cylinderAndTree && !(bi.obbTree && bj.obbTree))
+    return;
   if (si == SHAPE_BOX && sj == SHAPE_BOX) {
     const BoxFrame a(bi), b(bj);
     const Vector3 half[6] = {a.halfAxis(0), a.halfAxis(1), a.halfAxis(2),
@@ -131,7 +146,8 @@ void PhysicsWorld::separatePair(int i, int j) {
     }
     return;
   }
-  if ((si == SHAPE_OBB_TREE && sj == SHAPE_OBB_TREE) || (si == SHAPE_MESH && sj == SHAPE_MESH)) {
+  if ((si == SHAPE_OBB_TREE && sj == SHAPE_OBB_TREE) || (si == SHAPE_MESH && sj == SHAPE_MESH) ||
+      cylinderAndTree) {
     if (collideObbTrees(i, j, bi.obbTree, bj.obbTree, 0, 0) == 1 && overlapDepth > limit) {
       overlapDepth -= limit;
       overlapDirectionA = projectedDirection(dn, overlapDirectionA);
@@ -160,45 +176,31 @@ int PhysicsWorld::movesTooFast(int body, float dt, Vector3 velocity, Vector3 spi
 
 int PhysicsWorld::sphereMovesTooFast(Vector3 centre, float radius, float dt, Vector3 velocity,
                                      Vector3 spin) {
-  const Vector3 w = velocity + spin;
-  return w.cross(centre).length() * dt > radius ? 1 : 0;
-}
-
-int PhysicsWorld::sphereTreeMovesTooFast(int body, int node, float dt, Vector3 velocity,
-                                         Vector3 spin) {
-  const SphereTree *tree = bodies[body]->sphereTree;
-  if (!tree || node < 0 || node >= tree->count)
-    return 0;
-  const SphereTreeNode &n = tree->nodes[node];
-  if (n.level < 2)
-    return sphereMovesTooFast(n.centre, n.radius, dt, velocity, spin);
-  int r = 0;
-  for (int k = 0; k < 3; k++)
-    if (n.child[k] != -1)
-      r |= sphereTreeMovesTooFast(body, n.child[k], dt, velocity, spin);
-  return r;
+  return sphereMotionTooFast(centre, radius, dt, velocity, spin) ? 1 : 0;
 }
 
 int PhysicsWorld::obbTreeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity,
-                                      Vector3 spin) {
-  if (!node)
+                                      Vector3 spin, int depth) {
+  if (!node || depth > MAX_OBB_WALK_DEPTH)
     return 0;
   switch (node->kind) {
   case OBB_NODE_LEAF:
     return obbNodeMovesTooFast(body, node, dt, velocity, spin);
   case OBB_NODE_LEAF_CHAIN:
     return obbNodeMovesTooFast(body, node, dt, velocity, spin) |
-           obbTreeMovesTooFast(body, node->firstChild, dt, velocity, spin);
+           obbTreeMovesTooFast(body, node->firstChild, dt, velocity, spin, depth + 1);
   case OBB_NODE_SINGLE:
-    return obbTreeMovesTooFast(body, node->firstChild, dt, velocity, spin);
+    return obbTreeMovesTooFast(body, node->firstChild, dt, velocity, spin, depth + 1);
   default:
-    return obbTreeMovesTooFast(body, node->firstChild, dt, velocity, spin) |
-           obbTreeMovesTooFast(body, node->secondChild, dt, velocity, spin);
+    return obbTreeMovesTooFast(body, node->firstChild, dt, velocity, spin, depth + 1) |
+           obbTreeMovesTooFast(body, node->secondChild, dt, velocity, spin, depth + 1);
   }
 }
 
 int PhysicsWorld::obbNodeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity,
                                       Vector3 spin) {
+  if (!node)
+    return 0;
   Matrix4 r;
   bodies[body]->rotationMatrix(r);
   const Vector3 c = node->centre * r;

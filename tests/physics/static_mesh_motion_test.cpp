@@ -11,6 +11,7 @@
 #include "physics/box_frame.h"
 #include "physics/dice_scene.h"
 #include "physics/mesh_floor.h"
+#include "physics/sphere_tree_die.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ void gameSettings(PhysicsWorld &w) {
   w.setTimeStep(16.0f * 0.0002f);
 }
 
-// A ball, a die (a box, or a tree of boxes) and a cylinder (lying,
+// A ball, a die (a box, a tree of boxes or of spheres) and a cylinder (lying,
 // standing) dropped onto a fine mesh come to lie at their height above it,
 // without sinking or drifting away, in either solver mode.
 TEST(StaticMeshMotion, RoundBodiesComeToLieOnAMesh) {
@@ -130,6 +131,7 @@ TEST(StaticMeshMotion, RoundBodiesComeToLieOnAMesh) {
     int mode = 1;
   } cases[] = {{"ball", SHAPE_SPHERE, {}, r},
                {"die as a tree of boxes", SHAPE_OBB_TREE, {0, 30, 0}, DIE_HALF},
+               {"die as a tree of spheres", SHAPE_SPHERE_TREE, {0, 30, 0}, DIE_HALF},
                {"cylinder on its side", SHAPE_CYLINDER, {0, 30, 90}, r},
                {"cylinder on its end", SHAPE_CYLINDER, {}, len * 0.5f},
                {"die in solver mode 0", SHAPE_BOX, {0, 30, 0}, DIE_HALF, 0},
@@ -140,15 +142,20 @@ TEST(StaticMeshMotion, RoundBodiesComeToLieOnAMesh) {
     PhysicsWorld w;
     ASSERT_EQ(w.addStaticItem(&floor, Matrix4(), 0.3f, 0.7f), 0);
     RigidBody b;
-    if (c.shape == SHAPE_OBB_TREE)
+    SphereTree spheres;
+    if (c.shape == SHAPE_OBB_TREE) {
       makeTreeDie(b);
-    if (c.shape == SHAPE_BOX)
+    } else if (c.shape == SHAPE_SPHERE_TREE) {
+      makeSphereTreeDie(b, spheres);
+    } else if (c.shape == SHAPE_BOX) {
       makeDie(b);
-    b.shapeType = c.shape;
-    b.radius = r;
-    b.cylinderLength = len;
-    b.cylinderAxis = Vector3(0, 1, 0);
-    b.setMass(1.0f);
+    } else {
+      b.shapeType = c.shape;
+      b.radius = r;
+      b.cylinderLength = len;
+      b.cylinderAxis = Vector3(0, 1, 0);
+      b.setMass(1.0f);
+    }
     b.setEulerDegrees(c.euler.x, c.euler.y, c.euler.z);
     b.position.set(0.011f, c.height + 0.01f, 0.023f);
     w.addBody(&b);
@@ -162,6 +169,8 @@ TEST(StaticMeshMotion, RoundBodiesComeToLieOnAMesh) {
     EXPECT_LT((Vector3(b.position.x, 0, b.position.z) - Vector3(0.011f, 0, 0.023f)).length(), 0.01f)
         << c.name;
     EXPECT_LT(b.velocity.length(), 0.02f) << c.name;
+    b.sphereTree = nullptr;
+    spheres.clear();
   }
 }
 
