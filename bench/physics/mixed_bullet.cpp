@@ -1,5 +1,6 @@
-// Bullet in the mixed scene: spheres, boxes, cylinders and trees (a
-// compound of two boxes) on a triangle mesh (a bounding-volume tree of the floor's triangles), with
+// Bullet in the mixed scene: spheres, boxes, cylinders, box trees (a
+// compound of two boxes) and sphere trees (of 27 spheres) on a triangle
+// mesh (a bounding-volume tree of the floor's triangles), with
 // deactivation as the bodies' sleep. As in the dice scene, the scene runs 100 times larger in
 // Bullet so that its collision margins stay small against the bodies; states are reported back in
 // game units.
@@ -66,8 +67,19 @@ public:
       t.setOrigin(btVector3(0, btScalar(y * MIXED_HALF * S), 0));
       tree->addChildShape(t, halfBox.get());
     }
+    // The sphere tree: its 27 spheres in a compound.
+    gridSphere = std::make_unique<btSphereShape>(btScalar(MIXED_HALF * S / 3));
+    sphereTree = std::make_unique<btCompoundShape>();
+    for (int c = 0; c < MIXED_GRID_SPHERES; c++) {
+      btTransform t = btTransform::getIdentity();
+      t.setOrigin(btVector3(btScalar(mixedGridOffset(c % 3) * S),
+                            btScalar(mixedGridOffset(c / 3 % 3) * S),
+                            btScalar(mixedGridOffset(c / 9) * S)));
+      sphereTree->addChildShape(t, gridSphere.get());
+    }
     for (int k = 0; k < MIXED_BODIES; k++) {
-      btCollisionShape *shapes[4] = {sphere.get(), box.get(), cylinder.get(), tree.get()};
+      btCollisionShape *shapes[5] = {sphere.get(), box.get(), cylinder.get(), tree.get(),
+                                     sphereTree.get()};
       btCollisionShape *shape = shapes[mixedShape(k)];
       const DieState &s = start.body[k];
       btTransform t;
@@ -136,6 +148,8 @@ private:
   std::unique_ptr<btCylinderShape> cylinder;
   std::unique_ptr<btBoxShape> halfBox;
   std::unique_ptr<btCompoundShape> tree;
+  std::unique_ptr<btSphereShape> gridSphere;
+  std::unique_ptr<btCompoundShape> sphereTree;
   std::vector<std::unique_ptr<btMotionState>> states;
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   btRigidBody *moving[MIXED_BODIES] = {};
@@ -165,6 +179,8 @@ private:
     cylinder.reset();
     tree.reset();
     halfBox.reset();
+    sphereTree.reset();
+    gridSphere.reset();
     floorShape.reset();
     meshArray.reset();
     world.reset();

@@ -1,8 +1,8 @@
 // ODE in the mixed scene: spheres, boxes, cylinders (ODE's cylinders lie
-// along their z axis, turned here onto the body's y axis) and trees (two
-// boxes on one body) on a triangle
-// mesh, contact joints with bounce and pyramid friction, the quick-step
-// solver, and auto-disable as the bodies' sleep.
+// along their z axis, turned here onto the body's y axis), box trees (two
+// boxes on one body) and sphere trees (27 spheres on one body) on a
+// triangle mesh, contact joints with bounce and pyramid friction, the
+// quick-step solver, and auto-disable as the bodies' sleep.
 #include "mixed_scene.h"
 
 #ifdef QUORVEL_HAVE_ODE
@@ -68,6 +68,18 @@ public:
         dMassSetCylinder(&m, 1.0, 2, MIXED_CYLINDER_RADIUS, MIXED_CYLINDER_LENGTH);
         g = dCreateCylinder(space, MIXED_CYLINDER_RADIUS, MIXED_CYLINDER_LENGTH);
         break;
+      case MIXED_SPHERE_TREE:
+        // The 27 spheres on the body; the first is the one placed below.
+        dMassSetBox(&m, 1.0, 2 * MIXED_HALF, 2 * MIXED_HALF, 2 * MIXED_HALF);
+        for (int c = 0; c < MIXED_GRID_SPHERES; c++) {
+          dGeomID sg = dCreateSphere(space, MIXED_HALF / 3);
+          dGeomSetBody(sg, body[k]);
+          dGeomSetOffsetPosition(sg, mixedGridOffset(c % 3), mixedGridOffset(c / 3 % 3),
+                                 mixedGridOffset(c / 9));
+          if (c == 0)
+            g = sg;
+        }
+        break;
       case MIXED_TREE:
         // The two halves as two boxes on the body, the lower half here.
         dMassSetBox(&m, 1.0, 2 * MIXED_HALF, 2 * MIXED_HALF, 2 * MIXED_HALF);
@@ -81,7 +93,8 @@ public:
       }
       dMassAdjust(&m, 1.0);
       dBodySetMass(body[k], &m);
-      dGeomSetBody(g, body[k]);
+      if (mixedShape(k) != MIXED_SPHERE_TREE)
+        dGeomSetBody(g, body[k]);
       if (mixedShape(k) == MIXED_CYLINDER) {
         dMatrix3 r;
         dRFromAxisAndAngle(r, 1, 0, 0, -M_PI / 2);

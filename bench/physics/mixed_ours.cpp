@@ -6,6 +6,7 @@
 #include "mixed_scene.h"
 #include "physics/dice_scene.h"
 #include "physics/physics_world.h"
+#include "physics/sphere_tree_die.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ struct Uniform {
   double between(double a, double b) { return a + (b - a) * next(); }
 };
 
-void shapeBody(RigidBody &b, MixedShape s) {
+void shapeBody(RigidBody &b, MixedShape s, SphereTree &spheres) {
   b.clear();
   switch (s) {
   case MIXED_SPHERE:
@@ -53,6 +54,9 @@ void shapeBody(RigidBody &b, MixedShape s) {
     b.obbTree = root;
     break;
   }
+  case MIXED_SPHERE_TREE:
+    makeSphereTreeDie(b, spheres);
+    break;
   }
   b.setMass(1.0f);
   b.setRestitution(MIXED_BODY_RESTITUTION);
@@ -81,7 +85,7 @@ public:
     world = std::make_unique<PhysicsWorld>();
     world->addStaticItem(&floor, Matrix4(), MIXED_FLOOR_RESTITUTION, MIXED_FLOOR_FRICTION);
     for (int k = 0; k < MIXED_BODIES; k++) {
-      shapeBody(body[k], mixedShape(k));
+      shapeBody(body[k], mixedShape(k), spheres[k]);
       world->addBody(&body[k]);
     }
     world->setGravity(SCENE_GRAVITY);
@@ -135,6 +139,8 @@ public:
 private:
   MeshGeometry floor;
   std::unique_ptr<PhysicsWorld> world;
+  // The bodies free their sphere trees' nodes, so the records outlive them.
+  SphereTree spheres[MIXED_BODIES];
   RigidBody body[MIXED_BODIES];
 };
 

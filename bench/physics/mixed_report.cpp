@@ -1,10 +1,10 @@
-// Runs the mixed scene of mixed_scene.h (64 spheres, boxes, cylinders and
-// trees of boxes on a floor of triangles) in our engine, ODE and Bullet (those that were
-// built), one 16 ms step per frame damped as the game damps its dice, until the bodies are still by
-// the dice's test or ten seconds of game time have passed. Prints per engine the median CPU time of
-// a step and of a throw, the frames a throw took to settle (median and 99th percentile), the throws
-// still moving at the end, the throws that went not finite, and the bodies that ended below the
-// floor within its rim (through it) or off its rim.
+// Runs the mixed scene of mixed_scene.h (64 spheres, boxes, cylinders,
+// trees of boxes and of spheres on a floor of triangles) in our engine, ODE and Bullet (those that
+// were built), one 16 ms step per frame damped as the game damps its dice, until the bodies are
+// still by the dice's test or ten seconds of game time have passed. Prints per engine the median
+// CPU time of a step and of a throw, the frames a throw took to settle (median and 99th
+// percentile), the throws still moving at the end, the throws that went not finite, and the bodies
+// that ended below the floor within its rim (through it) or off its rim.
 //   physics_mixed_bench [throws]   (default 10 per engine)
 #include <algorithm>
 #include <chrono>
@@ -118,10 +118,10 @@ int main(int argc, char **argv) {
   for (size_t k = 1; k < engines.size(); k++)
     if (!engines[k])
       std::printf("%s not built: skipped\n", k == 1 ? "ODE" : "Bullet");
-  std::printf(
-      "\n%d seeded drops of %d spheres, boxes, cylinders and box trees onto %d triangles per "
-      "engine, one 16 ms step per frame, %d substeps\n",
-      throws, MIXED_BODIES, 2 * MIXED_FLOOR_CELLS * MIXED_FLOOR_CELLS, SCENE_SUBSTEPS);
+  std::printf("\n%d seeded drops of %d spheres, boxes, cylinders, box and sphere trees onto %d "
+              "triangles per "
+              "engine, one 16 ms step per frame, %d substeps\n",
+              throws, MIXED_BODIES, 2 * MIXED_FLOOR_CELLS * MIXED_FLOOR_CELLS, SCENE_SUBSTEPS);
   std::printf("%-8s %11s %12s %7s %7s %5s %5s %7s %5s\n", "engine", "CPU us/step", "CPU us/throw",
               "frames", "p99", "unset", "NaN", "through", "off");
   for (const auto &e : engines) {

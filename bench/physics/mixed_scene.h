@@ -1,6 +1,6 @@
 // The mixed scene that every engine of the mixed benchmark runs: 64 bodies
-// (spheres, boxes, cylinders and trees of two boxes, all of the dice's
-// size and of mass 1) dropped from an
+// (spheres, boxes, cylinders, trees of two boxes and sphere trees, all of
+// the dice's size and of mass 1) dropped from an
 // 8 x 8 grid with seeded orientations, velocities and spins onto a floor of
 // triangles (a static mesh in our world, a triangle mesh in ODE and
 // Bullet), frames of 16 ms x 0.0002 in 10 substeps, each frame damped.
@@ -18,7 +18,13 @@
 #include "peer_scene.h"
 
 const int MIXED_BODIES = 64;
-enum MixedShape { MIXED_SPHERE = 0, MIXED_BOX = 1, MIXED_CYLINDER = 2, MIXED_TREE = 3 };
+enum MixedShape {
+  MIXED_SPHERE = 0,
+  MIXED_BOX = 1,
+  MIXED_CYLINDER = 2,
+  MIXED_TREE = 3,
+  MIXED_SPHERE_TREE = 4
+};
 const float MIXED_RADIUS = 0.005f;          // spheres
 const float MIXED_HALF = 0.005f;            // boxes
 const float MIXED_CYLINDER_RADIUS = 0.004f; // cylinders, along their body y axis
@@ -34,7 +40,13 @@ const float MIXED_FLOOR_FRICTION = 0.6f;
 const float MIXED_BODY_RESTITUTION = 0.5f;
 const float MIXED_BODY_FRICTION = 0.6f;
 
-inline MixedShape mixedShape(int k) { return static_cast<MixedShape>(k % 4); }
+// Sphere trees: the sphere-tree die of the tests (27 spheres of a third of
+// the half extent on a 3 x 3 x 3 grid, under gates), a compound of the 27
+// spheres in the peers.
+const int MIXED_GRID_SPHERES = 27;
+inline float mixedGridOffset(int i) { return static_cast<float>(i - 1) * MIXED_HALF * 2.0f / 3.0f; }
+
+inline MixedShape mixedShape(int k) { return static_cast<MixedShape>(k % 5); }
 
 struct MixedStart {
   DieState body[MIXED_BODIES];
