@@ -66,25 +66,10 @@ int PhysicsWorld::addPlane(float a, float b, float c, float d, float restitution
   return n;
 }
 
-int PhysicsWorld::addStaticItem(MeshGeometry *mesh, const Matrix4 &matrix, float restitution,
-                                float friction) {
-  if (!mesh || staticItemCount >= MAX_STATIC_ITEMS)
-    return -1;
-  const int n = staticItemCount;
-  StaticMeshItem &item = staticItems[n];
-  item.mesh = mesh;
-  item.matrix = matrix;
-  item.restitution = restitution;
-  item.friction = friction;
-  item.matrixFixed = 1;
-  staticItemCount = n + 1;
-  return n;
-}
-
 // Forgets bodies, planes, static items and joints; the settings stay.
 void PhysicsWorld::reset() {
   for (int k = 0; k < staticItemCount; k++)
-    staticItems[k] = StaticMeshItem();
+    staticItems[k].clear();
   staticItemCount = 0;
   bodyCount = 0;
   planeCount = 0;
@@ -147,7 +132,3 @@ bool PhysicsWorld::appendContact(int kind, int partner, Vector3 normal, Vector3 
   contacts.count = e + 1;
   return true;
 }
-
-void PhysicsWorld::updateStaticItems(StaticMeshItem &) {}
-
-int PhysicsWorld::collideStaticMesh(int, StaticMeshItem *, int) { return 0; }

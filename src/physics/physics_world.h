@@ -17,9 +17,11 @@
 #include "math/rigid_body.h"
 #include "math/vector.h"
 #include "physics/contact_buffer.h"
+#include "physics/mesh_plane_tree.h"
 
 class MeshGeometry;
 struct Joint;
+struct TriangleShape;
 
 const int MAX_BODIES = 64;
 const int BODY_TABLE_SIZE = 192;
@@ -28,8 +30,11 @@ const int MAX_STATIC_ITEMS = 32;
 const int MAX_PARTNERS = 64;
 const int MAX_JOINT_GROUPS = 128;
 const int MAX_SUPPORT_POINTS = 32;
+// Triangles of one static item: its contacts carry the partner code
+// item x 4096 + triangle.
+const int MAX_ITEM_TRIANGLES = 4096;
 // Plane codes 0..4095, then 32 static items of 4096 face codes each.
-const int PARTNER_CODE_COUNT = 0x21000;
+const int PARTNER_CODE_COUNT = 4096 + MAX_STATIC_ITEMS * MAX_ITEM_TRIANGLES;
 
 // Sums of one body's contacts against one partner.
 struct ContactAccumulator {
@@ -52,15 +57,19 @@ struct ContactEvent {
   float speed = 0.0f;
 };
 
-// One static collision mesh placed by a matrix. The triangle contacts of
-// these items are not part of the world yet: an item takes part in the
-// step's loops but never touches a body.
+// One static collision mesh placed by a matrix, with the plane tree over its
+// triangles. With matrixFixed the matrix places the mesh; otherwise the
+// mesh's own pose does, and the matrix is rebuilt from it each step.
 struct StaticMeshItem {
   MeshGeometry *mesh = nullptr;
+  MeshPlaneTree planeTree;
   Matrix4 matrix;
   float restitution = 0.0f;
   float friction = 0.0f;
   uint8_t matrixFixed = 0;
+
+  // Releases the tree and returns to an empty item.
+  void clear();
 };
 
 // Two fixed bodies last solved in the same joint group are never tested
@@ -122,6 +131,12 @@ public:
   // finite).
   int addBody(RigidBody *body);
   int addPlane(float a, float b, float c, float d, float restitution, float friction);
+  // Adds a static collision mesh placed by matrix and returns its index,
+  // or -1 (nothing added) when the items are full, or the mesh is null,
+  // already held by an item, has no faces or more than MAX_ITEM_TRIANGLES,
+  // or a face whose indices leave its vertex array, or a value is not
+  // finite. The mesh's face normals must be computed; faces without one
+  // (and degenerate ones) are left out of the tree. The mesh is not owned.
   int addStaticItem(MeshGeometry *mesh, const Matrix4 &matrix, float restitution,
                     float friction);
   // Adds a group of joints allocated with new and linked through next; the
@@ -222,9 +237,26 @@ public:
   int collideSphereNodePlane(float x, float y, float z, float radius, int plane, int writeFlag);
   int collideSphereTreePlane(int body, int nodeIndex, int plane, int writeFlag);
 
-  // Static collision meshes.
+  // Static collision meshes. updateStaticItems refreshes the item's world
+  // data; collideStaticMesh runs the body's triangle routine on each
+  // triangle the item's tree lists near it and returns 1 when any touched.
+  // An item the world does not hold, and a body without shape, meet
+  // nothing.
   void updateStaticItems(StaticMeshItem &item);
   int collideStaticMesh(int body, StaticMeshItem *item, int writeFlag);
+  // Tree shapes against one triangle, into the sink: the boxes and spheres
+  // of the body's trees at the substep's cached pose (inner nodes gate
+  // their children), and a polyhedral body's edges once its tree's root
+  // box reaches the triangle's bounding box. Walks end at null or
+  // out-of-range children.
+  int collideObbNodeTriangle(int body, const ObbTreeNode *node, const TriangleShape &t,
+                             ContactSink &sink);
+  int collideObbTreeTriangle(int body, const ObbTreeNode *node, const TriangleShape &t,
+                             ContactSink &sink, int depth);
+  int collideSphereTreeTriangle(int body, int nodeIndex, const TriangleShape &t,
+                                ContactSink &sink, int depth, int &visitsLeft);
+  bool obbOverlapsTriangleBox(int body, const ObbTreeNode *node, const TriangleShape &t);
+  int collideMeshEdgesTriangle(int body, const TriangleShape &t, ContactSink &sink);
 
   // Separation of two overlapping bodies and the fast-motion test.
   void separatePair(int i, int j);

@@ -122,6 +122,16 @@ void PhysicsWorld::applyStaticContactsMode0(int i, float dt) {
   const float mi = bi.mass;
   const Vector3 vi = bi.velocity;
   const float floor = SAFE_DENOMINATOR_SHARE / mi;
+  // A body on a static mesh meets every triangle under it as a partner of
+  // its own; each answering the whole approach would throw the body off.
+  // The partners that the body approaches share the impulse.
+  int approaching = 0;
+  for (int k = 0; k < partnerListCount; k++) {
+    const ContactAccumulator &acc = partnerAccumulators[partnerList[k]];
+    const Vector3 u = vi + bi.spin.cross(acc.pointSum - bi.position);
+    if (u.dot(acc.normalSum) < -STATIC_TOLERANCE)
+      approaching++;
+  }
   for (int k = 0; k < partnerListCount; k++) {
     const int code = partnerList[k];
     float mu, e;
@@ -162,7 +172,7 @@ void PhysicsWorld::applyStaticContactsMode0(int i, float dt) {
           ev->partner = code < 4096 ? code : (code - 4096) / 4096;
           ev->speed = vn;
         }
-        const Vector3 J = d * lambda;
+        const Vector3 J = d * (lambda / static_cast<float>(approaching));
         bi.force += J / dt;
         bi.torque += r.cross(J) / dt;
       }

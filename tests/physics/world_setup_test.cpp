@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "physics/dice_scene.h"
+#include "physics/mesh_floor.h"
 #include "physics/physics_world.h"
 
 namespace {
@@ -65,12 +67,14 @@ TEST(WorldSetup, BodyTableIsBounded) {
 
 TEST(WorldSetup, StaticItemsAreBounded) {
   auto w = newWorld();
-  // Any non-null mesh address will do: the world only stores it.
-  MeshGeometry *mesh = reinterpret_cast<MeshGeometry *>(w.get());
+  // The world reads each item's triangles; one mesh may back one item.
+  std::vector<MeshGeometry> meshes(MAX_STATIC_ITEMS + 1);
+  for (MeshGeometry &m : meshes)
+    buildFloorGrid(m, 1, 1.0f, 0.0f);
   EXPECT_EQ(w->addStaticItem(nullptr, Matrix4(), 0.5f, 0.5f), -1);
   for (int k = 0; k < MAX_STATIC_ITEMS; k++)
-    ASSERT_EQ(w->addStaticItem(mesh, Matrix4(), 0.5f, 0.5f), k);
-  EXPECT_EQ(w->addStaticItem(mesh, Matrix4(), 0.5f, 0.5f), -1);
+    ASSERT_EQ(w->addStaticItem(&meshes[k], Matrix4(), 0.5f, 0.5f), k);
+  EXPECT_EQ(w->addStaticItem(&meshes[MAX_STATIC_ITEMS], Matrix4(), 0.5f, 0.5f), -1);
   EXPECT_EQ(w->staticItemCount, MAX_STATIC_ITEMS);
 }
 

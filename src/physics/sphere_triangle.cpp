@@ -1,0 +1,106 @@
+// Sphere against one triangle: the face point under the centre, else the
+// points where the triangle's edges pierce the sphere, else (a corner
+// inside the sphere) the middle of the triangle.
+#include <cmath>
+
+#include "physics/triangle_shapes.h"
+
+namespace {
+
+struct Bounds {
+  Vector3 centre, half;
+};
+
+Bounds boundsOf(const TriangleShape &t) {
+  Vector3 low = t.vertex[0], high = t.vertex[0];
+  for (int k = 1; k < 3; k++) {
+    const Vector3 v = t.vertex[k];
+    low.set(std::fmin(low.x, v.x), std::fmin(low.y, v.y), std::fmin(low.z, v.z));
+    high.set(std::fmax(high.x, v.x), std::fmax(high.y, v.y), std::fmax(high.z, v.z));
+  }
+  return Bounds{(low + high) * 0.5f, (high - low) * 0.5f};
+}
+
+// The triangle's bounding box against the sphere along the axes and the
+// diagonals between them.
+bool boundsReachSphere(const Bounds &b, const SphereShape &s) {
+  static const Vector3 DIRECTIONS[7] = {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1),
+                                        Vector3(1, 1, 0), Vector3(1, 0, 1), Vector3(0, 1, 1),
+                                        Vector3(1, 1, 1)};
+  for (Vector3 l : DIRECTIONS) {
+    l.normalize();
+    const float reach =
+        absFloat(l.x) * b.half.x + absFloat(l.y) * b.half.y + absFloat(l.z) * b.half.z + s.radius;
+    if (!(absFloat(l.dot(b.centre - s.centre)) <= reach))
+      return false;
+  }
+  return true;
+}
+
+bool cornerInside(const TriangleShape &t, const SphereShape &s) {
+  for (const Vector3 &v : t.vertex)
+    if ((v - s.centre).length() < s.radius)
+      return true;
+  return false;
+}
+
+// The point of segment a-b nearest to q.
+Vector3 nearestOnSegment(Vector3 a, Vector3 b, Vector3 q) {
+  const Vector3 d = b - a;
+  const float dd = d.lengthSquared();
+  if (!(dd > 0.0f))
+    return a;
+  float t = d.dot(q - a) / dd;
+  t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+  return a + d * t;
+}
+
+} // namespace
+
+int sphereTriangleContact(const SphereShape &s, const TriangleShape &t, ContactSink &sink) {
+  const Bounds bounds = boundsOf(t);
+  const bool inside = cornerInside(t, s);
+  const bool gate = inside || boundsReachSphere(bounds, s);
+  const Vector3 n = t.normal;
+  const float dist = n.dot(s.centre) - n.dot(t.vertex[0]);
+  if (!(dist >= 0.0f) || !gate)
+    return 0;
+
+  // The face: the sphere's lowest point lies over the triangle.
+  if (s.radius > dist) {
+    const Vector3 q = s.centre - n * s.radius;
+    if (insideTriangle(t, q, 0.0f)) {
+      if (sink.write)
+        sink.append(n, q, s.centre - n * dist, s.radius - dist);
+      return 1;
+    }
+  }
+
+  // The edges: where each pierces the sphere. The partner's point is the
+  // edge's point nearest the centre, so the contact sits where the edge
+  // meets the sphere however long the edge is.
+  int result = 0;
+  for (int k = 0; k < 3; k++) {
+    const Vector3 a = t.vertex[k], b = t.vertex[(k + 1) % 3], d = b - a, w = a - s.centre;
+    float roots[2] = {2.0f, 2.0f}, disc = -1.0f;
+    solveQuadratic(d.lengthSquared(), 2.0f * d.dot(w), w.lengthSquared() - s.radius * s.radius,
+                   &roots[0], &roots[1], &disc);
+    if (!(disc >= 0.0f))
+      continue;
+    for (float r : roots) {
+      if (!(r >= 0.0f && r <= 1.0f))
+        continue;
+      result = 1;
+      if (sink.write)
+        sink.append(n, a + d * r, nearestOnSegment(a, b, s.centre));
+    }
+  }
+  if (result || !inside)
+    return result;
+
+  // A corner inside the sphere with no face or edge point: the whole
+  // triangle lies inside.
+  if (sink.write)
+    sink.append(n, bounds.centre);
+  return 1;
+}

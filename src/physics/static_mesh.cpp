@@ -1,0 +1,148 @@
+// Static collision meshes: adding an item, refreshing its world data, and
+// the contacts of one body with the triangles its plane tree lists.
+#include <cmath>
+
+#include "math/mesh_geometry.h"
+#include "physics/physics_world.h"
+#include "physics/triangle_shapes.h"
+
+namespace {
+
+bool finiteMatrix(const Matrix4 &m) {
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++)
+      if (!std::isfinite(m.m[r][c]))
+        return false;
+  return true;
+}
+
+// The partner code of every contact is item x 4096 + triangle, so an item
+// may hold no more triangles than that leaves room for, and every face
+// must name vertices the mesh has.
+bool acceptableMesh(const MeshGeometry &mesh) {
+  if (mesh.faceCount < 1 || mesh.faceCount > MAX_ITEM_TRIANGLES || mesh.vertexCount < 3 ||
+      !mesh.faces || !mesh.vertices)
+    return false;
+  for (int f = 0; f < mesh.faceCount; f++)
+    if (!mesh.faceIndicesValid(mesh.faces[f]))
+      return false;
+  return true;
+}
+
+Matrix4 withoutTranslation(Matrix4 m) {
+  m.m[3][0] = m.m[3][1] = m.m[3][2] = 0.0f;
+  return m;
+}
+
+} // namespace
+
+void StaticMeshItem::clear() {
+  planeTree.release();
+  mesh = nullptr;
+  matrix.setIdentity();
+  restitution = friction = 0.0f;
+  matrixFixed = 0;
+}
+
+int PhysicsWorld::addStaticItem(MeshGeometry *mesh, const Matrix4 &matrix, float restitution,
+                                float friction) {
+  if (!mesh || staticItemCount >= MAX_STATIC_ITEMS || !acceptableMesh(*mesh) ||
+      !finiteMatrix(matrix) || !std::isfinite(restitution) || !std::isfinite(friction))
+    return -1;
+  // Two items on one mesh would overwrite each other's world positions.
+  for (int k = 0; k < staticItemCount; k++)
+    if (staticItems[k].mesh == mesh)
+      return -1;
+  const int n = staticItemCount;
+  StaticMeshItem &item = staticItems[n];
+  item.mesh = mesh;
+  item.matrix = matrix;
+  item.restitution = restitution;
+  item.friction = friction;
+  item.matrixFixed = 1;
+  buildMeshTree(item.planeTree, *mesh);
+  updateStaticItems(item);
+  staticItemCount = n + 1;
+  return n;
+}
+
+// The face normals are made unit again after the transform, so a placement
+// that scales the mesh still gives unit contact normals.
+void PhysicsWorld::updateStaticItems(StaticMeshItem &item) {
+  MeshGeometry *mesh = item.mesh;
+  if (!mesh)
+    return;
+  if (item.matrixFixed) {
+    mesh->transform(item.matrix, withoutTranslation(item.matrix));
+  } else {
+    mesh->updatePose();
+    Matrix4 m;
+    m.rotateEuler(mesh->rotation.x, mesh->rotation.y, mesh->rotation.z);
+    m.translate(mesh->position.x, mesh->position.y, mesh->position.z);
+    item.matrix = m;
+  }
+  for (int f = 0; f < mesh->faceCount; f++)
+    mesh->faces[f].worldNormal.normalize();
+}
+
+int PhysicsWorld::collideStaticMesh(int body, StaticMeshItem *item, int writeFlag) {
+  int itemIndex = 0;
+  while (itemIndex < staticItemCount && &staticItems[itemIndex] != item)
+    itemIndex++;
+  if (itemIndex == staticItemCount || !item->mesh)
+    return 0;
+  const RigidBody &b = *bodies[body];
+  const int shape = b.shapeType;
+  if (shape < SHAPE_BOX || shape > SHAPE_MESH)
+    return 0;
+  const MeshGeometry &mesh = *item->mesh;
+  // A cylinder's radius field is that of its section: the sphere around
+  // it reaches its end caps too.
+  const float reach =
+      shape == SHAPE_CYLINDER
+          ? std::sqrt(b.radius * b.radius + 0.25f * b.cylinderLength * b.cylinderLength)
+          : b.radius;
+  const std::vector<int> &listed = queryMeshTree(item->planeTree, b.position, reach, item->matrix);
+
+  const SphereShape sphere = sphereOf(b);
+  ObbBox box;
+  CylinderShape cylinder;
+  if (shape == SHAPE_BOX)
+    box = boxBodyNow(b);
+  else if (shape == SHAPE_CYLINDER)
+    cylinder = cylinderOf(b);
+
+  int sum = 0;
+  for (int t : listed) {
+    // The mesh may have been changed since the tree was built.
+    if (t >= mesh.faceCount || !mesh.faceIndicesValid(mesh.faces[t]))
+      continue;
+    const TriangleShape tri = triangleOf(mesh, t);
+    ContactSink sink(contacts, itemIndex * MAX_ITEM_TRIANGLES + t, writeFlag == 1);
+    sink.kind = CONTACT_MESH;
+    switch (shape) {
+    case SHAPE_SPHERE:
+      sum += sphereTriangleContact(sphere, tri, sink);
+      break;
+    case SHAPE_BOX:
+      sum += boxTriangleContact(box, tri, sink);
+      break;
+    case SHAPE_CYLINDER:
+      sum += cylinderTriangleContact(cylinder, tri, sink);
+      break;
+    case SHAPE_OBB_TREE:
+      sum += collideObbTreeTriangle(body, b.obbTree, tri, sink, 0);
+      break;
+    case SHAPE_SPHERE_TREE:
+      if (b.sphereTree) {
+        int visits = b.sphereTree->count;
+        sum += collideSphereTreeTriangle(body, b.sphereTree->count - 1, tri, sink, 0, visits);
+      }
+      break;
+    default:
+      sum += collideMeshEdgesTriangle(body, tri, sink);
+      break;
+    }
+  }
+  return sum > 0 ? 1 : 0;
+}
