@@ -79,7 +79,10 @@ ensure_display() {
   # Another program may take a free number at the same moment: try the next.
   for attempt in 1 2 3 4 5; do
     while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$log" 2>&1 &
+    # -noreset: by default the server resets when its last client leaves,
+    # and a test connecting during that reset is refused ("Couldn't open
+    # X11 display") although the server is there.
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$log" 2>&1 &
     xvfb_pid=$!
     trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
     for _ in $(seq 100); do
