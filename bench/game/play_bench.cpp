@@ -43,6 +43,7 @@ void StartToFirstMenuFrame(benchmark::State &state) {
   for (auto _ : state) {
     GameApp game(config.c_str());
     GameRuntime runtime(game);
+    runtime.playsIntro = false;  // the logo and the title picture are timed on their own
     game.init();
     game.updateFrame();
     game.renderFrame();
@@ -64,6 +65,7 @@ void DiceTableFrame(benchmark::State &state) {
   std::string config = scratchConfig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   GameApp game(config.c_str());
   GameRuntime runtime(game);
+  runtime.playsIntro = false;
   game.init();
   game.onMenuMessage("BUTTON_TOGAME");
   game.onGameClick();  // release the dice

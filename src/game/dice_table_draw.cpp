@@ -75,7 +75,7 @@ void GameRuntime::drawDice(GameApp &g) {
 void GameRuntime::drawOrbitView(GameApp &g) {
   renderer.nearPlane = 0.01f;
   renderer.farPlane = 100.0f;
-  renderer.focalLength = static_cast<float>(renderer.screenWidth * 100 / 800);
+  renderer.focalLength = orbitFocalLength(renderer.screenWidth);
   renderer.setPerspective();
   g.cameraEye = orbitEye(g.cameraElevation, g.cameraAzimuth);
   Vector3 direction = g.cameraTarget - g.cameraEye;

@@ -14,6 +14,8 @@ Vector3 orbitEye(float elevation, float azimuth) {
   return cameraEyeOffset * m;
 }
 
+float orbitFocalLength(int screenWidth) { return static_cast<float>(screenWidth * 768 / 1024); }
+
 float fixedEyeX(int screenWidth, int columnCount) {
   if (screenWidth <= 0) return 0.0f;
   int centre = (screenWidth + 40 * columnCount + 125) / 2;

@@ -21,6 +21,13 @@ bool usesOrbitCamera(int turnPhase, bool humanPlayer);
 // -elevation about z, then by azimuth about y.
 Vector3 orbitEye(float elevation, float azimuth);
 
+// The orbit camera's focal length in pixels: three quarters of the screen
+// width, so the view is about 53 degrees high at 4:3 and frames the table
+// and the dice in the hand at every width. (The background's focal length,
+// an eighth of the width, gives a 143-degree view in which a die 0.3 away
+// is three pixels high.)
+float orbitFocalLength(int screenWidth);
+
 // The fixed camera's eye x: the table centre drawn (40 x columns + 125) / 2
 // pixels right of the screen centre, beside the score grid.
 float fixedEyeX(int screenWidth, int columnCount);

@@ -161,6 +161,8 @@ public:
   // construction, the exception's message.
   std::string configPath;
   std::string startupError;
+  // Where the results of a finished game are written ("" for nowhere).
+  std::string resultsPath;
 
 private:
   PlayerRecord &player() { return players[currentPlayer]; }

@@ -143,7 +143,7 @@ void GameRuntime::startUp(GameApp &g) {
   sound.setSoundVolume(EFFECT_VOLUME);
   if (g.musicOn) sound.playMusic(MUSIC_MAIN);
 
-  runStartupIntro(renderer, &g.appState);
+  if (playsIntro) runStartupIntro(renderer, &g.appState);
 
   loadImages(g);
   // The game cannot show its texts without its font.
@@ -176,10 +176,15 @@ bool GameRuntime::openFont() {
 
 void GameRuntime::renderRulesLines(GameApp &g) {
   g.rulesTextures.clear();
-  for (const std::u16string &line : g.rulesLines) {
-    int id = font.renderUtf16(line.c_str(), -1);
-    if (id >= 0) font.uploadPages(id);
-    g.rulesTextures.push_back(id);
+  for (const std::u16string &line : g.rulesLines) g.rulesTextures.push_back(font.renderUtf16(line.c_str(), -1));
+  // Each page that took lines is made into a texture once, after its last
+  // line, rather than again after every line.
+  const AtlasPage *uploaded = nullptr;
+  for (int id : g.rulesTextures) {
+    const AtlasPage *page = nullptr;
+    if (id < 0 || font.findEntry(id, &page) == nullptr || page == uploaded) continue;
+    font.uploadPages(id);
+    uploaded = page;
   }
 }
 

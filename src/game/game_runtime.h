@@ -46,6 +46,9 @@ public:
 
   // Why the game cannot go on, once start-up found out; "" while it can.
   std::string fatalError;
+  // The logo and title picture before the first menu; the benchmarks and
+  // the screen tests go straight to the menus.
+  bool playsIntro = true;
 
 private:
   bool startSdl();

@@ -54,7 +54,8 @@ public:
   virtual void setCameraSize(const char *name, int width, int height) {
     (void)name; (void)width; (void)height;
   }
-  // The name of the next stored message; false when none is left.
+  // The name of the next stored message, which may be empty; false when
+  // none is left.
   virtual bool popStoredMessage(std::string &name) { (void)name; return false; }
   // Runs the scene's events and animations for dt milliseconds.
   virtual void processEvents(float dt) { (void)dt; }

@@ -2,15 +2,18 @@
 // their files, the platform started, the frame loop run, and everything
 // released in the reverse order.
 #include <cstdio>
+#include <cstdlib>
 
 #include "game/game_app.h"
 #include "game/game_runtime.h"
+#include "game/results_file.h"
 #include "game/standard_streams.h"
 
 int main() {
   GameApp game;
   // Before the streams go to their files: this is seen where it was run.
   if (!game.startupError.empty()) return runGameApp(game);
+  if (const char *results = std::getenv(RESULTS_PATH_VARIABLE)) game.resultsPath = results;
   StandardStreams streams;
   int status = 0;
   {

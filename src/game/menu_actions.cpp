@@ -270,7 +270,10 @@ void GameApp::onMenuMessage(const std::string &name) {
 
 void GameApp::handleGuiActions(float dt) {
   std::string name;
-  while (widgets->popStoredMessage(name) && !name.empty()) {
+  // A message without a name names no widget: it is passed over, and the
+  // ones after it are still handled in this frame.
+  while (widgets->popStoredMessage(name)) {
+    if (name.empty()) continue;
     if (appState == MENUS) onMenuMessage(name);
     else if (appState == GAME) onGameMessage(name);
     name.clear();

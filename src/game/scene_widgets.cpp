@@ -116,8 +116,11 @@ void SceneWidgetBinding::setCameraSize(const char *name, int width, int height) 
 
 bool SceneWidgetBinding::popStoredMessage(std::string &name) {
   StoredMessage message = scene.popStoredMessage();
+  // The end of the queue is the scene's empty message, told by its code: a
+  // binding on a node without a name stores a real message with no name.
+  if (message.code == STORED_MESSAGE_NONE) return false;
   name = message.name;
-  return !name.empty();
+  return true;
 }
 
 void SceneWidgetBinding::processEvents(float dt) { scene.processEvents(dt); }

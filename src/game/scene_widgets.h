@@ -30,7 +30,8 @@ public:
   void showMenu(const char *name) override;
   void nextChoice(const char *name) override;
   void setCameraSize(const char *name, int width, int height) override;
-  // The scene's oldest stored message; its name is empty when none is left.
+  // The name of the scene's oldest stored message (possibly empty); false
+  // once the scene's queue is empty.
   bool popStoredMessage(std::string &name) override;
   void processEvents(float dt) override;
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "game/results_file.h"
+
 static std::string numbered(const char *prefix, int k) { return prefix + std::to_string(k); }
 
 static std::u16string decimalText(int value) {
@@ -146,6 +148,9 @@ void GameApp::nextPlayer() {
     computerTimer = computerDelay;
   } else {
     widgets->setNodeVisible("MENU_GRID", false);
+    // The computer's sign blinks only during its turns: one that ended
+    // while it was lit would go on saying the computer plays.
+    widgets->setNodeVisible("GRAPH_AUTOMATIC", false);
     prepareThrow();
   }
   widgets->setNodeActive("MENU_GRID", controls[currentPlayer] == 0);
@@ -348,6 +353,8 @@ void GameApp::showResults() {
   widgets->showMenu("MENU_ENDGAME");
   widgets->setNodeVisible("MENU_GRID", false);
   widgets->setNodeVisible("MENU_INTERFACE", false);
+  // A game the computer ends would leave its blinking sign over the results.
+  widgets->setNodeVisible("GRAPH_AUTOMATIC", false);
   gameOver = 1;
   for (int k = 1; k <= MAX_PLAYERS; ++k) {
     std::string name = numbered("TXT_RESPLAYER", k), score = numbered("TXT_SCOREPLAYER", k);
@@ -362,4 +369,6 @@ void GameApp::showResults() {
     widgets->setNodeText(name.c_str(), text);
     widgets->setNodeText(score.c_str(), decimalText(players[k - 1].total));
   }
+  if (!resultsPath.empty())
+    writeResultsFile(resultsPath.c_str(), players, controls, playerCount, columnKinds, columnCount);
 }

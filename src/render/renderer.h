@@ -122,7 +122,11 @@ struct EngineEffects {
   unsigned char envMade = 0;   // the pair exists
   GfxEffect *multi[4] = {};    // M1..M4: two textures
   GfxEffect *shadow[10] = {};  // S1..S10: stencil shadow volumes
+  GfxEffect *bump[3] = {};     // B1, B2, B3: bump and light maps of the group drawing
 };
+
+// The bump effects in EngineEffects::bump.
+enum BumpEffect { BUMP_B1 = 0, BUMP_B2 = 1, BUMP_B3 = 2 };
 
 // The four built-in meshes, in their order of creation.
 enum BuiltinMesh {
@@ -209,6 +213,11 @@ public:
                         float d);
   // One triangle of a face: local positions, the face's colour, uv0.
   void drawTriangle(const MeshFace &face);
+  // Picks the techniques of the bump effects that exist from the options
+  // "Render Target", "Bump : fast draw", "Bump : enhanced value" and
+  // "Bump : animated", and the current bump effects; false when a
+  // technique the options name cannot run on the device.
+  bool chooseBumpTechnique();
   // Releases every built-in effect (at releaseAll), and tells them about a
   // device loss and reset.
   void releaseEngineEffects();
@@ -275,6 +284,9 @@ public:
   // While set, every mesh is drawn with this mesh's effect.
   RenderMesh *effectOverrideMesh = nullptr;
   EngineEffects engineEffects;
+  // Chosen by chooseBumpTechnique: B1 or B2 for layout 7, B3 for layout 9.
+  GfxEffect *currentBumpEffect = nullptr;
+  GfxEffect *secondBumpEffect = nullptr;
 
   int boundTexture[2] = {TEXTURE_NONE_BOUND, TEXTURE_NONE_BOUND};  // stages 0 and 1
   int boundRenderTarget[2] = {-1, -1};

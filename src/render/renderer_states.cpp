@@ -415,6 +415,7 @@ void Renderer::setBumpState(int value) {
     if (high & 16384)
       setOption("Bump : enhanced value", 3);
   }
+  chooseBumpTechnique();
 }
 
 // The batch buffer comes and goes with value 1 and 0. What is queued when it

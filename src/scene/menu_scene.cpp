@@ -85,17 +85,22 @@ void MenuScene::setNodeText(const char16_t *text, int &id, int fontIndex, int nb
   // written over an existing entry.
   char16_t copy[NODE_TEXT_SIZE];
   copyText16(copy, nbChar > 0 && nbChar < NODE_TEXT_SIZE ? nbChar + 1 : NODE_TEXT_SIZE, text);
+  // Until the first frame uploads every page, a page's texture would only
+  // be made again before anything draws it: the upload waits for that.
+  const bool upload = menuDrawState().pagesUploaded != 0;
   if (id == -2) {
     id = font->reserve(nbChar);
     id = font->renderUtf16(copy, id);
     // Uploading -1 would mean every page: only a real entry's page.
-    if (id >= 0)
+    if (id >= 0 && upload)
       font->uploadPages(id);
     return;
   }
-  font->releasePages(id);
+  if (upload)
+    font->releasePages(id);
   font->renderUtf16(copy, id);
-  font->uploadPages(id);
+  if (upload)
+    font->uploadPages(id);
 }
 
 void MenuScene::drawNodeText(const Node &node, float alpha, float z) {

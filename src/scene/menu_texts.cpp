@@ -1,5 +1,6 @@
 #include "scene/menu_texts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -177,9 +178,16 @@ int loadMenuTexts(Scene &scene, const char *path) {
     fprintf(stderr, "Menu texts \"%s\" cannot be opened: no texts read\n", path);
     return 0;
   }
-  std::vector<uint8_t> bytes(MENU_TEXT_MAX_BYTES + 1);
-  size_t size = fread(bytes.data(), 1, bytes.size(), f);
+  // Read as far as the limit and one byte past it, in pieces, so a small
+  // file costs only its own size.
+  std::vector<uint8_t> bytes;
+  uint8_t piece[65536];
+  size_t got;
+  while (bytes.size() <= MENU_TEXT_MAX_BYTES &&
+         (got = fread(piece, 1, std::min(sizeof piece, MENU_TEXT_MAX_BYTES + 1 - bytes.size()), f)) > 0)
+    bytes.insert(bytes.end(), piece, piece + got);
   fclose(f);
+  size_t size = bytes.size();
   if (size > MENU_TEXT_MAX_BYTES) {
     fprintf(stderr, "Menu texts \"%s\" is larger than %zu bytes: only those are read\n", path,
             MENU_TEXT_MAX_BYTES);

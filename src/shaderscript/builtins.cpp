@@ -174,7 +174,9 @@ bool ShaderScriptCompiler::compileBuiltin(const std::string &w, const std::strin
         a = resolveOperand(args[0], true);
       if (g.empty())
         g = d;
-      if (fn == "tgt") {
+      if (fn == "tgt" && target_ == TARGET_INTERPRETER) {
+        step(OP_TGT, g, a, b);
+      } else if (fn == "tgt") {
         std::string t = temporary();
         emit("dp3", t + "," + a + "," + b);
         emit("mad", g + ",-" + t + "," + b + "," + a);
@@ -205,7 +207,16 @@ bool ShaderScriptCompiler::compileBuiltin(const std::string &w, const std::strin
         return true;
       }
       std::string t = temporary();
-      if (fn == "interpolation") {
+      if (target_ == TARGET_INTERPRETER) {
+        // a0 a2 + a1 a3 in two temporaries, then the transform.
+        std::string u = temporary();
+        std::string g = fn == "normal_interpolation" && hasSelector(d) ? temporary() : d;
+        step(OP_MUL, t, a[0], a[2]);
+        step(OP_MUL, u, a[1], a[3]);
+        step(OP_ADD, t, t, u);
+        step(fn == "interpolation" ? OP_M4X4 : OP_M3X3, g, t, a[4]);
+        result = g;
+      } else if (fn == "interpolation") {
         emit("mul", t + "," + a[0] + "," + a[2]);
         emit("mad", t + "," + a[1] + "," + a[3] + "," + t);
         emit("m4x4", d + "," + t + "," + a[4]);
@@ -227,6 +238,10 @@ bool ShaderScriptCompiler::compileBuiltin(const std::string &w, const std::strin
 // floor(a) = a minus its fractional part, per component. A selected
 // argument or destination goes through temporaries.
 std::string ShaderScriptCompiler::builtinFloor(const std::string &arg, const std::string &dest) {
+  if (target_ == TARGET_INTERPRETER) {
+    step(OP_FLOOR, dest, arg);
+    return dest;
+  }
   std::string a = bareRegister(arg);
   std::string target = hasSelector(dest) ? temporary() : dest;
   std::string t = temporary();
@@ -240,6 +255,10 @@ std::string ShaderScriptCompiler::builtinFloor(const std::string &arg, const std
 // atan, tan, asin and acos: a short power series of the argument (for tan
 // first reduced into [-pi, pi)).
 std::string ShaderScriptCompiler::builtinTrig(const std::string &fn, const std::string &a, const std::string &dest) {
+  if (target_ == TARGET_INTERPRETER) {
+    step(fn == "atan" ? OP_ATAN : fn == "tan" ? OP_TAN : fn == "asin" ? OP_ASIN : OP_ACOS, dest, a);
+    return dest;
+  }
   std::string t = temporary();
   std::string ax = xOf(a);
   if (fn == "tan") {
@@ -275,6 +294,10 @@ std::string ShaderScriptCompiler::builtinTrig(const std::string &fn, const std::
 // sin and cos: range reduction into [-pi, pi), folding of |r| into
 // [0, pi/2], the sine series, the sign of r.
 std::string ShaderScriptCompiler::builtinSinCos(bool cosine, const std::string &a, const std::string &dest) {
+  if (target_ == TARGET_INTERPRETER) {
+    step(cosine ? OP_COS : OP_SIN, dest, a);
+    return dest;
+  }
   std::string t = temporary(), u = temporary();
   std::string m = builtinConstant("trigo_mod");
   std::string c = builtinConstant("trigo_cst");

@@ -59,7 +59,12 @@ bool ShaderScriptCompiler::compile(const std::string &script, int flags) {
   if (ok())
     generate();
   if (!ok()) {
+    // A failed compilation leaves no product: no text, no program to run.
     outputLines_.clear();
+    arbParameters_.clear();
+    arbPassCount_ = 0;
+    interpreters_.clear();
+    generatedPasses_ = 0;
     return false;
   }
   return statesAccepted_;
@@ -417,13 +422,24 @@ void ShaderScriptCompiler::inheritSections(int technique) {
 }
 
 void ShaderScriptCompiler::generate() {
-  switch (target_) {
-  case TARGET_EFFECT:
-    break;
-  case TARGET_ARB:
-    return fail("the ARB vertex-program target is not available");
-  case TARGET_INTERPRETER:
-    return fail("the interpreter target is not available");
+  if (target_ != TARGET_EFFECT) {
+    // ARB and interpreter: the vertex code of each pass; pixel code has no
+    // place in either product.
+    if (target_ == TARGET_ARB)
+      writeArbParameters();
+    selectedTechnique_ = chooseTechnique();
+    if (selectedTechnique_ < 0 || !ok())
+      return;
+    inheritSections(selectedTechnique_);
+    for (int p = 0; p < passCount_[selectedTechnique_] && ok(); p++) {
+      if (target_ == TARGET_ARB)
+        generateArbPass(selectedTechnique_, p);
+      else
+        generateInterpreterPass(selectedTechnique_, p);
+      generatedPasses_ = p + 1;
+    }
+    arbPassCount_ = target_ == TARGET_ARB ? generatedPasses_ : 0;
+    return;
   }
   for (int i = 0; i < textureCount_; i++)
     appendLine("TEXTURE " + textureNames_[i] + ";");
@@ -439,8 +455,10 @@ void ShaderScriptCompiler::generate() {
     appendLine("TECHNIQUE T0");
     appendLine("{");
     inheritSections(selectedTechnique_);
-    for (int p = 0; p < passCount_[selectedTechnique_] && ok(); p++)
+    for (int p = 0; p < passCount_[selectedTechnique_] && ok(); p++) {
       generatePass(selectedTechnique_, p);
+      generatedPasses_ = p + 1;
+    }
     appendLine("}");
   }
   appendLine("");
@@ -461,9 +479,11 @@ void ShaderScriptCompiler::generatePass(int technique, int pass) {
   writePassStates(technique, pass);
   writeVertexShader(vertexFormat_ | COMPILE_EFFECT | (flags_ & COMPILE_DCL), mask);
   inPixelShader_ = false;
+  shadowOutputsRead(sections);
   for (int s = SECTION_INDEX_POSITION; s <= SECTION_INDEX_MAPPING4 && ok(); s++)
     if (sections.present[s])
       compileSection(sections.text[s]);
+  writeShadowedOutputs();
   closeVertexShader();
   if (sections.present[SECTION_INDEX_SHADER] && ok()) {
     inPixelShader_ = true;

@@ -21,7 +21,13 @@ void ShaderScriptCompiler::appendInstruction(const std::string &line) {
     appendLine(line);
 }
 
+// Every instruction is written in the effect form; the other targets
+// translate it.
 void ShaderScriptCompiler::emit(const char *mnemonic, const std::string &operands) {
+  if (target_ == TARGET_ARB)
+    return emitArb(mnemonic, operands);
+  if (target_ == TARGET_INTERPRETER)
+    return emitStep(mnemonic, operands);
   appendInstruction(std::string(mnemonic) + " " + operands);
 }
 
@@ -119,12 +125,16 @@ void ShaderScriptCompiler::closePass() {
 
 // A line that begins with "{" opens a level of two blanks after it is
 // written; one that begins with "}" closes it before.
-std::string ShaderScriptCompiler::buildOutputText(int /*program*/) const {
+std::string ShaderScriptCompiler::buildOutputText(int program) const {
   if (fatal_)
     return std::string();
+  std::vector<std::string> arbLines;
+  if (target_ != TARGET_EFFECT)
+    arbLines = buildArbProgram(program);
+  const std::vector<std::string> &lines = target_ == TARGET_EFFECT ? outputLines_ : arbLines;
   size_t length = 0;
   int level = 0;
-  for (const std::string &line : outputLines_) {
+  for (const std::string &line : lines) {
     if (!line.empty() && line[0] == '}')
       level = level >= 2 ? level - 2 : 0;
     length += size_t(level) + line.size() + 1;
@@ -134,7 +144,7 @@ std::string ShaderScriptCompiler::buildOutputText(int /*program*/) const {
   std::string text;
   text.reserve(length);
   level = 0;
-  for (const std::string &line : outputLines_) {
+  for (const std::string &line : lines) {
     if (!line.empty() && line[0] == '}')
       level = level >= 2 ? level - 2 : 0;
     text.append(size_t(level), ' ');

@@ -40,9 +40,16 @@ size_t findAdditiveSplit(const std::string &w) {
   return std::string::npos;
 }
 
-enum MultiplicativeOp { OP_NONE, OP_DIVIDE, OP_MULTIPLY, OP_DOT, OP_CROSS, OP_TRANSFORM4, OP_TRANSFORM3 };
+enum MultiplicativeOp { SPLIT_NONE, SPLIT_DIVIDE, SPLIT_MULTIPLY, SPLIT_DOT, SPLIT_CROSS, SPLIT_TRANSFORM4, SPLIT_TRANSFORM3 };
 
 bool hasSelector(const std::string &reg) { return reg.find('.') != std::string::npos; }
+
+// The register a text names, without sign and selector.
+std::string registerOf(const std::string &reg) {
+  std::string r = reg.substr(reg.find_first_not_of('-') == std::string::npos ? 0 : reg.find_first_not_of('-'));
+  size_t close = r.find(']');
+  return r.substr(0, r.find('.', close == std::string::npos ? 0 : close));
+}
 
 } // namespace
 
@@ -150,34 +157,34 @@ std::string ShaderScriptCompiler::compileAdditive(const std::string &w, size_t a
 // splits; there is no precedence among them.
 bool ShaderScriptCompiler::compileMultiplicative(const std::string &w, const std::string &dest, std::string &result) {
   Balance total = balanceOf(w), before;
-  MultiplicativeOp op = OP_NONE;
+  MultiplicativeOp op = SPLIT_NONE;
   size_t at = 0, rightStart = 0;
-  for (size_t i = 0; i < w.size() && op == OP_NONE; before.add(w[i]), i++) {
+  for (size_t i = 0; i < w.size() && op == SPLIT_NONE; before.add(w[i]), i++) {
     char c = w[i];
     char next = i + 1 < w.size() ? w[i + 1] : '\0';
-    MultiplicativeOp candidate = OP_NONE;
+    MultiplicativeOp candidate = SPLIT_NONE;
     size_t start = i + 1;
     if (c == '/')
-      candidate = OP_DIVIDE;
+      candidate = SPLIT_DIVIDE;
     else if (c == '*' && next != '3' && next != '4')
-      candidate = OP_MULTIPLY;
+      candidate = SPLIT_MULTIPLY;
     else if (c == '|')
-      candidate = OP_DOT;
+      candidate = SPLIT_DOT;
     else if (c == '^')
-      candidate = OP_CROSS;
+      candidate = SPLIT_CROSS;
     else if (c == '*' && next == '4')
-      candidate = OP_TRANSFORM4, start = i + 2;
+      candidate = SPLIT_TRANSFORM4, start = i + 2;
     else if (c == '*' && next == '3')
-      candidate = OP_TRANSFORM3, start = i + 2;
+      candidate = SPLIT_TRANSFORM3, start = i + 2;
     // The operator characters are no brackets: the right side is balanced
     // exactly when the whole text and the left side are.
-    if (candidate == OP_NONE || !before.zero() || !total.zero())
+    if (candidate == SPLIT_NONE || !before.zero() || !total.zero())
       continue;
     op = candidate;
     at = i;
     rightStart = start;
   }
-  if (op == OP_NONE)
+  if (op == SPLIT_NONE)
     return false;
 
   std::string leftText = w.substr(0, at), rightText = w.substr(rightStart);
@@ -192,7 +199,7 @@ bool ShaderScriptCompiler::compileMultiplicative(const std::string &w, const std
   if (!ok())
     return true;
   switch (op) {
-  case OP_DIVIDE: {
+  case SPLIT_DIVIDE: {
     if (inPixelShader_) {
       fail("pixel code cannot divide: " + quoted(w));
       return true;
@@ -204,16 +211,21 @@ bool ShaderScriptCompiler::compileMultiplicative(const std::string &w, const std
     result = dest;
     break;
   }
-  case OP_MULTIPLY:
+  case SPLIT_MULTIPLY:
     emit("mul", dest + "," + left + "," + right);
     result = dest;
     break;
-  case OP_DOT:
+  case SPLIT_DOT:
     emit("dp3", dest + "," + left + "," + right);
     result = dest;
     break;
-  case OP_CROSS: {
+  case SPLIT_CROSS: {
     std::string g = (dest == left || dest == right) ? temporary() : dest;
+    if (target_ == TARGET_INTERPRETER) {
+      step(OP_CROSS, g, left, right);
+      result = g;
+      break;
+    }
     std::string l = bareRegister(left), r = bareRegister(right);
     std::string t = temporary();
     emit("mul", t + "," + l + ".yzxw," + r + ".zxyw");
@@ -221,26 +233,30 @@ bool ShaderScriptCompiler::compileMultiplicative(const std::string &w, const std
     result = g;
     break;
   }
-  case OP_TRANSFORM4:
-  case OP_TRANSFORM3: {
+  case SPLIT_TRANSFORM4:
+  case SPLIT_TRANSFORM3: {
     if (!isMatrixRegister(right)) {
       fail("transform by " + quoted(rightText) + ", which is not a MATRIX");
       return true;
     }
     // m3x3 leaves w to a move of its own, which a selected destination
     // cannot take: such a result goes through a temporary.
-    bool viaTemporary = dest == left || (op == OP_TRANSFORM3 && hasSelector(dest));
+    // The rows are dot products with the source, so the destination must
+    // not be the source's register, whatever their selectors.
+    bool viaTemporary = registerOf(dest) == registerOf(left) || (op == SPLIT_TRANSFORM3 && hasSelector(dest));
     std::string g = viaTemporary ? temporary() : dest;
-    if (op == OP_TRANSFORM4) {
+    if (op == SPLIT_TRANSFORM4) {
       emit("m4x4", g + "," + left + "," + right);
     } else {
       emit("m3x3", g + "," + left + "," + right);
-      emit("mov", g + ".w," + builtinConstant("trigo_cst.x"));
+      // The interpreter's three-by-three transform writes w = 0 itself.
+      if (target_ != TARGET_INTERPRETER)
+        emit("mov", g + ".w," + builtinConstant("trigo_cst.x"));
     }
     result = g;
     break;
   }
-  case OP_NONE:
+  case SPLIT_NONE:
     break;
   }
   return true;

@@ -52,8 +52,10 @@ std::string ShaderScriptCompiler::resolveOperand(const std::string &operand, boo
           fail("index past the constant registers in " + quoted(operand));
           return zeroRegister();
         }
-        name = target_ == TARGET_ARB ? base : base + std::to_string(std::stoi(index));
-        if (target_ != TARGET_ARB && (inPixelShader_ ? findPixelConstant(name) : findConstant(name)) < 0) {
+        if (target_ == TARGET_ARB)
+          return withModifier(arbElement(base, std::stoi(index), swizzle, operand), modifier, operand);
+        name = base + std::to_string(std::stoi(index));
+        if ((inPixelShader_ ? findPixelConstant(name) : findConstant(name)) < 0) {
           fail(quoted(operand) + " names no declared constant element");
           return zeroRegister();
         }
@@ -63,9 +65,12 @@ std::string ShaderScriptCompiler::resolveOperand(const std::string &operand, boo
           return zeroRegister();
         }
         // The index is computed into a temporary and loaded into a0.x.
+        // The load reads one component: x unless the index selects one.
         std::string t = "r" + std::to_string(allocateTemporary());
         std::string r = compileExpression(index, t);
-        emit(target_ == TARGET_ARB ? "ARL" : "mov", (target_ == TARGET_ARB ? "A0.x," : "a0.x,") + r);
+        if (r.find('.') == std::string::npos)
+          r += ".x";
+        emit("mov", (target_ == TARGET_ARB ? "A0.x," : "a0.x,") + r);
         name = target_ == TARGET_ARB ? base : base + "0";
         relative = true;
       }
@@ -76,13 +81,45 @@ std::string ShaderScriptCompiler::resolveOperand(const std::string &operand, boo
     }
     reg = lookupName(name, relative, swizzle, isRead);
   }
-  if (modifier == 1)
-    reg = "-" + reg;
-  else if (modifier == 2)
-    reg = "1-" + reg;
-  if (reg.size() > L::MAX_REGISTER_TEXT)
+  return withModifier(reg, modifier, operand);
+}
+
+// "-" negates the register; "1-" is a source modifier of pixel code only,
+// so vertex code computes the complement into a temporary.
+std::string ShaderScriptCompiler::withModifier(const std::string &reg, int modifier, const std::string &operand) {
+  std::string out = reg;
+  if (modifier == 1) {
+    out = "-" + reg;
+  } else if (modifier == 2 && inPixelShader_) {
+    out = "1-" + reg;
+  } else if (modifier == 2) {
+    std::string one = builtinConstant("trigo_cst.z");
+    out = temporary();
+    emit("add", out + "," + one + ",-" + reg);
+  }
+  if (out.size() > L::MAX_REGISTER_TEXT)
     fail("register text too long for " + quoted(operand));
-  return reg;
+  return out;
+}
+
+// An element of an array declared as one symbol: the row of element n.
+std::string ShaderScriptCompiler::arbElement(const std::string &base, int n, const std::string &swizzle,
+                                             const std::string &operand) {
+  int k = inPixelShader_ ? -1 : findConstant(base);
+  int count = k < 0 ? 0 : constantKinds_[k] >> 16;
+  if (count == 0) {
+    fail(quoted(operand) + " indexes " + quoted(base) + ", which is not a declared array");
+    return zeroRegister();
+  }
+  if (n >= count) {
+    fail(quoted(operand) + ": " + quoted(base) + " has " + std::to_string(count) + " elements");
+    return zeroRegister();
+  }
+  if (!swizzle.empty() && !isValidSwizzle(swizzle)) {
+    fail("bad component selector in " + quoted(operand));
+    return zeroRegister();
+  }
+  return base + "[" + std::to_string(n * registerCountOfKind(constantKinds_[k])) + "]" + swizzle;
 }
 
 std::string ShaderScriptCompiler::fromVariable(const ShaderVariable &v, bool relative, const std::string &swizzle,
@@ -93,13 +130,21 @@ std::string ShaderScriptCompiler::fromVariable(const ShaderVariable &v, bool rel
     fail(quoted(v.name) + " is read after " + v.lostTo + " overwrote its register " + v.reg);
   if (isRead && v.kind == 4 && !v.reg.empty() && v.reg[0] == 'o')
     fail("the output " + quoted(v.name) + " cannot be read");
+  if (isRead && v.kind == 3 && (v.reg == "a0.x" || v.reg == "A0.x"))
+    fail(quoted(v.name) + " cannot be read: the address register only indexes constants");
   if (relative) {
     if (v.kind != 1) {
       fail(quoted(v.name) + " is indexed but is not a constant");
       return v.reg;
     }
-    if (target_ == TARGET_ARB)
+    if (target_ == TARGET_ARB) {
+      // Only arrays take a relative index: a MATRIX (four rows) or name[n].
+      int k = findConstant(v.reg);
+      int kind = k < 0 ? 0 : constantKinds_[k];
+      if ((kind & 0xffff) != 1 && (kind >> 16) == 0)
+        fail(quoted(v.name) + " is indexed but is neither a MATRIX nor an array");
       return v.reg + "[A0.x]" + swizzle;
+    }
     return "c[" + v.reg.substr(1) + "+a0.x]" + swizzle;
   }
   return v.reg + swizzle;
@@ -125,6 +170,18 @@ std::string ShaderScriptCompiler::lookupName(const std::string &name, bool relat
     v.name = name;
     variables_.push_back(v);
     return fromVariable(v, relative, swizzle, isRead);
+  }
+  if (isShadowedOutput(name)) {
+    if (relative) {
+      fail(quoted(name) + " is indexed but is not a constant");
+      return zeroRegister();
+    }
+    // A variable of the pass even when a macro body meets it first.
+    bool inMacro = inMacro_;
+    inMacro_ = false;
+    std::string reg = newVariable(name, isRead);
+    inMacro_ = inMacro;
+    return reg + swizzle;
   }
   const std::string *out = findOutputRegister(name);
   const std::string *in = out ? nullptr : findInputRegister(name);
@@ -205,6 +262,16 @@ std::string ShaderScriptCompiler::builtinConstant(const char *name) {
 // A register text that names the first register of a MATRIX: c12 or
 // c[12+a0.x].
 bool ShaderScriptCompiler::isMatrixRegister(const std::string &reg) const {
+  if (!inPixelShader_ && target_ == TARGET_ARB) {
+    // ARB names: WORLD, bones[8] or bones[A0.x].
+    std::string base = reg.substr(0, reg.find('['));
+    if (base.find('.') != std::string::npos || (base.size() < reg.size() && reg.back() != ']'))
+      return false;
+    for (int i = 0; i < constantRegisterCount_; i++)
+      if (constantKinds_[i] != 0 && constantNames_[i] == base)
+        return (constantKinds_[i] & 0xffff) == 1;
+    return false;
+  }
   if (inPixelShader_ || reg.size() < 2 || reg[0] != 'c')
     return false;
   size_t digits = reg[1] == '[' ? 2 : 1;

@@ -9,6 +9,18 @@ void ShaderScriptCompiler::reset() {
   variables_.clear();
   macroBindings_.clear();
   outputLines_.clear();
+  generatedPasses_ = 0;
+  shadowedOutputs_.clear();
+  arbParameters_.clear();
+  for (int p = 0; p < shader_limits::MAX_PASSES; p++) {
+    arbVertexCode_[p].clear();
+    arbTemporaries_[p].clear();
+  }
+  arbInputsUsed_.clear();
+  arbOutputsUsed_.clear();
+  arbPassCount_ = 0;
+  interpreters_.clear();
+  currentInterpreter_ = nullptr;
   for (int i = 0; i < shader_limits::MAX_CONSTANT_REGISTERS; i++) {
     constantNames_[i].clear();
     constantKinds_[i] = 0;

@@ -10,12 +10,14 @@
 #ifndef QUORVEL_SHADERSCRIPT_SHADER_COMPILER_H
 #define QUORVEL_SHADERSCRIPT_SHADER_COMPILER_H
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "math/vector.h"
 #include "shaderscript/render_states.h"
+#include "shaderscript/shader_interpreter.h"
 #include "shaderscript/shader_limits.h"
 
 // A name met in code and the register that holds it.
@@ -50,8 +52,15 @@ public:
 
   void reset();
   bool compile(const std::string &script, int flags);
-  // The product as one text; indentation added by nesting.
+  // The product as one text; indentation added by nesting. In the ARB
+  // target the program of pass `program`; in the interpreter target an
+  // empty program.
   std::string buildOutputText(int program = 0) const;
+  // Passes of the chosen technique that were generated.
+  int passCount() const { return generatedPasses_; }
+  // Interpreter target: the program of a pass, or null.
+  const ShaderInterpreter *interpreter(int pass) const;
+  ShaderInterpreter *interpreter(int pass);
   void release() { reset(); }
 
   const std::string &errorText() const { return errorText_; }
@@ -94,6 +103,26 @@ private:
   void inheritSections(int technique);
   void generatePass(int technique, int pass);
 
+  // Outputs the vertex code reads back (output_shadows.cpp).
+  void shadowOutputsRead(const PassSections &sections);
+  void writeShadowedOutputs();
+  bool isShadowedOutput(const std::string &name) const;
+
+  // ARB target (arb_target.cpp).
+  void writeArbParameters();
+  void generateArbPass(int technique, int pass);
+  void emitArb(const std::string &mnemonic, const std::string &operands);
+  void appendArbLine(const std::string &line);
+  std::string arbSource(const std::string &text, bool scalar);
+  std::string arbDestination(const std::string &text);
+  static void noteArbName(const std::string &name, std::vector<std::string> &used);
+  std::vector<std::string> buildArbProgram(int pass) const;
+
+  // Interpreter target (interpreter_target.cpp).
+  void generateInterpreterPass(int technique, int pass);
+  void emitStep(const std::string &mnemonic, const std::string &operands);
+  void step(int op, const std::string &dest, const std::string &a, const std::string &b = std::string());
+
   // Render states (render_state_parser.cpp).
   bool parseRenderStates(const std::string &script, size_t &pos, RenderStateBlock &block,
                          std::string &message);
@@ -120,6 +149,8 @@ private:
 
   // Operands (operands.cpp).
   std::string resolveOperand(const std::string &operand, bool isRead);
+  std::string withModifier(const std::string &reg, int modifier, const std::string &operand);
+  std::string arbElement(const std::string &base, int n, const std::string &swizzle, const std::string &operand);
   std::string lookupName(const std::string &name, bool relative, const std::string &swizzle, bool isRead);
   std::string fromVariable(const ShaderVariable &v, bool relative, const std::string &swizzle, bool isRead);
   std::string newVariable(const std::string &name, bool isRead);
@@ -173,6 +204,22 @@ private:
   std::vector<ShaderVariable> macroBindings_;
 
   std::vector<std::string> outputLines_;
+  // Vertex outputs of the pass being compiled that its code reads: each
+  // lives in a variable of its name, moved to the output at the end.
+  std::vector<std::string> shadowedOutputs_;
+  int generatedPasses_ = 0;
+
+  // ARB target: the PARAM lines, and per pass the code (attribute and
+  // output declarations first) and the TEMP lines.
+  std::vector<std::string> arbParameters_;
+  std::vector<std::string> arbVertexCode_[shader_limits::MAX_PASSES];
+  std::vector<std::string> arbTemporaries_[shader_limits::MAX_PASSES];
+  std::vector<std::string> arbInputsUsed_, arbOutputsUsed_;
+  int arbPassCount_ = 0;
+
+  // Interpreter target: one program per pass.
+  std::vector<std::unique_ptr<ShaderInterpreter>> interpreters_;
+  ShaderInterpreter *currentInterpreter_ = nullptr;
 
   // Constant registers, indexed by the register where a symbol starts.
   std::string constantNames_[shader_limits::MAX_CONSTANT_REGISTERS];

@@ -62,6 +62,7 @@ constexpr size_t MAX_LINE = 511;       // one line of the effect text
 constexpr size_t MAX_REGISTER_TEXT = 63;
 constexpr int MAX_MACRO_DEPTH = 8;       // nested macro expansions
 constexpr int MAX_EXPRESSION_DEPTH = 256; // nested expression compilations
+constexpr int ARB_PROGRAM_MATRICES = 8;   // state.matrix.program[0 .. 7]
 } // namespace shader_limits
 
 #endif

@@ -58,7 +58,19 @@ void ShaderScriptCompiler::checkDestination(const std::string &name, const std::
     return;
   bool writable = !reg.empty() && (reg[0] == 'r' || (reg[0] == 'o' && !inPixelShader_));
   if (!writable || name.find('[') != std::string::npos)
-    fail("cannot assign to " + quoted(name));
+    return fail("cannot assign to " + quoted(name));
+  // A write mask names each component once, in the order x, y, z, w.
+  size_t dot = name.find('.');
+  if (dot != std::string::npos) {
+    const std::string order = name.find_first_of("rgba", dot) != std::string::npos ? "rgba" : "xyzw";
+    size_t last = 0;
+    for (size_t i = dot + 1; i < name.size(); i++) {
+      size_t k = order.find(name[i]);
+      if (k == std::string::npos || (i > dot + 1 && k <= last))
+        return fail("the write mask of " + quoted(name) + " must name components in the order " + order);
+      last = k;
+    }
+  }
 }
 
 void ShaderScriptCompiler::markWritten(const std::string &name) {

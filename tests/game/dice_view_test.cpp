@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "game/dice_throw.h"
 #include "game/game_app.h"
 
@@ -34,6 +37,54 @@ TEST(DiceView, CamerasFollowTheTurn) {
   EXPECT_FLOAT_EQ(p.m[2][2], 0.50251257f);
   EXPECT_FLOAT_EQ(p.m[3][2], -0.0050251256f);
   EXPECT_FLOAT_EQ(p.m[3][3], 1.0f);
+}
+
+// Where a world point falls in the orbit camera's view: x and y from -1 to
+// 1 across the screen, and its depth in front of the eye.
+struct ViewPoint {
+  float x, y, depth;
+};
+
+ViewPoint orbitView(Vector3 p, float elevation, float azimuth, int width, int height) {
+  Vector3 eye = orbitEye(elevation, azimuth);
+  Vector3 direction = Vector3(0, 0, 0) - eye;
+  direction.normalize();
+  Matrix4 view;
+  view.setIdentity();
+  view.lookAt(eye, direction, 0);
+  Vector3 v = p * view;
+  float f = orbitFocalLength(width);
+  return {v.x / v.z * 2 * f / float(width), v.y / v.z * 2 * f / float(height), v.z};
+}
+
+// The orbit camera shows the dice in the hand big enough to see their
+// faces, and the whole area the dice are kept in, at every screen size and
+// every angle a drag allows.
+TEST(DiceView, OrbitCameraFramesTheHandAndTheTable) {
+  const int sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
+  for (const auto &size : sizes)
+    for (float elevation : {0.0f, 312.0f, 340.0f, 360.0f, 370.0f})
+      for (float azimuth : {0.0f, 90.0f, 200.0f}) {
+        SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]) + " elevation " +
+                     std::to_string(elevation) + " azimuth " + std::to_string(azimuth));
+        for (const Vector3 &hand : handPositions) {
+          ViewPoint v = orbitView(hand, elevation, azimuth, size[0], size[1]);
+          ASSERT_GT(v.depth, 0.0f);
+          EXPECT_LT(std::fabs(v.x), 1.0f);
+          EXPECT_LT(std::fabs(v.y), 1.0f);
+          // A die's side, 0.01, in pixels.
+          float pixels = orbitFocalLength(size[0]) * 0.01f / v.depth;
+          EXPECT_GT(pixels, 0.025f * float(size[1]));
+        }
+        // The edge of the area the dice are turned back into.
+        for (int a = 0; a < 16; ++a) {
+          float angle = float(a) * 3.14159265f / 8;
+          Vector3 edge(std::sqrt(0.009f) * std::cos(angle), 0.002f, std::sqrt(0.009f) * std::sin(angle));
+          ViewPoint v = orbitView(edge, elevation, azimuth, size[0], size[1]);
+          EXPECT_LT(std::fabs(v.x), 1.0f) << a;
+          EXPECT_LT(std::fabs(v.y), 1.0f) << a;
+        }
+      }
 }
 
 // Kept dice leave the table for the tray, right to left in die order,

@@ -87,6 +87,31 @@ TEST_F(SceneBinding, ATurnThroughTheSceneWidgets) {
   EXPECT_EQ(text("TXT_TOTAL"), u" ");
 }
 
+// A widget without a name stores a message with an empty name; the queue
+// goes on past it, so the grid click stored after it is acted on in the
+// same frame, and the binding reports the end only at the scene's end.
+TEST_F(SceneBinding, AMessageWithoutANameDoesNotHideTheOnesAfterIt) {
+  start(1, {FREE}, 0);
+  throwDice({2, 2, 3, 3, 3});
+  int unnamed = add<Button>("")->id;
+  int button = node("BUT_COL1_FULL")->id;
+  scene.addBinding(Event{unnamed, EVENT_STATE_PRESS, 0}, ACTION_STORE, unnamed, 0);
+  scene.addBinding(Event{button, EVENT_STATE_PRESS, 0}, ACTION_STORE, button, 0);
+  scene.postEvent(unnamed, EVENT_STATE_PRESS, 0);
+  scene.postEvent(button, EVENT_STATE_PRESS, 0);
+  scene.processEvents(0.0f);
+  game->handleGuiActions(16.0f);
+  EXPECT_EQ(game->players[0].columns[0].slots[FULL], 33);
+  std::string name = "left over";
+  EXPECT_FALSE(binding.popStoredMessage(name));
+
+  scene.postEvent(unnamed, EVENT_STATE_PRESS, 0);
+  scene.processEvents(0.0f);
+  EXPECT_TRUE(binding.popStoredMessage(name));
+  EXPECT_EQ(name, "");
+  EXPECT_FALSE(binding.popStoredMessage(name));
+}
+
 TEST_F(SceneBinding, MissingWidgetsAreSkipped) {
   // Most of the grid and panel widgets are not in this scene.
   testing::internal::CaptureStderr();

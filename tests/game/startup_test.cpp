@@ -3,8 +3,11 @@
 // to stdout.txt and stderr.txt.
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -14,6 +17,9 @@
 #include <unistd.h>
 
 #include "game/standard_streams.h"
+#include "render/shots/screenshot.h"
+#include "tools/data_set.h"
+#include "x_session.h"
 
 namespace {
 
@@ -47,9 +53,10 @@ struct Outcome {
   std::string terminal;  // what reached the error stream it was started with
 };
 
-// Runs the game in dir; when it still runs after runMs, it is asked to
-// quit as a window close would.
-Outcome runGame(const std::string &dir, int runMs) {
+// Runs the game in dir; drive, when given, is called once it is started.
+// When it still runs runMs later, it is asked to quit as a window close
+// would.
+Outcome runGame(const std::string &dir, int runMs, const std::function<void()> &drive = {}) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {};
   pid_t pid = fork();
@@ -70,6 +77,7 @@ Outcome runGame(const std::string &dir, int runMs) {
   Outcome out;
   int status = 0;
   bool ended = false;
+  if (drive) drive();
   for (int waited = 0; waited < runMs && !ended; waited += 20) {
     ended = waitpid(pid, &status, WNOHANG) == pid;
     if (!ended) usleep(20000);
@@ -133,7 +141,9 @@ TEST(Startup, MissingOrDamagedFilesAreNamedAndTheGameGoesOn) {
   s.write("data/font.ttf", readFile(FONT));
   s.write("data/cursor.png", "\x89PNG\r\n\x1a\n this is no image");
   s.write("data/decor.3ds", std::string("\x4d\x4d\xff\xff\xff\x7f", 6) + "no scene");
-  Outcome out = runGame(s.dir, 2500);
+  // Long enough for a loaded machine to start SDL, whose handler turns the
+  // request to quit into a window close, and to load every file.
+  Outcome out = runGame(s.dir, 8000);
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.terminal, "");
   std::string err = readFile(s.dir + "/stderr.txt");
@@ -146,6 +156,52 @@ TEST(Startup, MissingOrDamagedFilesAreNamedAndTheGameGoesOn) {
   EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
   std::string config = readFile(s.dir + "/data/config.ini");
   EXPECT_NE(config.find("*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n"), std::string::npos) << config;
+}
+
+// The texts of the menus cut short in the middle of an entry: the lost
+// entry is named in one line, the menus are built with the entries before
+// it, and the game runs until it is closed.
+TEST(Startup, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+  XSession x;
+  ASSERT_TRUE(x.usable(1024, 768));
+  ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
+  Scratch s;
+  ASSERT_EQ(std::system(("cp -r '" + dataDir() + "/.' '" + s.dir + "/data'").c_str()), 0);
+  s.write("data/config.ini", "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n");
+  // Cut after the opening quote of the entry that begins past the middle:
+  // every entry before it is whole.
+  std::string texts = readFile(dataDir() + "/menu.txt");
+  size_t lineStart = texts.find(std::string("\n\0", 2), texts.size() / 2) + 2;
+  size_t quote = texts.find(std::string("\"\0", 2), lineStart);
+  ASSERT_NE(quote, std::string::npos);
+  s.write("data/menu.txt", texts.substr(0, quote + 2));
+  int line = 1;
+  for (size_t i = 0; i + 1 < lineStart; i += 2)
+    if (texts[i] == '\n' && texts[i + 1] == '\0') ++line;
+
+  // The logo gives way to a key, the title picture to a click; the main
+  // menu's plates then show.
+  bool menuShown = false;
+  Outcome out = runGame(s.dir, 1000, [&] {
+    for (int tries = 0; tries < 700 && !menuShown; ++tries) {
+      Shot shot = x.grab(1024, 768);
+      menuShown = shot.woodAt({402, 259}) && shot.woodAt({402, 509});
+      if (menuShown) {
+        writeScreenshot(std::string(SCREENSHOT_DIR) + "/menu_damaged_texts.png", shot.rgba, 1024, 768);
+        break;
+      }
+      x.key(XK_space);
+      x.click({20, 20});
+      pauseMs(100);
+    }
+  });
+  EXPECT_TRUE(menuShown);
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.terminal, "");
+  EXPECT_EQ(readFile(s.dir + "/stderr.txt"), "Menu texts \"./data/menu.txt\" line " + std::to_string(line) +
+                                                 ": cut short by the end of the file: skipped\n");
+  EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
 }
 
 TEST(StandardStreams, FilesThatStayedEmptyAreDeleted) {

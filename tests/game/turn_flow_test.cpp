@@ -121,14 +121,16 @@ TEST_F(TurnFlow, OnlyLegalGridMessagesAreActedOn) {
   EXPECT_EQ(cell(0, 0, CATEGORY_1), 2);
 }
 
-TEST_F(TurnFlow, AnEmptyMessageNameEndsTheFrame) {
+// A stored message may have an empty name (a binding on a node without
+// one): it is skipped, and the messages after it are handled in the same
+// frame.
+TEST_F(TurnFlow, AnEmptyMessageNameDoesNotEndTheFrame) {
   start(1, {FREE}, 0);
   throwDice(FULL_HOUSE);
-  widgets.messages = {"", "BUT_COL1_FULL"};
-  game->handleGuiActions(0.0f);
-  EXPECT_EQ(cell(0, 0, FULL), -1);
+  widgets.messages = {"", "", "BUT_COL1_FULL"};
   game->handleGuiActions(0.0f);
   EXPECT_EQ(cell(0, 0, FULL), 33);
+  EXPECT_TRUE(widgets.messages.empty());
 }
 
 TEST_F(TurnFlow, FirstThrowCellAfterALaterThrowStoresWhatThePreviewShowed) {
@@ -347,6 +349,41 @@ TEST_F(TurnFlow, ComputerTurnsSetTheTimerAndLeaveTheGridInactive) {
   press("BUT_NXTSHOOT");
   EXPECT_EQ(game->throwsLeft, 3);
   EXPECT_EQ(dice.prepared, prepared + 1);
+}
+
+// The sign lit at the end of the computer's turn is put out when the
+// human's turn begins.
+TEST_F(TurnFlow, TheComputersSignIsOutInAHumansTurn) {
+  widgets["OPT_PLAYER2"].choice = 1;
+  game->playerCount = 2;
+  game->columnCount = 1;
+  game->coefficientsOn = 0;
+  game->appState = GAME;
+  game->startNewGame();
+  throwDice(FULL_HOUSE);
+  press("BUT_COL1_FULL");
+  click();
+  ASSERT_EQ(game->currentPlayer, 1);
+  widgets.setNodeVisible("GRAPH_AUTOMATIC", true);  // as the drawing blinks it
+  for (int step = 0; step < 10 && game->currentPlayer == 1; ++step) game->stepDice(game->computerDelay);
+  ASSERT_EQ(game->currentPlayer, 0);
+  EXPECT_FALSE(widgets.visible("GRAPH_AUTOMATIC"));
+}
+
+TEST_F(TurnFlow, TheComputersSignIsOutAtTheResults) {
+  widgets["OPT_PLAYER1"].choice = 1;
+  game->playerCount = 1;
+  game->columnCount = 1;
+  game->coefficientsOn = 0;
+  game->appState = GAME;
+  game->startNewGame();
+  ASSERT_EQ(game->controls[0], 1);
+  for (int step = 0; step < 2000 && game->gameOver == 0; ++step) {
+    widgets.setNodeVisible("GRAPH_AUTOMATIC", true);  // as the drawing blinks it
+    game->stepDice(game->computerDelay);
+  }
+  ASSERT_EQ(game->gameOver, 1);
+  EXPECT_FALSE(widgets.visible("GRAPH_AUTOMATIC"));
 }
 
 struct FramePlatform : GamePlatform {

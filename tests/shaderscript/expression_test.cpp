@@ -47,12 +47,13 @@ const CodeCase kOperators[] = {
     // A sum's temporaries write the destination's components.
     {"oPos.y=a+b*n;", "mov r1.y,c4\nmul r0.y,c5,c6\nadd r1.y,r1.y,r0.y\nmov oPos.y,r1.y\n"},
     {"oPos.xz=a*b-n;", "mul r0.xz,c4,c5\nsub oPos.xz,r0.xz,c6\n"},
-    {"oPos=max(-a,1-b);", "max oPos,-c4,1-c5\n"},
+    // 1- is a pixel-code modifier: vertex code computes the complement.
+    {"oPos=max(-a,1-b);", "add r0,c11.z,-c5\nmax oPos,-c4,r0\n"},
     // Arrays: a constant index names the element, any other is loaded
     // into a0.x.
     {"oPos=arr[2];", "mov oPos,c9\n"},
     {"oPos=arr[a.x].y;", "mov a0.x,c4.x\nmov oPos,c[7+a0.x].y\n"},
-    {"oPos=arr[a.x+b.x];", "add r0,c4.x,c5.x\nmov a0.x,r0\nmov oPos,c[7+a0.x]\n"},
+    {"oPos=arr[a.x+b.x];", "add r0,c4.x,c5.x\nmov a0.x,r0.x\nmov oPos,c[7+a0.x]\n"},
     // Named variables take r0, r1, ... in statement order; temporaries
     // start above them in every statement.
     {"t=a;oPos=t*b;", "mov r0,c4\nmul oPos,r0,c5\n"},
@@ -219,6 +220,13 @@ TEST(ShaderExpressions, IfElseBlendsBothAssignments) {
   ASSERT_GE(code.size(), 6u);
   EXPECT_EQ(code[1], "sge r1.x,c5,c4");
   EXPECT_EQ(code[5], "mul r2,r0,r1.y");
+  // An output assigned in one block keeps its value in the other: the
+  // code computes it in a variable, moved to the output at the end.
+  Compiled out = compileScript(vertexScript("oPos=a;if(a>b){oPos=b;}"));
+  ASSERT_TRUE(out.result) << out.error;
+  EXPECT_EQ(joinLines(vertexCode(out.text)),
+            "mov r0,c4\nsge r1.x,c4,c5\nsub r1.y,c11.z,r1.x\nmul r2,c5,r1.x\nmov r3,r2\n"
+            "mul r2,r0,r1.y\nadd r3,r3,r2\nmov r0,r3\nmov oPos,r0\n");
 }
 
 // What the compiled code computes, on a vertex machine: the built-ins

@@ -2,6 +2,8 @@
 // to compile with a message and leave no text; none of them may crash.
 #include <gtest/gtest.h>
 
+#include "arb_check.h"
+
 #include <random>
 
 #include "logo_scripts.h"
@@ -82,7 +84,7 @@ std::vector<Malformed> malformedScripts() {
       {vertexScript("oPos=a.q;"), "bad component selector"},
       {vertexScript("oPos=x;"), "'x' is read before it is assigned"},
       {vertexScript("oPos=a*2;"), "'2' is not a valid name"},
-      {vertexScript("t=oPos;"), "output 'oPos' cannot be read"},
+      {vertexScript("t=oPos;"), "'oPos' is read before it is assigned"},
       {vertexScript("a=b;"), "cannot assign to 'a'"},
       {vertexScript("iPos=a;"), "cannot assign to 'iPos'"},
       {vertexScript("arr[1]=a;"), "cannot assign to 'arr[1]'"},
@@ -126,10 +128,10 @@ TEST(ShaderMalformedScripts, FlagsMustNameATarget) {
   ShaderScriptCompiler c;
   EXPECT_FALSE(c.compile(tubeScript(), CAPS_SHADERS));
   EXPECT_NE(c.errorText().find("no target"), std::string::npos);
-  // The targets of their own issue are chosen, and reported as missing.
-  EXPECT_FALSE(c.compile(tubeScript(), COMPILE_EFFECT | COMPILE_ARB));
+  // The last target bit found wins.
+  EXPECT_TRUE(c.compile(tubeScript(), COMPILE_EFFECT | COMPILE_ARB));
   EXPECT_EQ(c.target(), TARGET_ARB);
-  EXPECT_FALSE(c.compile(tubeScript(), COMPILE_ARB | COMPILE_INTERPRETER));
+  EXPECT_TRUE(c.compile(tubeScript(), COMPILE_ARB | COMPILE_INTERPRETER));
   EXPECT_EQ(c.target(), TARGET_INTERPRETER);
   // A compiler is reusable: a later compile starts afresh.
   EXPECT_TRUE(c.compile(tubeScript(), COMPILE_EFFECT));
@@ -139,6 +141,9 @@ TEST(ShaderMalformedScripts, FlagsMustNameATarget) {
 // Every cut of the logo scripts, and random noise in script characters:
 // whatever compile says, a failure carries a message, success does not,
 // and a fatal failure leaves no text.
+// The same for the two other targets: every program written is well
+// formed ARB, every interpreter program compiled runs, and a failure
+// leaves neither.
 void checkAnyScript(const std::string &script) {
   ShaderScriptCompiler c;
   bool ok = c.compile(script, COMPILE_EFFECT | CAPS_SHADERS);
@@ -148,6 +153,24 @@ void checkAnyScript(const std::string &script) {
     EXPECT_TRUE(text.empty());
   else
     EXPECT_FALSE(text.empty());
+
+  ok = c.compile(script, COMPILE_ARB | CAPS_SHADERS);
+  EXPECT_EQ(ok, c.errorText().empty()) << script;
+  if (c.failed()) {
+    EXPECT_TRUE(c.buildOutputText(0).empty()) << script;
+  }
+  for (int p = 0; p < c.passCount(); p++)
+    EXPECT_EQ(arb_check::check(c.buildOutputText(p)), "") << script;
+
+  ok = c.compile(script, COMPILE_INTERPRETER | CAPS_SHADERS);
+  EXPECT_EQ(ok, c.errorText().empty()) << script;
+  if (c.failed()) {
+    EXPECT_EQ(c.interpreter(0), nullptr) << script;
+  }
+  for (int p = 0; p < c.passCount(); p++) {
+    ASSERT_NE(c.interpreter(p), nullptr) << script;
+    EXPECT_TRUE(c.interpreter(p)->run()) << script;
+  }
 }
 
 TEST(ShaderMalformedScripts, TruncationsAndNoiseNeverBreakTheCompiler) {

@@ -1,5 +1,6 @@
 #include "vs_eval.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -184,7 +185,9 @@ bool runVertexCode(const std::vector<std::string> &code, VertexMachine &m) {
       return false;
     }
     auto src = [&](size_t i) { return read(o[i]); };
-    auto scalar = [&](size_t i) { return src(i)[0]; };
+    // An instruction that reads one component reads the last of the
+    // selector, so w when there is none.
+    auto scalar = [&](size_t i) { return src(i)[3]; };
     Vec4 d{};
     size_t n = args.size();
     if (op == "mov" && n == 2) {
@@ -219,6 +222,11 @@ bool runVertexCode(const std::vector<std::string> &code, VertexMachine &m) {
       d = splat(std::exp2(scalar(1)));
     } else if (op == "log" && n == 2) {
       d = splat(std::log2(std::fabs(scalar(1))));
+    } else if (op == "lit" && n == 2) {
+      Vec4 a = src(1);
+      const float limit = 127.99610137939453f;
+      float p = std::max(-limit, std::min(limit, a[3]));
+      d = Vec4{1.0f, std::max(a[0], 0.0f), a[0] > 0.0f && a[1] > 0.0f ? std::pow(a[1], p) : 0.0f, 1.0f};
     } else if ((op == "m4x4" || op == "m3x3") && n == 3) {
       int rows = op == "m4x4" ? 4 : 3;
       if (o[2].reg < &m.c[0] || o[2].reg > &m.c[95] || o[2].index + rows > 96) {

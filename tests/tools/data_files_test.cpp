@@ -156,6 +156,33 @@ TEST(DataSet, PicturesHaveTheSizesTheirReadersNeed) {
   EXPECT_EQ(portraits.size(), 10u);
 }
 
+// The cursor is drawn blended from a texture with alpha, which the game
+// makes only from an RGBA picture: around the arrow it is transparent (and
+// black, so a black key gives the same picture), the arrow itself opaque.
+TEST(DataSet, TheCursorIsTransparentAroundItsArrow) {
+  PngImage image;
+  std::string error;
+  ASSERT_EQ(loadPng((dataDir() + "/cursor.png").c_str(), &image, PNG_ALPHA_BLACK_KEY, &error), 0) << error;
+  EXPECT_EQ(image.hasAlpha, 1);
+  ASSERT_EQ(image.grey, 0);
+  int clear = 0, opaque = 0;
+  for (int i = 0; i < image.width * image.height; i++) {
+    const uint8_t *p = &image.pixels[i * 4];
+    if (p[0] + p[1] + p[2] < 10) {
+      EXPECT_EQ(p[3], 0) << "black key pixel " << i % image.width << "," << i / image.width;
+    }
+    clear += p[3] == 0 ? 1 : 0;
+    opaque += p[3] == 255 ? 1 : 0;
+  }
+  // Corners outside the arrow, the arrow's head just inside its tip.
+  const int w = image.width, h = image.height;
+  for (int corner : {w - 1, (h - 1) * w, h * w - 1}) EXPECT_EQ(image.pixels[corner * 4 + 3], 0) << corner;
+  EXPECT_EQ(image.pixels[(14 * w + 5) * 4 + 3], 255);
+  EXPECT_GT(clear, w * h / 3);
+  EXPECT_GT(opaque, w * h / 8);
+  free(image.pixels);
+}
+
 // Game coordinates of a file point: the loaders read (x, y, z) as (x, z, -y).
 void gamePoint(const float *p, float out[3]) {
   out[0] = p[0];

@@ -83,10 +83,12 @@ Canvas titlePicture(const std::string &fontDir) {
   return c;
 }
 
-// A gold arrow with a dark brown outline on black (black becomes
-// transparent when the game loads it).
+// A gold arrow with a dark brown outline. Written with its alpha: the
+// game draws the cursor blended and makes a texture with alpha only from
+// an RGBA file. Around the arrow the pixels are black and transparent, so
+// a reader keying black out sees the same picture.
 Canvas cursorPicture() {
-  Canvas c(32, 32, rgb(0, 0, 0));
+  Canvas c(32, 32);
   // The arrow head from three half planes, and a tail; first the outline,
   // then the gold fill inside it.
   c.paint([](float x, float y) {
@@ -209,7 +211,7 @@ bool writeImages(const std::string &dir) {
     std::snprintf(name, sizeof name, "/perso%02d.png", i + 1);
     ok = rgbFile(dir + name, portraitPicture(i, 128));
   }
-  ok = ok && rgbFile(dir + "/cursor.png", cursorPicture());
+  ok = ok && rgbaFile(dir + "/cursor.png", cursorPicture());
   ok = ok && rgbFile(dir + "/logo/env.png", environmentPicture(rgb(0.55f, 0.65f, 0.85f), rgb(0.25f, 0.2f, 0.15f), 81u));
   ok = ok && rgbFile(dir + "/logo/env1.png", environmentPicture(rgb(0.95f, 0.78f, 0.40f), rgb(0.35f, 0.18f, 0.05f), 82u));
   ok = ok && rgbFile(dir + "/logo/env2.png", environmentPicture(rgb(0.40f, 0.85f, 0.60f), rgb(0.05f, 0.20f, 0.12f), 83u));

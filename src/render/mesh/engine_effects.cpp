@@ -298,5 +298,7 @@ const char *engineEffectText(EngineEffectFamily family, int index) {
     return env[index].c_str();
   if (family == EFFECT_SHADOW && index >= 0 && index < 10)
     return volume[index].c_str();
+  if (family == EFFECT_BUMP)
+    return bumpEffectText(index);
   return "";
 }

@@ -3,6 +3,7 @@
 #include "render/mesh/mesh_draw.h"
 
 #include "render/mesh/engine_effects.h"
+#include "render/mesh/mesh_draw_steps.h"
 #include "render/mesh/render_mesh.h"
 #include "render/renderer.h"
 #include "render/texture/texture_manager.h"
@@ -33,13 +34,19 @@ int shadowVolumeChoice(int stencilOption, bool tweened, int *linked) {
 
 }  // namespace
 
+int multiEffectIndex(const Renderer &r) {
+  return (r.stageColorOp[0] == GFX_TOP_ADD ? 2 : 0) + (r.stageColorOp[1] == GFX_TOP_ADD ? 1 : 0);
+}
+
 MeshDrawPath chooseMeshDrawPath(Renderer &r, const RenderMesh &m) {
   MeshDrawPath path;
   if (!m.hasBuffers())
     return path;
   if (!r.renderTargetsOn && r.currentTarget != TARGET_BACK_BUFFER)
     return path;
-  if (hasOwnEffectPath(r, m)) {
+  if (m.bump) {
+    path.kind = MESH_PATH_GROUPS;
+  } else if (hasOwnEffectPath(r, m)) {
     path.kind = MESH_PATH_OWN_EFFECT;
   } else if (m.flags & MESH_SHADOW_VOLUME) {
     path.kind = MESH_PATH_SHADOW_VOLUME;
@@ -50,8 +57,7 @@ MeshDrawPath chooseMeshDrawPath(Renderer &r, const RenderMesh &m) {
       path.linkedEffect = -1;
   } else if (m.formatCode == 4 || m.formatCode == 6) {
     path.kind = MESH_PATH_MULTI;
-    path.effect = (r.stageColorOp[0] == GFX_TOP_ADD ? 2 : 0) +
-                  (r.stageColorOp[1] == GFX_TOP_ADD ? 1 : 0);
+    path.effect = multiEffectIndex(r);
   } else if (m.flags & MESH_ENV_MAPPING) {
     path.kind = MESH_PATH_ENV;
     path.effect = r.getOption("Env Mapping") == 1 ? 1 : 0;
@@ -97,10 +103,22 @@ void setVector(GfxEffect *e, const char *name, float x, float y, float z, float 
   e->setVector(name, v);
 }
 
-// Begin, each pass with its draw, End. With "Stencil : Replace at End" on
-// (also when the option is absent), the last pass replaces the stencil
-// value and the others keep it.
-void passLoop(Renderer &r, GfxEffect *effect, const RenderMesh &m, bool stencilRule) {
+}  // namespace
+
+MeshRange wholeMeshRange(const RenderMesh &m) {
+  MeshRange range;
+  range.vertexCount = m.vertexCount;
+  range.triangles = m.indexCount / 3;
+  return range;
+}
+
+void drawRange(GfxDevice *device, const MeshRange &range) {
+  if (range.triangles > 0)
+    device->drawIndexedPrimitive(GFX_PT_TRIANGLELIST, range.minIndex, range.vertexCount,
+                                 range.startIndex, range.triangles);
+}
+
+void passLoop(Renderer &r, GfxEffect *effect, const MeshRange &range, bool stencilRule) {
   GfxDevice *d = r.device;
   int passes = 0;
   if (effect->begin(&passes) != GFX_OK)
@@ -111,14 +129,11 @@ void passLoop(Renderer &r, GfxEffect *effect, const RenderMesh &m, bool stencilR
       d->setRenderState(GFX_RS_STENCILPASS,
                         i == passes - 1 ? GFX_STENCILOP_REPLACE : GFX_STENCILOP_KEEP);
     effect->pass(i);
-    if (m.indexCount / 3 > 0)
-      d->drawIndexedPrimitive(GFX_PT_TRIANGLELIST, 0, m.vertexCount, 0, m.indexCount / 3);
+    drawRange(d, range);
   }
   effect->end();
 }
 
-// An effect slot of the renderer made from its text on first use, with its
-// first valid technique chosen. False when it cannot be made.
 bool makeEngineEffect(GfxDevice *d, GfxEffect **slot, EngineEffectFamily family, int index) {
   if (*slot)
     return true;
@@ -139,10 +154,9 @@ bool makeEngineEffect(GfxDevice *d, GfxEffect **slot, EngineEffectFamily family,
   return true;
 }
 
-void setLitMaterial(Renderer &r) {
+void setTextureMaterial(Renderer &r, int textureId) {
   GfxMaterial material;
-  TextureRecord *record =
-      r.boundTexture[0] >= 0 ? r.textureManager->get(r.boundTexture[0]) : nullptr;
+  TextureRecord *record = textureId >= 0 ? r.textureManager->get(textureId) : nullptr;
   if (record && record->material) {
     const TextureMaterial *t = record->material;
     material.diffuse = {t->diffuse[0], t->diffuse[1], t->diffuse[2], t->diffuse[3]};
@@ -155,6 +169,8 @@ void setLitMaterial(Renderer &r) {
   }
   r.device->setMaterial(material);
 }
+
+namespace {
 
 void setStream(GfxDevice *d, const RenderMesh &m, int code) {
   MeshVertexFormat f = meshVertexFormat(code);
@@ -194,7 +210,7 @@ void setupStreams(Renderer &r, RenderMesh &m) {
     d->setTextureStageState(1, GFX_TSS_TEXCOORDINDEX, swapped ? 0 : 1);
   }
   if ((code == 5 && !(m.flags & MESH_SHADOW_VOLUME)) || code == 37)
-    setLitMaterial(r);
+    setTextureMaterial(r, r.boundTexture[0]);
 }
 
 void restoreStages(GfxDevice *d) {
@@ -208,11 +224,12 @@ void restoreStages(GfxDevice *d) {
 
 void drawFixed(Renderer &r, const RenderMesh &m) {
   r.device->setIndices(m.indexBuffer, 0);
-  if (m.indexCount / 3 > 0)
-    r.device->drawIndexedPrimitive(GFX_PT_TRIANGLELIST, 0, m.vertexCount, 0, m.indexCount / 3);
+  drawRange(r.device, wholeMeshRange(m));
 }
 
-bool drawMulti(Renderer &r, const RenderMesh &m, int index) {
+}  // namespace
+
+bool drawMulti(Renderer &r, const RenderMesh &m, int index, const MeshRange &range) {
   GfxDevice *d = r.device;
   for (int i = 0; i < 4; i++)
     if (!makeEngineEffect(d, &r.engineEffects.multi[i], EFFECT_MULTI, i))
@@ -227,12 +244,14 @@ bool drawMulti(Renderer &r, const RenderMesh &m, int index) {
   e->setDword("coord0", swapped ? 1 : 0);
   e->setDword("coord1", swapped ? 0 : 1);
   d->setIndices(m.indexBuffer, 0);
-  passLoop(r, e, m, true);
+  passLoop(r, e, range, true);
   for (GfxTexture *t : tex)
     if (t)
       t->release();
   return true;
 }
+
+namespace {
 
 // The light vector: unit, or zero when there is nothing to point from.
 Vector3 unitOrZero(Vector3 v) {
@@ -242,7 +261,9 @@ Vector3 unitOrZero(Vector3 v) {
   return v;
 }
 
-bool drawEnvironment(Renderer &r, RenderMesh &m, int index) {
+}  // namespace
+
+bool drawEnvironment(Renderer &r, RenderMesh &m, int index, const MeshRange &range) {
   GfxDevice *d = r.device;
   if (!r.engineEffects.envMade) {
     for (int i = 0; i < 2; i++)
@@ -297,12 +318,14 @@ bool drawEnvironment(Renderer &r, RenderMesh &m, int index) {
   d->setStreamSource(0, m.vertexBuffer, f.stride);
   d->setVertexShader(f.fvf);
   d->setIndices(m.indexBuffer, 0);
-  passLoop(r, e, m, true);
+  passLoop(r, e, range, true);
   for (GfxTexture *tx : tex)
     if (tx)
       tx->release();
   return true;
 }
+
+namespace {
 
 void drawVolume(Renderer &r, GfxEffect *e, const RenderMesh &m, bool tweened) {
   GfxDevice *d = r.device;
@@ -312,7 +335,7 @@ void drawVolume(Renderer &r, GfxEffect *e, const RenderMesh &m, bool tweened) {
     d->setStreamSource(1, m.extraBuffers[0], f.stride);
   d->setVertexShader(f.fvf);
   d->setIndices(m.indexBuffer, 0);
-  passLoop(r, e, m, false);
+  passLoop(r, e, wholeMeshRange(m), false);
 }
 
 bool drawShadowVolume(Renderer &r, const RenderMesh &m, const MeshDrawPath &path) {
@@ -362,7 +385,7 @@ void drawOwnEffect(Renderer &r, RenderMesh &m) {
     d->setVertexShader(f.fvf);
   }
   d->setIndices(m.indexBuffer, 0);
-  passLoop(r, e, m, true);
+  passLoop(r, e, wholeMeshRange(m), true);
   holder->releaseHandedTextures();
 }
 
@@ -396,11 +419,15 @@ void Renderer::drawCurrentMesh() {
       return;
     break;
   case MESH_PATH_MULTI:
-    if (!drawMulti(*this, *m, path.effect))
+    if (!drawMulti(*this, *m, path.effect, wholeMeshRange(*m)))
       return;
     break;
   case MESH_PATH_ENV:
-    if (!drawEnvironment(*this, *m, path.effect))
+    if (!drawEnvironment(*this, *m, path.effect, wholeMeshRange(*m)))
+      return;
+    break;
+  case MESH_PATH_GROUPS:
+    if (!drawGroups(*this, *m))
       return;
     break;
   default: drawFixed(*this, *m); break;
@@ -422,7 +449,10 @@ void Renderer::releaseEngineEffects() {
     release(e);
   for (GfxEffect *&e : engineEffects.shadow)
     release(e);
+  for (GfxEffect *&e : engineEffects.bump)
+    release(e);
   engineEffects.envMade = 0;
+  currentBumpEffect = secondBumpEffect = nullptr;
 }
 
 namespace {
@@ -435,6 +465,9 @@ template <typename F> void eachEngineEffect(EngineEffects &fx, F f) {
     if (e)
       f(e);
   for (GfxEffect *e : fx.shadow)
+    if (e)
+      f(e);
+  for (GfxEffect *e : fx.bump)
     if (e)
       f(e);
 }

@@ -13,6 +13,7 @@ enum MeshDrawPathKind {
   MESH_PATH_MULTI,            // M1..M4: two textures
   MESH_PATH_ENV,              // E1, E2: environment mapping
   MESH_PATH_SHADOW_VOLUME,    // S1..S10: the stencil shadow volume
+  MESH_PATH_GROUPS,           // the bump byte is set: group by group, layer by layer
 };
 
 struct MeshDrawPath {

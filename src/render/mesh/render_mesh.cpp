@@ -248,6 +248,7 @@ void RenderMesh::destroy() {
   vertexCopy.clear();
   indexCopy.clear();
   createdVertexCount = createdIndexCount = vertexCount = indexCount = 0;
+  groups.clear();
   if (linkedMesh) {
     RenderMesh *linked = linkedMesh;
     linkedMesh = nullptr;
@@ -323,6 +324,13 @@ void RenderMesh::setUv0(int v, float u, float w) {
 void RenderMesh::setUv1(int v, float u, float w) {
   const float t[2] = {u, w};
   writeVertex(v, meshVertexFormat(formatCode).uv[1], t, sizeof t);
+}
+
+void RenderMesh::setUv(int v, int set, float u, float w) {
+  if (set < 0 || set > 3)
+    return;
+  const float t[2] = {u, w};
+  writeVertex(v, meshVertexFormat(formatCode).uv[set], t, sizeof t);
 }
 
 void RenderMesh::setBlendWeight(int v, int k, float w) {

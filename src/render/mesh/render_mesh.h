@@ -34,6 +34,7 @@ enum RenderMeshFlags {
   MESH_SHADOW_VOLUME = 4096,    // the mesh is a stencil shadow volume
   MESH_HAS_EFFECT = 16384,      // the mesh has an effect of its own
   MESH_SKINNED = 32768,         // four blend weights and four byte indices
+  MESH_BUMP_OPAQUE = 131072,    // group drawing of layout 9: no vecVar terms, no transparency
   MESH_FOUR_UV = 262144,        // see MESH_THREE_UV
   MESH_EXTRA_BUFFERS = 524288,  // extra vertex buffers; drawn tweened between two
 };
@@ -54,6 +55,23 @@ const int SKINNED_FORMAT_OFFSET = 32;
 const int MESH_MAX_VERTICES = 65535;
 // The texture references an effect can be handed between two draws.
 const int MESH_HANDED_TEXTURES = 6;
+// The light slots a mesh names for the bump effects' vertex colour.
+const int MESH_LIGHT_SLOTS = 3;
+
+// One index range of a mesh drawn by the group drawing (a mesh whose bump
+// byte is set), with the textures it is drawn with and its layer.
+struct RenderMeshGroup {
+  int firstIndex = 0;
+  int endIndex = 0;     // one past the last index
+  int firstVertex = 0;
+  int endVertex = -1;   // negative: the whole vertex range of the mesh
+  int texture = -1;     // TextureId of the main texture manager
+  int secondTexture = -1;  // TextureId of the main texture manager
+  int firstTextureId = -1;   // slot of the second texture manager
+  int secondTextureId = -1;  // slot of the second texture manager
+  int unused = 0;
+  int layer = 0;  // 0, 1 or 2
+};
 
 // The VertexFormatCode that a flag word selects.
 int vertexFormatCode(int flags);
@@ -89,6 +107,10 @@ public:
   void destroy();
   // Zeroes the group-drawing words (the five group-texture parameter names).
   void resetState();
+  // The groups the group drawing walks, in list order; destroy() empties
+  // the list.
+  void addGroup(const RenderMeshGroup &group) { groups.push_back(group); }
+  void clearGroups() { groups.clear(); }
 
   // Locks cover the whole buffer; false when there is none or it is locked.
   bool lockVertices();
@@ -105,6 +127,8 @@ public:
   void setColor(int v, float r, float g, float b, float a);
   void setUv0(int v, float u, float w);
   void setUv1(int v, float u, float w);
+  // Coordinate set 0..3 (layouts 7 and 9 have three and four).
+  void setUv(int v, int set, float u, float w);
   void setBlendWeight(int v, int k, float w);
   void setBlendIndex(int v, int k, int index);
   // Indices 3n .. 3n + 2; a corner outside the vertices is refused.
@@ -166,6 +190,9 @@ public:
   Renderer *renderer = nullptr;
   int unusedWord = 0;
   const char *groupTextureNames[5] = {};
+  std::vector<RenderMeshGroup> groups;
+  // Indices into the renderer's LightSlot table; one outside it is ignored.
+  int lightSlots[MESH_LIGHT_SLOTS] = {0, 0, 0};
   GfxEffect *effect = nullptr;
   GfxTechniqueDesc technique;
   int effectNotOwned = 0;  // 0: the mesh owns its effect

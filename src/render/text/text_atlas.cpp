@@ -2,6 +2,7 @@
 #include "render/text/text_atlas.h"
 
 #include "render/text/font_text.h"
+#include "render/text/text_slant.h"
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_ttf.h>
@@ -41,6 +42,24 @@ AtlasImage imageOf(SDL_Surface *s) {
 
 const SDL_Color WHITE = {255, 255, 255, 0};
 
+// An italic string is rendered upright and slanted afterwards (see
+// text_slant.h). The font is turned upright once, when the first italic
+// string is rendered, and the atlas's style keeps saying italic: the font
+// library drops its glyph cache at every change of style.
+template <typename Render>
+AtlasImage renderStyled(TTF_Font *font, int *style, Render render) {
+  const int fontStyle = TTF_GetFontStyle(font);
+  if (fontStyle & TTF_STYLE_ITALIC) {
+    *style |= TTF_STYLE_ITALIC;
+    TTF_SetFontStyle(font, fontStyle & ~TTF_STYLE_ITALIC);
+  }
+  SDL_Surface *s = render();
+  AtlasImage image = imageOf(s);
+  if (s)
+    SDL_FreeSurface(s);
+  return (*style & TTF_STYLE_ITALIC) ? slantImage(image, ITALIC_SLOPE) : image;
+}
+
 }  // namespace
 
 TextAtlas::~TextAtlas() { clear(); }
@@ -77,22 +96,14 @@ void TextAtlas::closeFont() {
 int TextAtlas::renderUtf8(const char *text, int id) {
   if (!font || !text)
     return id;
-  SDL_Surface *s = TTF_RenderUTF8_Blended(font, text, WHITE);
-  id = store(imageOf(s), id);
-  if (s)
-    SDL_FreeSurface(s);
-  return id;
+  return store(renderStyled(font, &style, [&] { return TTF_RenderUTF8_Blended(font, text, WHITE); }), id);
 }
 
 int TextAtlas::renderUtf16(const char16_t *text, int id) {
   if (!font || !text)
     return id;
   std::vector<uint16_t> units = basicPlaneText(text);
-  SDL_Surface *s = TTF_RenderUNICODE_Blended(font, units.data(), WHITE);
-  id = store(imageOf(s), id);
-  if (s)
-    SDL_FreeSurface(s);
-  return id;
+  return store(renderStyled(font, &style, [&] { return TTF_RenderUNICODE_Blended(font, units.data(), WHITE); }), id);
 }
 
 // A new entry for -1; any other id is rendered into its own entry. Nothing

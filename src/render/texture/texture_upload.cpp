@@ -151,7 +151,15 @@ void TextureRecord::upload(bool wide, int w, int h, const uint8_t *pixels, int s
   texture = nullptr;
   int levels = mipChain ? textureLevelCount(w, h) : 1;
   // The dither rounds to the 16-bit grid; 32-bit textures keep every bit.
-  std::vector<uint8_t> buffer = resampleTexture(pixels, sw, sh, w, h, !wide && (flags & TEXTURE_DITHER));
+  // A source of the texture's own size without dither is its first level
+  // as it is, with no copy.
+  const bool dither = !wide && (flags & TEXTURE_DITHER);
+  std::vector<uint8_t> buffer;
+  const uint8_t *levelPixels = pixels;
+  if (sw != w || sh != h || dither) {
+    buffer = resampleTexture(pixels, sw, sh, w, h, dither);
+    levelPixels = buffer.data();
+  }
 
   bool alpha = (flags & TEXTURE_ALPHA) != 0;
   const FormatTry *tries = wide ? (alpha ? kAlpha32 : kOpaque32) : (alpha ? kAlpha16 : kOpaque16);
@@ -170,12 +178,13 @@ void TextureRecord::upload(bool wide, int w, int h, const uint8_t *pixels, int s
   if (!texture)
     return;
 
-  writeLevel(texture, 0, format, buffer.data(), w, h);
+  writeLevel(texture, 0, format, levelPixels, w, h);
   for (int level = 1; level < levels; level++) {
-    buffer = halveImage(buffer.data(), w, h);
+    buffer = halveImage(levelPixels, w, h);
+    levelPixels = buffer.data();
     w /= 2;
     h /= 2;
-    writeLevel(texture, level, format, buffer.data(), w, h);
+    writeLevel(texture, level, format, levelPixels, w, h);
   }
 }
 

@@ -354,6 +354,21 @@ TEST(EffectText, BuiltInEffectsParse) {
                                                       &s1, &s7, &s7, &s9, &s9};
   for (int i = 0; i < 10; i++)
     rows.push_back({EFFECT_SHADOW, i, {{i == 4 ? "T1" : "T0", 2}}, *volumeParams[i]});
+  const std::vector<std::string> b1 = {"tex",       "lightmap", "vectors",    "bump",
+                                       "transparent", "matWorld", "matViewProj"};
+  std::vector<std::string> b2 = {"vecLight1", "vecLight2", "vecLight3",
+                                 "vecVar1",   "vecVar2",   "vecVar3"};
+  b2.insert(b2.end(), b1.begin(), b1.end());
+  std::vector<std::string> b3 = b2;
+  b3.insert(b3.end(), {"displace", "horizon", "Eye"});
+  const std::vector<std::pair<std::string, int>> lightMapTechniques = {
+      {"T0", 1}, {"T1", 2}, {"T2", 1}, {"T3", 2}, {"T4", 1}};
+  rows.push_back({EFFECT_BUMP, 0, lightMapTechniques, b1});
+  rows.push_back({EFFECT_BUMP, 1, lightMapTechniques, b2});
+  rows.push_back({EFFECT_BUMP, 2,
+                  {{"T0", 2}, {"T1", 2}, {"T2", 1}, {"T3", 1}, {"T4", 2}, {"T5", 1}, {"T6", 2},
+                   {"T7", 1}},
+                  b3});
   for (const Row &row : rows) {
     std::string text = engineEffectText(row.family, row.index);
     SCOPED_TRACE("family " + std::to_string(row.family) + " effect " +
@@ -369,6 +384,46 @@ TEST(EffectText, BuiltInEffectsParse) {
     EXPECT_EQ(d.params.size(), row.params.size());
     for (const std::string &p : row.params)
       EXPECT_GE(d.findParam(p), 0) << p;
+  }
+}
+
+// The bump effects' blending: every first pass by `transparent`, every
+// second pass over the first at equal depth and multiplied, except the
+// horizon passes of B3's T0 and T1, which darken by alpha; B3 is the join
+// of its four pieces.
+TEST(EffectText, BumpEffectsBlendTheirPasses) {
+  std::string joined;
+  for (int i = 0; i < BUMP_B3_PIECES; i++)
+    joined += bumpB3Piece(i);
+  EXPECT_EQ(joined, engineEffectText(EFFECT_BUMP, 2));
+  for (int b = 0; b < 3; b++) {
+    std::string text = engineEffectText(EFFECT_BUMP, b);
+    EffectDescription d;
+    ASSERT_EQ(parse(text, &d).status, EFFECT_PARSE_OK);
+    auto value = [&](const EffectPass &p, GfxRenderState state, int *param) {
+      for (const EffectAssignment &a : p.assignments)
+        if (a.kind == EFFECT_SET_RENDER_STATE && a.state == state) {
+          *param = a.param;
+          return static_cast<int>(a.value);
+        }
+      *param = -2;
+      return -1;
+    };
+    for (const EffectTechnique &t : d.techniques) {
+      SCOPED_TRACE("B" + std::to_string(b + 1) + " " + t.name);
+      int param;
+      value(t.passes[0], GFX_RS_ALPHABLENDENABLE, &param);
+      EXPECT_EQ(param, d.findParam("transparent"));
+      if (t.passes.size() < 2)
+        continue;
+      bool horizon = b == 2 && (t.name == "T0" || t.name == "T1");
+      EXPECT_EQ(value(t.passes[1], GFX_RS_ZFUNC, &param), horizon ? -1 : GFX_CMP_EQUAL);
+      EXPECT_EQ(value(t.passes[1], GFX_RS_SRCBLEND, &param),
+                horizon ? GFX_BLEND_SRCALPHA : GFX_BLEND_DESTCOLOR);
+      EXPECT_EQ(value(t.passes[1], GFX_RS_DESTBLEND, &param),
+                horizon ? GFX_BLEND_INVSRCALPHA : GFX_BLEND_SRCCOLOR);
+      EXPECT_EQ(value(t.passes[1], GFX_RS_ALPHABLENDENABLE, &param), 1);
+    }
   }
 }
 

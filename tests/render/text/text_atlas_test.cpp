@@ -4,6 +4,7 @@
 #include "render/text/text_atlas.h"
 #include "render/text/atlas_check.h"
 
+#include <SDL/SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -124,6 +125,59 @@ TEST_F(TextAtlasFont, Utf16PairsAreOneCharacterAndEmptyTextStoresNothing) {
   // Emptying an existing entry keeps it and draws nothing.
   EXPECT_EQ(atlas->renderUtf16(u"", wide), wide);
   EXPECT_EQ(atlas->findEntry(wide)->width, 0);
+}
+
+// The columns of the glyph strokes that cross one row of an entry: the
+// centre of each run of pixels at least half covered.
+std::vector<float> strokeCentres(const TextAtlas &atlas, int id, int row) {
+  std::vector<float> centres;
+  const AtlasPage *page = nullptr;
+  const AtlasEntry *e = atlas.findEntry(id, &page);
+  if (!e) return centres;
+  // Columns past the page's edge continue in the next band.
+  auto alpha = [&](int i) {
+    int column = e->x + i;
+    return pageAlpha(*page, column % ATLAS_PAGE_SIZE, e->y + (column / ATLAS_PAGE_SIZE) * e->band + row);
+  };
+  int start = -1;
+  for (int i = 0; i <= e->width; i++) {
+    bool lit = i < e->width && alpha(i) >= 128;
+    if (lit && start < 0) start = i;
+    if (!lit && start >= 0) {
+      centres.push_back(0.5f * float(start + i - 1));
+      start = -1;
+    }
+  }
+  return centres;
+}
+
+// Italic text is the upright text slanted: every glyph keeps its place
+// along the line, so the strokes crossing the row just above the baseline
+// lie where the upright ones do, shifted alike (by the slant of that
+// row). Glyphs with descenders and overhangs are the ones that drift when
+// each glyph is slanted and placed on its own.
+TEST_F(TextAtlasFont, ItalicGlyphsKeepTheUprightSpacing) {
+  const char *lines[] = {"thrown up to three times", "jump quickly, gypsy", "fflywy pqg"};
+  for (int points : {16, 22}) {
+    for (const char *line : lines) {
+      SCOPED_TRACE(std::string(line) + " at " + std::to_string(points));
+      auto upright = atlasOf(points), italic = atlasOf(points);
+      TTF_SetFontStyle(italic->font, TTF_STYLE_ITALIC);
+      italic->style = TTF_STYLE_ITALIC;
+      int a = upright->renderUtf8(line, -1), b = italic->renderUtf8(line, -1);
+      ASSERT_NE(a, -1);
+      ASSERT_NE(b, -1);
+      const AtlasEntry &ea = *upright->findEntry(a), &eb = *italic->findEntry(b);
+      EXPECT_EQ(eb.height, ea.height);
+      EXPECT_GT(eb.width, ea.width);  // the overhang of the top rows
+      int row = TTF_FontAscent(upright->font) - 1;
+      std::vector<float> straight = strokeCentres(*upright, a, row), slanted = strokeCentres(*italic, b, row);
+      ASSERT_GT(straight.size(), 10u);
+      ASSERT_EQ(slanted.size(), straight.size());
+      float shift = slanted[0] - straight[0];
+      for (size_t i = 1; i < straight.size(); i++) EXPECT_NEAR(slanted[i] - straight[i], shift, 1.0f) << "stroke " << i;
+    }
+  }
 }
 
 TEST_F(TextAtlasFont, AFontThatCannotBeOpenedSaysSoAndLaterCallsAreHarmless) {

@@ -13,7 +13,15 @@
 // main-memory copy (buffers are drawn from main memory; textures keep their
 // levels) so that a new context gets them again: the platform counts
 // contexts, and a device whose context is gone reports itself lost until it
-// is reset.
+// is reset. Render-target textures are the exception, as in the DEFAULT
+// pool: what was drawn into them goes with the context, and their owner
+// makes them again after the reset.
+//
+// Render-target textures are drawn into through a framebuffer object. The
+// layer's top-left origin is kept by drawing into them upright in GL's
+// terms (row 0 of the texture is the target's top row, as for uploaded
+// textures): clip y is negated there and the viewport is not flipped, which
+// also turns the winding that culling sees.
 #ifndef QUORVEL_RENDER_GFX_GL_H
 #define QUORVEL_RENDER_GFX_GL_H
 
@@ -24,7 +32,17 @@
 #include <string>
 #include <vector>
 
-class GlPlatform : public GfxGlPlatform {
+// Every object of the backend counts itself here while it is alive
+// (gfxGlLiveObjects reads the count).
+class GlCounted {
+public:
+  GlCounted();
+  ~GlCounted();
+  GlCounted(const GlCounted &) = delete;
+  GlCounted &operator=(const GlCounted &) = delete;
+};
+
+class GlPlatform : public GfxGlPlatform, private GlCounted {
 public:
   explicit GlPlatform(bool fullScreen = true) : fullScreen(fullScreen) {}
   ~GlPlatform() override;
@@ -54,25 +72,50 @@ private:
   bool startVideo();
 };
 
-// A surface is only its size and format: the window's buffers and the
-// levels of textures, which draw from their own memory.
-class GlSurface : public GfxSurface {
+class GlTexture;
+
+// Framebuffer objects (GL 3.0, GL_ARB_framebuffer_object or
+// GL_EXT_framebuffer_object) in the current context; the colour formats a
+// texture can be drawn into.
+bool gfxGlFramebuffersAvailable();
+bool gfxGlRenderTargetFormat(GfxFormat format);
+
+// A surface is only its size and format for the window's buffers and the
+// levels of textures, which draw from their own memory. Level 0 of a
+// render-target texture holds its texture (a reference), and a separate
+// depth surface its renderbuffer, made in the current context when first
+// attached.
+class GlSurface : public GfxSurface, private GlCounted {
 public:
-  GlSurface(int w, int h, GfxFormat f) : w_(w), h_(h), f_(f) {}
+  GlSurface(GlPlatform *platform, int w, int h, GfxFormat f, GlTexture *target = nullptr,
+            bool depth = false);
+  ~GlSurface() override;
   int width() const override { return w_; }
   int height() const override { return h_; }
   GfxFormat format() const override { return f_; }
 
+  GlTexture *target() const { return target_; }
+  bool isDepth() const { return depth_; }
+  // The renderbuffer of a depth surface in the current context (0 when GL
+  // cannot make one).
+  unsigned renderbuffer();
+
 private:
+  GlPlatform *platform;
   int w_, h_;
   GfxFormat f_;
+  GlTexture *target_;
+  bool depth_;
+  unsigned glName = 0;
+  int generation = -1;
 };
 
 // A texture: its levels in main memory in the texture's own format, and the
 // GL object made from them in the current context.
-class GlTexture : public GfxTexture {
+class GlTexture : public GfxTexture, private GlCounted {
 public:
-  GlTexture(GlPlatform *platform, int width, int height, int levels, GfxFormat format);
+  GlTexture(GlPlatform *platform, int width, int height, int levels, GfxFormat format,
+            bool renderTarget = false);
   ~GlTexture() override;
 
   int width() const override { return w; }
@@ -85,8 +128,12 @@ public:
   GfxResult getSurfaceLevel(int level, GfxSurface **out) override;
 
   // Binds the texture on the active unit, making or refreshing the GL
-  // object first.
+  // object first. A render target is given its levels only when its GL
+  // object is made (black); later it holds what was drawn into it.
   void bind();
+  bool isRenderTarget() const { return renderTarget; }
+  // The GL object of the current context (0 before the first bind).
+  unsigned glObject() const { return generation == platform->context ? glName : 0; }
 
   // Sampler state last given to the GL object, to skip repeated calls.
   int appliedMin = -1, appliedMag = -1, appliedWrapU = -1, appliedWrapV = -1;
@@ -102,9 +149,10 @@ private:
   std::vector<unsigned char> dirty;
   unsigned glName = 0;
   int generation = -1;
+  bool renderTarget;
 };
 
-class GlSystem : public GfxSystem {
+class GlSystem : public GfxSystem, private GlCounted {
 public:
   explicit GlSystem(GlPlatform *platform) : platform(platform) {}
 
@@ -129,7 +177,7 @@ private:
 
 
 // Vertex and index buffers live in main memory and are drawn from there.
-class GlVertexBuffer : public GfxVertexBuffer {
+class GlVertexBuffer : public GfxVertexBuffer, private GlCounted {
 public:
   GlVertexBuffer(int length, uint32_t fvf) : memory(length), fvf_(fvf) {}
   int length() const override { return memory.length(); }
@@ -144,7 +192,7 @@ private:
   uint32_t fvf_;
 };
 
-class GlIndexBuffer : public GfxIndexBuffer {
+class GlIndexBuffer : public GfxIndexBuffer, private GlCounted {
 public:
   GlIndexBuffer(int length, GfxFormat format) : memory(length), fmt(format) {}
   int length() const override { return memory.length(); }
@@ -162,7 +210,7 @@ private:
 // A vertex or pixel shader: its ARB program text, made into a GL program
 // in the current context when it is bound. The vertex shader keeps its
 // input declaration.
-class GlShader : public GfxShader {
+class GlShader : public GfxShader, private GlCounted {
 public:
   GlShader(GlPlatform *platform, bool pixel, std::string program,
            std::vector<GfxShaderInput> inputs);
@@ -182,7 +230,7 @@ private:
   int generation = -1;
 };
 
-class GlDevice : public GfxDeviceBase {
+class GlDevice : public GfxDeviceBase, private GlCounted {
 public:
   GlDevice(GlPlatform *platform, const GfxPresentParams &params);
   ~GlDevice() override;
@@ -245,11 +293,21 @@ private:
 
   bool contextCurrent() const;
   void initContext();
+  // Render targets (gfx_gl_target.cpp): true while a texture is the target.
+  bool drawingToTexture() const { return colorTarget.get() != backBuffer.get(); }
+  // The height that viewports are flipped in: the window's, or the target
+  // texture's (not flipped).
+  int targetHeight() const;
+  // The framebuffer object with the colour and depth targets attached, or
+  // the window; false (and the window bound) when GL refuses them.
+  bool bindTarget();
+  void releaseFramebuffer();
   void applyRenderState(GfxRenderState state);
   void applyStencil();
   void applyBlend();
   void applyViewport();
   void setupTransforms(bool pretransformed);
+  void flipForTarget(float m[16]) const;
   void setupLighting(bool lit, bool hasColor);
   void setupStages(const unsigned char *base, int stride, const GfxVertexLayout &layout);
   void setupStage(int stage, const unsigned char *base, int stride,
@@ -280,6 +338,12 @@ private:
   int generation;
   GfxRef<GfxSurface> backBuffer;
   GfxRef<GfxSurface> depthBuffer;
+  // What drawing goes to: the window's buffers or a texture's level 0 and
+  // a depth surface (null: none).
+  GfxRef<GfxSurface> colorTarget;
+  GfxRef<GfxSurface> depthTarget;
+  unsigned framebuffer = 0;
+  int framebufferGeneration = -1;
   uint32_t renderStates[GFX_RS_COUNT] = {};
   uint32_t stageStates[STAGES][GFX_TSS_COUNT] = {};
   GfxMatrix world, view, projection;

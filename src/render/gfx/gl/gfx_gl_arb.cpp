@@ -189,9 +189,17 @@ std::string arbVertexProgram(const ShaderAssembly &shader) {
   for (int i = 0; i < VS_TEMPS; i++)
     s += "MOV r" + std::to_string(i) + ", 0;\n";
   s += "MOV oPos, 0;\nMOV oD0, 1;\n";
+  // Coordinates start at (0, 0, 0, 1). GL leaves the components a shader
+  // does not write undefined, and its fixed texture stages divide by the
+  // fourth: a shader that writes only .xy (as the logo's tube material
+  // does) would otherwise sample the texture at s / 0.
+  for (int i = 0; i < VS_TEXTURE_OUTPUTS; i++)
+    s += "MOV oT" + std::to_string(i) + ", {0, 0, 0, 1};\n";
   for (const AsmInstruction &in : shader.code)
     s += vsInstruction(in);
-  s += "MAD result.position.xy, oPos.w, fix, oPos;\n";
+  s += "MAD mt.xy, oPos.w, fix, oPos;\n";
+  s += "MOV result.position.x, mt.x;\n";
+  s += "MUL result.position.y, mt.y, fix.z;\n";
   s += "MAD result.position.z, oPos.z, 2, -oPos.w;\n";
   s += "MOV result.position.w, oPos.w;\nEND\n";
   return s;

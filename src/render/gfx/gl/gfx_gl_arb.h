@@ -6,7 +6,8 @@
 // position they write is converted at the end: its clip depth 0..w becomes
 // GL's -w..w, and it is moved by program.local[0].xy times w, the half
 // pixel that puts pixel centres at whole coordinates (the same move as the
-// fixed-function path).
+// fixed-function path); then its y is multiplied by program.local[0].z,
+// -1 while a texture is the target (drawn upright) and 1 otherwise.
 // Pixel shaders read c0..c7 from program.env[0..7] unless def gives them,
 // tN from texture coordinate set N, v0 and v1 from the primary and
 // secondary colours, sample texture unit N into rN, and end in r0.

@@ -85,6 +85,7 @@ GlDevice::GlDevice(GlPlatform *platform_, const GfxPresentParams &p)
 GlDevice::~GlDevice() {
   setShader(false, nullptr);
   setShader(true, nullptr);
+  releaseFramebuffer();
 }
 
 bool GlDevice::contextCurrent() const {
@@ -101,14 +102,28 @@ GfxResult GlDevice::testCooperativeLevel() {
 
 // Like a reset of the device the engine was written for: every state goes
 // back to its default, the viewport covers the back buffer, and the lights
-// are forgotten (the engine sets them again).
+// are forgotten (the engine sets them again). A render-target texture
+// still bound to a stage is let go, so that one its owner released before
+// the reset goes now; the other bindings stay, as they always have here.
 GfxResult GlDevice::reset(const GfxPresentParams &p) {
   if (!platform->windowOpen)
     return GFX_FAIL;
   params = p;
   generation = platform->context;
-  backBuffer.reset(new GlSurface(platform->width, platform->height, p.backBufferFormat));
-  depthBuffer.reset(new GlSurface(platform->width, platform->height, p.autoDepthStencilFormat));
+  backBuffer.reset(new GlSurface(platform, platform->width, platform->height, p.backBufferFormat));
+  depthBuffer.reset(
+      new GlSurface(platform, platform->width, platform->height, p.autoDepthStencilFormat));
+  // Drawing goes to the window again; a framebuffer object of the old
+  // context means nothing in this one.
+  colorTarget.hold(backBuffer.get());
+  depthTarget.hold(depthBuffer.get());
+  if (framebufferGeneration != generation)
+    framebuffer = 0;
+  for (int s = 0; s < STAGES; s++) {
+    GlTexture *t = static_cast<GlTexture *>(boundTexture(s));
+    if (t && t->isRenderTarget())
+      setTexture(s, nullptr);
+  }
 
   std::memset(renderStates, 0, sizeof renderStates);
   renderStates[GFX_RS_ZENABLE] = p.enableAutoDepthStencil ? 1 : 0;
@@ -167,6 +182,7 @@ void GlDevice::initContext() {
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  bindTarget();
   for (int s = GFX_RS_ZENABLE; s < GFX_RS_COUNT; s++)
     applyRenderState(static_cast<GfxRenderState>(s));
   applyViewport();
@@ -199,10 +215,12 @@ void GlDevice::applyRenderState(GfxRenderState state) {
     glPolygonOffset(0.0f, -static_cast<float>(v));
     break;
   case GFX_RS_CULLMODE:
-    // Both interfaces see the winding on the screen as the viewer does.
+    // Both interfaces see the winding on the screen as the viewer does;
+    // the window's y axis is flipped against the layer's, a target
+    // texture's is not.
     enableIf(GL_CULL_FACE, v == GFX_CULL_CW || v == GFX_CULL_CCW);
     glCullFace(GL_BACK);
-    glFrontFace(v == GFX_CULL_CW ? GL_CCW : GL_CW);
+    glFrontFace((v == GFX_CULL_CW) != drawingToTexture() ? GL_CCW : GL_CW);
     break;
   case GFX_RS_SHADEMODE: glShadeModel(v == GFX_SHADE_FLAT ? GL_FLAT : GL_SMOOTH); break;
   case GFX_RS_ALPHABLENDENABLE: enableIf(GL_BLEND, v != 0); break;
@@ -249,10 +267,11 @@ GfxResult GlDevice::setTextureStageState(int stage, GfxTextureStageState state,
   return GFX_OK;
 }
 
-// The viewport's top-left origin becomes GL's bottom-left one.
+// The viewport's top-left origin becomes GL's bottom-left one in the
+// window; a target texture is drawn upright and keeps it.
 void GlDevice::applyViewport() {
-  int flippedY = platform->height - viewport.y - viewport.height;
-  glViewport(viewport.x, flippedY, viewport.width, viewport.height);
+  int y = drawingToTexture() ? viewport.y : targetHeight() - viewport.y - viewport.height;
+  glViewport(viewport.x, y, viewport.width, viewport.height);
   glDepthRange(viewport.minZ, viewport.maxZ);
 }
 
@@ -295,8 +314,9 @@ GfxResult GlDevice::clear(int flags, uint32_t argb, float z, uint32_t stencil) {
     bits |= GL_STENCIL_BUFFER_BIT;
   }
   glEnable(GL_SCISSOR_TEST);
-  glScissor(viewport.x, platform->height - viewport.y - viewport.height, viewport.width,
-            viewport.height);
+  glScissor(viewport.x,
+            drawingToTexture() ? viewport.y : targetHeight() - viewport.y - viewport.height,
+            viewport.width, viewport.height);
   glClear(bits);
   glDisable(GL_SCISSOR_TEST);
   applyRenderState(GFX_RS_COLORWRITEENABLE);
@@ -317,27 +337,6 @@ GfxResult GlDevice::getBackBuffer(int index, GfxSurface **out) {
     return GFX_FAIL;
   *out = backBuffer.share();
   return GFX_OK;
-}
-
-// Only the window's own buffers can be the target.
-GfxResult GlDevice::setRenderTarget(GfxSurface *color, GfxSurface *depth) {
-  if (color != backBuffer.get() || (depth && depth != depthBuffer.get()))
-    return GFX_FAIL;
-  return GFX_OK;
-}
-
-GfxResult GlDevice::getRenderTarget(GfxSurface **out) {
-  *out = backBuffer.share();
-  return GFX_OK;
-}
-
-GfxResult GlDevice::getDepthStencilSurface(GfxSurface **out) {
-  *out = depthBuffer.share();
-  return GFX_OK;
-}
-
-GfxResult GlDevice::createDepthStencilSurface(int, int, GfxFormat, GfxSurface **) {
-  return GFX_FAIL;
 }
 
 GfxResult GlDevice::setTransform(GfxTransform which, const GfxMatrix &m) {
@@ -379,8 +378,10 @@ GfxResult GlDevice::setMaterial(const GfxMaterial &m) {
 
 GfxResult GlDevice::createTexture(int width, int height, int levels, int usage,
                                   GfxFormat format, GfxPool, GfxTexture **out) {
+  bool target = (usage & GFX_USAGE_RENDERTARGET) != 0;
   if (width <= 0 || height <= 0 || !textureFormatOk(format) ||
-      (usage & (GFX_USAGE_RENDERTARGET | GFX_USAGE_DEPTHSTENCIL)))
+      (usage & GFX_USAGE_DEPTHSTENCIL) ||
+      (target && (!gfxGlFramebuffersAvailable() || !gfxGlRenderTargetFormat(format))))
     return GFX_FAIL;
   GLint maxSize = 0;
   if (contextCurrent()) {
@@ -394,7 +395,9 @@ GfxResult GlDevice::createTexture(int width, int height, int levels, int usage,
     full++;
   if (levels <= 0 || levels > full)
     levels = full;
-  *out = new GlTexture(platform, width, height, levels, format);
+  if (target)
+    levels = 1;
+  *out = new GlTexture(platform, width, height, levels, format, target);
   return GFX_OK;
 }
 

@@ -108,6 +108,15 @@ GLint glMinFilter(uint32_t minFilter, uint32_t mipFilter) {
 
 }  // namespace
 
+// A target texture is drawn upright (its row 0 is the layer's top row):
+// clip y is negated, after the half-pixel move.
+void GlDevice::flipForTarget(float m[16]) const {
+  if (!drawingToTexture())
+    return;
+  for (int row = 0; row < 4; row++)
+    m[row * 4 + 1] = -m[row * 4 + 1];
+}
+
 // The layer puts pixel centres at whole coordinates; GL puts them half a
 // pixel further on, and its y axis points up. Both pre-transformed and
 // projected vertices are moved by that half pixel, so that a 2D quad and
@@ -130,6 +139,7 @@ void GlDevice::setupTransforms(bool pretransformed) {
     m[13] = 1.0f - (shiftY - static_cast<float>(viewport.y)) * 2.0f / h;
     m[14] = -1.0f;
     m[15] = 1.0f;
+    flipForTarget(m);
     glLoadMatrixf(m);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -142,6 +152,7 @@ void GlDevice::setupTransforms(bool pretransformed) {
     m[row * 4 + 1] -= clipW * 2.0f * shiftY / h;
     m[row * 4 + 2] = 2.0f * projection.m[row * 4 + 2] - clipW;
   }
+  flipForTarget(m);
   glLoadMatrixf(m);
   GfxMatrix worldView;
   gfxMatrixMultiply(&worldView, world, view);

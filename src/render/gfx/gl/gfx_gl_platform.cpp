@@ -14,6 +14,16 @@ std::unique_ptr<GfxGlPlatform> gfxCreateGlPlatform(bool fullScreen) {
   return std::unique_ptr<GfxGlPlatform>(new GlPlatform(fullScreen));
 }
 
+namespace {
+// A plain int: it outlives every object, whatever the order of the
+// process's static destructors.
+int liveGlObjects = 0;
+}  // namespace
+
+GlCounted::GlCounted() { liveGlObjects++; }
+GlCounted::~GlCounted() { liveGlObjects--; }
+int gfxGlLiveObjects() { return liveGlObjects; }
+
 GfxPlatform *gfxOpenGlPlatform() {
   static GlPlatform platform;
   return &platform;
@@ -146,15 +156,18 @@ GfxResult GlSystem::checkDeviceType(int adapter, GfxDeviceType, GfxFormat displa
   return ok ? GFX_OK : GFX_FAIL;
 }
 
-// Textures in the 16-bit and 32-bit packings; render-target textures and
-// separate depth surfaces are not offered, so the engine keeps drawing to
-// the back buffer.
+// Textures in the 16-bit and 32-bit packings; the 32-bit ones can be
+// render targets where GL has framebuffer objects. Depth surfaces are
+// asked about through checkDepthStencilMatch.
 GfxResult GlSystem::checkDeviceFormat(int adapter, GfxDeviceType, GfxFormat, int usage,
                                       GfxResourceType resource, GfxFormat format) {
-  if (adapter != 0 || (usage & (GFX_USAGE_RENDERTARGET | GFX_USAGE_DEPTHSTENCIL)))
+  if (adapter != 0 || (usage & GFX_USAGE_DEPTHSTENCIL) || resource != GFX_RTYPE_TEXTURE)
     return GFX_FAIL;
-  if (resource != GFX_RTYPE_TEXTURE)
-    return GFX_FAIL;
+  if (usage & GFX_USAGE_RENDERTARGET)
+    return platform->windowOpen && gfxGlFramebuffersAvailable() &&
+                   gfxGlRenderTargetFormat(format)
+               ? GFX_OK
+               : GFX_FAIL;
   switch (format) {
   case GFX_FMT_R5G6B5:
   case GFX_FMT_X1R5G5B5:
@@ -203,17 +216,22 @@ GfxResult GlSystem::getDeviceCaps(int adapter, GfxDeviceType, GfxCaps *out) {
 // ---------------------------------------------------------------- textures
 
 GlTexture::GlTexture(GlPlatform *platform_, int width, int height, int levelCount,
-                     GfxFormat format)
+                     GfxFormat format, bool target)
     : platform(platform_), w(width), h(height), fmt(format),
       memory(width, height, levelCount, format),
-      dirty(static_cast<size_t>(memory.count()), 1) {}
+      dirty(static_cast<size_t>(memory.count()), 1), renderTarget(target) {}
 
 GlTexture::~GlTexture() {
   if (glName && generation == platform->context && platform->windowOpen)
     glDeleteTextures(1, &glName);
 }
 
-GfxResult GlTexture::lockRect(int level, GfxLockedRect *out) { return memory.lock(level, out); }
+// A render target's pixels live in GL only: it cannot be locked.
+GfxResult GlTexture::lockRect(int level, GfxLockedRect *out) {
+  if (renderTarget)
+    return GFX_FAIL;
+  return memory.lock(level, out);
+}
 
 // What was written through the lock goes to the GL object at the next bind.
 GfxResult GlTexture::unlockRect(int level) {
@@ -224,7 +242,7 @@ GfxResult GlTexture::unlockRect(int level) {
 }
 
 GfxResult GlTexture::addDirtyRect(const GfxRect *) {
-  if (!dirty.empty())
+  if (!dirty.empty() && !renderTarget)
     dirty[0] = 1;
   return GFX_OK;
 }
@@ -251,7 +269,8 @@ GlPixelFormat glFormatOf(GfxFormat f) {
 GfxResult GlTexture::getSurfaceLevel(int level, GfxSurface **out) {
   if (!memory.has(level))
     return GFX_FAIL;
-  *out = new GlSurface(memory.width(level), memory.height(level), fmt);
+  *out = new GlSurface(platform, memory.width(level), memory.height(level), fmt,
+                       renderTarget ? this : nullptr);
   return GFX_OK;
 }
 

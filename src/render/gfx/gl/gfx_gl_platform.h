@@ -23,6 +23,10 @@ public:
   virtual int swapInterval() const = 0;
 };
 
+// The backend's objects alive in the process (platforms, devices, surfaces,
+// textures, buffers, shaders): tests compare it across resets.
+int gfxGlLiveObjects();
+
 // A platform of its own: full screen, or a plain window for tests.
 std::unique_ptr<GfxGlPlatform> gfxCreateGlPlatform(bool fullScreen);
 

@@ -192,7 +192,8 @@ bool GlDevice::beginShaderDraw(const unsigned char *vertices, int stride,
     glEnable(GL_VERTEX_PROGRAM_ARB);
     float w = static_cast<float>(viewport.width), h = static_cast<float>(viewport.height);
     const float shiftY = 0.5f - 1.0f / 256.0f;
-    arb().localParameter(GL_VERTEX_PROGRAM_ARB, 0, 1.0f / w, -2.0f * shiftY / h, 0, 0);
+    arb().localParameter(GL_VERTEX_PROGRAM_ARB, 0, 1.0f / w, -2.0f * shiftY / h,
+                         drawingToTexture() ? -1.0f : 1.0f, 0);
     for (int i = 0; i < 96; i++)
       arb().envParameter(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(i),
                                   vertexConstants[i]);

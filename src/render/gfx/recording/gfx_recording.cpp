@@ -2,6 +2,8 @@
 // GfxRecording that made it, and answers from its configuration.
 #include "render/gfx/recording/gfx_recording.h"
 
+#include "render/effect/effect_text.h"
+
 #include "render/gfx/gfx_backend.h"
 
 #include <cstdarg>
@@ -236,24 +238,72 @@ private:
   GfxFormat f_;
 };
 
-// An effect with one technique "T0" of one pass.
+// One technique of a recording effect: its name, passes and whether the
+// device's caps run it.
+struct RecTechnique {
+  std::string name;
+  int passes = 1;
+  bool valid = true;
+};
+
+// The techniques of an effect text, or false when it does not parse.
+bool techniquesOf(const char *text, int length, const GfxCaps &caps,
+                  std::vector<RecTechnique> *out) {
+  EffectDescription d;
+  if (parseEffectText(text, length, &d).status != EFFECT_PARSE_OK)
+    return false;
+  for (const EffectTechnique &t : d.techniques) {
+    RecTechnique r;
+    r.name = t.name;
+    r.passes = static_cast<int>(t.passes.size());
+    for (const EffectPass &p : t.passes)
+      for (const EffectAssignment &a : p.assignments) {
+        if (a.kind == EFFECT_SET_VERTEX_SHADER && caps.vertexShaderVersion < gfxShaderVersion(1, 1))
+          r.valid = false;
+        if (a.kind == EFFECT_SET_PIXEL_SHADER && caps.pixelShaderVersion < gfxShaderVersion(1, 4))
+          r.valid = false;
+      }
+    out->push_back(r);
+  }
+  return true;
+}
+
+// An effect with one technique "T0" of one pass, or the techniques of its
+// text.
 class RecEffect : public GfxEffect {
 public:
-  RecEffect(GfxRecording *r, std::string n) : rec(r), name(std::move(n)) { rec->liveObjects++; }
+  RecEffect(GfxRecording *r, std::string n, std::vector<RecTechnique> t = {{"T0", 1, true}})
+      : rec(r), name(std::move(n)), techniques(std::move(t)) {
+    rec->liveObjects++;
+  }
   ~RecEffect() override { rec->liveObjects--; }
   GfxResult findNextValidTechnique(const char *after, GfxTechniqueDesc *out) override {
     if (rec->logging)
       rec->log(fmt("FindNextValidTechnique(%s, %s)", name.c_str(), after ? after : "null"));
-    if (after)
-      return GFX_FAIL;
-    std::snprintf(out->name, sizeof out->name, "T0");
-    out->passes = 1;
-    return GFX_OK;
+    size_t start = 0;
+    if (after) {
+      start = techniques.size();
+      for (size_t i = 0; i < techniques.size(); i++)
+        if (techniques[i].name == after)
+          start = i + 1;
+    }
+    for (size_t i = start; i < techniques.size(); i++)
+      if (techniques[i].valid) {
+        std::snprintf(out->name, sizeof out->name, "%s", techniques[i].name.c_str());
+        out->passes = techniques[i].passes;
+        return GFX_OK;
+      }
+    return GFX_FAIL;
   }
   GfxResult setTechnique(const char *t) override {
     if (rec->logging)
       rec->log(fmt("SetTechnique(%s, %s)", name.c_str(), t));
-    return std::strcmp(t, "T0") == 0 ? GFX_OK : GFX_FAIL;
+    for (size_t i = 0; i < techniques.size(); i++)
+      if (techniques[i].name == t) {
+        current = i;
+        return GFX_OK;
+      }
+    return GFX_FAIL;
   }
   GfxResult setDword(const char *p, uint32_t v) override {
     if (rec->logging)
@@ -280,7 +330,7 @@ public:
   GfxResult begin(int *passes) override {
     if (rec->logging)
       rec->log(fmt("Begin(%s)", name.c_str()));
-    *passes = 1;
+    *passes = techniques[current].passes;
     return GFX_OK;
   }
   GfxResult pass(int index) override {
@@ -306,6 +356,8 @@ public:
 
   GfxRecording *rec;
   std::string name;
+  std::vector<RecTechnique> techniques;
+  size_t current = 0;
 };
 
 // The bindings and the window's surfaces go with their handles when the
@@ -535,14 +587,17 @@ public:
     *out = new RecIndexBuffer(rec, n, length, f);
     return GFX_OK;
   }
-  GfxResult createEffect(const char *, int length, GfxEffect **out) override {
-    bool fail = rec->config.failCreateEffect;
+  GfxResult createEffect(const char *text, int length, GfxEffect **out) override {
+    std::vector<RecTechnique> techniques;
+    bool fail = rec->config.failCreateEffect ||
+                (rec->config.effectsFromText &&
+                 !techniquesOf(text, length, rec->config.caps, &techniques));
     std::string n = fail ? "fail" : rec->newName("fx");
     if (rec->logging)
       rec->log(fmt("CreateEffect(%d) -> %s", length, n.c_str()));
     if (fail)
       return GFX_FAIL;
-    *out = new RecEffect(rec, n);
+    *out = rec->config.effectsFromText ? new RecEffect(rec, n, techniques) : new RecEffect(rec, n);
     return GFX_OK;
   }
 
@@ -684,6 +739,8 @@ public:
 };
 
 }  // namespace
+
+std::string gfxRecordingName(GfxTexture *texture) { return nameOf(texture); }
 
 GfxRecordingConfig::GfxRecordingConfig() {
   const int sizes[][2] = {{1280, 1024}, {1024, 768}, {800, 600}, {640, 480}};

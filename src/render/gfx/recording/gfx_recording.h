@@ -28,6 +28,11 @@ struct GfxRecordingConfig {
   bool failCreateDeviceHal = false;
   bool failCreateDeviceRef = false;
   bool failCreateEffect = false;
+  // Effects read their techniques and pass counts from their text (a text
+  // that does not parse is refused); a technique is valid when the caps'
+  // shader versions run its shaders. Off: every effect has one technique
+  // "T0" of one pass.
+  bool effectsFromText = false;
   bool failCreateBuffers = false;  // vertex and index buffers
   bool failCreateDepthStencilSurface = false;
   // What testCooperativeLevel answers; reset() sets it back to GFX_OK.
@@ -82,6 +87,10 @@ private:
   int nextName = 1;
   int window = 0;
 };
+
+// The name a recording texture has in the log ("null" for none), so that
+// tests can follow a texture the engine made through to the calls.
+std::string gfxRecordingName(GfxTexture *texture);
 
 // Text of a state value for the log (names for enumerated states).
 std::string gfxRenderStateValueText(GfxRenderState state, uint32_t value);

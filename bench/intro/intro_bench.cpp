@@ -1,0 +1,248 @@
+// The start-up intro at 800 x 600 on the OpenGL backend, set up as the game
+// sets up its renderer, with the intro's images in a scratch folder:
+//   BM_LogoFrameAt/<angle>  one frame of the logo held at a point of its
+//                           turn (720 start, 360 middle, 0 end), the clock
+//                           standing still;
+//   BM_LogoSequence         the whole logo on a scripted clock of 20 ms a
+//                           frame (417 frames), drawn as fast as it goes;
+//   BM_TitlePicture         the title picture's 301 frames;
+//   BM_WholeIntroRealTime   the logo on the real clock, then the title
+//                           picture: what the player waits through.
+// Frames per second are counters (fps); durations are in seconds.
+#include "intro/logo_intro.h"
+#include "intro/title_picture.h"
+#include "render/gfx/gl/gfx_gl_platform.h"
+#include "render/renderer.h"
+
+#include "gen/images.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+const int W = 800, H = 600;
+
+int64_t clockMs = 0;
+int64_t scriptedClock() { return clockMs; }
+int noEvents(SDL_Event *) { return 0; }
+
+// The intro's images in /tmp/quorvel_intro_bench_*/data, removed at exit.
+struct ImageFolder {
+  std::string path;
+  ImageFolder() {
+    char base[] = "/tmp/quorvel_intro_bench_XXXXXX";
+    if (!mkdtemp(base))
+      return;
+    std::string dir = std::string(base) + "/data";
+    if (mkdir(dir.c_str(), 0755) == 0 && mkdir((dir + "/logo").c_str(), 0755) == 0 && writeImages(dir))
+      path = base;
+  }
+  ~ImageFolder() {
+    if (!path.empty())
+      std::system(("rm -rf " + path).c_str());
+  }
+};
+
+const std::string &imageFolder() {
+  static ImageFolder folder;
+  return folder.path;
+}
+
+// A window and renderer as the game has them before the intro, working in
+// the folder of the intro's images; vertical sync off unless asked for.
+struct IntroWindow {
+  std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(false);
+  std::unique_ptr<Renderer> renderer;
+  std::string cwd;
+  bool ready = false;
+
+  IntroWindow(benchmark::State &state, bool gameSync) {
+    if (!std::getenv("DISPLAY")) {
+      state.SkipWithError("no X display");
+      return;
+    }
+    if (imageFolder().empty()) {
+      state.SkipWithError("the intro's images could not be written");
+      return;
+    }
+    renderer = std::make_unique<Renderer>(platform.get());
+    if (!gameSync)
+      renderer->setState(STATE_SYNCHRO_VBL, 69);
+    renderer->stencilEnabled = 0;
+    renderer->setState(STATE_RENDER_TARGETS, 0);
+    renderer->setState(STATE_HARDWARE_VP, 0);
+    if (renderer->setVideoMode(W, H, 1) == 0 && renderer->setVideoMode(W, H, 2) == 0) {
+      state.SkipWithError("no 800 x 600 window");
+      return;
+    }
+    renderer->setupViewportMatrix();
+    renderer->focalLength = 768.0f;
+    renderer->nearPlane = 0.1f;
+    renderer->farPlane = 50.0f;
+    char here[4096];
+    if (!getcwd(here, sizeof here) || chdir(imageFolder().c_str()) != 0) {
+      state.SkipWithError("cannot change to the images' folder");
+      return;
+    }
+    cwd = here;
+    ready = true;
+  }
+  ~IntroWindow() {
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+      std::perror("chdir");
+    if (renderer)
+      renderer->releaseAll();
+    renderer.reset();
+    platform->closeWindow();
+  }
+};
+
+void scripted(LogoIntro &intro) {
+  intro.timer.counter = scriptedClock;
+  intro.timer.frequency = 1000;
+  intro.pollEvent = noEvents;
+  clockMs = 0;
+  intro.timer.start();
+}
+
+// The logo held at one angle: the animation values of that point, frames
+// of no time so nothing moves but the drawing is the full frame's.
+void BM_LogoFrameAt(benchmark::State &state) {
+  IntroWindow window(state, false);
+  if (!window.ready)
+    return;
+  LogoIntro intro;
+  intro.setRenderer(window.renderer.get());
+  scripted(intro);
+  if (!intro.init()) {
+    state.SkipWithError("the logo's effects cannot be made");
+    return;
+  }
+  const float angle = static_cast<float>(state.range(0));
+  intro.animation.angle = angle;
+  intro.animation.intensity = angle / 720.0f;
+  intro.animation.eyeZ = 3.0f * intro.animation.intensity - 3.1f;
+  for (auto _ : state)
+    intro.frame();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                             benchmark::Counter::kIsRate);
+  intro.cleanup();
+}
+BENCHMARK(BM_LogoFrameAt)->Arg(720)->Arg(360)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// The whole logo as its 417 frames of 20 ms; init and clean-up are not
+// timed. seconds_at_20ms is the sequence's own length at that frame time.
+void BM_LogoSequence(benchmark::State &state) {
+  IntroWindow window(state, false);
+  if (!window.ready)
+    return;
+  int64_t frames = 0, perRun = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    LogoIntro intro;
+    intro.setRenderer(window.renderer.get());
+    scripted(intro);
+    if (!intro.init()) {
+      state.SkipWithError("the logo's effects cannot be made");
+      return;
+    }
+    state.ResumeTiming();
+    perRun = 0;
+    do {
+      clockMs += 20;
+      perRun++;
+    } while (intro.frame() == 0);
+    frames += perRun;
+    state.PauseTiming();
+    intro.cleanup();
+    state.ResumeTiming();
+  }
+  state.counters["frames"] = static_cast<double>(perRun);
+  state.counters["seconds_at_20ms"] = static_cast<double>(perRun) * 0.020;
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LogoSequence)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
+
+// The title picture as the game plays it: clear, frame, present; the
+// resampling and tile upload (in start and the first frame) included.
+void BM_TitlePicture(benchmark::State &state) {
+  IntroWindow window(state, false);
+  if (!window.ready)
+    return;
+  int64_t frames = 0, perRun = 0;
+  for (auto _ : state) {
+    TitlePicture picture;
+    TitlePictureState title;
+    picture.setRenderer(window.renderer.get());
+    picture.setTextureBase(900);
+    picture.start(&title, 0, 0.01f, "data/pentals.png", 0);
+    perRun = 0;
+    int done = 0;
+    while (!done) {
+      window.renderer->clear();
+      done = picture.frame(&title);
+      window.renderer->present();
+      perRun++;
+    }
+    picture.freePixels(&title);
+    frames += perRun;
+  }
+  state.counters["frames"] = static_cast<double>(perRun);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TitlePicture)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
+
+// What the player waits through with the game's vertical-sync setting: the
+// logo on the monotonic clock (its first frame clamped, as at start-up),
+// then the title picture. Reported once, in seconds of each part.
+void BM_WholeIntroRealTime(benchmark::State &state) {
+  IntroWindow window(state, true);
+  if (!window.ready)
+    return;
+  using Clock = std::chrono::steady_clock;
+  double logoSeconds = 0, titleSeconds = 0;
+  int64_t logoFrames = 0, titleFrames = 0;
+  for (auto _ : state) {
+    LogoIntro intro;
+    intro.setRenderer(window.renderer.get());
+    intro.pollEvent = noEvents;
+    intro.timer.start();
+    Clock::time_point t0 = Clock::now();
+    if (intro.init())
+      for (logoFrames = 1; intro.frame() == 0; logoFrames++) {
+      }
+    intro.cleanup();
+    Clock::time_point t1 = Clock::now();
+    TitlePicture picture;
+    TitlePictureState title;
+    picture.setRenderer(window.renderer.get());
+    picture.setTextureBase(900);
+    picture.start(&title, 0, 0.01f, "data/pentals.png", 0);
+    int done = 0;
+    for (titleFrames = 0; !done; titleFrames++) {
+      window.renderer->clear();
+      done = picture.frame(&title);
+      window.renderer->present();
+    }
+    picture.freePixels(&title);
+    Clock::time_point t2 = Clock::now();
+    logoSeconds = std::chrono::duration<double>(t1 - t0).count();
+    titleSeconds = std::chrono::duration<double>(t2 - t1).count();
+  }
+  state.counters["logo_s"] = logoSeconds;
+  state.counters["logo_frames"] = static_cast<double>(logoFrames);
+  state.counters["title_s"] = titleSeconds;
+  state.counters["title_frames"] = static_cast<double>(titleFrames);
+  state.counters["total_s"] = logoSeconds + titleSeconds;
+}
+BENCHMARK(BM_WholeIntroRealTime)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+}  // namespace

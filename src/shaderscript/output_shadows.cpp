@@ -1,0 +1,79 @@
+// Vertex outputs cannot be read in any target, yet code may read one back:
+// an if/else that assigns an output in one block only keeps its value in
+// the other, and x=oPos*... reads what an earlier statement wrote. Such an
+// output is computed in a variable of its own name instead, and the
+// variable is moved to the output after the pass's last section.
+#include <string>
+
+#include "shaderscript/shader_compiler.h"
+#include "shaderscript/shader_lexer.h"
+
+using namespace shader_lexer;
+
+namespace {
+
+bool isNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// True when `name` stands as a whole name in the text, not as a selector
+// after "." or the tail of a longer name.
+bool readsName(const std::string &text, const std::string &name) {
+  for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+    bool startsName = at == 0 || (!isNameCharacter(text[at - 1]) && text[at - 1] != '.');
+    bool endsName = at + name.size() == text.size() || !isNameCharacter(text[at + name.size()]);
+    if (startsName && endsName)
+      return true;
+  }
+  return false;
+}
+
+// The part of each line that is read: after the first "=", or the whole
+// line (a macro's value line).
+bool anyLineReads(const std::string &lines, const std::string &name) {
+  size_t pos = 0;
+  std::string line;
+  while (nextWord(lines, pos, line)) {
+    size_t eq = line.find('=');
+    if (readsName(eq == std::string::npos ? line : line.substr(eq + 1), name))
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+void ShaderScriptCompiler::shadowOutputsRead(const PassSections &sections) {
+  shadowedOutputs_.clear();
+  for (const auto &pair : outputMap_) {
+    const std::string &name = pair.first;
+    bool vertexOutput = name.size() > 1 && name[0] == 'o';
+    if (!vertexOutput)
+      continue;
+    bool read = false;
+    for (int s = SECTION_INDEX_POSITION; s <= SECTION_INDEX_MAPPING4 && !read; s++)
+      read = sections.present[s] && anyLineReads(sections.text[s], name);
+    for (const ShaderMacro &m : macros_)
+      read = read || anyLineReads(m.body, name);
+    if (read)
+      shadowedOutputs_.push_back(name);
+  }
+}
+
+bool ShaderScriptCompiler::isShadowedOutput(const std::string &name) const {
+  if (inPixelShader_)
+    return false;
+  for (const std::string &s : shadowedOutputs_)
+    if (s == name)
+      return true;
+  return false;
+}
+
+void ShaderScriptCompiler::writeShadowedOutputs() {
+  for (const std::string &name : shadowedOutputs_) {
+    for (const ShaderVariable &v : variables_)
+      if (v.kind == 2 && v.name == name && v.written)
+        emit("mov", *findOutputRegister(name) + "," + v.reg);
+  }
+  shadowedOutputs_.clear();
+}

@@ -1,0 +1,442 @@
+// A whole game on the real program under an X server: the game is started
+// in a scratch folder holding a generated data set, driven with the X
+// server's synthetic mouse and keys (XTest) through the menus to a game of
+// one human and one computer player on two columns, played until the
+// results show, and quit. The totals are worked out again from the final
+// grids, the configuration written at exit must hold what the menus chose,
+// and the standard stream files must be gone. The screen is read back from
+// the X server at each stage and saved as PNG in the screenshots folder.
+//
+// Where a widget is comes from the menu script's layout (a virtual
+// 1024 x 768 screen, origin in the middle, y upwards) as the game arranges
+// it; the game runs at 1024 x 768, so the two coincide. What the game is
+// doing is read off the screen: whether the score grid shows, and whether
+// a grid cell is offered (its button is drawn over the paper in amber).
+//
+// SDL's clock runs twenty times faster in the game (a preloaded library),
+// so the computer's two-second steps take a tenth of a second; every frame
+// is still drawn and every step still taken (the dice, which take at most
+// eight physics steps a frame, then fall as fast as the frames allow).
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdio>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "render/shots/screenshot.h"
+#include "tools/data_set.h"
+#include "x_session.h"
+
+namespace {
+
+const int W = 1024, H = 768;
+const int CLOCK_FACTOR = 20;
+const int TURNS_PER_PLAYER = 26;  // two columns of thirteen cells
+
+using Clock = std::chrono::steady_clock;
+
+bool exists(const std::string &path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+// ---- Where the widgets are ------------------------------------------------
+
+using Point = ScreenPoint;
+
+Point layout(int x, int y) { return Point{W / 2 + x, H / 2 - y}; }
+
+const Point PLAY = layout(0, 125);
+const Point QUIT = layout(0, -125);
+const Point PLAYER_COUNT = layout(-230, 265);
+const Point COLUMN_COUNT = layout(270, 265);
+// With two players their slots stand at x -120 and 120 (y 130); the
+// control button is at (40, 26) in its slot.
+const Point SECOND_CONTROL = layout(120 + 40, 130 + 26);
+const Point TO_GAME = layout(330, -310);
+const Point RESULTS_OK = layout(0, -190);
+const Point YES = layout(-120, -40);
+// The table's rim below the felt: no die, no tray, no panel.
+const Point TABLE = {W / 2, H - 68};
+
+// The kind button of column k (1-based).
+Point columnKindButton(int k) { return layout(-376 + 188 * (k - 1), -182 - 48); }
+
+// The centre of a grid cell: the grid's top left corner is anchored at
+// (10, 10); the label strip is 130 wide, the cells 40 x 26 under a 30-high
+// header; the rows are the coefficient, the six faces, the upper total
+// and bonus, then the seven lower categories.
+Point gridCell(int column, int category) {
+  int row = category < 6 ? category + 1 : category + 3;
+  return Point{10 + 130 + 20 + 40 * column, 10 + 30 + 13 + 26 * row};
+}
+
+// ---- What the game shows ------------------------------------------------
+
+// The label strip of the score grid is light paper; the table's sky or
+// wood behind it are far darker.
+bool gridShown(const Shot &shot) {
+  double m[3];
+  shot.mean(25, 225, 125, 245, m);
+  return (m[0] + m[1] + m[2]) / 3 > 100;
+}
+
+// A human player's throw is seen from the orbit camera, with a strip of
+// sky along the top of the screen; every other view of the table looks down
+// on its wood. (The grid alone does not tell: it is hidden for a frame at
+// the start of the computer's turn too.) The box is clear of the turn
+// messages and the computer's sign, which stand over the top of the table.
+bool humanThrowing(const Shot &shot) {
+  double m[3];
+  shot.mean(240, 4, 460, 30, m);
+  return !gridShown(shot) && m[2] > m[0] + 10;
+}
+
+// A cell offered to the player shows its button, amber over the paper:
+// less blue for its red than the bare paper.
+bool cellOffered(const Shot &shot, Point cell) {
+  double m[3];
+  shot.mean(cell.x - 16, cell.y - 9, cell.x - 10, cell.y - 4, m);
+  return m[0] > 60 && m[2] / m[0] < 0.75;
+}
+
+// ---- The program ------------------------------------------------------------
+
+// The game's process; one that has not ended is killed when this goes.
+class GameProcess {
+public:
+  GameProcess(const std::string &dir, const std::string &resultsPath) {
+    if (pipe(terminal) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      dup2(terminal[1], 1);
+      dup2(terminal[1], 2);
+      close(terminal[0]);
+      close(terminal[1]);
+      if (chdir(dir.c_str()) != 0) _exit(97);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      setenv("LD_PRELOAD", QUORVEL_FAST_CLOCK, 1);
+      setenv("QUORVEL_CLOCK_FACTOR", std::to_string(CLOCK_FACTOR).c_str(), 1);
+      setenv("QUORVEL_RESULTS", resultsPath.c_str(), 1);
+      // Under the address sanitizer the preloaded clock comes before its
+      // runtime; and Mesa's driver, unloaded by SDL at the end, leaves
+      // blocks that read as leaks of an unknown module.
+      setenv("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0", 1);
+      // With no leak check at its exit, Mesa may draw on its own threads
+      // (the test script keeps them off for the leak check's sake).
+      unsetenv("LP_NUM_THREADS");
+      execl(QUORVEL_GAME_BINARY, QUORVEL_GAME_BINARY, static_cast<char *>(nullptr));
+      _exit(98);
+    }
+    close(terminal[1]);
+    terminal[1] = -1;
+  }
+  ~GameProcess() {
+    if (running()) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    if (terminal[0] >= 0) close(terminal[0]);
+  }
+  GameProcess(const GameProcess &) = delete;
+  GameProcess &operator=(const GameProcess &) = delete;
+
+  bool started() const { return pid > 0; }
+  bool running() {
+    if (pid <= 0 || ended) return false;
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    return !ended;
+  }
+  // Waits up to ms for the end; the exit status, or 128 + the signal.
+  int waitForEnd(int ms) {
+    for (int waited = 0; waited < ms && running(); waited += 20) pauseMs(20);
+    if (running()) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  // What reached the terminal it was started from.
+  std::string terminalText() {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(terminal[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
+    return text;
+  }
+
+private:
+  pid_t pid = -1;
+  int terminal[2] = {-1, -1};
+  int status = 0;
+  bool ended = false;
+};
+
+// ---- The results file ---------------------------------------------------
+
+struct PlayerResult {
+  int control = -1, total = -1;
+  std::vector<int> kinds;
+  std::vector<std::vector<int>> columns;  // 18 slots each
+};
+
+std::vector<PlayerResult> readResults(const std::string &path) {
+  std::vector<PlayerResult> players;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string word;
+    int index;
+    words >> word >> index;
+    if (word == "player") {
+      players.emplace_back();
+      words >> players.back().control >> players.back().total;
+    } else if (word == "column" && !players.empty()) {
+      int kind;
+      words >> kind;
+      players.back().kinds.push_back(kind);
+      std::vector<int> slots(18, -2);
+      for (int &s : slots) words >> s;
+      players.back().columns.push_back(slots);
+    }
+  }
+  return players;
+}
+
+// The upper bonus by the rules: 30, 60 or 90 from 60, 70 or 80 points.
+int bonusFor(int upper) { return upper >= 80 ? 90 : upper >= 70 ? 60 : upper >= 60 ? 30 : 0; }
+
+// Every cell of a finished column filled with a score its category can
+// give; the totals, the bonus and the coefficients as the rules make them.
+void expectColumnAddsUp(const std::vector<int> &s, const std::string &what) {
+  ASSERT_EQ(s.size(), 18u) << what;
+  int upper = 0, lower = 0;
+  for (int c = 0; c < 13; ++c) {
+    EXPECT_GE(s[size_t(c)], 0) << what << " cell " << c;
+    if (c < 6) {
+      int face = c + 1;
+      EXPECT_LE(s[size_t(c)], 5 * face) << what << " cell " << c;
+      EXPECT_EQ(s[size_t(c)] % face, 0) << what << " cell " << c;
+      upper += s[size_t(c)];
+    } else {
+      lower += s[size_t(c)];
+    }
+  }
+  EXPECT_EQ(s[15], upper) << what << " upper total";
+  EXPECT_EQ(s[13], bonusFor(upper)) << what << " bonus";
+  EXPECT_EQ(s[16], lower) << what << " lower total";
+  EXPECT_EQ(s[14], 1) << what << " coefficient (no coefficient rolls)";
+  EXPECT_EQ(s[17], 1) << what << " coefficient (no coefficient rolls)";
+}
+
+std::string readFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// ---- The test ---------------------------------------------------------------
+
+class PlayThrough : public ::testing::Test {
+protected:
+  XSession x;
+  std::string shotDir = SCREENSHOT_DIR;
+  Clock::time_point deadline;
+
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(x.usable(W, H)) << "the X server needs XTest and a 1024 x 768 screen";
+    mkdir(shotDir.c_str(), 0755);
+  }
+
+  void save(const Shot &shot, const std::string &name) {
+    EXPECT_TRUE(writeScreenshot(shotDir + "/" + name + ".png", shot.rgba, W, H)) << name;
+  }
+
+  bool late() const { return Clock::now() > deadline; }
+  static Clock::time_point after(int seconds) { return Clock::now() + std::chrono::seconds(seconds); }
+
+  // Grabs the screen every 100 ms until ready holds, up to ms; on time out
+  // the last screen is saved under the name of what was awaited.
+  template <class Ready> bool waitFor(const char *what, int ms, Ready ready, Shot &shot) {
+    Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+    do {
+      shot = x.grab(W, H);
+      if (ready(shot)) return true;
+      pauseMs(100);
+    } while (Clock::now() < until);
+    save(shot, std::string("timed_out_") + what);
+    ADD_FAILURE() << "timed out waiting for " << what;
+    return false;
+  }
+};
+
+TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
+  ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
+  std::string dir = dataDir() + "/..";
+  std::string results = dir + "/results.txt";
+  // Settings the menus must change: one player, one column of the first
+  // kind, the second player human.
+  std::ofstream(dataDir() + "/config.ini")
+      << "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n*SOUND 1\n*NBPLAYER 1\n*NBCOLUMN 1\n"
+         "*IDCOL1 0\n*IDCOL2 0\n*CTRL_1 0\n*CTRL_2 0\n";
+  // Each stage has its own limit, well above what it takes on a loaded
+  // machine under the sanitizers; the whole run stays under the test's own
+  // time limit.
+  deadline = after(540);
+  GameProcess game(dir, results);
+  ASSERT_TRUE(game.started());
+  Shot shot;
+
+  // A key shortens the logo, a click skips the title picture; then the
+  // main menu shows. The logo's frames are many and slow under the
+  // sanitizers.
+  ASSERT_TRUE(waitFor("the main menu", 180000, [&](const Shot &s) {
+    if (s.woodAt({PLAY.x - 110, PLAY.y}) && s.woodAt({QUIT.x - 110, QUIT.y})) return true;
+    x.key(XK_space);
+    x.click({20, 20});
+    return false;
+  }, shot));
+  pauseMs(300);
+  save(x.grab(W, H), "menu_main");
+
+  // New game: two players, two columns, the second player the computer,
+  // column 1 top-down (two steps from first throw), column 2 free (four).
+  x.click(PLAY);
+  ASSERT_TRUE(waitFor("the new-game menu", 5000, [&](const Shot &s) {
+    return s.woodAt({TO_GAME.x - 80, TO_GAME.y});
+  }, shot));
+  std::vector<Point> choices = {PLAYER_COUNT, COLUMN_COUNT, SECOND_CONTROL};
+  for (int i = 0; i < 2; ++i) choices.push_back(columnKindButton(1));
+  for (int i = 0; i < 4; ++i) choices.push_back(columnKindButton(2));
+  for (Point p : choices) {
+    x.click(p);
+    pauseMs(250);
+  }
+  x.click({W / 2, 480});  // off every button, so none is drawn grown
+  pauseMs(300);
+  save(x.grab(W, H), "menu_new_game");
+  x.click(TO_GAME);
+
+  // The human's turns: a click on the table releases the dice and, once
+  // they lie still, reads them; the view then looks down on the table and
+  // the grid offers its cells. The
+  // human fills column 1 top-down and column 2 in the same order, one cell
+  // a turn after the first throw; the next click passes the turn, and the
+  // clicks that follow while the computer plays do nothing.
+  bool throwSaved = false, choosingSaved = false;
+  Clock::time_point firstTurn = Clock::now();
+  for (int turn = 0; turn < TURNS_PER_PLAYER && !late(); ++turn) {
+    bool sawThrow = false;
+    bool released = false;
+    Clock::time_point turnEnd = after(40);
+    while (!late() && Clock::now() < turnEnd) {
+      shot = x.grab(W, H);
+      if (humanThrowing(shot)) sawThrow = true;
+      else if (sawThrow && gridShown(shot)) break;
+      x.click(TABLE);
+      if (sawThrow && !released) {
+        released = true;
+        if (!throwSaved) {
+          pauseMs(150);
+          save(x.grab(W, H), "throw");
+          throwSaved = true;
+        }
+      }
+      pauseMs(120);
+    }
+    if (late() || Clock::now() >= turnEnd) save(x.grab(W, H), "failed_turn_" + std::to_string(turn));
+    ASSERT_FALSE(late() || Clock::now() >= turnEnd) << "turn " << turn << ": the dice were never read";
+    int column = turn % 2, category = turn / 2;
+    Point cell = gridCell(column, category);
+    pauseMs(100);
+    shot = x.grab(W, H);
+    if (!choosingSaved) {
+      save(shot, "choosing");
+      choosingSaved = true;
+      // The five dice lie on the felt in the view from above.
+      EXPECT_GT(shot.whitePixels(330, 100, 900, 680), 300) << "no dice seen on the table";
+    }
+    if (!cellOffered(shot, cell)) save(shot, "failed_turn_" + std::to_string(turn));
+    ASSERT_TRUE(cellOffered(shot, cell)) << "turn " << turn << ": cell " << column + 1 << "/"
+                                        << category << " is not offered";
+    // One click: a second one after the cell took it would pass the turn.
+    // Only when the cell is still offered long after is the click taken for
+    // lost and given again.
+    bool scored = false;
+    for (int attempt = 0; attempt < 2 && !scored; ++attempt) {
+      x.click(cell);
+      Clock::time_point given = after(6);
+      while (!scored && Clock::now() < given) {
+        pauseMs(100);
+        scored = !cellOffered(x.grab(W, H), cell);
+      }
+    }
+    if (!scored) save(x.grab(W, H), "failed_turn_" + std::to_string(turn));
+    ASSERT_TRUE(scored) << "turn " << turn << ": the click on the cell was not taken";
+  }
+  ASSERT_FALSE(late()) << "the game took too long";
+  double turnSeconds = std::chrono::duration<double>(Clock::now() - firstTurn).count() / TURNS_PER_PLAYER;
+  RecordProperty("seconds_per_round", std::to_string(turnSeconds));
+  std::printf("a round (the human's turn and the computer's) took %.1f s on average\n", turnSeconds);
+
+  // After the computer's last turn the results show.
+  Clock::time_point resultsDue = after(40);
+  while (!exists(results) && Clock::now() < resultsDue) {
+    x.click(TABLE);
+    pauseMs(300);
+  }
+  ASSERT_TRUE(exists(results)) << "the results never showed";
+  pauseMs(500);
+  save(x.grab(W, H), "results");
+
+  // Quit: back to the main menu, Quit, Yes.
+  x.click(RESULTS_OK);
+  ASSERT_TRUE(waitFor("the main menu after the results", 5000, [&](const Shot &s) {
+    return s.woodAt({QUIT.x - 110, QUIT.y});
+  }, shot));
+  x.click(QUIT);
+  pauseMs(500);
+  x.click(YES);
+  int status = game.waitForEnd(20000);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(game.terminalText(), "");
+
+  // The totals, worked out again from the grids.
+  std::vector<PlayerResult> players = readResults(results);
+  ASSERT_EQ(players.size(), 2u) << readFile(results);
+  EXPECT_EQ(players[0].control, 0);
+  EXPECT_EQ(players[1].control, 1);
+  for (size_t p = 0; p < players.size(); ++p) {
+    ASSERT_EQ(players[p].columns.size(), 2u);
+    EXPECT_EQ(players[p].kinds, (std::vector<int>{2, 4}));
+    int total = 0;
+    for (size_t c = 0; c < 2; ++c) {
+      const std::vector<int> &s = players[p].columns[c];
+      expectColumnAddsUp(s, "player " + std::to_string(p + 1) + " column " + std::to_string(c + 1));
+      total += (s[15] + s[13] + s[16]) * s[14];
+    }
+    EXPECT_EQ(players[p].total, total) << "player " << p + 1;
+  }
+
+  // The settings chosen in the menus were written back at exit.
+  std::string config = readFile(dataDir() + "/config.ini");
+  for (const char *line : {"*SCREEN_X 1024\n", "*SCREEN_Y 768\n", "*MUSIC 0\n", "*SOUND 1\n",
+                           "*NBPLAYER 2\n", "*COEFF 0\n", "*NBCOLUMN 2\n", "*IDCOL1 2\n",
+                           "*IDCOL2 4\n", "*CTRL_1 0\n", "*CTRL_2 1\n"})
+    EXPECT_NE(config.find(line), std::string::npos) << line << " not in\n" << config;
+  // Nothing was printed: the stream files are gone.
+  EXPECT_FALSE(exists(dir + "/stdout.txt")) << readFile(dir + "/stdout.txt");
+  EXPECT_FALSE(exists(dir + "/stderr.txt")) << readFile(dir + "/stderr.txt");
+}
+
+}  // namespace

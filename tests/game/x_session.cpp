@@ -1,0 +1,109 @@
+#include "x_session.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <thread>
+
+void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void Shot::mean(int x0, int y0, int x1, int y1, double out[3]) const {
+  out[0] = out[1] = out[2] = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      for (int c = 0; c < 3; ++c) out[c] += at(x, y)[c];
+  for (int c = 0; c < 3; ++c) out[c] /= double((x1 - x0) * (y1 - y0));
+}
+
+bool Shot::woodAt(ScreenPoint p) const {
+  double m[3];
+  mean(p.x - 3, p.y - 3, p.x + 3, p.y + 3, m);
+  return m[0] > m[2] + 30 && m[0] > m[1];
+}
+
+int Shot::whitePixels(int x0, int y0, int x1, int y1) const {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t *p = at(x, y);
+      if (p[0] > 200 && p[1] > 200 && p[2] > 190) ++n;
+    }
+  return n;
+}
+
+XSession::XSession() : display(XOpenDisplay(nullptr)) {}
+
+XSession::~XSession() {
+  if (display != nullptr) XCloseDisplay(display);
+}
+
+bool XSession::usable(int width, int height) const {
+  int event, error, major, minor;
+  return display != nullptr && XTestQueryExtension(display, &event, &error, &major, &minor) &&
+         DisplayWidth(display, DefaultScreen(display)) >= width &&
+         DisplayHeight(display, DefaultScreen(display)) >= height;
+}
+
+void XSession::click(ScreenPoint p, int button) {
+  XTestFakeMotionEvent(display, -1, p.x, p.y, CurrentTime);
+  XFlush(display);
+  pauseMs(40);
+  XTestFakeButtonEvent(display, static_cast<unsigned>(button), True, CurrentTime);
+  XFlush(display);
+  pauseMs(40);
+  XTestFakeButtonEvent(display, static_cast<unsigned>(button), False, CurrentTime);
+  XFlush(display);
+}
+
+void XSession::key(unsigned long keySymbol) {
+  KeyCode code = XKeysymToKeycode(display, keySymbol);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XFlush(display);
+  pauseMs(30);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XFlush(display);
+}
+
+namespace {
+
+int shiftOf(unsigned long mask) {
+  int shift = 0;
+  while (mask != 0 && ((mask >> shift) & 1) == 0) ++shift;
+  return shift;
+}
+
+uint8_t channel(unsigned long pixel, unsigned long mask, int shift) {
+  if (mask == 0) return 0;
+  return static_cast<uint8_t>(((pixel & mask) >> shift) * 255 / (mask >> shift));
+}
+
+}  // namespace
+
+Shot XSession::grab(int width, int height) {
+  Shot shot;
+  shot.width = width;
+  shot.height = height;
+  shot.rgba.assign(size_t(width) * size_t(height) * 4, 0);
+  XImage *image = XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) return shot;
+  int shifts[3] = {shiftOf(image->red_mask), shiftOf(image->green_mask), shiftOf(image->blue_mask)};
+  // The usual 24-bit layout is read straight from the rows.
+  bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      unsigned long pixel =
+          direct ? *reinterpret_cast<const uint32_t *>(image->data + y * image->bytes_per_line + x * 4)
+                 : XGetPixel(image, x, y);
+      uint8_t *out = &shot.rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+      out[0] = channel(pixel, image->red_mask, shifts[0]);
+      out[1] = channel(pixel, image->green_mask, shifts[1]);
+      out[2] = channel(pixel, image->blue_mask, shifts[2]);
+      out[3] = 255;
+    }
+  XDestroyImage(image);
+  return shot;
+}

@@ -1,0 +1,55 @@
+// The X server the game's window is on, as a test sees it: synthetic
+// mouse clicks and keys through its XTest extension, and the screen read
+// back as RGBA rows.
+#ifndef QUORVEL_TESTS_GAME_X_SESSION_H
+#define QUORVEL_TESTS_GAME_X_SESSION_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+void pauseMs(int ms);
+
+struct ScreenPoint {
+  int x, y;
+};
+
+// The screen at one moment, top row first.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+
+  const uint8_t *at(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
+  // Mean of each channel over the box [x0, x1) x [y0, y1).
+  void mean(int x0, int y0, int x1, int y1, double out[3]) const;
+  // The wood of a plate around p: reddish brown, red well above blue.
+  bool woodAt(ScreenPoint p) const;
+  // Near-white pixels (dice, light text) inside the box.
+  int whitePixels(int x0, int y0, int x1, int y1) const;
+};
+
+class XSession {
+public:
+  // Opens the display of DISPLAY.
+  XSession();
+  ~XSession();
+  XSession(const XSession &) = delete;
+  XSession &operator=(const XSession &) = delete;
+
+  // Open, with XTest, and a screen of at least width x height.
+  bool usable(int width, int height) const;
+  // The pointer moves to p first, so the widget under it has seen the
+  // mouse come over it when the button goes down.
+  void click(ScreenPoint p, int button = 1);
+  // Presses and releases the key of an X key symbol.
+  void key(unsigned long keySymbol);
+  // The top left width x height of the screen.
+  Shot grab(int width, int height);
+
+private:
+  Display *display;
+};
+
+#endif

@@ -1,0 +1,400 @@
+// The start-up intro drawn by OpenGL at 800 x 600 under an X server, with
+// the intro's images written by the data generator and the scripted clock
+// of the sequence tests (20 ms a frame), so every frame is the same each
+// run. Frames at the start, middle and fade of the logo and of the title
+// picture are checked by pixel regions and saved to build/screenshots/
+// (intro_*.png) to be looked at.
+#include "intro/logo_intro.h"
+#include "intro/logo_tubes.h"
+#include "intro/title_picture.h"
+#include "render/gfx/gl/gfx_gl_platform.h"
+#include "render/image/png_decode.h"
+#include "render/renderer.h"
+#include "render/shots/screenshot.h"
+
+#include "gen/images.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int W = 800, H = 600;
+// One step of a 5-bit channel: the game asks for a 16-bit screen, and the
+// tiles are 16-bit textures.
+const int kDepthStep = 9;
+
+int64_t clockMs = 0;
+int64_t scriptedClock() { return clockMs; }
+int noEvents(SDL_Event *) { return 0; }
+
+// The intro's images in a scratch folder (<folder>/data/...), written once
+// and removed when the program ends.
+struct ScratchFolder {
+  std::string path;
+  ~ScratchFolder() {
+    if (path.rfind("/tmp/quorvel_intro_", 0) == 0)
+      std::system(("rm -rf " + path).c_str());
+  }
+} scratch;
+
+const std::string &imageFolder() {
+  static const std::string folder = [] {
+    char base[] = "/tmp/quorvel_intro_XXXXXX";
+    if (!mkdtemp(base))
+      return std::string();
+    scratch.path = base;
+    std::string dir = std::string(base) + "/data";
+    if (mkdir(dir.c_str(), 0755) != 0 || mkdir((dir + "/logo").c_str(), 0755) != 0 || !writeImages(dir))
+      return std::string();
+    return std::string(base);
+  }();
+  return folder;
+}
+
+struct Picture {
+  std::vector<uint8_t> rgba;  // top row first
+
+  const uint8_t *at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * W + x) * 4]; }
+  float luma(int x, int y) const {
+    const uint8_t *p = at(x, y);
+    return (p[0] + p[1] + p[2]) / 3.0f;
+  }
+  // Mean of each channel over a rectangle of pixels.
+  void mean(int x0, int y0, int x1, int y1, float out[3]) const {
+    double s[3] = {0, 0, 0};
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+      for (int x = x0; x < x1; x++, n++)
+        for (int k = 0; k < 3; k++)
+          s[k] += at(x, y)[k];
+    for (int k = 0; k < 3; k++)
+      out[k] = static_cast<float>(s[k] / n);
+  }
+};
+
+class IntroScreens : public ::testing::Test {
+protected:
+  std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(false);
+  Renderer *renderer = nullptr;
+  std::string cwd;
+
+  // The renderer as the game sets it up before the intro, working in the
+  // folder that holds the intro's images.
+  void SetUp() override {
+    if (!std::getenv("DISPLAY"))
+      GTEST_SKIP() << "no X display";
+    ASSERT_FALSE(imageFolder().empty()) << "the intro's images were not written";
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    cwd = here;
+    renderer = new Renderer(platform.get());
+    renderer->stencilEnabled = 0;
+    renderer->setState(STATE_RENDER_TARGETS, 0);
+    renderer->setState(STATE_HARDWARE_VP, 0);
+    if (renderer->setVideoMode(W, H, 1) == 0) {
+      ASSERT_EQ(renderer->setVideoMode(W, H, 2), 1);
+    }
+    renderer->setupViewportMatrix();
+    renderer->focalLength = 768.0f;
+    renderer->nearPlane = 0.1f;
+    renderer->farPlane = 50.0f;
+    ASSERT_EQ(chdir(imageFolder().c_str()), 0);
+  }
+
+  void TearDown() override {
+    if (!cwd.empty()) {
+      EXPECT_EQ(chdir(cwd.c_str()), 0);
+    }
+    if (renderer) {
+      renderer->releaseAll();
+      delete renderer;
+    }
+    platform->closeWindow();
+  }
+
+  // The frame just presented. Mesa's software driver keeps the back
+  // buffer through the swap (it copies it to the window), so it still
+  // holds the frame; reading the window itself gives nothing under Xvfb.
+  Picture shown() {
+    Picture p;
+    p.rgba = readBackBuffer(W, H);
+    return p;
+  }
+
+  void save(const Picture &p, const std::string &name) {
+    mkdir((cwd + "/build").c_str(), 0755);
+    mkdir((cwd + "/build/screenshots").c_str(), 0755);
+    EXPECT_TRUE(writeScreenshot(cwd + "/build/screenshots/" + name + ".png", p.rgba, W, H)) << name;
+  }
+};
+
+// The pixel a world point is drawn at with the view and projection the
+// last frame was drawn with.
+std::pair<float, float> toPixel(GfxDevice *device, Vector3 p) {
+  GfxMatrix view, proj;
+  device->getTransform(GFX_TS_VIEW, &view);
+  device->getTransform(GFX_TS_PROJECTION, &proj);
+  float v[4], c[4];
+  const float in[4] = {p.x, p.y, p.z, 1};
+  for (int j = 0; j < 4; j++) {
+    v[j] = 0;
+    for (int k = 0; k < 4; k++)
+      v[j] += in[k] * view.m[k * 4 + j];
+  }
+  for (int j = 0; j < 4; j++) {
+    c[j] = 0;
+    for (int k = 0; k < 4; k++)
+      c[j] += v[k] * proj.m[k * 4 + j];
+  }
+  return {(c[0] / c[3] + 1) * W / 2, (1 - c[1] / c[3]) * H / 2};
+}
+
+// Where the logo's tube vertices that face the eye land on the screen.
+std::vector<std::pair<int, int>> tubePixels(LogoIntro &intro, GfxDevice *device) {
+  Matrix4 world;
+  world.rotateEuler(0.0f, intro.animation.angle, 0.0f);
+  const Vector3 eye(0.0f, 0.0f, intro.animation.eyeZ);
+  std::vector<std::pair<int, int>> out;
+  for (int i = 0; i < intro.tube->vertexCount; i++) {
+    Vector3 p = intro.tube->vertices[i].position * world;
+    Vector3 n = intro.tube->vertices[i].position + intro.tube->vertices[i].normal;
+    n = n * world - p;
+    if (n.dot(eye - p) <= 0.0f)
+      continue;
+    auto [fx, fy] = toPixel(device, p);
+    int x = static_cast<int>(fx), y = static_cast<int>(fy);
+    if (x >= 2 && y >= 2 && x < W - 2 && y < H - 2)
+      out.emplace_back(x, y);
+  }
+  return out;
+}
+
+// Mean brightness at the tube pixels (3 x 3 around each) and over the
+// pixels farther than 24 pixels from every one of them.
+void tubeAndBackground(const Picture &p, const std::vector<std::pair<int, int>> &tube, float *onTube,
+                       float *background) {
+  std::vector<uint8_t> near(static_cast<size_t>(W) * H, 0);
+  double sum = 0;
+  int n = 0;
+  for (auto [x, y] : tube) {
+    for (int dy = -1; dy <= 1; dy++)
+      for (int dx = -1; dx <= 1; dx++, n++)
+        sum += p.luma(x + dx, y + dy);
+    for (int dy = -24; dy <= 24; dy++)
+      for (int dx = -24; dx <= 24; dx++) {
+        int xx = x + dx, yy = y + dy;
+        if (xx >= 0 && yy >= 0 && xx < W && yy < H)
+          near[static_cast<size_t>(yy) * W + xx] = 1;
+      }
+  }
+  *onTube = n ? static_cast<float>(sum / n) : -1.0f;
+  double bg = 0;
+  int m = 0;
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++)
+      if (!near[static_cast<size_t>(y) * W + x]) {
+        bg += p.luma(x, y);
+        m++;
+      }
+  *background = m ? static_cast<float>(bg / m) : -1.0f;
+}
+
+// The logo: the near glow over everything at the start; half-way the
+// tubes bright with light shafts streaming from them; at the end of the
+// turn the tubes alone on black but for the stars; the fade darkens the
+// tube pixels by fade / 256; the last frame is black.
+TEST_F(IntroScreens, LogoStartMiddleAndFade) {
+  LogoIntro intro;
+  intro.setRenderer(renderer);
+  intro.timer.counter = scriptedClock;
+  intro.timer.frequency = 1000;
+  intro.pollEvent = noEvents;
+  clockMs = 0;
+  intro.timer.start();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(intro.init());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "every image and script loads";
+  for (int t = 0; t < LOGO_TEXTURE_COUNT; t++)
+    EXPECT_NE(intro.textures[t], -1) << kLogoTexturePaths[t];
+
+  // Frames of 200 ms (the longest the clock gives) and 20 ms, so that
+  // each picture is taken at an exact point of the sequence: the turn of
+  // 720 degrees takes 5760 ms (one degree per 8 ms), the fade of 256
+  // takes 2560 ms.
+  int64_t elapsed = 0;
+  bool finished = false;
+  auto playUntil = [&](int64_t until) {
+    while (elapsed < until && !finished) {
+      int64_t step = until - elapsed >= 200 ? 200 : 20;
+      clockMs += step;
+      elapsed += step;
+      finished = intro.frame() != 0;
+    }
+  };
+
+  // The near glow fills the screen: a disc of radius 5 x intensity at
+  // z = 0.5, its colour and alpha falling linearly from (I, I / 2) at its
+  // centre to 0 at its rim, added as colour x alpha.
+  playUntil(20);
+  {
+    Picture p = shown();
+    save(p, "intro_logo_start");
+    const float I = intro.animation.intensity, distance = 0.5f - intro.animation.eyeZ;
+    struct Spot {
+      int x, y;
+    };
+    for (Spot s : {Spot{400, 300}, Spot{20, 20}, Spot{780, 580}, Spot{600, 100}, Spot{400, 560}}) {
+      float r = std::hypot(s.x - 400.0f, s.y - 300.0f) / intro.renderer->focalLength * distance;
+      float f = 1.0f - r / (5.0f * I);
+      float rgb[3];
+      p.mean(s.x - 12, s.y - 12, s.x + 12, s.y + 12, rgb);
+      for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(rgb[k], 255.0f * I * f * (I / 2) * f, 8.0f) << "glow at " << s.x << "," << s.y;
+    }
+  }
+
+  float tubeAtTurnEnd = 0;
+  for (int64_t at : {2880, 5760}) {
+    playUntil(at);
+    const bool middle = at == 2880;
+    EXPECT_EQ(intro.animation.angle, middle ? 360.0f : 0.0f);
+    Picture p = shown();
+    save(p, middle ? "intro_logo_middle" : "intro_logo_turned");
+    float onTube, background;
+    tubeAndBackground(p, tubePixels(intro, renderer->device), &onTube, &background);
+    EXPECT_GT(onTube, 60.0f) << "at " << at << " ms the tubes are bright";
+    if (middle) {
+      EXPECT_GT(background, 40.0f) << "light shafts stream out from the logo";
+    } else {
+      EXPECT_GT(onTube, 3.0f * background) << "the tubes alone on a dark ground";
+      EXPECT_LT(background, 12.0f) << "nothing but stars around the logo";
+      tubeAtTurnEnd = onTube;
+      // Unturned, the logo is seen as its table of points draws it: x to
+      // the right and y downwards (the pentagon's apex, at y = -0.645,
+      // points up). Its tube pixels being bright, the picture follows.
+      EXPECT_GT(toPixel(renderer->device, Vector3(1, 0, 0)).first, toPixel(renderer->device, Vector3(-1, 0, 0)).first);
+      EXPECT_GT(toPixel(renderer->device, Vector3(0, 1, 0)).second, toPixel(renderer->device, Vector3(0, -1, 0)).second);
+      EXPECT_LT(toPixel(renderer->device, Vector3(0, -0.645258f, 0)).second, H / 2.0f);
+    }
+  }
+
+  playUntil(5760 + 1280);
+  {
+    EXPECT_EQ(intro.animation.fade, 128.0f);
+    Picture p = shown();
+    save(p, "intro_logo_fade");
+    float onTube, background;
+    tubeAndBackground(p, tubePixels(intro, renderer->device), &onTube, &background);
+    EXPECT_NEAR(onTube / tubeAtTurnEnd, 0.5f, 0.08f) << "half-way through the fade";
+  }
+
+  // The frame that finds the fade at 0 reports the end.
+  playUntil(5760 + 2560);
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(intro.animation.fade, 0.0f);
+  playUntil(5760 + 2580);
+  EXPECT_TRUE(finished);
+  Picture last = shown();
+  save(last, "intro_logo_end");
+  int brightest = 0;
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++)
+      brightest = std::max(brightest, static_cast<int>(last.luma(x, y)));
+  EXPECT_LE(brightest, 2) << "the last frame is black";
+  intro.cleanup();
+}
+
+// The title picture as the game plays it (clear, frame, present): black at
+// the first frame, the picture itself at full opacity, and at alpha a on
+// the way in and out the picture drawn with colour a and blended by a, a
+// x a of it on black; black again at the end.
+TEST_F(IntroScreens, TitlePictureFadesFromBlackAndBack) {
+  PngImage source;
+  ASSERT_EQ(loadPng("data/pentals.png", &source, 0), 0);
+  ASSERT_EQ(source.width, 800);
+  ASSERT_EQ(source.height, 600);
+  TitlePicture picture;
+  TitlePictureState state;
+  picture.setRenderer(renderer);
+  picture.setTextureBase(900);
+  picture.start(&state, 0, 0.01f, "data/pentals.png", 0);
+  // Regions of the picture (tile corners included: tiles 256 wide).
+  struct Region {
+    int x0, y0, x1, y1;
+  };
+  const Region regions[] = {{0, 0, 800, 600},     {100, 100, 200, 180}, {240, 240, 272, 272},
+                            {500, 300, 700, 420}, {740, 500, 800, 600}, {360, 20, 440, 120}};
+  auto sourceMean = [&](const Region &r, float out[3]) {
+    double s[3] = {0, 0, 0};
+    for (int y = r.y0; y < r.y1; y++)
+      for (int x = r.x0; x < r.x1; x++)
+        for (int k = 0; k < 3; k++)
+          s[k] += source.pixels[(static_cast<size_t>(y) * 800 + x) * 4 + k];
+    for (int k = 0; k < 3; k++)
+      out[k] = static_cast<float>(s[k] / ((r.x1 - r.x0) * (r.y1 - r.y0)));
+  };
+  int done = 0, frame = 0;
+  while (!done && frame < 1000) {
+    const float t = state.t;
+    renderer->clear();
+    done = picture.frame(&state);
+    if (done)
+      picture.freePixels(&state);
+    renderer->present();
+    frame++;
+    const char *name = frame == 1 ? "intro_title_start"
+                       : frame == 51 ? "intro_title_fade_in"
+                       : frame == 151 ? "intro_title_full"
+                       : frame == 251 ? "intro_title_fade_out"
+                       : frame == 301 ? "intro_title_end"
+                                      : nullptr;
+    if (!name)
+      continue;
+    Picture p = shown();
+    save(p, name);
+    const float alpha = t <= 1 ? t : t <= 2 ? 1 : 3 - t;
+    if (frame == 151) {
+      // At the picture's own size the resampling is the identity: every
+      // pixel is the file's, up to the colour depth, and none is flipped.
+      int worst = 0;
+      for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++)
+          for (int k = 0; k < 3; k++) {
+            // Pixel centres at whole coordinates sample the tile half a
+            // texel up and left: each pixel lies within its 2 x 2
+            // neighbourhood of the file, widened by the colour depth.
+            int lo = 255, hi = 0;
+            for (int dy = -1; dy <= 0; dy++)
+              for (int dx = -1; dx <= 0; dx++) {
+                int sx = std::max(0, x + dx), sy = std::max(0, y + dy);
+                int v = source.pixels[(static_cast<size_t>(sy) * 800 + sx) * 4 + k];
+                lo = std::min(lo, v), hi = std::max(hi, v);
+              }
+            int v = p.at(x, y)[k];
+            worst = std::max(worst, std::max(lo - v, v - hi));
+          }
+      EXPECT_LE(worst, kDepthStep) << "the full picture is the file, unmoved and unflipped";
+    }
+    for (const Region &r : regions) {
+      float want[3], got[3];
+      sourceMean(r, want);
+      p.mean(r.x0, r.y0, r.x1, r.y1, got);
+      for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(got[k], want[k] * alpha * alpha, kDepthStep)
+            << name << " (alpha " << alpha << ") region " << r.x0 << "," << r.y0 << " channel " << k;
+    }
+  }
+  EXPECT_EQ(frame, 301);
+  std::free(source.pixels);
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// The assembled game on the generated data set, drawn by OpenGL under an X
+// server: a human throw seen by the orbit camera, the dice at rest seen
+// from above while the player chooses, the cursor over the table, and the
+// rules screen. Each picture is saved (screen_<name>.png in the test's
+// build folder) to be looked at; the checks read the same pixels.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "render/shots/screenshot.h"
+#include "data_set.h"
+#include "game/game_runtime.h"
+
+namespace {
+
+struct Shot {
+  std::vector<uint8_t> rgba;
+  int width = 0, height = 0;
+  const uint8_t *at(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
+};
+
+// Pixels of the die's ivory: bright and nearly grey (the felt is green, the
+// wood brown, the sky blue).
+bool ivory(const uint8_t *p) {
+  int lo = std::min(p[0], std::min(p[1], p[2])), hi = std::max(p[0], std::max(p[1], p[2]));
+  return lo > 150 && hi - lo < 60;
+}
+
+// Ivory pixels on the table, outside the score grid (top left) and the
+// player's panel (top right), whose pale parts would count too.
+int ivoryPixelsOnTable(const Shot &s) {
+  int n = 0;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) {
+      float fx = float(x) / float(s.width), fy = float(y) / float(s.height);
+      if ((fx < 0.22f && fy < 0.72f) || (fx > 0.83f && fy < 0.45f)) continue;
+      n += ivory(s.at(x, y)) ? 1 : 0;
+    }
+  return n;
+}
+
+// The pixels five dice cover when each shows a square of side at least
+// fraction x the screen height, allowing half of it for pips and shade.
+int fiveDiceOf(const Shot &s, float fraction) {
+  float side = fraction * float(s.height);
+  return static_cast<int>(5 * side * side * 0.5f);
+}
+
+// Mesa's software driver keeps a few blocks in its own globals until the
+// process ends; when SDL unloads it at its end those blocks would be
+// reported as leaks of an unknown module. Held loaded, they are seen as
+// what they are: the driver's.
+void keepGlDriverLoaded() {
+  static void *driver = dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+  (void)driver;
+}
+
+class GameScreens : public ::testing::Test {
+protected:
+  std::string home, config;
+
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    keepGlDriverLoaded();
+    ASSERT_FALSE(dataDir().empty());
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    home = cwd;
+    ASSERT_EQ(chdir((dataDir() + "/..").c_str()), 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  void TearDown() override {
+    if (!config.empty()) std::remove(config.c_str());
+    if (!home.empty() && chdir(home.c_str()) != 0) ADD_FAILURE();
+  }
+
+  // One human player with one column at width x height, music off.
+  void writeConfig(int width, int height) {
+    config = "/tmp/quorvel_table_config_" + std::to_string(getpid()) + ".ini";
+    FILE *f = std::fopen(config.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "*SCREEN_X %d\n*SCREEN_Y %d\n*MUSIC 0\n*SOUND 0\n*NBPLAYER 1\n*NBCOLUMN 1\n", width, height);
+    std::fclose(f);
+  }
+
+  static Shot shoot(GameApp &game, GameRuntime &runtime, const std::string &name) {
+    game.renderFrame();
+    Shot s;
+    EXPECT_TRUE(runtime.screenSize(s.width, s.height));
+    s.rgba = readBackBuffer(s.width, s.height);
+    writeScreenshot(std::string(SHOT_DIR) + "/screen_" + name + ".png", s.rgba, s.width, s.height);
+    return s;
+  }
+
+  // A left click at a fraction of the screen, as SDL gives it, followed by
+  // the frames that let the menus react.
+  static void click(GameApp &game, GameRuntime &runtime, float fx, float fy) {
+    int w = 0, h = 0;
+    runtime.screenSize(w, h);
+    Uint16 x = static_cast<Uint16>(fx * w), y = static_cast<Uint16>(fy * h);
+    SDL_Event e = {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+    runFrames(game, 3);
+    for (Uint8 type : {Uint8(SDL_MOUSEBUTTONDOWN), Uint8(SDL_MOUSEBUTTONUP)}) {
+      e = {};
+      e.type = type;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+      SDL_PushEvent(&e);
+      runFrames(game, 3);
+    }
+  }
+
+  static void runFrames(GameApp &game, int frames) {
+    for (int f = 0; f < frames; ++f) {
+      game.updateFrame();
+      game.renderFrame();
+    }
+  }
+
+  // Frames until the dice lie still and a click reads them; false after
+  // 30 s of wall-clock time.
+  static bool playUntilChoosing(GameApp &game) {
+    auto start = std::chrono::steady_clock::now();
+    while (game.turnPhase == ROLLING) {
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) return false;
+      game.updateFrame();
+      game.renderFrame();
+      game.onGameClick();
+    }
+    return true;
+  }
+};
+
+// The throw and the choosing view at the smallest and a large screen: the
+// dice in the hand are seen by the orbit camera, and once at rest from
+// above, each big enough to read its face.
+TEST_F(GameScreens, DiceAreSeenClearlyInBothViews) {
+  struct Size {
+    int width, height;
+  };
+  for (Size size : {Size{800, 600}, Size{1280, 1024}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    writeConfig(size.width, size.height);
+    testing::internal::CaptureStderr();
+    {
+      GameApp game(config.c_str());
+      GameRuntime runtime(game);
+      runtime.playsIntro = false;
+      game.init();
+      ASSERT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
+      std::string tag = std::to_string(size.width);
+      // Play, then to the game with the settings as they are.
+      click(game, runtime, 0.5f, 260.0f / 768);
+      shoot(game, runtime, "players_" + tag);
+      click(game, runtime, 842.0f / 1024, 694.0f / 768);
+      ASSERT_EQ(game.appState, GAME);
+      Shot hand = shoot(game, runtime, "hand_" + tag);
+      game.onGameClick();  // the dice fall
+      for (int f = 0; f < 8; ++f) game.updateFrame();
+      Shot falling = shoot(game, runtime, "throw_" + tag);
+      ASSERT_TRUE(playUntilChoosing(game));
+      Shot choosing = shoot(game, runtime, "choosing_" + tag);
+      game.shutdown();
+
+      // In the hand and falling the dice are about 0.27 from the eye; at
+      // rest, seen from above, a die is 0.01 of the 0.35-high view.
+      EXPECT_GT(ivoryPixelsOnTable(hand), fiveDiceOf(hand, 0.03f));
+      EXPECT_GT(ivoryPixelsOnTable(falling), fiveDiceOf(falling, 0.03f));
+      EXPECT_GT(ivoryPixelsOnTable(choosing), fiveDiceOf(choosing, 0.02f));
+
+      // The cursor's square is transparent beside the arrow: its top right
+      // corner shows the table as the pixels just right of the square do.
+      const int x = game.mouseX, y = game.mouseY;
+      ASSERT_LT(x + 30, choosing.width);
+      const uint8_t *inside = choosing.at(x + 22, y + 3), *outside = choosing.at(x + 29, y + 3);
+      EXPECT_GT(inside[0] + inside[1] + inside[2], 60) << "black square around the cursor";
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(inside[c], outside[c], 40) << c;
+    }
+    testing::internal::GetCapturedStderr();
+  }
+}
+
+// The rules screen from the main menu: the generated rules in the game's
+// italic font, in the band between the margins. The text is drawn in the
+// atlas's dark grey, told from the coloured sky by having no hue.
+TEST_F(GameScreens, RulesAreDrawnInTheirBand) {
+  writeConfig(800, 600);
+  testing::internal::CaptureStderr();
+  {
+    GameApp game(config.c_str());
+    GameRuntime runtime(game);
+    runtime.playsIntro = false;
+    game.init();
+    ASSERT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
+    ASSERT_GT(game.rulesLineCount, 20);
+    click(game, runtime, 0.5f, 360.0f / 768);  // Rules
+    ASSERT_EQ(game.appState, RULES);
+    Shot rules = shoot(game, runtime, "rules");
+    game.shutdown();
+    auto grey = [&](int top, int bottom) {
+      int n = 0;
+      for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < rules.width; ++x) {
+          const uint8_t *p = rules.at(x, y);
+          int lo = std::min(p[0], std::min(p[1], p[2])), hi = std::max(p[0], std::max(p[1], p[2]));
+          n += hi - lo < 10 && lo > 35 ? 1 : 0;
+        }
+      return n;
+    };
+    EXPECT_GT(grey(85, 110), 200);  // the first line, centred on y = 100
+    EXPECT_LT(grey(0, 45), 20);
+  }
+  testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
