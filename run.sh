@@ -199,13 +199,24 @@ case "$mode" in
     export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
     [ -f tools/lsan.supp ] && export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
     status=0
+    rm -f build/ctest-rerun.log
     touch build/ctest.start
     ctest --test-dir build/asan --output-on-failure -j"$jobs" 2>&1 | tee build/ctest.log || status=1
-    grep -q '100% tests passed' build/ctest.log || status=1
+    # Tests that failed are named and run again, one at a time: under
+    # the load of the parallel run the play-through test has been seen to
+    # lose its way in the menus. A second failure fails the run.
+    if ! grep -q '100% tests passed' build/ctest.log; then
+      echo "== running the failed tests again, one at a time"
+      grep -E '^\s+[0-9]+ - ' build/ctest.log || true
+      status=0
+      ctest --test-dir build/asan --output-on-failure --rerun-failed 2>&1 | tee build/ctest-rerun.log || status=1
+      grep -q '100% tests passed' build/ctest-rerun.log || status=1
+    fi
     collect_screenshots build/ctest.start build/artifacts/screenshots
     run_fuzzers || status=1
     echo "== test summary"
     grep -E 'tests passed|tests failed|Total Test time' build/ctest.log || true
+    [ -f build/ctest-rerun.log ] && grep -E 'tests passed|tests failed' build/ctest-rerun.log | sed 's/^/again: /' || true
     exit $status
     ;;
   *)

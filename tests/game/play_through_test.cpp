@@ -318,13 +318,18 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
   std::vector<Point> choices = {PLAYER_COUNT, COLUMN_COUNT, SECOND_CONTROL};
   for (int i = 0; i < 2; ++i) choices.push_back(columnKindButton(1));
   for (int i = 0; i < 4; ++i) choices.push_back(columnKindButton(2));
+  // Each choice redraws its menu; the next click waits for the game to
+  // have shown it (clicks in quick succession under the sanitizers were
+  // seen to end on the main menu's Credits).
   for (Point p : choices) {
     x.click(p);
-    pauseMs(250);
+    pauseMs(700);
   }
   x.click({W / 2, 480});  // off every button, so none is drawn grown
   pauseMs(300);
-  save(x.grab(W, H), "menu_new_game");
+  shot = x.grab(W, H);
+  save(shot, "menu_new_game");
+  ASSERT_TRUE(shot.woodAt({TO_GAME.x - 80, TO_GAME.y})) << "the new-game menu closed during the choices";
   x.click(TO_GAME);
 
   // The human's turns: a click on the table releases the dice and, once

@@ -7,6 +7,9 @@
 #include <chrono>
 #include <thread>
 
+// How long the pointer rests on a clicked point before and after the press.
+const int CLICK_SETTLE_MS = 350;
+
 void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 void Shot::mean(int x0, int y0, int x1, int y1, double out[3]) const {
@@ -46,15 +49,21 @@ bool XSession::usable(int width, int height) const {
          DisplayHeight(display, DefaultScreen(display)) >= height;
 }
 
+// The menus pick the widget under the pointer once a frame, so the pointer
+// rests on its point for a few frames around the press: a frame that took
+// in the press and the move to the next point together would give the
+// click to the widget under the next point. Frames of the game under the
+// sanitizers on a loaded machine take a few hundred milliseconds.
 void XSession::click(ScreenPoint p, int button) {
   XTestFakeMotionEvent(display, -1, p.x, p.y, CurrentTime);
   XFlush(display);
-  pauseMs(40);
+  pauseMs(CLICK_SETTLE_MS);
   XTestFakeButtonEvent(display, static_cast<unsigned>(button), True, CurrentTime);
   XFlush(display);
   pauseMs(40);
   XTestFakeButtonEvent(display, static_cast<unsigned>(button), False, CurrentTime);
   XFlush(display);
+  pauseMs(CLICK_SETTLE_MS);
 }
 
 void XSession::key(unsigned long keySymbol) {
