@@ -243,18 +243,21 @@ void ShaderScriptCompiler::parseDeclaration(const std::string &keyword, const st
   }
 }
 
+bool ShaderScriptCompiler::tooLong(const std::string &text, size_t limit, const char *what) {
+  if (text.size() <= limit)
+    return false;
+  fail(std::string(what) + " longer than " + std::to_string(limit) + " characters: " + quoted(text));
+  return true;
+}
+
 std::string ShaderScriptCompiler::readCodeSection(const std::string &script, size_t &pos) {
   std::string joined, piece;
   for (size_t start = pos; ok() && readToSemicolon(script, pos, piece); start = pos) {
-    if (piece.size() > L::MAX_WORD) {
-      fail("statement longer than " + std::to_string(L::MAX_WORD) + " characters: " + quoted(piece));
+    if (tooLong(piece, L::MAX_WORD, "statement"))
       break;
-    }
     std::string statement = stripBlanks(piece);
-    if (statement.size() > L::MAX_STATEMENT) {
-      fail("statement longer than " + std::to_string(L::MAX_STATEMENT) + " characters: " + quoted(statement));
+    if (tooLong(statement, L::MAX_STATEMENT, "statement"))
       break;
-    }
     if (isHeader(statement)) {
       pos = start;
       break;
@@ -272,15 +275,11 @@ std::string ShaderScriptCompiler::readCodeSection(const std::string &script, siz
 std::string ShaderScriptCompiler::readMacroSection(const std::string &script, size_t &pos) {
   std::string joined, line;
   for (size_t start = pos; ok() && readToChar(script, pos, '\n', line); start = pos) {
-    if (line.size() > L::MAX_WORD) {
-      fail("macro line longer than " + std::to_string(L::MAX_WORD) + " characters: " + quoted(line));
+    if (tooLong(line, L::MAX_WORD, "macro line"))
       break;
-    }
     std::string cleaned = stripBlanks(line);
-    if (cleaned.size() > L::MAX_STATEMENT) {
-      fail("macro line longer than " + std::to_string(L::MAX_STATEMENT) + " characters: " + quoted(cleaned));
+    if (tooLong(cleaned, L::MAX_STATEMENT, "macro line"))
       break;
-    }
     if (isHeader(cleaned)) {
       pos = start;
       break;

@@ -96,6 +96,8 @@ private:
   bool readWord(const std::string &script, size_t &pos, std::string &word);
   std::string readCodeSection(const std::string &script, size_t &pos);
   std::string readMacroSection(const std::string &script, size_t &pos);
+  // Fails the compile, naming the text, when it is longer than limit.
+  bool tooLong(const std::string &text, size_t limit, const char *what);
   void parseMacros(const std::string &text);
   void declareBuiltins();
   void generate();
