@@ -186,6 +186,8 @@ private:
   void handleGameEvent(const InputEvent &event);
   void handleRulesEvent(const InputEvent &event);
   void escapeInMenus(bool &stop);
+  // The menu that No in the quit confirmation shows again.
+  void rememberMenu(const char *menu);
   void closeCredits();
   void placeMainMenu();
   void showPlayerCount();
