@@ -40,16 +40,25 @@ public:
 
   // Open, with XTest, and a screen of at least width x height.
   bool usable(int width, int height) const;
+  // From now on points are taken in the picture of the game, the mapped
+  // window of width x height (on a larger screen the game's full-screen
+  // picture stands in its middle), or in the screen while there is none.
+  void followPicture(int width, int height);
   // The pointer moves to p first, so the widget under it has seen the
   // mouse come over it when the button goes down.
   void click(ScreenPoint p, int button = 1);
+  // Moves the pointer to p.
+  void move(ScreenPoint p);
   // Presses and releases the key of an X key symbol.
   void key(unsigned long keySymbol);
-  // The top left width x height of the screen.
+  // The top left width x height of the picture (or of the screen).
   Shot grab(int width, int height);
 
 private:
   Display *display;
+  int pictureWidth = 0, pictureHeight = 0;
+  // Where the picture's top left corner is on the screen now.
+  ScreenPoint pictureOrigin();
 };
 
 #endif
