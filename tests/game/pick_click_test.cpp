@@ -116,7 +116,6 @@ double colourDistance(const double a[3], const double b[3]) {
 
 void PickClick::playAt(int width, int height) {
   screen = Screen{width, height};
-  x.followPicture(width, height);
   std::string dir = dataDir() + "/..";
   // One human player on one free column, no coefficients, no sound.
   std::ofstream(dataDir() + "/config.ini")

@@ -184,6 +184,24 @@ struct TableScreen : ::testing::Test {
     }
     return game.turnPhase != ROLLING;
   }
+  // The game at width x height with the columns of kinds, its first throw
+  // read, then look at it; the game ends after.
+  template <class Look> void afterFirstThrow(int width, int height, const std::vector<int> &kinds, Look look) {
+    writeConfig(width, height, kinds);
+    testing::internal::CaptureStderr();
+    {
+      GameApp game(config.c_str());
+      GameRuntime runtime(game);
+      runtime.playsIntro = false;
+      game.init();
+      EXPECT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
+      bool thrown = runtime.fatalError.empty() && startAndThrow(game, runtime);
+      EXPECT_TRUE(thrown) << "the first throw was never read";
+      if (thrown) look(game, runtime);
+      game.shutdown();
+    }
+    testing::internal::GetCapturedStderr();
+  }
   static int keptCount(const GameApp &game) {
     int n = 0;
     for (int k : game.kept) n += k;
@@ -202,15 +220,7 @@ TEST_F(TableScreen, TheDieUnderTheMouseIsTheOneKeptInBothViews) {
   for (Size size : {Size{800, 600}, Size{1280, 1024}}) {
     std::string tag = std::to_string(size.width) + "x" + std::to_string(size.height);
     SCOPED_TRACE(tag);
-    writeConfig(size.width, size.height, {FREE});
-    testing::internal::CaptureStderr();
-    {
-      GameApp game(config.c_str());
-      GameRuntime runtime(game);
-      runtime.playsIntro = false;
-      game.init();
-      ASSERT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
-      ASSERT_TRUE(startAndThrow(game, runtime));
+    afterFirstThrow(size.width, size.height, {FREE}, [&](GameApp &game, GameRuntime &runtime) {
       ASSERT_EQ(game.turnPhase, CHOOSING);
       for (bool orbit : {false, true}) {
         std::string view = orbit ? "orbit" : "above";
@@ -243,9 +253,7 @@ TEST_F(TableScreen, TheDieUnderTheMouseIsTheOneKeptInBothViews) {
                 << dice[j].centre.y << ")";
         }
       }
-      game.shutdown();
-    }
-    testing::internal::GetCapturedStderr();
+    });
   }
 }
 
@@ -274,23 +282,12 @@ TEST_F(TableScreen, TheFirstThrowHintSaysWhatAClickOnACellDoes) {
   const std::vector<std::vector<int>> games = {{ANNOUNCED}, {ANNOUNCED, FREE}};
   const char *const expected[] = {"Click a cell to announce it", "Announce a cell, or score now"};
   int drawn[2] = {0, 0};
-  for (int g = 0; g < 2; ++g) {
-    writeConfig(1024, 768, games[size_t(g)]);
-    testing::internal::CaptureStderr();
-    {
-      GameApp game(config.c_str());
-      GameRuntime runtime(game);
-      runtime.playsIntro = false;
-      game.init();
-      ASSERT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
-      ASSERT_TRUE(startAndThrow(game, runtime));
+  for (int g = 0; g < 2; ++g)
+    afterFirstThrow(1024, 768, games[size_t(g)], [&](GameApp &game, GameRuntime &runtime) {
       ASSERT_EQ(game.turnPhase, MESSAGE);
       menuFrames(game, 1);  // the scene takes up the message's choice
       drawn[g] = hintWidth(draw(game, runtime, g == 0 ? "hint_announced_only" : "hint_announced_and_free"));
-      game.shutdown();
-    }
-    testing::internal::GetCapturedStderr();
-  }
+    });
   ASSERT_EQ(TTF_Init(), 0);
   TTF_Font *font = TTF_OpenFont("./data/font.ttf", 17);
   ASSERT_NE(font, nullptr);

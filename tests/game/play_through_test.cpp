@@ -207,7 +207,6 @@ protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
     ASSERT_TRUE(x.usable(W, H)) << "the X server needs XTest and a 1024 x 768 screen";
-    x.followPicture(W, H);
     mkdir(shotDir.c_str(), 0755);
   }
 

@@ -165,7 +165,6 @@ TEST(Startup, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
   XSession x;
   ASSERT_TRUE(x.usable(1024, 768));
-  x.followPicture(1024, 768);
   ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
   Scratch s;
   ASSERT_EQ(std::system(("cp -r '" + dataDir() + "/.' '" + s.dir + "/data'").c_str()), 0);

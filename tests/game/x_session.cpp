@@ -71,11 +71,6 @@ void XSession::move(ScreenPoint p) {
   XFlush(display);
 }
 
-void XSession::followPicture(int width, int height) {
-  pictureWidth = width;
-  pictureHeight = height;
-}
-
 namespace {
 
 // The first mapped window of width x height at or below window, by its
@@ -141,6 +136,8 @@ Shot XSession::grab(int width, int height) {
   Shot shot;
   shot.width = width;
   shot.height = height;
+  pictureWidth = width;
+  pictureHeight = height;
   shot.rgba.assign(size_t(width) * size_t(height) * 4, 0);
   ScreenPoint origin = pictureOrigin();
   XImage *image = XGetImage(display, DefaultRootWindow(display), origin.x, origin.y, static_cast<unsigned>(width),
