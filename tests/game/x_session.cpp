@@ -93,18 +93,27 @@ bool findWindow(Display *display, Window window, int width, int height, int x, i
   return found;
 }
 
+// A window may go between the listing of the tree and the question about
+// it (the game changing its mode or ending): the error is no failure.
+int ignoreXError(Display *, XErrorEvent *) { return 0; }
+
 }  // namespace
 
 ScreenPoint XSession::pictureOrigin() {
   ScreenPoint origin{0, 0};
   if (pictureWidth <= 0) return origin;
+  XSync(display, False);
+  XErrorHandler previous = XSetErrorHandler(ignoreXError);
   Window root = DefaultRootWindow(display), parent, *children = nullptr;
   unsigned count = 0;
-  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return origin;
-  // The newest window is the last: it is searched first.
-  for (unsigned i = count; i-- > 0;)
-    if (findWindow(display, children[i], pictureWidth, pictureHeight, 0, 0, origin)) break;
-  if (children != nullptr) XFree(children);
+  if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+    // The newest window is the last: it is searched first.
+    for (unsigned i = count; i-- > 0;)
+      if (findWindow(display, children[i], pictureWidth, pictureHeight, 0, 0, origin)) break;
+    if (children != nullptr) XFree(children);
+  }
+  XSync(display, False);
+  XSetErrorHandler(previous);
   return origin;
 }
 
