@@ -2,7 +2,6 @@
 // exist, from the engine options, and the current bump effects.
 #include "render/renderer.h"
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -15,8 +14,8 @@ bool selectTechnique(GfxEffect *effect, const char *name) {
   std::string after;
   while (effect->findNextValidTechnique(after.empty() ? nullptr : after.c_str(), &t) ==
          GFX_OK) {
-    if (!name || std::strcmp(t.name, name) == 0)
-      return effect->setTechnique(t.name) == GFX_OK;
+    if (!name || t.name == name)
+      return effect->setTechnique(t.name.c_str()) == GFX_OK;
     after = t.name;
   }
   return false;

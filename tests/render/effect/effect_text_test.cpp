@@ -242,18 +242,46 @@ TEST_F(EffectRuntime, ValidTechniquesCompileEveryPass) {
       "TECHNIQUE plain { PASS P0 { } PASS P1 { } }\n");
   GfxTechniqueDesc t;
   ASSERT_EQ(e->findNextValidTechnique(nullptr, &t), GFX_OK);
-  EXPECT_STREQ(t.name, "plain");
+  EXPECT_EQ(t.name, "plain");
   EXPECT_EQ(t.passes, 2);
   EXPECT_EQ(e->findNextValidTechnique("plain", &t), GFX_FAIL);
   EXPECT_EQ(e->findNextValidTechnique("missing", &t), GFX_FAIL);
   EXPECT_EQ(e->setTechnique("missing"), GFX_FAIL);
+  // The refused shader is named with its line; its technique is not begun.
+  EXPECT_EQ(e->shaderError(), "line 1: the device refused the vertex shader");
+  int passes = 0;
+  EXPECT_EQ(e->setTechnique("shaded"), GFX_OK);
+  EXPECT_EQ(e->begin(&passes), GFX_FAIL);
   EXPECT_EQ(e->setTechnique("plain"), GFX_OK);
+  EXPECT_EQ(e->begin(&passes), GFX_OK);
+  e->end();
   // A loss keeps the parse.
   e->onLostDevice();
+  EXPECT_EQ(e->shaderError(), "");
   e->onResetDevice();
   ASSERT_EQ(e->findNextValidTechnique(nullptr, &t), GFX_OK);
-  EXPECT_STREQ(t.name, "plain");
+  EXPECT_EQ(t.name, "plain");
   e->release();
+}
+
+// Technique names are kept whole: the one found is the one set.
+TEST_F(EffectRuntime, LongTechniqueNamesAreKeptWhole) {
+  open();
+  for (size_t length : {63u, 64u, 65u, 1000u}) {
+    std::string name(length, 'n');
+    GfxEffect *e = make("TECHNIQUE " + name + "x { PASS P0 { } }\nTECHNIQUE " + name +
+                        " { PASS P0 { } PASS P1 { } }\n");
+    GfxTechniqueDesc t;
+    ASSERT_EQ(e->findNextValidTechnique((name + "x").c_str(), &t), GFX_OK) << length;
+    EXPECT_EQ(t.name, name);
+    EXPECT_EQ(t.passes, 2);
+    EXPECT_EQ(e->setTechnique(t.name.c_str()), GFX_OK);
+    int passes = 0;
+    EXPECT_EQ(e->begin(&passes), GFX_OK);
+    EXPECT_EQ(passes, 2);
+    e->end();
+    e->release();
+  }
 }
 
 // Passes set their states and parameters; End puts back what Begin found.

@@ -275,7 +275,8 @@ public:
 
   // Shaders (gfx_gl_shader.cpp) and state read-back.
   GfxResult createShader(bool pixel, const char *assembly, const GfxShaderInput *inputs,
-                         int inputCount, GfxShader **out) override;
+                         int inputCount, GfxShader **out,
+                         std::string *message = nullptr) override;
   GfxResult setShader(bool pixel, GfxShader *shader) override;
   GfxResult setShaderConstants(bool pixel, int reg, const float *values, int count) override;
   GfxResult getRenderState(GfxRenderState state, uint32_t *out) override;
