@@ -398,4 +398,46 @@ TEST_F(EffectInputsGl, TwoPassEnvironmentTechniquesSampleAsTheOnePassOnes) {
   envMap->release();
 }
 
+// A tweened lit mesh drawn by the fixed function lands between its two
+// vertex buffers by the tween factor: where the first puts it at 0, where
+// the second does at 1.
+TEST_F(EffectInputsGl, TweenedMeshDrawsBetweenItsTwoBuffers) {
+  lookDown(6.0f);
+  RenderMesh mesh;
+  litSquare(mesh, 1);
+  // Stream 0: the square moved to x - 2; the extra buffer: to x + 2.
+  ASSERT_TRUE(mesh.lockVertices());
+  const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (int i = 0; i < 4; i++)
+    mesh.setPosition(i, 0.5f * corner[i][0] - 2, 0, 0.5f * corner[i][1]);
+  mesh.unlockVertices();
+  void *bytes = nullptr;
+  ASSERT_EQ(mesh.extraBuffers[0]->lock(0, 0, &bytes), GFX_OK);
+  for (int i = 0; i < 4; i++) {
+    const float v[8] = {0.5f * corner[i][0] + 2, 0, 0.5f * corner[i][1], 0, 1, 0, 0, 0};
+    std::memcpy(static_cast<char *>(bytes) + 32 * i, v, sizeof v);
+  }
+  mesh.extraBuffers[0]->unlock();
+  struct Case {
+    float factor;
+    float x;  // the centre the square lands at
+  };
+  for (Case c : {Case{0.0f, -2.0f}, Case{1.0f, 2.0f}, Case{0.5f, 0.0f}}) {
+    SCOPED_TRACE(c.factor);
+    frame();
+    renderer->setState(STATE_TEXTURE, 0);
+    device->setRenderState(GFX_RS_LIGHTING, 0);
+    mesh.tweenFactor = c.factor;
+    renderer->currentMesh = &mesh;
+    renderer->drawCurrentMesh();
+    if (c.factor == 1.0f)
+      screenshot("tweened_factor_1");
+    for (float x : {-2.0f, 0.0f, 2.0f}) {
+      Pixel p = regionMean(x - 0.3f, -0.3f, x + 0.3f, 0.3f);
+      EXPECT_EQ(p.g > 200, x == c.x) << "at x " << x << ": " << p.g;
+    }
+    renderer->endFrame();
+  }
+}
+
 }  // namespace

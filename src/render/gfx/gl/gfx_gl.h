@@ -328,6 +328,8 @@ private:
   void endVertexLighting();
   bool wrapTriangles(const unsigned char *v, int stride, const GfxVertexLayout &layout,
                      const uint16_t *indices, int vertexCount, int firstVertex);
+  const unsigned char *tweenVertices(const unsigned char *v, int stride,
+                                     const GfxVertexLayout &layout, int first, int count);
   // Shader draws (gfx_gl_shader.cpp): programs bound, inputs and
   // constants given, textures on their units; then back to fixed function.
   bool beginShaderDraw(const unsigned char *vertices, int stride, const GfxVertexLayout &layout);
@@ -352,7 +354,8 @@ private:
   bool lightOn[LIGHTS] = {};
   GfxMaterial material;
   GfxViewport viewport;
-  // Stream 1 feeds only the vertex-shader inputs declared on it.
+  // Stream 1 feeds the vertex-shader inputs declared on it, and the
+  // fixed function's tweening.
   GfxRef<GfxVertexBuffer> stream1;
   int stream1Stride = 0;
   // Stream 1's vertex of the first index of the draw in progress, when it
@@ -364,6 +367,7 @@ private:
   std::vector<unsigned char> scratchColors;
   std::vector<unsigned char> scratchSpecular;
   std::vector<unsigned char> scratchWrapped;  // triangles with wrapped coordinates
+  std::vector<unsigned char> scratchTweened;  // vertices moved towards stream 1
   bool drawingWrapped = false;
   GlShader *vertexShader = nullptr;
   GlShader *pixelShader = nullptr;
