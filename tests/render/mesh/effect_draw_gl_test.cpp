@@ -440,4 +440,45 @@ TEST_F(EffectInputsGl, TweenedMeshDrawsBetweenItsTwoBuffers) {
   }
 }
 
+// A mesh's own script that declares a normal, drawn on a mesh of layout 2
+// (position and colour: 16 bytes), would read the normal past the last
+// vertex: that draw is refused and named once. Declaring only the
+// position, the same mesh draws.
+TEST_F(EffectInputsGl, ScriptInputsOutsideTheVertexRefuseTheDraw) {
+  lookDown(4.0f);
+  struct Case {
+    const char *format;
+    bool drawn;
+  };
+  for (Case c : {Case{"XYZ", true}, Case{"XYZ NORMAL", false}}) {
+    SCOPED_TRACE(c.format);
+    std::string script = std::string("[VERTEXFORMAT]\n\t") + c.format +
+                         "\n[DEFINES]\n\tMATRIX WORLD;\n\tMATRIX VIEWPROJ;\n"
+                         "\tCONST one=1.0,1.0,1.0,1.0;\n[TECHNIQUE]\tAll cards\n[PASS0]\n"
+                         "\t[POSITION]\n\t\ttPos=iPos*4WORLD;\n\t\toPos=tPos*4VIEWPROJ;\n"
+                         "\t[DIFFUSE]\n\t\toDiffuse=one;\n[END]\n";
+    RenderMesh mesh;
+    square(mesh, 2, 0, 0, 0);
+    ASSERT_EQ(mesh.formatCode, 2);
+    ASSERT_EQ(mesh.loadShader(script.c_str()), nullptr);
+    testing::internal::CaptureStderr();
+    for (int round = 0; round < 2; round++) {
+      frame();
+      mesh.setWorldParam("WORLD");
+      mesh.setViewProjParam("VIEWPROJ");
+      renderer->currentMesh = &mesh;
+      renderer->drawCurrentMesh();
+      EXPECT_EQ(centre().g > 200, c.drawn);
+      renderer->endFrame();
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    if (c.drawn) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_EQ(said, "Vertex shader input v3 (12 bytes from byte 12) lies outside the 16-byte "
+                      "vertex of stream 0: the draw is refused\n");
+    }
+  }
+}
+
 }  // namespace

@@ -223,6 +223,7 @@ public:
   std::string program;
   std::vector<GfxShaderInput> inputs;
   std::string error;  // GL's message when it refused the program
+  bool inputsReported = false;  // an input outside the vertex was named
 
 private:
   GlPlatform *platform;
@@ -334,6 +335,7 @@ private:
   // constants given, textures on their units; then back to fixed function.
   bool beginShaderDraw(const unsigned char *vertices, int stride, const GfxVertexLayout &layout);
   void endShaderDraw();
+  bool inputsFit(int stride);
   const unsigned char *stream1Base(int firstVertex, int highest);
 
   GlPlatform *platform;

@@ -178,6 +178,15 @@ GfxResult GlDevice::getTextureStageState(int stage, GfxTextureStageState state, 
 
 namespace {
 
+// Bytes an input reads from its vertex.
+int inputBytes(const GfxShaderInput &in) {
+  switch (in.type) {
+  case GFX_INPUT_COLOR: return 4;
+  case GFX_INPUT_UBYTE: return in.components;
+  default: return 4 * in.components;
+  }
+}
+
 void vertexAttribute(const GfxShaderInput &in, const unsigned char *vertices, int stride) {
   GLuint index = static_cast<GLuint>(in.reg);
   const unsigned char *at = vertices + in.offset;
@@ -219,10 +228,12 @@ bool GlDevice::beginShaderDraw(const unsigned char *vertices, int stride,
       glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
     glClientActiveTexture(GL_TEXTURE0);
+    if (!inputsFit(stride))
+      return false;
     for (const GfxShaderInput &in : vertexShader->inputs) {
-      if (in.stream == 0 && in.offset < stride)
+      if (in.stream == 0)
         vertexAttribute(in, vertices, stride);
-      else if (in.stream == 1 && drawStream1 && in.offset < stream1Stride)
+      else if (in.stream == 1 && drawStream1)
         vertexAttribute(in, drawStream1, stream1Stride);
     }
   }
@@ -253,6 +264,25 @@ bool GlDevice::beginShaderDraw(const unsigned char *vertices, int stride,
     }
     glActiveTexture(GL_TEXTURE0);
     glClientActiveTexture(GL_TEXTURE0);
+  }
+  return true;
+}
+
+// Every input the vertex shader declares on a stream of the draw lies
+// within that stream's vertex; else the draw is refused (read past the
+// last vertex otherwise), named once for the shader.
+bool GlDevice::inputsFit(int stride) {
+  for (const GfxShaderInput &in : vertexShader->inputs) {
+    int streamStride = in.stream == 0 ? stride : in.stream == 1 && drawStream1 ? stream1Stride : -1;
+    if (streamStride < 0 || (in.offset >= 0 && in.offset + inputBytes(in) <= streamStride))
+      continue;
+    if (!vertexShader->inputsReported)
+      std::fprintf(stderr,
+                   "Vertex shader input v%d (%d bytes from byte %d) lies outside the %d-byte "
+                   "vertex of stream %d: the draw is refused\n",
+                   in.reg, inputBytes(in), in.offset, streamStride, in.stream);
+    vertexShader->inputsReported = true;
+    return false;
   }
   return true;
 }
