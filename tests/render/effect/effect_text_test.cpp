@@ -4,6 +4,7 @@
 #include "render/effect/shader_asm.h"
 #include "render/mesh/engine_effects.h"
 
+#include "render/effect/asm_lines.h"
 #include "render/gfx/recording_fixture.h"
 
 #include <cstring>
@@ -150,13 +151,6 @@ std::string vs(const std::string &code) {
 
 std::string ps(const std::string &code) {
   return pass("PixelShader = asm {\nps.1.4\n" + code + "\n};");
-}
-
-std::string times(int n, const std::string &line) {
-  std::string s;
-  for (int i = 0; i < n; i++)
-    s += line;
-  return s;
 }
 
 TEST(EffectText, MalformedTextsFailWithTheirLine) {

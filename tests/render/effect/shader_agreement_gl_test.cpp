@@ -3,6 +3,7 @@
 // refuses first, and the device's refusal carries the parser's line.
 #include "render/effect/shader_asm.h"
 
+#include "render/effect/asm_lines.h"
 #include "render/mesh/mesh_gl_fixture.h"
 
 #include <string>
@@ -10,13 +11,6 @@
 namespace {
 
 class ShaderAgreementGl : public MeshGlFixture {};
-
-std::string times(int n, const std::string &line) {
-  std::string s;
-  for (int i = 0; i < n; i++)
-    s += line;
-  return s;
-}
 
 TEST_F(ShaderAgreementGl, GlLoadsWhatTheParserTakes) {
   struct Case {
