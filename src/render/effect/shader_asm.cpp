@@ -394,30 +394,27 @@ int vertexSlots(const std::string &op) {
 }
 
 // The pairs and the limits of the version, counted as the device counts
-// them.
-bool checkProgram(const ShaderAssembly &shader, std::string *error) {
-  if (!shader.pixel) {
-    int slots = 0, passedAt = 0;
-    for (const AsmInstruction &in : shader.code) {
-      slots += vertexSlots(in.op);
-      if (slots > VS_INSTRUCTION_SLOTS && !passedAt)
-        passedAt = in.line;
-    }
-    if (passedAt)
-      return failAt(passedAt, "the shader takes " + std::to_string(slots) +
-                                  " instruction slots, vs.1.1 runs " +
-                                  std::to_string(VS_INSTRUCTION_SLOTS), error);
-    return true;
-  }
-  int texture = 0, arithmetic = 0;
+// them, one instruction at a time: the parse stops where a limit is passed.
+struct ProgramLimits {
+  bool pixel = false;
+  int slots = 0;                    // vs.1.1
+  int texture = 0, arithmetic = 0;  // ps.1.4, in this phase
   bool phase = false;
-  const AsmInstruction *previous = nullptr;
-  for (const AsmInstruction &in : shader.code) {
+
+  // The next instruction, after previous (null for the first).
+  bool add(const AsmInstruction &in, const AsmInstruction *previous, std::string *error) {
+    if (!pixel) {
+      slots += vertexSlots(in.op);
+      if (slots > VS_INSTRUCTION_SLOTS)
+        return failAt(in.line, "the shader passes the " + std::to_string(VS_INSTRUCTION_SLOTS) +
+                                   " instruction slots of vs.1.1 (slot " + std::to_string(slots) +
+                                   ")", error);
+      return true;
+    }
     if (in.coissued && !previous)
       return failAt(in.line, "'+" + in.op + "' pairs with nothing", error);
     if (in.coissued && !checkPair(*previous, in, error))
       return false;
-    previous = &in;
     if (in.op == "phase") {
       if (phase)
         return failAt(in.line, "a second phase", error);
@@ -432,9 +429,9 @@ bool checkProgram(const ShaderAssembly &shader, std::string *error) {
         return failAt(in.line, "more than " + std::to_string(PS_ARITHMETIC_INSTRUCTIONS) +
                                    " arithmetic instructions in a phase of ps.1.4", error);
     }
+    return true;
   }
-  return true;
-}
+};
 
 }  // namespace
 
@@ -443,6 +440,7 @@ bool parseShaderAssembly(const std::string &text, int firstLine, ShaderAssembly 
   *out = ShaderAssembly();
   int line = firstLine;
   bool versionSeen = false;
+  ProgramLimits limits;
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
@@ -466,7 +464,7 @@ bool parseShaderAssembly(const std::string &text, int firstLine, ShaderAssembly 
                    piece + "'";
           return false;
         }
-        out->pixel = v == "ps.1.4";
+        out->pixel = limits.pixel = v == "ps.1.4";
         versionSeen = true;
         piece = rest;
       }
@@ -474,8 +472,11 @@ bool parseShaderAssembly(const std::string &text, int firstLine, ShaderAssembly 
         AsmInstruction in;
         if (!AsmLine(out->pixel, line, error).instruction(piece, &in))
           return false;
-        if (in.op != "nop")
+        if (in.op != "nop") {
+          if (!limits.add(in, out->code.empty() ? nullptr : &out->code.back(), error))
+            return false;
           out->code.push_back(in);
+        }
       }
     }
     line++;
@@ -485,5 +486,5 @@ bool parseShaderAssembly(const std::string &text, int firstLine, ShaderAssembly 
     *error = "line " + std::to_string(firstLine) + ": the shader has no version line";
     return false;
   }
-  return checkProgram(*out, error);
+  return true;
 }

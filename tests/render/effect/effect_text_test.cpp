@@ -224,9 +224,9 @@ TEST(EffectText, MalformedTextsFailWithTheirLine) {
       {"def of nan", ps("def c0, 0, nan, 0, 0"), EFFECT_PARSE_BAD_SHADER, 9, "'nan'"},
       // What a device runs.
       {"vs.1.1 past its slots", vs(times(32, "m4x4 r0, v0, c0\n") + "mov r1, v0\nmov r2, v0"),
-       EFFECT_PARSE_BAD_SHADER, 41, "130 instruction slots, vs.1.1 runs 128"},
+       EFFECT_PARSE_BAD_SHADER, 41, "passes the 128 instruction slots of vs.1.1 (slot 129)"},
       {"vs.1.1 macros count their slots", vs(times(13, "exp r0.x, v0.x\n")),
-       EFFECT_PARSE_BAD_SHADER, 21, "130 instruction slots"},
+       EFFECT_PARSE_BAD_SHADER, 21, "(slot 130)"},
       {"ps.1.4 arithmetic past a phase", ps(times(9, "mov r0, v0\n")), EFFECT_PARSE_BAD_SHADER,
        17, "more than 8 arithmetic"},
       {"ps.1.4 texture instructions past a phase", ps(times(7, "texld r0, t0\n")),
