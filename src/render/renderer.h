@@ -223,6 +223,9 @@ public:
   // "Bump : animated", and the current bump effects; false when a
   // technique the options name cannot run on the device.
   bool chooseBumpTechnique();
+  // Its first step alone, for B1 and B2 (layout 7's group drawing runs only
+  // this): their technique and the current bump effect.
+  bool chooseLightMapTechnique();
   // Releases every built-in effect (at releaseAll), and tells them about a
   // device loss and reset.
   void releaseEngineEffects();
