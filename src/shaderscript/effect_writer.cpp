@@ -24,6 +24,9 @@ void ShaderScriptCompiler::appendInstruction(const std::string &line) {
 // Every instruction is written in the effect form; the other targets
 // translate it.
 void ShaderScriptCompiler::emit(const char *mnemonic, const std::string &operands) {
+  if (!ok())
+    return;
+  trackComponents(mnemonic, operands);
   if (target_ == TARGET_ARB)
     return emitArb(mnemonic, operands);
   if (target_ == TARGET_INTERPRETER)

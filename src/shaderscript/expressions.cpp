@@ -221,14 +221,29 @@ bool ShaderScriptCompiler::compileMultiplicative(const std::string &w, const std
     break;
   case SPLIT_CROSS: {
     std::string g = (dest == left || dest == right) ? temporary() : dest;
+    // The partial products are taken in the components the result keeps.
+    size_t dot = g.find('.');
+    const std::string mask = dot == std::string::npos ? std::string() : g.substr(dot);
     if (target_ == TARGET_INTERPRETER) {
+      // What the text form reads: a selected operand whole, a plain one
+      // rotated in the result's components.
+      int kept = componentMask(mask.empty() ? mask : mask.substr(1));
+      for (const std::string &operand : {left, right}) {
+        if (operand.find('.') != std::string::npos || startsWith(operand, "-")) {
+          noteRead(operand, 15);
+          continue;
+        }
+        noteRead(operand + ".yzxw", kept);
+        noteRead(operand + ".zxyw", kept);
+      }
+      noteWrite(g);
       step(OP_CROSS, g, left, right);
       result = g;
       break;
     }
     std::string l = bareRegister(left), r = bareRegister(right);
     std::string t = temporary();
-    emit("mul", t + "," + l + ".yzxw," + r + ".zxyw");
+    emit("mul", t + mask + "," + l + ".yzxw," + r + ".zxyw");
     emit("mad", g + ",-" + l + ".zxyw," + r + ".yzxw," + t);
     result = g;
     break;

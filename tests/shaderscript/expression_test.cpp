@@ -64,6 +64,9 @@ const CodeCase kOperators[] = {
     // A division or rsq reads one component of a plain register; a
     // selected source is moved first.
     {"oPos=a/b.x;", "mov r0,c5.x\nrcp r1,r0.w\nmul oPos,c4,r1\n"},
+    // A cross product into some components takes its partial products in
+    // those components only.
+    {"t=a;oPos.xy=t^b;", "mov r0,c4\nmul r1.xy,r0.yzxw,c5.zxyw\nmad oPos.xy,-r0.zxyw,c5.yzxw,r1\n"},
     // Names that begin with a built-in's name are variables.
     {"inverse=a;oPos=inverse;", "mov r0,c4\nmov oPos,r0\n"},
     {"sinus=a;tangent=sinus*b;oPos=tangent;", "mov r0,c4\nmul r1,r0,c5\nmov oPos,r1\n"},
@@ -91,16 +94,7 @@ const CodeCase kBuiltins[] = {
     {"oPos=floor(a);",
      "expp r0.y,c4.x\nadd oPos.x,-r0.y,c4.x\nexpp r0.y,c4.y\nadd oPos.y,-r0.y,c4.y\n"
      "expp r0.y,c4.z\nadd oPos.z,-r0.y,c4.z\nexpp r0.y,c4.w\nadd oPos.w,-r0.y,c4.w\n"},
-    // A destination the form reads back must not be an output.
-    {"oPos=atan(a);",
-     "mov r1.x,c4.x\nmul r1.y,r1.x,r1.x\nmul r1.z,r1.y,r1.x\nmul r1.w,r1.z,r1.y\nmul r1.y,r1.w,r1.y\n"
-     "mad r1.x,c14.x,r1.z,r1.x\nmad r1.x,c14.y,r1.w,r1.x\nmad r0.x,c14.z,r1.y,r1.x\nmov r0.yzw,r0.x\n"
-     "mov oPos,r0\n"},
     {"oPos=sge(a+b,n);", "add r0,c4,c5\nsge r0,r0,c6\nmov oPos,r0\n"},
-    {"oPos.y=tan(a.y);",
-     "add r0.x,c4.y,c10.x\nmul r0.x,r0.x,c10.y\nexpp r0.y,r0.x\nmad r0.x,r0.y,c10.z,-c10.x\n"
-     "mul r0.y,r0.x,r0.x\nmul r0.z,r0.y,r0.x\nmul r0.w,r0.z,r0.y\nmul r0.y,r0.w,r0.y\n"
-     "mad r0.x,c13.x,r0.z,r0.x\nmad r0.x,c13.y,r0.w,r0.x\nmad oPos.y,c13.z,r0.y,r0.x\n"},
     {"oPos.x=sin(a);",
      "add r1.x,c4.x,c10.x\nmul r1.x,r1.x,c10.y\nexpp r0.y,r1.x\nmad r1.w,r0.y,c10.z,-c10.x\n"
      "sge r1.x,r1.w,c11.x\nadd r0.y,c11.z,-r1.x\nmul r0.x,r1.w,r1.x\nmad r0.x,-r1.w,r0.y,r0.x\n"
@@ -170,6 +164,28 @@ TEST(ShaderExpressions, PixelBuiltinsCompileToTheirLines) {
   }
 }
 
+// A name that begins with a built-in's name calls that built-in when "("
+// follows it (a name without "(" is a variable, above).
+TEST(ShaderExpressions, LongerNamesCallTheBuiltinTheyBeginWith) {
+  const char *const calls[][2] = {
+      {"oPos=cosine(a.x);", "oPos=cos(a.x);"},   {"oPos=inverse(a);", "oPos=inv(a);"},
+      {"oPos=tangent(a);", "oPos=tan(a);"},      {"oPos=atangent(a);", "oPos=atan(a);"},
+      {"oPos=asinus(a);", "oPos=asin(a);"},      {"oPos=normalised(a);", "oPos=normalise(a);"},
+      {"oPos=maximum(a,b);", "oPos=max(a,b);"},  {"oPos=dotty(a,b);", "oPos=dot(a,b);"},
+      {"oPos=a*sinus(a+b);", "oPos=a*sin(a+b);"},
+  };
+  for (const auto &call : calls)
+    for (int flags : {COMPILE_EFFECT, COMPILE_ARB}) {
+      Compiled longer = compileScript(vertexScript(call[0]), flags), shorter = compileScript(vertexScript(call[1]), flags);
+      ASSERT_TRUE(longer.result) << call[0] << ": " << longer.error;
+      EXPECT_EQ(longer.text, shorter.text) << call[0];
+    }
+  Compiled interpreted = compileScript(vertexScript("oDiffuse=cosine(a.x);"), COMPILE_INTERPRETER);
+  EXPECT_TRUE(interpreted.result) << interpreted.error;
+  // The called name is a name: a selector or other text before "(" is not.
+  EXPECT_NE(compileScript(vertexScript("oPos=cos.x(a);")).error.find("unknown function 'cos.x'"), std::string::npos);
+}
+
 // asin and acos take the arc series x + x^3/6 + 3x^5/40 + 5x^7/112, from a
 // constant of their own that only scripts calling them declare.
 TEST(ShaderExpressions, ArcSeriesUseTheirOwnConstant) {
@@ -229,6 +245,32 @@ TEST(ShaderExpressions, IfElseBlendsBothAssignments) {
             "mul r2,r0,r1.y\nadd r3,r3,r2\nmov r0,r3\nmov oPos,r0\n");
 }
 
+// An output the code reads back lives in a variable, and only the
+// components the code wrote are moved to the output: the others keep the
+// output's start value (oT0.w is the divisor of a projective lookup). A
+// statement without "=" reads nothing.
+TEST(ShaderExpressions, OutputsReadBackMoveOnlyTheComponentsWritten) {
+  const CodeCase cases[] = {
+      {"oTexture0.x=a.x;oTexture0.y=oTexture0.x*b.x;", "mov r0.x,c4.x\nmul r0.y,r0.x,c5.x\nmov oT0.xy,r0\n"},
+      {"oTexture0.yw=a;oTexture0.x=oTexture0.w;", "mov r0.yw,c4\nmov r0.x,r0.w\nmov oT0.xyw,r0\n"},
+      {"oDiffuse=a;oDiffuse.w=oDiffuse.x;", "mov r0,c4\nmov r0.w,r0.x\nmov oD0,r0\n"},
+      {"oTexture0.x=a.x;oTexture0;", "mov oT0.x,c4.x\n"},
+  };
+  for (const CodeCase &k : cases) {
+    EXPECT_EQ(codeOf(k.code), k.lines) << k.code;
+    Compiled c = compileScript(vertexScript(k.code));
+    VertexMachine m;
+    loadConstants(c.text, m);
+    m.c[4] = {1, 2, 3, 4};
+    m.c[5] = {5, 6, 7, 8};
+    m.oT[0] = {-1, -1, -1, -1};
+    ASSERT_TRUE(runVertexCode(vertexCode(c.text), m)) << m.error;
+    if (k.code[1] == 'T') {
+      EXPECT_EQ(m.oT[0][2], -1.0f) << k.code << ": oT0.z was written";
+    }
+  }
+}
+
 // What the compiled code computes, on a vertex machine: the built-ins
 // against the C library over their ranges.
 struct Numeric {
@@ -243,8 +285,13 @@ TEST(ShaderExpressions, BuiltinsComputeTheirFunctions) {
   const Numeric cases[] = {
       {"sin", -10.0f, 10.0f, 0.005f, [](double x) { return std::sin(x); }},
       {"cos", -10.0f, 10.0f, 0.005f, [](double x) { return std::cos(x); }},
-      {"tan", -0.6f, 0.6f, 0.002f, [](double x) { return std::tan(x); }},
-      {"atan", -0.5f, 0.5f, 0.0005f, [](double x) { return std::atan(x); }},
+      // tan within 1e-3 up to 1.49 (where it is 12.4), and over a later
+      // period; atan over every order of magnitude.
+      {"tan", -1.5f, 1.48f, 0.001f, [](double x) { return std::tan(x); }},
+      {"tan", 8.2f, 10.6f, 0.001f, [](double x) { return std::tan(x); }},
+      {"atan", -3.0f, 3.0f, 0.0001f, [](double x) { return std::atan(x); }},
+      {"atan", -1000.0f, 1000.0f, 0.0001f, [](double x) { return std::atan(x); }},
+      {"atan", -1e30f, 1e30f, 0.0001f, [](double x) { return std::atan(x); }},
       {"asin", -0.5f, 0.5f, 0.0002f, [](double x) { return std::asin(x); }},
       {"acos", -0.5f, 0.5f, 0.0002f, [](double x) { return std::acos(x); }},
       {"floor", -5.0f, 5.0f, 0.0f, floorOf},
