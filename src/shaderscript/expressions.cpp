@@ -242,6 +242,13 @@ bool ShaderScriptCompiler::compileMultiplicative(const std::string &w, const std
       break;
     }
     std::string l = bareRegister(left), r = bareRegister(right);
+    // vs.1.1 reads one constant and one input register in an instruction:
+    // two of a kind are parted once for both products.
+    if (target_ == TARGET_EFFECT && !inPixelShader_ && l != r && l[0] == r[0] && (l[0] == 'c' || l[0] == 'v')) {
+      std::string moved = temporary();
+      emit("mov", moved + "," + r);
+      r = moved;
+    }
     std::string t = temporary();
     emit("mul", t + mask + "," + l + ".yzxw," + r + ".zxyw");
     emit("mad", g + ",-" + l + ".zxyw," + r + ".yzxw," + t);

@@ -148,6 +148,7 @@ private:
   void appendInstruction(const std::string &line);
   void appendLine(const std::string &line);
   void emit(const char *mnemonic, const std::string &operands);
+  void emitVertexInstruction(const std::string &mnemonic, const std::string &operands);
   void openPass(int pass);
   void writeVertexShader(int format, int sectionMask);
   void closeVertexShader();

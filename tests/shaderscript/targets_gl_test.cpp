@@ -14,10 +14,12 @@
 // with them within the table's tolerance for the script, which allows for
 // the series the text targets compute sin, cos, tan, atan, asin and acos
 // with. An output component the script does not write keeps the effect
-// runtime's start value (0, 0, 0, 1).
+// runtime's start value (0, 0, 0, 1), and every instruction of the effect
+// text reads at most one constant and one input register, as vs.1.1 wants.
 #include "render/gfx/gl_fixture.h"
 
 #include "equivalence_cases.h"
+#include "vs_eval.h"
 #include "intro/logo_scripts.h"
 #include "render/effect/effect_runtime.h"
 #include "shaderscript/shader_compiler.h"
@@ -276,6 +278,8 @@ TEST_F(ShaderTargetsGl, ThreeTargetsComputeTheSameOutputs) {
     float worstAbsolute = 0;
     for (int pass = 0; pass < effect.passCount(); pass++) {
       SCOPED_TRACE(std::string(c.name) + ", pass " + std::to_string(pass));
+      for (const std::string &line : vertexCode(effect.buildOutputText(), pass))
+        EXPECT_EQ(readPortFault(line), "") << line;
       EquivalenceParameters params = randomParameters(c, random);
       std::vector<EquivalenceVertex> vertices = randomVertices(c, kVertices, random);
 
