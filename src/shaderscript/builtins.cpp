@@ -41,25 +41,18 @@ bool hasSelector(const std::string &reg) { return reg.find('.') != std::string::
 // The x of a register, or the register itself when it selects already.
 std::string xOf(const std::string &reg) { return hasSelector(reg) ? reg : reg + ".x"; }
 
-// Where the selector of a register text starts: after the "]" of an
-// indexed register, else at its first ".".
-size_t selectorAt(const std::string &reg) {
-  size_t close = reg.find(']');
-  return reg.find('.', close == std::string::npos ? 0 : close);
-}
-
 std::string selectorLetters(const std::string &reg) {
-  size_t dot = selectorAt(reg);
+  size_t dot = selectorStart(reg);
   return dot == std::string::npos ? std::string() : reg.substr(dot + 1);
 }
 
 // The register with one selector letter: the first of its own, else x.
 std::string firstComponent(const std::string &reg) {
-  size_t dot = selectorAt(reg);
+  size_t dot = selectorStart(reg);
   return dot == std::string::npos ? reg + ".x" : reg.substr(0, dot + 2);
 }
 
-std::string negated(const std::string &reg) { return reg[0] == '-' ? reg.substr(1) : "-" + reg; }
+std::string negated(const std::string &reg) { return startsWith(reg, "-") ? reg.substr(1) : "-" + reg; }
 
 bool isNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';

@@ -15,16 +15,6 @@ using namespace shader_lexer;
 
 namespace {
 
-int componentOf(char c) {
-  switch (c) {
-  case 'x': case 'r': return 0;
-  case 'y': case 'g': return 1;
-  case 'z': case 'b': return 2;
-  case 'w': case 'a': return 3;
-  default: return -1;
-  }
-}
-
 // A register text split into its register and its selector letters:
 // -r3.yzx, 1-r0.a, r1.x_bx2, c[7+a0.x].y.
 struct RegisterText {
@@ -38,11 +28,10 @@ RegisterText splitRegisterText(const std::string &text) {
   else if (startsWith(t, "-"))
     t.erase(0, 1);
   size_t close = t.find(']');
-  size_t from = close == std::string::npos ? 0 : close;
-  size_t modifier = t.find('_', from);
+  size_t modifier = t.find('_', close == std::string::npos ? 0 : close);
   if (modifier != std::string::npos)
     t.erase(modifier);
-  size_t dot = t.find('.', from);
+  size_t dot = selectorStart(t);
   RegisterText r;
   r.reg = t.substr(0, dot);
   if (dot != std::string::npos)
@@ -69,24 +58,6 @@ int positionsRead(const std::string &mnemonic, size_t source, int destMask) {
 }
 
 } // namespace
-
-int componentMask(const std::string &letters) {
-  if (letters.empty())
-    return 15;
-  int mask = 0;
-  for (char c : letters)
-    if (componentOf(c) >= 0)
-      mask |= 1 << componentOf(c);
-  return mask;
-}
-
-std::string maskLetters(int mask) {
-  std::string s;
-  for (int k = 0; k < 4; k++)
-    if (mask & (1 << k))
-      s += "xyzw"[k];
-  return s;
-}
 
 // Inside a macro its bindings first, then the variables of the code.
 ShaderVariable *ShaderScriptCompiler::variableInRegister(const std::string &reg) {

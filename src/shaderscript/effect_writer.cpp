@@ -16,14 +16,6 @@ bool worksPerComponent(const std::string &m) {
          m == "sge" || m == "slt";
 }
 
-// The register of an operand text without sign and selector: c4, v3,
-// c[7+a0.x].
-std::string registerOfOperand(const std::string &text) {
-  std::string t = text.substr(text.find_first_not_of('-') == std::string::npos ? 0 : text.find_first_not_of('-'));
-  size_t close = t.find(']');
-  return t.substr(0, t.find('.', close == std::string::npos ? 0 : close));
-}
-
 } // namespace
 
 void ShaderScriptCompiler::appendLine(const std::string &line) {
@@ -66,13 +58,13 @@ void ShaderScriptCompiler::emitVertexInstruction(const std::string &mnemonic, co
   std::string kept[2]; // the constant and the input register read as they stand
   size_t sources = ops.size();
   if (mnemonic == "m4x4" || mnemonic == "m3x3")
-    kept[0] = registerOfOperand(ops[--sources]);
-  const std::string destRegister = registerOfOperand(ops[0]);
+    kept[0] = registerOf(ops[--sources]);
+  const std::string destRegister = registerOf(ops[0]);
   bool destFree = worksPerComponent(mnemonic) && !destRegister.empty() && destRegister[0] == 'r';
   for (size_t i = 1; i < ops.size(); i++)
-    destFree = destFree && registerOfOperand(ops[i]) != destRegister;
+    destFree = destFree && registerOf(ops[i]) != destRegister;
   for (size_t i = 1; i < sources && ok(); i++) {
-    std::string reg = registerOfOperand(ops[i]);
+    std::string reg = registerOf(ops[i]);
     int kind = reg.empty() ? -1 : reg[0] == 'c' ? 0 : reg[0] == 'v' ? 1 : -1;
     if (kind < 0)
       continue;

@@ -44,13 +44,6 @@ enum MultiplicativeOp { SPLIT_NONE, SPLIT_DIVIDE, SPLIT_MULTIPLY, SPLIT_DOT, SPL
 
 bool hasSelector(const std::string &reg) { return reg.find('.') != std::string::npos; }
 
-// The register a text names, without sign and selector.
-std::string registerOf(const std::string &reg) {
-  std::string r = reg.substr(reg.find_first_not_of('-') == std::string::npos ? 0 : reg.find_first_not_of('-'));
-  size_t close = r.find(']');
-  return r.substr(0, r.find('.', close == std::string::npos ? 0 : close));
-}
-
 } // namespace
 
 // The temporaries of a sum write the components its destination selects,
@@ -244,7 +237,8 @@ bool ShaderScriptCompiler::compileMultiplicative(const std::string &w, const std
     std::string l = bareRegister(left), r = bareRegister(right);
     // vs.1.1 reads one constant and one input register in an instruction:
     // two of a kind are parted once for both products.
-    if (target_ == TARGET_EFFECT && !inPixelShader_ && l != r && l[0] == r[0] && (l[0] == 'c' || l[0] == 'v')) {
+    if (target_ == TARGET_EFFECT && !inPixelShader_ && !l.empty() && l != r && l[0] == r[0] &&
+        (l[0] == 'c' || l[0] == 'v')) {
       std::string moved = temporary();
       emit("mov", moved + "," + r);
       r = moved;

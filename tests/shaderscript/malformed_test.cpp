@@ -50,6 +50,7 @@ std::vector<Malformed> malformedScripts() {
       {"[DEFINES]\n" + numbered("TEXTURE t#;\n", 17), "more than 16 textures"},
       {vertexScript(numbered("v#=a;", 13)), "more than 12 registers in vertex code"},
       {vertexScript("oPos=" + repeat("a*(", 13) + "b" + repeat(")", 13) + ";"), "more than 12 temporary"},
+      {vertexScript("oPos=" + repeat("tan(", 8) + "a" + repeat(")", 8) + ";"), "more than 12 temporary"},
       {pixelScript(numbered("v#=Tex0;", 6)), "more than 6 registers in pixel code"},
       {vertexScript("oPos=arr[999];"), "names no declared constant element"},
       {std::string(1024, 'w'), "word longer than 1023"},
