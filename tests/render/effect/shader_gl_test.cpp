@@ -70,6 +70,9 @@ const ShaderCase VERTEX_CASES[] = {
      "add r1, v3, c10\nrcp r0.x, r1.x\nrsq r0.y, r1.y\nlog r0.z, r1.z\nmov r4, -v3\n"
      "exp r2.w, r4.x\nmov r0.w, r2.w\nmov oD0, r0.xyzw",
      {{1, 1, 1, 1}}, 10},
+    {"logarithm of values below zero", // r1 in (-1, -0.25]
+     "mad r1, v3, c10.x, c10.y\nlog r0.x, -r1.x\nlog r0.y, r1.y\nlog r0.z, r1\nmul oD0.xyz, r0, c10.z",
+     {{-0.75f, -0.25f, -0.5f, 0}}, 10},
     {"comparisons, minimum, maximum, fraction",
      "min r0.x, v3.x, v3.y\nmax r0.y, v3.x, v3.y\nslt r0.z, v3.x, v3.y\n"
      "mad r1, v3, c11.x, c11.y\nadd r1, r1, c11.z\nfrc r2, r1\nmov oD0.xyz, r0\n"

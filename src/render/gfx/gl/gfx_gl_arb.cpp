@@ -96,8 +96,18 @@ bool scalarOp(const std::string &op) {
          op == "logp";
 }
 
+// vs.1.1's log takes the logarithm of |src|; LG2 of a value below zero is
+// undefined, so the magnitude goes through mt first.
+std::string vsLog(const AsmInstruction &in) {
+  AsmSource s = in.src[0];
+  s.negate = false;
+  return "MAX mt.w, " + vsScalar(s) + ", -" + vsScalar(s) + ";\nLG2 " + vsDest(in.dest) + ", mt.w;\n";
+}
+
 std::string vsInstruction(const AsmInstruction &in) {
   const std::string &op = in.op;
+  if (op == "log")
+    return vsLog(in);
   if (op.size() == 4 && op[0] == 'm' && op[2] == 'x') {
     // mAxB: B dot products of A components with consecutive registers,
     // through a temporary so the source may be the destination.
