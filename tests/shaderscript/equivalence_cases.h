@@ -106,9 +106,10 @@ inline std::vector<EquivalenceCase> equivalenceCases() {
       row("tan, atan, asin, acos", "oTexture0=tan(a);oTexture1=atan(iPos);oTexture2=asin(iNorm.z);"
                                    "oTexture3=acos(b);",
           -0.5f, 0.5f, 1e-3f),
-      exact("tan over (-1.5, 1.5)", "oTexture0=tan(a);oTexture1=tan(iPos);oTexture2=tan(-iNorm.y);"
-                                    "oTexture3.x=tan(k.x);oTexture3.y=tangent(iTexture0.y);",
-            -1.5f, 1.5f, 1e-3f, {15, 15, 15, 3}),
+      // Each tan is some 25 slots: two rows keep every pass within vs.1.1's 128.
+      exact("tan over (-1.5, 1.5)", "oTexture0=tan(a);oTexture1=tan(iPos);", -1.5f, 1.5f, 1e-3f, {15, 15, 0, 0}),
+      exact("tan of inputs and constants", "oTexture2=tan(-iNorm.y);oTexture3.x=tan(k.x);oTexture3.y=tangent(iTexture0.y);",
+            -1.5f, 1.5f, 1e-3f, {0, 0, 15, 3}),
       exact("atan near 0 and 1", "oTexture0=atan(a);oTexture1=atan(iPos);oTexture2=atan(-iNorm.z);"
                                  "oTexture3=atan(k.y);",
             -3, 3, 1e-3f, {15, 15, 15, 15}),
