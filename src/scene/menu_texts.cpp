@@ -1,5 +1,7 @@
 #include "scene/menu_texts.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -175,9 +177,18 @@ int applyMenuTexts(Scene &scene, const uint8_t *bytes, size_t size, const char *
   return applied;
 }
 
+bool isSpecialFile(const char *path) {
+  struct stat info;
+  return path && stat(path, &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 int loadMenuTexts(Scene &scene, const char *path) {
   if (!path || !path[0])
     return 0;
+  if (isSpecialFile(path)) {
+    fprintf(stderr, "Menu texts \"%s\" is not a regular file: no texts read\n", path);
+    return 0;
+  }
   FILE *f = fopen(path, "rb");
   if (!f) {
     fprintf(stderr, "Menu texts \"%s\" cannot be opened: no texts read\n", path);
