@@ -54,16 +54,21 @@ double correlation(const Frame &f, int ax, int ay, int bx, int by, int w, int h,
   return va > 0 && vb > 0 ? cov / std::sqrt(va * vb) : 0.0;
 }
 
-class TextGl : public GlFixture {};
+class TextGl : public GlFixture {
+protected:
+  // A 32-bit window of SW x SH and an atlas on it with the font at size 22.
+  void openAtlas(TextAtlas &atlas) {
+    ASSERT_EQ(renderer->setVideoMode(SW, SH, 2), 1);
+    renderer->setupViewportMatrix();
+    renderer->setOption("Texture : 32bits", 1);
+    ASSERT_EQ(atlas.bind(renderer), 1);
+    ASSERT_EQ(atlas.openFont(FONT, 22), 1);
+  }
+};
 
 TEST_F(TextGl, BlittedAnd3DTextShowWhereTheyAreDrawn) {
-  ASSERT_EQ(renderer->setVideoMode(SW, SH, 2), 1);
-  renderer->setupViewportMatrix();
-  renderer->setOption("Texture : 32bits", 1);
-
   TextAtlas atlas;
-  ASSERT_EQ(atlas.bind(renderer), 1);
-  ASSERT_EQ(atlas.openFont(FONT, 22), 1);
+  ASSERT_NO_FATAL_FAILURE(openAtlas(atlas));
   const char *text = "Tavelorn dice";
   int plain = atlas.renderUtf8(text, -1);
   int wrapped = atlas.renderUtf8(text, -1);
@@ -161,12 +166,8 @@ TEST_F(TextGl, BlittedAnd3DTextShowWhereTheyAreDrawn) {
 // for a mark in its first and its last column: blitted, the field shows
 // the two marks where they belong and nothing of the entry beside it.
 TEST_F(TextGl, AFieldAcrossNineBandsShowsNothingOfTheNextEntry) {
-  ASSERT_EQ(renderer->setVideoMode(SW, SH, 2), 1);
-  renderer->setupViewportMatrix();
-  renderer->setOption("Texture : 32bits", 1);
   TextAtlas atlas;
-  ASSERT_EQ(atlas.bind(renderer), 1);
-  ASSERT_EQ(atlas.openFont(FONT, 22), 1);
+  ASSERT_NO_FATAL_FAILURE(openAtlas(atlas));
   int field = atlas.reserve(61);
   ASSERT_NE(field, -1);
   AtlasImage solid;
