@@ -12,6 +12,17 @@ void matrixToConstants(const GfxMatrix &m, float out[16]) {
 
 namespace {
 
+// A float as a state value: its integer part, held to 0 .. 0xFFFFFFFF
+// (not-a-number gives 0). A vector's first component may be anything, a
+// light's negative x for one.
+uint32_t saturatedDword(float x) {
+  if (!(x > 0.0f))
+    return 0;
+  if (x >= 4294967296.0f)
+    return 0xFFFFFFFFu;
+  return static_cast<uint32_t>(x);
+}
+
 struct ParamValue {
   float values[16] = {};
   uint32_t dword = 0;
@@ -81,7 +92,7 @@ public:
     if (!v)
       return GFX_FAIL;
     std::memcpy(v->values, value, 4 * sizeof(float));
-    v->dword = static_cast<uint32_t>(value[0]);
+    v->dword = saturatedDword(value[0]);
     return GFX_OK;
   }
 

@@ -7,6 +7,7 @@
 #include "render/effect/asm_lines.h"
 #include "render/gfx/recording_fixture.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -425,6 +426,31 @@ TEST_F(EffectRuntime, BeginAndEndRestoreWhatThePassesChange) {
   EXPECT_EQ(c[0], 1.0f);
   EXPECT_EQ(c[3], 7.0f);
   EXPECT_EQ(c[4 * 3 + 3], 1.0f);
+}
+
+// A vector set on a state value gives its first component's integer
+// part, held to the range of the state: a light at x = -2 in an ordinary
+// draw gives 0, and no value is out of range.
+TEST_F(EffectRuntime, AVectorReadAsAStateValueIsHeldToItsRange) {
+  open();
+  GfxEffect *e = make("DWORD ref;\nTECHNIQUE T0 { PASS P0 { AlphaRef = <ref>; } }\n");
+  struct Case {
+    float x;
+    uint32_t state;
+  } cases[] = {{3.75f, 3},           {-2.0f, 0},     {-1e30f, 0}, {4294967040.0f, 4294967040u},
+               {1e20f, 0xFFFFFFFFu}, {NAN, 0},       {INFINITY, 0xFFFFFFFFu}, {-INFINITY, 0}};
+  for (const Case &c : cases) {
+    const float v[4] = {c.x, 1, 2, 3};
+    ASSERT_EQ(e->setVector("ref", v), GFX_OK);
+    int passes = 0;
+    ASSERT_EQ(e->begin(&passes), GFX_OK);
+    ASSERT_EQ(e->pass(0), GFX_OK);
+    uint32_t value = 1;
+    renderer->device->getRenderState(GFX_RS_ALPHAREF, &value);
+    EXPECT_EQ(value, c.state) << c.x;
+    ASSERT_EQ(e->end(), GFX_OK);
+  }
+  e->release();
 }
 
 }  // namespace
