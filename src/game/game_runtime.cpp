@@ -14,6 +14,8 @@ const char *const WINDOW_CAPTION = "3D Quorvel Tavelorn";
 const char *const FONT_PATH = "./data/font.ttf";
 static const char *const MENU_SCRIPT_PATH = "./data/menu.lub";
 static const char *const MENU_TEXT_PATH = "./data/menu.txt";
+// The menu the game shows first; a script that makes none is broken.
+static const char *const MAIN_MENU = "MENU_MAIN";
 static const char *const MUSIC_PATH = "./data/music.mod";
 static const char *const DICE_SOUND_PATH = "./data/dice.wav";
 
@@ -152,6 +154,7 @@ void GameRuntime::startUp(GameApp &g) {
     return;
   }
   g.buildMenus();
+  if (!fatalError.empty()) return;
   renderer.setState(STATE_TEXTURE_OPTIONS, 9);
   loadModels();
 }
@@ -196,14 +199,25 @@ void GameRuntime::drawRules(GameApp &g) {
   }
 }
 
-void GameRuntime::loadMenuScene(GameApp &) {
+// Without its menus the game cannot be played: a script that cannot be
+// read, stops before its end or builds no main menu ends the game, with
+// the reason where it was started.
+void GameRuntime::loadMenuScene(GameApp &g) {
   renderer.setState(STATE_TEXTURE_OPTIONS, 8);
   realWidth = renderer.screenWidth;
   realHeight = renderer.screenHeight;
   renderer.screenWidth = 1024;
   renderer.screenHeight = 768;
   scene.bindRenderer(&renderer);
-  loadMenuScript(scene, MENU_SCRIPT_PATH, MENU_TEXT_PATH);
+  std::string failure;
+  if (!loadMenuScript(scene, MENU_SCRIPT_PATH, MENU_TEXT_PATH, MenuScriptLimits(), &failure))
+    fatalError = std::string("Couldn't build the menus from ") + MENU_SCRIPT_PATH + ": " + failure;
+  else if (scene.findNodeByName(MAIN_MENU) == nullptr)
+    fatalError = std::string("Couldn't build the menus from ") + MENU_SCRIPT_PATH + ": it makes no " + MAIN_MENU;
+  if (!fatalError.empty()) {
+    std::fprintf(stderr, "%s\n", fatalError.c_str());
+    g.quit = 1;
+  }
   scene.sortNodes();
   scene.processEvents(0.0f);
 }

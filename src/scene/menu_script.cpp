@@ -140,7 +140,10 @@ int runChunk(lua_State *L) {
 
 enum class Outcome { NO_INTERPRETER, FAILED, RAN_TO_END };
 
-Outcome runScript(Scene &scene, const Chunk &chunk, const char *name, const MenuScriptLimits &limits) {
+// A run that does not reach the end puts what stopped it in failure, when
+// given.
+Outcome runScript(Scene &scene, const Chunk &chunk, const char *name, const MenuScriptLimits &limits,
+                  std::string *failure) {
   MenuScriptRun run;
   run.scene = &scene;
   run.renderer = scene.getRenderer();
@@ -149,6 +152,8 @@ Outcome runScript(Scene &scene, const Chunk &chunk, const char *name, const Menu
   lua_State *L = lua_newstate(boundedAlloc, &run);
   if (!L) {
     fputs("Error Initialisation LUA \n", stderr);
+    if (failure)
+      *failure = "no Lua interpreter could be made";
     return Outcome::NO_INTERPRETER;
   }
   *static_cast<MenuScriptRun **>(lua_getextraspace(L)) = &run;
@@ -161,6 +166,10 @@ Outcome runScript(Scene &scene, const Chunk &chunk, const char *name, const Menu
     const char *message =
         lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(the error is not a text)";
     fprintf(stderr, "error: %s\n", message);
+    if (failure)
+      *failure = status == LUA_ERRMEM ? "it needed more than " + std::to_string(limits.memoryBytes) +
+                                            " bytes of memory"
+                                      : std::string(message);
     if (status == LUA_ERRMEM)
       fprintf(stderr, "Menu script \"%s\" needed more than %zu bytes of memory: stopped\n", name,
               limits.memoryBytes);
@@ -174,10 +183,10 @@ Outcome runScript(Scene &scene, const Chunk &chunk, const char *name, const Menu
 }  // namespace
 
 bool loadMenuScript(Scene &scene, const char *scriptPath, const char *textPath,
-                    const MenuScriptLimits &limits) {
+                    const MenuScriptLimits &limits, std::string *failure) {
   Chunk chunk;
   chunk.path = scriptPath ? scriptPath : "";
-  Outcome outcome = runScript(scene, chunk, chunk.path, limits);
+  Outcome outcome = runScript(scene, chunk, chunk.path, limits, failure);
   if (outcome == Outcome::NO_INTERPRETER)
     return false;
   loadMenuTexts(scene, textPath);
@@ -191,7 +200,7 @@ bool runMenuScriptText(Scene &scene, const char *source, size_t size, const char
   chunk.source = source ? source : "";
   chunk.size = source ? size : 0;
   chunk.chunkName = std::string("@") + (name ? name : "");
-  Outcome outcome = runScript(scene, chunk, name ? name : "", limits);
+  Outcome outcome = runScript(scene, chunk, name ? name : "", limits, nullptr);
   scene.sortNodes();
   return outcome == Outcome::RAN_TO_END;
 }

@@ -71,6 +71,7 @@ TEST_F(PlayScreen, TheRulesTextIsDrawnInItsBandAndScrolls) {
   for (int p = 1; p <= 30; ++p)
     text += "Rule " + std::to_string(p) + ": the dice are thrown up to three times a turn.\n";
   write("data/rules.txt", utf16(text));
+  write("data/menu.lub", "createNull('MENU_MAIN')\n");
   testing::internal::CaptureStderr();
   {
     GameApp game("./data/config.ini");

@@ -5,6 +5,7 @@
 
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -53,10 +54,10 @@ struct Outcome {
   std::string terminal;  // what reached the error stream it was started with
 };
 
-// Runs the game in dir; drive, when given, is called once it is started.
-// When it still runs runMs later, it is asked to quit as a window close
-// would.
-Outcome runGame(const std::string &dir, int runMs, const std::function<void()> &drive = {}) {
+// Runs the game in dir; drive, when given, is called once it is started
+// and again while the game runs, until it returns false. When the game
+// still runs runMs later, it is asked to quit as a window close would.
+Outcome runGame(const std::string &dir, int runMs, const std::function<bool()> &drive = {}) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {};
   pid_t pid = fork();
@@ -77,10 +78,12 @@ Outcome runGame(const std::string &dir, int runMs, const std::function<void()> &
   Outcome out;
   int status = 0;
   bool ended = false;
-  if (drive) drive();
-  for (int waited = 0; waited < runMs && !ended; waited += 20) {
+  bool driving = static_cast<bool>(drive);
+  for (auto start = std::chrono::steady_clock::now();
+       !ended && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(runMs);) {
     ended = waitpid(pid, &status, WNOHANG) == pid;
-    if (!ended) usleep(20000);
+    if (!ended && driving) driving = drive();
+    if (!ended && !driving) usleep(20000);
   }
   if (!ended) {
     kill(pid, SIGTERM);
@@ -139,6 +142,7 @@ TEST(Startup, MissingOrDamagedFilesAreNamedAndTheGameGoesOn) {
   Scratch s;
   s.write("data/config.ini", "*MUSIC 0\n*SCREEN_X 1024 *SCREEN_Y 768\n");
   s.write("data/font.ttf", readFile(FONT));
+  s.write("data/menu.lub", "createNull('MENU_MAIN')\n");
   s.write("data/cursor.png", "\x89PNG\r\n\x1a\n this is no image");
   s.write("data/decor.3ds", std::string("\x4d\x4d\xff\xff\xff\x7f", 6) + "no scene");
   // Long enough for a loaded machine to start SDL, whose handler turns the
@@ -195,6 +199,7 @@ TEST(Startup, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
       x.click({20, 20});
       pauseMs(100);
     }
+    return false;
   });
   EXPECT_TRUE(menuShown);
   EXPECT_EQ(out.status, 0);
@@ -202,6 +207,47 @@ TEST(Startup, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
   EXPECT_EQ(readFile(s.dir + "/stderr.txt"), "Menu texts \"./data/menu.txt\" line " + std::to_string(line) +
                                                  ": cut short by the end of the file: skipped\n");
   EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
+}
+
+// The menus cannot be built: the menu script is missing, cut short in the
+// middle of a call, or makes no main menu. The game says why on the
+// terminal it was started from, in one line naming the file, and ends
+// with status 1 once its intro is skipped.
+TEST(Startup, WithoutItsMenusTheGameSaysWhyAndStops) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+  XSession x;
+  ASSERT_TRUE(x.usable(1024, 768));
+  ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
+  const std::string script = readFile(dataDir() + "/menu.lub");
+  const size_t call = script.find("createButton(", script.size() / 2);
+  ASSERT_NE(call, std::string::npos);
+  struct Case {
+    const char *what;
+    bool present;
+    std::string bytes;
+    std::string reason;  // the start of what follows the file's name
+  };
+  const std::string prefix = "Couldn't build the menus from ./data/menu.lub: ";
+  for (const Case &c : {Case{"missing", false, "", "cannot open ./data/menu.lub"},
+                        Case{"cut short", true, script.substr(0, call + 13), "./data/menu.lub:"},
+                        Case{"empty", true, "", "it makes no MENU_MAIN"}}) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    s.write("data/config.ini", "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n");
+    s.write("data/font.ttf", readFile(FONT));
+    if (c.present) s.write("data/menu.lub", c.bytes);
+    // A key skips the logo, a click in the window the title picture.
+    Outcome out = runGame(s.dir, 120000, [&] {
+      x.key(XK_space);
+      x.click({512, 384});
+      return true;
+    });
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.terminal.rfind(prefix + c.reason, 0), 0u) << out.terminal;
+    EXPECT_EQ(out.terminal.find('\n'), out.terminal.size() - 1) << "one line: " << out.terminal;
+    EXPECT_NE(readFile(s.dir + "/stderr.txt").find(out.terminal), std::string::npos);
+    EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
+  }
 }
 
 TEST(StandardStreams, FilesThatStayedEmptyAreDeleted) {

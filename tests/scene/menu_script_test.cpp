@@ -464,10 +464,12 @@ TEST_F(ScriptTest, ScriptErrorsAreReportedAndWhatWasBuiltStays) {
   }
 }
 
+// The caller is told what stopped the load, naming the file.
 TEST_F(ScriptTest, MissingFilesAreNamedAndBinaryChunksRefused) {
   EXPECT_FALSE(load("tests/scene/data/no_such_script.lub", ""));
   EXPECT_NE(messages.find("error: cannot open tests/scene/data/no_such_script.lub"), std::string::npos)
       << messages;
+  EXPECT_EQ(failure.rfind("cannot open tests/scene/data/no_such_script.lub", 0), 0u) << failure;
   std::string path = testing::TempDir() + "quorvel_menu_binary_" + std::to_string(getpid()) + ".lub";
   {
     std::ofstream out(path, std::ios::binary);
@@ -476,6 +478,10 @@ TEST_F(ScriptTest, MissingFilesAreNamedAndBinaryChunksRefused) {
   EXPECT_FALSE(load(path.c_str(), ""));
   EXPECT_NE(messages.find("attempt to load a binary chunk"), std::string::npos) << messages;
   EXPECT_NE(messages.find(path), std::string::npos) << messages;
+  EXPECT_NE(failure.find("attempt to load a binary chunk"), std::string::npos) << failure;
+  // A script that runs to its end leaves it empty.
+  EXPECT_TRUE(load(data("every_function.lub").c_str(), data("every_function.txt").c_str())) << messages;
+  EXPECT_EQ(failure, "");
   remove(path.c_str());
 }
 
@@ -506,6 +512,7 @@ TEST_F(ScriptTest, NoInterpreterBuildsNothingAndReadsNoTexts) {
   limits.memoryBytes = 64;
   EXPECT_FALSE(load(data("every_function.lub").c_str(), data("every_function.txt").c_str()));
   EXPECT_EQ(messages, "Error Initialisation LUA \n");
+  EXPECT_EQ(failure, "no Lua interpreter could be made");
   EXPECT_TRUE(scene.nodeList().empty());
   EXPECT_TRUE(writer.writes.empty());
 }
