@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,42 @@ int ivoryPixelsOnTable(const Shot &s) {
 int fiveDiceOf(const Shot &s, float fraction) {
   float side = fraction * float(s.height);
   return static_cast<int>(5 * side * side * 0.5f);
+}
+
+struct Box {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  float aspect() const { return float(right - left + 1) / float(bottom - top + 1); }
+};
+
+// The box of the table's green felt seen from above, leaving out the
+// player's panel (top right), whose dark green has lighter spots.
+Box feltBox(const Shot &s) {
+  Box b;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) {
+      const uint8_t *p = s.at(x, y);
+      bool panel = float(x) / float(s.width) > 0.83f && float(y) / float(s.height) < 0.45f;
+      if (!panel && p[1] > p[0] + 40 && p[1] > p[2] + 15)
+        b = Box{std::min(b.left, x), std::min(b.top, y), std::max(b.right, x), std::max(b.bottom, y)};
+    }
+  return b;
+}
+
+// The outer edge of the gold frame of a panel that fills most of the
+// screen: the first gold pixel from each edge of the screen inwards, along
+// the middle row and the middle column.
+Box goldFrame(const Shot &s) {
+  auto gold = [&](int x, int y) {
+    const uint8_t *p = s.at(x, y);
+    return p[0] > 120 && p[0] > p[2] + 50 && p[1] > p[2] + 20;
+  };
+  const int row = s.height / 2, column = s.width / 2;
+  Box b{0, 0, s.width - 1, s.height - 1};
+  while (b.left < column && !gold(b.left, row)) ++b.left;
+  while (b.right > column && !gold(b.right, row)) --b.right;
+  while (b.top < row && !gold(column, b.top)) ++b.top;
+  while (b.bottom > row && !gold(column, b.bottom)) --b.bottom;
+  return b;
 }
 
 // Mesa's software driver keeps a few blocks in its own globals until the
@@ -100,12 +137,14 @@ protected:
     return s;
   }
 
-  // A left click at a fraction of the screen, as SDL gives it, followed by
-  // the frames that let the menus react.
-  static void click(GameApp &game, GameRuntime &runtime, float fx, float fy) {
+  // A left click, as SDL gives it, on the point (mx, my) of the menus'
+  // layout (1024 x 768, origin in the middle, y upwards), which the screen
+  // shows whole and unstretched; then the frames that let the menus react.
+  static void click(GameApp &game, GameRuntime &runtime, float mx, float my) {
     int w = 0, h = 0;
     runtime.screenSize(w, h);
-    Uint16 x = static_cast<Uint16>(fx * w), y = static_cast<Uint16>(fy * h);
+    const float scale = std::min(float(w) / 1024.0f, float(h) / 768.0f);
+    Uint16 x = static_cast<Uint16>(float(w) / 2 + mx * scale), y = static_cast<Uint16>(float(h) / 2 - my * scale);
     SDL_Event e = {};
     e.type = SDL_MOUSEMOTION;
     e.motion.x = x;
@@ -151,6 +190,7 @@ TEST_F(GameScreens, DiceAreSeenClearlyInBothViews) {
   struct Size {
     int width, height;
   };
+  std::vector<float> panelAspects;
   for (Size size : {Size{800, 600}, Size{1280, 1024}}) {
     SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
     writeConfig(size.width, size.height);
@@ -163,9 +203,10 @@ TEST_F(GameScreens, DiceAreSeenClearlyInBothViews) {
       ASSERT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
       std::string tag = std::to_string(size.width);
       // Play, then to the game with the settings as they are.
-      click(game, runtime, 0.5f, 260.0f / 768);
-      shoot(game, runtime, "players_" + tag);
-      click(game, runtime, 842.0f / 1024, 694.0f / 768);
+      click(game, runtime, 0, 125);  // Play
+      Shot players = shoot(game, runtime, "players_" + tag);
+      panelAspects.push_back(goldFrame(players).aspect());
+      click(game, runtime, 330, -310);  // to the game
       ASSERT_EQ(game.appState, GAME);
       Shot hand = shoot(game, runtime, "hand_" + tag);
       game.onGameClick();  // the dice fall
@@ -180,6 +221,10 @@ TEST_F(GameScreens, DiceAreSeenClearlyInBothViews) {
       EXPECT_GT(ivoryPixelsOnTable(hand), fiveDiceOf(hand, 0.03f));
       EXPECT_GT(ivoryPixelsOnTable(falling), fiveDiceOf(falling, 0.03f));
       EXPECT_GT(ivoryPixelsOnTable(choosing), fiveDiceOf(choosing, 0.02f));
+      // Seen from above the round table is round on every screen.
+      Box felt = feltBox(choosing);
+      EXPECT_NEAR(felt.aspect(), 1.0f, 0.015f) << "felt " << felt.right - felt.left + 1 << " x "
+                                               << felt.bottom - felt.top + 1;
 
       // The cursor's square is transparent beside the arrow: its top right
       // corner shows the table as the pixels just right of the square do.
@@ -191,6 +236,10 @@ TEST_F(GameScreens, DiceAreSeenClearlyInBothViews) {
     }
     testing::internal::GetCapturedStderr();
   }
+  // The menus keep their shape whatever the screen's: the new game's
+  // panel is as wide for its height at 5:4 as at 4:3.
+  ASSERT_EQ(panelAspects.size(), 2u);
+  EXPECT_NEAR(panelAspects[1] / panelAspects[0], 1.0f, 0.01f) << panelAspects[0] << " " << panelAspects[1];
 }
 
 // The rules screen from the main menu: the generated rules in the game's
@@ -206,7 +255,7 @@ TEST_F(GameScreens, RulesAreDrawnInTheirBand) {
     game.init();
     ASSERT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
     ASSERT_GT(game.rulesLineCount, 20);
-    click(game, runtime, 0.5f, 360.0f / 768);  // Rules
+    click(game, runtime, 0, 25);  // Rules
     ASSERT_EQ(game.appState, RULES);
     Shot rules = shoot(game, runtime, "rules");
     game.shutdown();
