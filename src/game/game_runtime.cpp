@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -26,6 +27,11 @@ static const int MUSIC_VOLUME = 50;
 static const int EFFECT_VOLUME = 100;
 static const int CURSOR_SIZE = 25;
 static const int FONT_POINTS = 22;
+// The rules: the grey of their text, and the band of sky darkened behind
+// them (its opacity, and its margin around the widest line).
+static const float RULES_TEXT_GREY = 0.9f;
+static const float RULES_SHADE_ALPHA = 0.5f;
+static const int RULES_SHADE_PAD = 16;
 
 GameRuntime::GameRuntime(GameApp &g)
     : game(g), world(new PhysicsWorld), diceWorld(*world), dice(g, diceWorld, SoundManager::instance()),
@@ -159,11 +165,11 @@ void GameRuntime::startUp(GameApp &g) {
   loadModels();
 }
 
-// Italic, its texts shaded from dark grey at their foot to light grey at
-// their top.
+// Italic, its texts shaded from light grey at their foot to white at their
+// top; drawn flat on the screen, they take the foot's colour.
 bool GameRuntime::openFont() {
   font.bind(&renderer);
-  const float bottom[3] = {0.2f, 0.2f, 0.2f}, top[3] = {0.8f, 0.8f, 0.8f};
+  const float bottom[3] = {RULES_TEXT_GREY, RULES_TEXT_GREY, RULES_TEXT_GREY}, top[3] = {1.0f, 1.0f, 1.0f};
   for (int c = 0; c < 3; ++c) {
     font.bottomColor[c] = bottom[c];
     font.topColor[c] = top[c];
@@ -179,7 +185,15 @@ bool GameRuntime::openFont() {
 
 void GameRuntime::renderRulesLines(GameApp &g) {
   g.rulesTextures.clear();
-  for (const std::u16string &line : g.rulesLines) g.rulesTextures.push_back(font.renderUtf16(line.c_str(), -1));
+  rulesWidth = rulesLineHeight = 0;
+  for (const std::u16string &line : g.rulesLines) {
+    int id = font.renderUtf16(line.c_str(), -1);
+    g.rulesTextures.push_back(id);
+    if (const AtlasEntry *e = id >= 0 ? font.findEntry(id) : nullptr) {
+      rulesWidth = std::max(rulesWidth, e->width);
+      rulesLineHeight = std::max(rulesLineHeight, e->height);
+    }
+  }
   // Each page that took lines is made into a texture once, after its last
   // line, rather than again after every line.
   const AtlasPage *uploaded = nullptr;
@@ -191,7 +205,23 @@ void GameRuntime::renderRulesLines(GameApp &g) {
   }
 }
 
+// The sky turns behind the rules with bright patches in it: the text is
+// drawn light over a band of it darkened to a shade that keeps the text
+// readable wherever the patches are.
+void GameRuntime::drawRulesShade() {
+  if (rulesWidth <= 0) return;
+  const int top = RULES_BAND_MARGIN, bottom = renderer.screenHeight - RULES_BAND_MARGIN + rulesLineHeight;
+  renderer.setState(STATE_ZBUFFER, 0);
+  renderer.setState(STATE_TEXTURE, 0);
+  renderer.setState(STATE_BLEND, 1);
+  renderer.drawQuad2D(static_cast<float>(RULES_TEXT_X - RULES_SHADE_PAD), static_cast<float>(top),
+                      static_cast<float>(rulesWidth + 2 * RULES_SHADE_PAD), static_cast<float>(bottom - top), 0, 0, 0,
+                      0, 0, 0, 0, RULES_SHADE_ALPHA);
+  renderer.setState(STATE_BLEND, 0);
+}
+
 void GameRuntime::drawRules(GameApp &g) {
+  drawRulesShade();
   for (size_t i = 0; i < g.rulesTextures.size(); ++i) {
     int y = rulesLineY(g.rulesScroll, static_cast<int>(i));
     if (rulesLineShown(y, renderer.screenHeight))

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -128,12 +129,14 @@ protected:
     std::fclose(f);
   }
 
+  // Draws a frame and reads it back; saved as screen_<name>.png unless the
+  // name is empty.
   static Shot shoot(GameApp &game, GameRuntime &runtime, const std::string &name) {
     game.renderFrame();
     Shot s;
     EXPECT_TRUE(runtime.screenSize(s.width, s.height));
     s.rgba = readBackBuffer(s.width, s.height);
-    writeScreenshot(std::string(SHOT_DIR) + "/screen_" + name + ".png", s.rgba, s.width, s.height);
+    if (!name.empty()) writeScreenshot(std::string(SHOT_DIR) + "/screen_" + name + ".png", s.rgba, s.width, s.height);
     return s;
   }
 
@@ -242,10 +245,24 @@ TEST_F(GameScreens, DiceAreSeenClearlyInBothViews) {
   EXPECT_NEAR(panelAspects[1] / panelAspects[0], 1.0f, 0.01f) << panelAspects[0] << " " << panelAspects[1];
 }
 
+// The relative luminance of a pixel (its sRGB channels made linear).
+double luminance(const uint8_t *p) {
+  double l = 0;
+  const double weights[3] = {0.2126, 0.7152, 0.0722};
+  for (int c = 0; c < 3; ++c) {
+    double v = p[c] / 255.0;
+    l += weights[c] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+  }
+  return l;
+}
+
 // The rules screen from the main menu: the generated rules in the game's
-// italic font, in the band between the margins. The text is drawn in the
-// atlas's dark grey, told from the coloured sky by having no hue.
-TEST_F(GameScreens, RulesAreDrawnInTheirBand) {
+// italic font, in the band between the margins, light grey with no hue.
+// They can be read over every part of the turning sky: at twelve of its
+// angles the text's colour stands out at least 4.5 : 1 from the brightest
+// pixel behind any part of the text (the frame drawn again without the
+// text tells what is behind it).
+TEST_F(GameScreens, RulesAreDrawnInTheirBandAndCanBeRead) {
   writeConfig(800, 600);
   testing::internal::CaptureStderr();
   {
@@ -258,19 +275,51 @@ TEST_F(GameScreens, RulesAreDrawnInTheirBand) {
     click(game, runtime, 0, 25);  // Rules
     ASSERT_EQ(game.appState, RULES);
     Shot rules = shoot(game, runtime, "rules");
-    game.shutdown();
     auto grey = [&](int top, int bottom) {
       int n = 0;
       for (int y = top; y < bottom; ++y)
         for (int x = 0; x < rules.width; ++x) {
           const uint8_t *p = rules.at(x, y);
           int lo = std::min(p[0], std::min(p[1], p[2])), hi = std::max(p[0], std::max(p[1], p[2]));
-          n += hi - lo < 10 && lo > 35 ? 1 : 0;
+          n += hi - lo < 10 && lo > 150 ? 1 : 0;
         }
       return n;
     };
     EXPECT_GT(grey(85, 110), 200);  // the first line, centred on y = 100
     EXPECT_LT(grey(0, 45), 20);
+
+    for (int a = 0; a < 12; ++a) {
+      // Each frame sees the sky through the view the one before left: a
+      // first frame at the angle settles it.
+      game.backgroundAngle = 120.0f * float(a);
+      game.renderFrame();
+      // Two of the angles are kept to be looked at.
+      const std::string name = a == 0 || a == 6 ? "rules_sky_" + std::to_string(a * 120) : "";
+      Shot text = shoot(game, runtime, name);
+      std::vector<int> lines;
+      std::swap(lines, game.rulesTextures);
+      Shot behind = shoot(game, runtime, name.empty() ? name : name + "_behind");
+      std::swap(lines, game.rulesTextures);
+      // The text's pixels, its colour (its brightest pixel: the fully
+      // covered ones show it), and the box they lie in.
+      Box box;
+      double textLuminance = 0;
+      for (int y = 0; y < text.height; ++y)
+        for (int x = 0; x < text.width; ++x) {
+          const uint8_t *t = text.at(x, y), *b = behind.at(x, y);
+          if (std::abs(t[0] - b[0]) + std::abs(t[1] - b[1]) + std::abs(t[2] - b[2]) < 30) continue;
+          box = Box{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+          textLuminance = std::max(textLuminance, luminance(t));
+        }
+      ASSERT_GT(box.right, box.left) << "no text at angle " << game.backgroundAngle;
+      double brightest = 0;
+      for (int y = box.top; y <= box.bottom; ++y)
+        for (int x = box.left; x <= box.right; ++x) brightest = std::max(brightest, luminance(behind.at(x, y)));
+      double contrast = (textLuminance + 0.05) / (brightest + 0.05);
+      EXPECT_GE(contrast, 4.5) << "sky angle " << game.backgroundAngle << ": text " << textLuminance
+                               << ", brightest behind it " << brightest;
+    }
+    game.shutdown();
   }
   testing::internal::GetCapturedStderr();
 }
