@@ -138,7 +138,7 @@ void GameRuntime::startUp(GameApp &g) {
   renderer.stencilEnabled = 0;
   renderer.setState(STATE_RENDER_TARGETS, 0);
   renderer.setState(STATE_HARDWARE_VP, 0);
-  setVideoMode(g.screenX, g.screenY);
+  g.applyVideoMode();
   renderer.setupViewportMatrix();
   renderer.focalLength = 768.0f;
   renderer.nearPlane = 0.1f;

@@ -5,6 +5,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "game/standard_streams.h"
 #include "render/shots/screenshot.h"
@@ -57,7 +59,9 @@ struct Outcome {
 // Runs the game in dir; drive, when given, is called once it is started
 // and again while the game runs, until it returns false. When the game
 // still runs runMs later, it is asked to quit as a window close would.
-Outcome runGame(const std::string &dir, int runMs, const std::function<bool()> &drive = {}) {
+// A display mode, when given, is the one mode the display offers.
+Outcome runGame(const std::string &dir, int runMs, const std::function<bool()> &drive = {},
+                const char *displayMode = nullptr) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {};
   pid_t pid = fork();
@@ -71,6 +75,12 @@ Outcome runGame(const std::string &dir, int runMs, const std::function<bool()> &
     // end, leaves blocks that read as leaks of an unknown module; the same
     // program's own memory is checked in-process by the screen tests.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    if (displayMode != nullptr) {
+      // The preloaded library comes before the sanitizer's runtime.
+      setenv("LD_PRELOAD", QUORVEL_DISPLAY_MODES, 1);
+      setenv("QUORVEL_DISPLAY_MODE", displayMode, 1);
+      setenv("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0", 1);
+    }
     execl(QUORVEL_GAME_BINARY, QUORVEL_GAME_BINARY, static_cast<char *>(nullptr));
     _exit(98);
   }
@@ -248,6 +258,77 @@ TEST(Startup, WithoutItsMenusTheGameSaysWhyAndStops) {
     EXPECT_NE(readFile(s.dir + "/stderr.txt").find(out.terminal), std::string::npos);
     EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
   }
+}
+
+// Configured for 1280 x 1024 on a display of 1024 x 768 only, the game
+// opens 1024 x 768, and its options show the mode in use. The switch goes
+// round 800 x 600, 1024 x 768, 1280 x 1024, whose labels grow by a digit
+// each: the label shown first is the middle one of the three in width.
+// The mode in use is what the configuration keeps.
+TEST(Startup, TheOptionsShowTheModeTheDisplayGave) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+  XSession x;
+  ASSERT_TRUE(x.usable(1024, 768));
+  ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
+  Scratch s;
+  ASSERT_EQ(std::system(("cp -r '" + dataDir() + "/.' '" + s.dir + "/data'").c_str()), 0);
+  s.write("data/config.ini", "*SCREEN_X 1280\n*SCREEN_Y 1024\n*MUSIC 0\n");
+  const int W = 1024, H = 768;
+  const ScreenPoint origin = x.windowOrigin(W, H);
+  // A point of the menus' layout (origin in the middle, y upwards).
+  auto at = [&](int mx, int my) { return ScreenPoint{origin.x + W / 2 + mx, origin.y + H / 2 - my}; };
+  const ScreenPoint resolution = at(0, 100), away = at(0, 160);
+  auto window = [&] { return x.grab(origin.x + W, origin.y + H); };
+  // The width of the gold text on the resolution switch's plate.
+  auto labelWidth = [&](const char *name) {
+    pauseMs(400);  // the plate's animations end
+    Shot shot = window();
+    std::vector<uint8_t> picture;
+    for (int y = origin.y; y < origin.y + H; ++y)
+      picture.insert(picture.end(), shot.at(origin.x, y), shot.at(origin.x, y) + 4 * W);
+    writeScreenshot(std::string(SCREENSHOT_DIR) + "/options_" + name + ".png", picture, W, H);
+    int left = resolution.x + 150, right = resolution.x - 150;
+    for (int y = resolution.y - 10; y < resolution.y + 10; ++y)
+      for (int px = resolution.x - 150; px < resolution.x + 150; ++px) {
+        const uint8_t *p = shot.at(px, y);
+        if (p[0] > 150 && p[1] > 110) left = std::min(left, px), right = std::max(right, px);
+      }
+    return right - left;
+  };
+  int widths[3] = {0, 0, 0};
+  bool inOptions = false;
+  Outcome out = runGame(
+      s.dir, 120000,
+      [&] {
+        // The logo gives way to a key, the title picture to a click; the
+        // main menu's plates then show.
+        for (int tries = 0; tries < 200; ++tries) {
+          Shot shot = window();
+          if (shot.woodAt(at(-110, 125)) && shot.woodAt(at(-110, -125))) break;
+          x.key(XK_space);
+          x.click(at(0, 300));
+          pauseMs(100);
+        }
+        x.click(at(0, -25));  // Options
+        x.click(away);
+        inOptions = window().woodAt(at(-150, 100));
+        for (int k = 0; k < 3; ++k) {
+          widths[k] = labelWidth(k == 0 ? "shown" : k == 1 ? "next" : "after_next");
+          x.click(resolution);
+          x.click(away);
+        }
+        x.key(XK_Escape);
+        x.click(at(-120, -40));  // Yes
+        return false;
+      },
+      "1024x768");
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.terminal, "");
+  ASSERT_TRUE(inOptions) << "the options did not show";
+  EXPECT_LT(widths[2], widths[0]) << "800 x 600 before it";
+  EXPECT_LT(widths[0], widths[1]) << "1280 x 1024 after it";
+  std::string config = readFile(s.dir + "/data/config.ini");
+  EXPECT_NE(config.find("*SCREEN_X 1024\n*SCREEN_Y 768\n"), std::string::npos) << config;
 }
 
 TEST(StandardStreams, FilesThatStayedEmptyAreDeleted) {

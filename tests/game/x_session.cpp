@@ -116,3 +116,9 @@ Shot XSession::grab(int width, int height) {
   XDestroyImage(image);
   return shot;
 }
+
+ScreenPoint XSession::windowOrigin(int width, int height) const {
+  if (display == nullptr) return {0, 0};
+  int screen = DefaultScreen(display);
+  return {(DisplayWidth(display, screen) - width) / 2, (DisplayHeight(display, screen) - height) / 2};
+}

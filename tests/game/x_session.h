@@ -47,6 +47,9 @@ public:
   void key(unsigned long keySymbol);
   // The top left width x height of the screen.
   Shot grab(int width, int height);
+  // Where a full-screen window of width x height lies: centred on a larger
+  // screen, as SDL puts it there.
+  ScreenPoint windowOrigin(int width, int height) const;
 
 private:
   Display *display;
