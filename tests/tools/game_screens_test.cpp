@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SDL.h>
@@ -243,6 +245,78 @@ TEST_F(GameScreens, DiceAreSeenClearlyInBothViews) {
   // panel is as wide for its height at 5:4 as at 4:3.
   ASSERT_EQ(panelAspects.size(), 2u);
   EXPECT_NEAR(panelAspects[1] / panelAspects[0], 1.0f, 0.01f) << panelAspects[0] << " " << panelAspects[1];
+}
+
+// The mean spread between the strongest and weakest channel over every
+// 16th pixel: about 35 for the menus over their sky, near 0 in grey.
+double meanSaturation(const Shot &s) {
+  double sum = 0;
+  int n = 0;
+  for (size_t i = 0; i + 2 < s.rgba.size(); i += 4 * 16, ++n) {
+    const uint8_t *p = &s.rgba[i];
+    sum += std::max(p[0], std::max(p[1], p[2])) - std::min(p[0], std::min(p[1], p[2]));
+  }
+  return n > 0 ? sum / n : 0;
+}
+
+// What the intro leaves behind does not change the menus: the main menu
+// after the logo (cut short by a key) and the title picture (skipped by
+// Escape) is drawn as a game started without them draws it, and in the
+// seconds after no frame loses its colours (the whole menu was once seen
+// in grey after Escape had skipped the picture).
+TEST_F(GameScreens, TheIntroLeavesTheMenusAsTheyAre) {
+  writeConfig(1024, 768);
+  std::vector<Shot> first;
+  for (bool intro : {false, true}) {
+    SCOPED_TRACE(intro ? "after the intro" : "without it");
+    testing::internal::CaptureStderr();
+    GameApp game(config.c_str());
+    GameRuntime runtime(game);
+    runtime.playsIntro = intro;
+    // A key release cuts the logo short; Escape, pressed again and again
+    // from another thread until the game is started, skips the picture.
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+    SDL_Event up = {};
+    up.type = SDL_KEYUP;
+    up.key.keysym.sym = SDLK_SPACE;
+    SDL_PushEvent(&up);
+    std::atomic<bool> started{false};
+    std::thread escape([&] {
+      while (intro && !started) {
+        SDL_Event down = {};
+        down.type = SDL_KEYDOWN;
+        down.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&down);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
+    game.init();
+    started = true;
+    escape.join();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    ASSERT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
+    ASSERT_EQ(game.appState, MENUS);
+    // The sky is seen through the view the frame before left.
+    game.renderFrame();
+    first.push_back(shoot(game, runtime, intro ? "menu_after_intro" : "menu_without_intro"));
+    const double colour = meanSaturation(first.back());
+    EXPECT_GT(colour, 20.0);
+    for (auto start = std::chrono::steady_clock::now();
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(3);) {
+      game.updateFrame();
+      Shot s = shoot(game, runtime, "");
+      EXPECT_GT(meanSaturation(s), 0.8 * colour) << "a frame of the menus in grey";
+    }
+    game.shutdown();
+    testing::internal::GetCapturedStderr();
+  }
+  ASSERT_EQ(first.size(), 2u);
+  int differing = 0;
+  for (size_t i = 0; i < first[0].rgba.size(); ++i)
+    differing += std::abs(first[0].rgba[i] - first[1].rgba[i]) > 8 ? 1 : 0;
+  EXPECT_EQ(differing, 0) << "the menus differ after the intro";
 }
 
 // The relative luminance of a pixel (its sRGB channels made linear).
