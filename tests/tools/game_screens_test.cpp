@@ -118,12 +118,15 @@ protected:
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
   void TearDown() override {
+    unsetenv("QUORVEL_DISPLAY_MODE");
     if (!config.empty()) std::remove(config.c_str());
     if (!home.empty() && chdir(home.c_str()) != 0) ADD_FAILURE();
   }
 
-  // One human player with one column at width x height, music off.
+  // One human player with one column at width x height, music off; the
+  // display offers that size alone.
   void writeConfig(int width, int height) {
+    setenv("QUORVEL_DISPLAY_MODE", (std::to_string(width) + "x" + std::to_string(height)).c_str(), 1);
     config = "/tmp/quorvel_table_config_" + std::to_string(getpid()) + ".ini";
     FILE *f = std::fopen(config.c_str(), "w");
     ASSERT_NE(f, nullptr);
@@ -206,6 +209,9 @@ TEST_F(GameScreens, DiceAreSeenClearlyInBothViews) {
       runtime.playsIntro = false;
       game.init();
       ASSERT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
+      int w = 0, h = 0;
+      ASSERT_TRUE(runtime.screenSize(w, h));
+      ASSERT_EQ(w * 10000 + h, size.width * 10000 + size.height) << "drawn at " << w << " x " << h;
       std::string tag = std::to_string(size.width);
       // Play, then to the game with the settings as they are.
       click(game, runtime, 0, 125);  // Play
