@@ -117,6 +117,20 @@ Outcome runGame(const std::string &dir, int runMs, const std::function<bool()> &
 
 const char *const FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+// The game driven through the X server on a generated data set.
+struct StartupOnScreen : ::testing::Test {
+  XSession x;
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(x.usable(1024, 768));
+    ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
+  }
+  // The whole data set in the scratch folder.
+  static void copyDataSet(const Scratch &s) {
+    ASSERT_EQ(std::system(("cp -r '" + dataDir() + "/.' '" + s.dir + "/data'").c_str()), 0);
+  }
+};
+
 TEST(Startup, WithoutItsConfigurationTheGameSaysSoAndStops) {
   Scratch s;
   Outcome out = runGame(s.dir, 5000);
@@ -175,13 +189,9 @@ TEST(Startup, MissingOrDamagedFilesAreNamedAndTheGameGoesOn) {
 // The texts of the menus cut short in the middle of an entry: the lost
 // entry is named in one line, the menus are built with the entries before
 // it, and the game runs until it is closed.
-TEST(Startup, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-  XSession x;
-  ASSERT_TRUE(x.usable(1024, 768));
-  ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
+TEST_F(StartupOnScreen, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
   Scratch s;
-  ASSERT_EQ(std::system(("cp -r '" + dataDir() + "/.' '" + s.dir + "/data'").c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(copyDataSet(s));
   s.write("data/config.ini", "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n");
   // Cut after the opening quote of the entry that begins past the middle:
   // every entry before it is whole.
@@ -223,11 +233,7 @@ TEST(Startup, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
 // middle of a call, or makes no main menu. The game says why on the
 // terminal it was started from, in one line naming the file, and ends
 // with status 1 once its intro is skipped.
-TEST(Startup, WithoutItsMenusTheGameSaysWhyAndStops) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-  XSession x;
-  ASSERT_TRUE(x.usable(1024, 768));
-  ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
+TEST_F(StartupOnScreen, WithoutItsMenusTheGameSaysWhyAndStops) {
   const std::string script = readFile(dataDir() + "/menu.lub");
   const size_t call = script.find("createButton(", script.size() / 2);
   ASSERT_NE(call, std::string::npos);
@@ -265,13 +271,9 @@ TEST(Startup, WithoutItsMenusTheGameSaysWhyAndStops) {
 // round 800 x 600, 1024 x 768, 1280 x 1024, whose labels grow by a digit
 // each: the label shown first is the middle one of the three in width.
 // The mode in use is what the configuration keeps.
-TEST(Startup, TheOptionsShowTheModeTheDisplayGave) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-  XSession x;
-  ASSERT_TRUE(x.usable(1024, 768));
-  ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
+TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
   Scratch s;
-  ASSERT_EQ(std::system(("cp -r '" + dataDir() + "/.' '" + s.dir + "/data'").c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(copyDataSet(s));
   s.write("data/config.ini", "*SCREEN_X 1280\n*SCREEN_Y 1024\n*MUSIC 0\n");
   const int W = 1024, H = 768;
   const ScreenPoint origin = x.windowOrigin(W, H);

@@ -133,6 +133,17 @@ protected:
     return p;
   }
 
+  // The intro on this renderer, with the scripted clock at 0 and no
+  // events.
+  void startScripted(LogoIntro &intro) {
+    intro.setRenderer(renderer);
+    intro.timer.counter = scriptedClock;
+    intro.timer.frequency = 1000;
+    intro.pollEvent = noEvents;
+    clockMs = 0;
+    intro.timer.start();
+  }
+
   void save(const Picture &p, const std::string &name) {
     mkdir((cwd + "/build").c_str(), 0755);
     mkdir((cwd + "/build/screenshots").c_str(), 0755);
@@ -200,12 +211,7 @@ void tubeAndBackground(const Picture &p, const std::vector<std::pair<int, int>> 
 // tube pixels by fade / 256; the last frame is black.
 TEST_F(IntroScreens, LogoStartMiddleAndFade) {
   LogoIntro intro;
-  intro.setRenderer(renderer);
-  intro.timer.counter = scriptedClock;
-  intro.timer.frequency = 1000;
-  intro.pollEvent = noEvents;
-  clockMs = 0;
-  intro.timer.start();
+  startScripted(intro);
   testing::internal::CaptureStderr();
   ASSERT_TRUE(intro.init());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "every image and script loads";
@@ -354,12 +360,7 @@ std::vector<std::pair<int, int>> boltPixels(const Picture &p, GfxDevice *device,
 // straight one, as lightning does.
 TEST_F(IntroScreens, BoltsAreJaggedLinesOfLight) {
   LogoIntro intro;
-  intro.setRenderer(renderer);
-  intro.timer.counter = scriptedClock;
-  intro.timer.frequency = 1000;
-  intro.pollEvent = noEvents;
-  clockMs = 0;
-  intro.timer.start();
+  startScripted(intro);
   ASSERT_TRUE(intro.init());
   ASSERT_NE(intro.textures[LOGO_THUNDER], -1);
   for (int64_t elapsed = 0; elapsed < 2880; elapsed += 20) {
