@@ -479,6 +479,9 @@ TEST_F(ScriptTest, MissingFilesAreNamedAndBinaryChunksRefused) {
   EXPECT_NE(messages.find("attempt to load a binary chunk"), std::string::npos) << messages;
   EXPECT_NE(messages.find(path), std::string::npos) << messages;
   EXPECT_NE(failure.find("attempt to load a binary chunk"), std::string::npos) << failure;
+  // An endless file of zero bytes stops at its first byte.
+  EXPECT_FALSE(load("/dev/zero", ""));
+  EXPECT_EQ(failure.rfind("/dev/zero:1: ", 0), 0u) << failure;
   // A script that runs to its end leaves it empty.
   EXPECT_TRUE(load(data("every_function.lub").c_str(), data("every_function.txt").c_str())) << messages;
   EXPECT_EQ(failure, "");
