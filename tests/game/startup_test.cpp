@@ -275,20 +275,17 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
   Scratch s;
   ASSERT_NO_FATAL_FAILURE(copyDataSet(s));
   s.write("data/config.ini", "*SCREEN_X 1280\n*SCREEN_Y 1024\n*MUSIC 0\n");
+  // Points of the menus' layout (origin in the middle, y upwards) in the
+  // game's picture.
   const int W = 1024, H = 768;
-  const ScreenPoint origin = x.windowOrigin(W, H);
-  // A point of the menus' layout (origin in the middle, y upwards).
-  auto at = [&](int mx, int my) { return ScreenPoint{origin.x + W / 2 + mx, origin.y + H / 2 - my}; };
+  auto at = [&](int mx, int my) { return ScreenPoint{W / 2 + mx, H / 2 - my}; };
   const ScreenPoint resolution = at(0, 100), away = at(0, 160);
-  auto window = [&] { return x.grab(origin.x + W, origin.y + H); };
+  auto window = [&] { return x.grab(W, H); };
   // The width of the gold text on the resolution switch's plate.
   auto labelWidth = [&](const char *name) {
     pauseMs(400);  // the plate's animations end
     Shot shot = window();
-    std::vector<uint8_t> picture;
-    for (int y = origin.y; y < origin.y + H; ++y)
-      picture.insert(picture.end(), shot.at(origin.x, y), shot.at(origin.x, y) + 4 * W);
-    writeScreenshot(std::string(SCREENSHOT_DIR) + "/options_" + name + ".png", picture, W, H);
+    writeScreenshot(std::string(SCREENSHOT_DIR) + "/options_" + name + ".png", shot.rgba, W, H);
     int left = resolution.x + 150, right = resolution.x - 150;
     for (int y = resolution.y - 10; y < resolution.y + 10; ++y)
       for (int px = resolution.x - 150; px < resolution.x + 150; ++px) {
@@ -312,12 +309,13 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
           pauseMs(100);
         }
         x.click(at(0, -25));  // Options
-        x.click(away);
+        x.move(away);
+        pauseMs(400);
         inOptions = window().woodAt(at(-150, 100));
         for (int k = 0; k < 3; ++k) {
           widths[k] = labelWidth(k == 0 ? "shown" : k == 1 ? "next" : "after_next");
           x.click(resolution);
-          x.click(away);
+          x.move(away);
         }
         x.key(XK_Escape);
         x.click(at(-120, -40));  // Yes

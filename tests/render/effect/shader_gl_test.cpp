@@ -174,6 +174,10 @@ const ShaderCase PIXEL_CASES[] = {
      "texcrd r1.rgb, t0\ndp3_sat r0, r1_bx2, v0_bx2\nmul r0.rgb, r0, c4\n+mov r0.a, v0.a",
      {{0.5f, 0.7f, 0.9f, 1}}, 4},
     {"sub of a negated source, quartered", "texcrd r1.rgb, t1\nsub_d4 r0, v0, -r1", {}, 0},
+    // The second of the pair reads the alpha as it was before the first
+    // wrote it: v0's (1), not c5's.
+    {"co-issued pair reading what the first writes",
+     "texcrd r1.rgb, t0\nmov r0, v0\nmov r0.a, c5\n+mul r0.rgb, r1, r0.a", {{0, 0, 0, 0.2f}}, 5},
 };
 
 // Pixel shaders on single pre-transformed points, their colours and
