@@ -282,10 +282,7 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
   const ScreenPoint resolution = at(0, 100), away = at(0, 160);
   auto window = [&] { return x.grab(W, H); };
   // The width of the gold text on the resolution switch's plate.
-  auto labelWidth = [&](const char *name) {
-    pauseMs(400);  // the plate's animations end
-    Shot shot = window();
-    writeScreenshot(std::string(SCREENSHOT_DIR) + "/options_" + name + ".png", shot.rgba, W, H);
+  auto labelWidth = [&](const Shot &shot) {
     int left = resolution.x + 150, right = resolution.x - 150;
     for (int y = resolution.y - 10; y < resolution.y + 10; ++y)
       for (int px = resolution.x - 150; px < resolution.x + 150; ++px) {
@@ -294,10 +291,18 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
       }
     return right - left;
   };
+  // Frames of a loaded machine under the sanitizers take long: each step
+  // waits for what it must see, up to 20 s.
+  auto waitFor = [&](const std::function<bool(const Shot &)> &seen) {
+    for (auto start = std::chrono::steady_clock::now();
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(20); pauseMs(100))
+      if (seen(window())) return true;
+    return false;
+  };
   int widths[3] = {0, 0, 0};
   bool inOptions = false;
   Outcome out = runGame(
-      s.dir, 120000,
+      s.dir, 180000,
       [&] {
         // The logo gives way to a key, the title picture to a click; the
         // main menu's plates then show.
@@ -310,10 +315,15 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
         }
         x.click(at(0, -25));  // Options
         x.move(away);
-        pauseMs(400);
-        inOptions = window().woodAt(at(-150, 100));
-        for (int k = 0; k < 3; ++k) {
-          widths[k] = labelWidth(k == 0 ? "shown" : k == 1 ? "next" : "after_next");
+        inOptions = waitFor([&](const Shot &shot) { return shot.woodAt(at(-150, 100)); });
+        for (int k = 0; inOptions && k < 3; ++k) {
+          // The plate's animations end, and a new choice shows a label of
+          // another width.
+          pauseMs(400);
+          waitFor([&](const Shot &shot) { return k == 0 || labelWidth(shot) != widths[k - 1]; });
+          Shot shot = window();
+          writeScreenshot(std::string(SCREENSHOT_DIR) + "/options_" + std::to_string(k) + ".png", shot.rgba, W, H);
+          widths[k] = labelWidth(shot);
           x.click(resolution);
           x.move(away);
         }
