@@ -212,6 +212,12 @@ public:
   int collideCylinderObbNode(int body, int partner, ObbTreeNode *node, int writeFlag);
   // The node belongs to the body's tree, the partner is the cylinder.
   int collideObbNodeCylinder(int body, int partner, ObbTreeNode *node, int writeFlag);
+  // A box body against a cylinder, either way round.
+  int collideCylinderBox(int body, int partner, int writeFlag);
+  int collideBoxCylinder(int body, int partner, int writeFlag);
+  // How deep a box body that touches a cylinder body reaches into it
+  // (cylinderBoxOverlap of obb_shapes.h), 0 when they do not touch.
+  float boxCylinderOverlap(int box, int cylinder, Vector3 &normal);
   // Sphere-tree walks from the given node (callers pass the root,
   // SphereTree::count - 1): thin wrappers over sphere_tree_walks.h, the
   // trees placed by their owners' cached world matrices. An index that is

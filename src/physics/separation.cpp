@@ -101,6 +101,15 @@ void PhysicsWorld::separatePair(int i, int j) {
     pushPair(i, j, m / 16.0f, dn, dn);
     return;
   }
+  // A box on a cylinder is pushed off it along the surface it lies on; it
+  // sank into a cylinder standing on the table.
+  if ((si == SHAPE_BOX && sj == SHAPE_CYLINDER) || (si == SHAPE_CYLINDER && sj == SHAPE_BOX)) {
+    Vector3 n;
+    const float m = si == SHAPE_BOX ? boxCylinderOverlap(i, j, n) : boxCylinderOverlap(j, i, n);
+    if (m > 0.0f)
+      pushPair(i, j, m / 16.0f, si == SHAPE_BOX ? n : -n, si == SHAPE_BOX ? n : -n);
+    return;
+  }
   if ((si == SHAPE_BOX && sj == SHAPE_SPHERE) || (si == SHAPE_SPHERE && sj == SHAPE_BOX)) {
     const RigidBody &box = si == SHAPE_BOX ? bi : bj;
     const float sphereRadius = si == SHAPE_BOX ? bj.radius : bi.radius;
