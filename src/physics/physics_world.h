@@ -238,7 +238,8 @@ public:
   int collidePlane(int body, int plane, int writeFlag);
   int collideCylinderPlane(int body, int plane, int writeFlag);
   int collideObbNodePlane(int body, ObbTreeNode *node, int plane, int writeFlag);
-  // Tree walks go no deeper than MAX_OBB_WALK_DEPTH (obb_shapes.h).
+  // Tree walks go no deeper than MAX_OBB_WALK_DEPTH (obb_shapes.h) and
+  // test each box of the tree at most once (obb_tree_walk.h).
   int collideObbTreePlane(int body, ObbTreeNode *node, int plane, int writeFlag, int depth = 0);
   int collideSphereNodePlane(float x, float y, float z, float radius, int plane, int writeFlag);
   int collideSphereTreePlane(int body, int nodeIndex, int plane, int writeFlag);
@@ -254,11 +255,12 @@ public:
   // of the body's trees at the substep's cached pose (inner nodes gate
   // their children), and a polyhedral body's edges once its tree's root
   // box reaches the triangle's bounding box. Walks end at null or
-  // out-of-range children.
+  // out-of-range children, and when visitsLeft (one visit per node tested,
+  // callers start from the tree's node count) runs out.
   int collideObbNodeTriangle(int body, const ObbTreeNode *node, const TriangleShape &t,
                              ContactSink &sink);
   int collideObbTreeTriangle(int body, const ObbTreeNode *node, const TriangleShape &t,
-                             ContactSink &sink, int depth);
+                             ContactSink &sink, int depth, int &visitsLeft);
   int collideSphereTreeTriangle(int body, int nodeIndex, const TriangleShape &t,
                                 ContactSink &sink, int depth, int &visitsLeft);
   bool obbOverlapsTriangleBox(int body, const ObbTreeNode *node, const TriangleShape &t);

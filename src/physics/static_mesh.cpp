@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "math/mesh_geometry.h"
+#include "physics/obb_tree_walk.h"
 #include "physics/physics_world.h"
 #include "physics/triangle_shapes.h"
 
@@ -112,6 +113,8 @@ int PhysicsWorld::collideStaticMesh(int body, StaticMeshItem *item, int writeFla
   else if (shape == SHAPE_CYLINDER)
     cylinder = cylinderOf(b);
 
+  // Each triangle's walk of a tree of boxes tests each box at most once.
+  const int boxCount = shape == SHAPE_OBB_TREE ? countObbTreeNodes(b.obbTree) : 0;
   int sum = 0;
   for (int t : listed) {
     // The mesh may have been changed since the tree was built.
@@ -130,9 +133,11 @@ int PhysicsWorld::collideStaticMesh(int body, StaticMeshItem *item, int writeFla
     case SHAPE_CYLINDER:
       sum += cylinderTriangleContact(cylinder, tri, sink);
       break;
-    case SHAPE_OBB_TREE:
-      sum += collideObbTreeTriangle(body, b.obbTree, tri, sink, 0);
+    case SHAPE_OBB_TREE: {
+      int visits = boxCount;
+      sum += collideObbTreeTriangle(body, b.obbTree, tri, sink, 0, visits);
       break;
+    }
     case SHAPE_SPHERE_TREE:
       if (b.sphereTree) {
         int visits = b.sphereTree->count;
