@@ -149,6 +149,13 @@ void PhysicsWorld::solveJointGroup(int g, float dt) {
     return;
   const int nb = first->groupBodyCount;
   RigidBody *const *group = first->groupBodies;
+  // A body stopped for a state that is not finite would spoil the whole
+  // group's solve: the group holds still until it is finite again.
+  for (int k = 0; k < nb; k++) {
+    const int i = group[k]->index;
+    if (i >= 0 && i < bodyCount && nonFinite[i])
+      return;
+  }
   for (int k = 0; k < nb; k++) {
     RigidBody &b = *group[k];
     b.jointGroup = g;

@@ -117,6 +117,13 @@ public:
   int partnerList[MAX_PARTNERS];
   int partnerListCount = 0;
   int restCountdownStart = 0;
+  // Bodies found at the start of a step or substep with a position,
+  // velocity, orientation, spin, force or torque that is not finite: they
+  // are stopped (no velocity, spin, force or torque), neither integrated
+  // nor solved with their joint group, and take part in no contact or
+  // correction until their state is finite again. A message on stderr
+  // names each such body once.
+  uint8_t nonFinite[MAX_BODIES];
   // Tolerance added to distances by the round and tree contact routines;
   // the step sets it, and each world has its own.
   float contactMargin = 0.01f;
@@ -162,6 +169,7 @@ public:
   // Pair bitsets: bit j * 64 + i for the pair (i, j), i * 65 for body i
   // against the static world.
   void setCandidatePair(int k) { candidatePairs[k >> 3] |= uint8_t(1u << (k & 7)); }
+  void clearCandidatePair(int k) { candidatePairs[k >> 3] &= uint8_t(~(1u << (k & 7))); }
   int testCandidatePair(int k) const { return (candidatePairs[k >> 3] >> (k & 7)) & 1; }
   void setNoContactPair(int k) { noContactPairs[k >> 3] |= uint8_t(1u << (k & 7)); }
   int testNoContactPair(int k) const { return (noContactPairs[k >> 3] >> (k & 7)) & 1; }
@@ -306,6 +314,7 @@ private:
   void rescaleCarriedImpacts(float dt);
   void gatherSupport(int i);
   bool isSupported(int i) const;
+  void stopNonFiniteBodies();
   void beginStep(int &nsub, float &dt);
   void prepareSubstep();
   void integrateBodies(float dt);
