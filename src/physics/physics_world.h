@@ -11,6 +11,7 @@
 #define QUORVEL_PHYSICS_PHYSICS_WORLD_H
 
 #include <cstdint>
+#include <vector>
 
 #include "math/indexed_list.h"
 #include "math/matrix4.h"
@@ -63,6 +64,11 @@ struct ContactEvent {
 struct StaticMeshItem {
   MeshGeometry *mesh = nullptr;
   MeshPlaneTree planeTree;
+  // Per face, the sphere around its triangle in world space as the last
+  // update placed it (centre, radius; radius -1 for a face that names
+  // vertices the mesh does not have): a triangle the tree lists whose
+  // sphere a body cannot reach is passed over before it is read.
+  std::vector<Vector4> triangleBounds;
   Matrix4 matrix;
   float restitution = 0.0f;
   float friction = 0.0f;

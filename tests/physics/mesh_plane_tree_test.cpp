@@ -96,6 +96,47 @@ TEST(MeshPlaneTree, QueryListsEveryReachedTriangleOnceUnderAnyPlacement) {
   }
 }
 
+int leafEntries(const MeshPlaneNode *n) {
+  if (!n)
+    return 0;
+  if (n->kind != MESH_NODE_SPLIT)
+    return static_cast<int>(n->triangles.size());
+  return leafEntries(n->front) + leafEntries(n->back);
+}
+
+// Small triangles heaped over one another: a split plane crossed by most
+// of them parts little, so the tree stops there, and its leaves list each
+// triangle a few times, not dozens (38 times over, before). A query still
+// lists every triangle its sphere reaches, once.
+TEST(MeshPlaneTree, OverlappingTrianglesAreListedAFewTimes) {
+  std::mt19937 rng(5);
+  MeshGeometry carpet;
+  buildOverlappingTriangles(carpet, 4096, 0.06f, 0.006f, 0.0f, rng);
+  carpet.transform(Matrix4(), Matrix4());
+  MeshPlaneTree tree;
+  ASSERT_EQ(buildMeshTree(tree, carpet), 4096);
+  EXPECT_LE(leafEntries(tree.root), 8 * 4096);
+  std::uniform_real_distribution<float> at(-0.04f, 0.04f), size(0.0f, 0.012f);
+  for (int q = 0; q < 50; q++) {
+    const Vector3 c(at(rng), at(rng) * 0.2f, at(rng));
+    const float r = size(rng);
+    std::vector<int> listed = queryMeshTree(tree, c, r, Matrix4());
+    std::sort(listed.begin(), listed.end());
+    ASSERT_TRUE(std::adjacent_find(listed.begin(), listed.end()) == listed.end());
+    for (int t = 0; t < carpet.faceCount; t++) {
+      const MeshFace &f = carpet.faces[t];
+      const float d = (nearestOnTriangle(c, carpet.vertices[f.index[0]].worldPosition,
+                                         carpet.vertices[f.index[1]].worldPosition,
+                                         carpet.vertices[f.index[2]].worldPosition) -
+                       c)
+                          .length();
+      if (d < r * 0.999f) {
+        ASSERT_TRUE(std::binary_search(listed.begin(), listed.end(), t)) << q << " " << t;
+      }
+    }
+  }
+}
+
 // Two leaves apart at x = 0, the second listing a triangle of the first.
 struct HandTree {
   MeshPlaneTree tree;
