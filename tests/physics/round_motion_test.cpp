@@ -6,6 +6,7 @@
 #include <string>
 
 #include "math/rigid_body.h"
+#include "physics/dice_scene.h"
 #include "physics/physics_world.h"
 
 namespace {
@@ -124,17 +125,11 @@ struct DieOnCylinder {
   const CylinderSupport &s;
   DieOnCylinder(const CylinderSupport &support, Vector3 offset, float yaw, float tilt, float ms)
       : s(support) {
-    const float h = 0.005f;
+    const float h = DIE_HALF;
     w.addPlane(0, 1, 0, 0, 0.5f, 0.7f);
     const float centre = s.axis.y > 0.0f ? s.top - 0.5f * s.length : s.top - s.radius;
     makeRoller(cyl, s.radius, s.length, s.axis, Vector3(0, centre, 0));
-    die.clear();
-    die.makeBox();
-    die.setBoxAxis0(h, 1, 0, 0);
-    die.setBoxAxis1(h, 0, 1, 0);
-    die.setBoxAxis2(h, 0, 0, 1);
-    die.setMass(1.0f);
-    die.setRestitution(1.0f);
+    makeDie(die);
     die.setEulerDegrees(tilt, yaw, 0.4f * tilt);
     die.orientation.normalize();
     die.position = offset + Vector3(0, s.top + 2 * h, 0);
@@ -186,7 +181,7 @@ TEST(RoundMotion, DieDroppedOntoACylinderStaysOutOfIt) {
 // whatever the frame length. (It does not sleep there: the cylinder under
 // it never does.)
 TEST(RoundMotion, DieComesToRestOnAnUprightCylinder) {
-  const float h = 0.005f;
+  const float h = DIE_HALF;
   for (float ms : {5.0f, 7.0f, 16.0f, 33.0f})
     for (int k = 0; k < 4; k++) {
       SCOPED_TRACE(std::to_string(ms) + " ms, drop " + std::to_string(k));
