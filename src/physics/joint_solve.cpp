@@ -77,8 +77,8 @@ void halfKick(RigidBody &b, float dt) {
 // The moves back onto the anchors, each from the gaps left by the one
 // before: one move, taken along the directions of the substep's start,
 // leaves a gap of the order of the turn in the substep, whose correction
-// in the next substep fed a chain of short links (0.012) a tenth of its
-// swing in 1,000 frames.
+// in the next substep fed a chain of short links (0.012) 3% of its swing
+// energy in 3,000 frames; after two it kept it within 0.02%.
 const int ANCHOR_PASSES = 2;
 
 Vector3 anchorGap(const Joint &j) {
