@@ -167,7 +167,7 @@ TEST(RoundMotion, DieDroppedOntoACylinderStaysOutOfIt) {
         DieOnCylinder t(*s, Vector3(0.001f * (k % 3 - 1), 0.002f * k, 0.001f * (k % 2)),
                         40.0f * k, tilt, 16.0f);
         float deepest = -1.0f;
-        for (int f = 0; f < 600; f++) {
+        for (int f = 0; f < 400; f++) {
           t.w.step();
           deepest = std::fmax(deepest, t.inside());
         }

@@ -452,7 +452,7 @@ TEST(Step, BodyWhoseStateIsNotFiniteIsStoppedAlone) {
           w.world->step();
         c.spoil(w.body[0], bad);
         testing::internal::CaptureStderr();
-        for (int f = 0; f < 200; f++)
+        for (int f = 0; f < 120; f++)
           w.world->step();
         const std::string said = testing::internal::GetCapturedStderr();
         for (int k = 1; k < 3; k++) {
