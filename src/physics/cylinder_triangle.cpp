@@ -2,6 +2,8 @@
 // plane, a second rim line facing away from the triangle's centre, and the
 // triangle's edges through the end caps. Points count as inside the
 // triangle with a small tolerance at its edges.
+#include <cmath>
+
 #include "physics/triangle_shapes.h"
 
 namespace {
@@ -100,8 +102,15 @@ int edgesThroughCap(const TriangleShape &t, Vector3 centre, Vector3 normal, floa
 
 } // namespace
 
+// A cylinder whose centre lies before the triangle's plane by more than
+// its reach along the normal has no part in the plane: that cheap test
+// comes first.
 int cylinderTriangleContact(const CylinderShape &c, const TriangleShape &t, ContactSink &sink) {
-  if (!(planeDistance(t, c.centre) > 0.0f))
+  const float centreDistance = planeDistance(t, c.centre);
+  const float along = absFloat(c.axis.dot(t.normal));
+  const float across = along < 1.0f ? std::sqrt(1.0f - along * along) : 0.0f;
+  const float reach = along * c.length * 0.5f + across * c.radius;
+  if (!(centreDistance > 0.0f) || centreDistance > reach + EDGE_SLACK)
     return 0;
   if (lowestRim(c, t, sink) || rimAwayFromCentroid(c, t, sink))
     return 1;

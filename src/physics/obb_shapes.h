@@ -75,6 +75,12 @@ int cylinderObbNodeContact(const CylinderShape &c, float margin, const ObbBox &a
 // or edges).
 int cylinderObbNodeOverlap(const CylinderShape &c, float margin, const ObbBox &a);
 
+// How deep a box reaches into a cylinder through the cylinder's surface
+// nearest the box's centre (an end cap or the curved side), measured along
+// the axis or across it; 0, normal untouched, when the two are apart along
+// either. normal gets the direction from the cylinder towards the box.
+float cylinderBoxOverlap(const CylinderShape &c, const ObbBox &box, Vector3 &normal);
+
 // The contacts appended since `first` turned into the partner's: normals
 // negated (points stay as the test wrote them).
 void negateContactsFrom(ContactBuffer &buffer, int first);

@@ -126,7 +126,7 @@ void PhysicsWorld::integrateBody(RigidBody &b, float dt) {
 void PhysicsWorld::integrateBodies(float dt) {
   for (int s = 0; s < bodyCount; s++) {
     RigidBody &b = *bodies[sortTable[s].body];
-    if (b.fixed || jointed[sortTable[s].body])
+    if (b.fixed || jointed[sortTable[s].body] || nonFinite[sortTable[s].body])
       continue;
     b.savedPosition = b.position;
     b.savedVelocity = b.velocity;
@@ -272,6 +272,7 @@ void PhysicsWorld::stepMode1() {
 void PhysicsWorld::runSubsteps(int nsub, float dt) {
   markJointedBodies();
   for (int s = 0; s < nsub; s++) {
+    stopNonFiniteBodies();
     prepareSubstep();
     integrateBodies(dt);
     solveJointGroups(dt);

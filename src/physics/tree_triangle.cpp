@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "math/mesh_geometry.h"
+#include "physics/obb_tree_walk.h"
 #include "physics/physics_world.h"
 #include "physics/triangle_shapes.h"
 
@@ -50,30 +51,17 @@ int PhysicsWorld::collideObbNodeTriangle(int body, const ObbTreeNode *node, cons
 }
 
 int PhysicsWorld::collideObbTreeTriangle(int body, const ObbTreeNode *node, const TriangleShape &t,
-                                         ContactSink &sink, int depth) {
-  if (!node || depth > MAX_OBB_WALK_DEPTH)
-    return 0;
-  ContactSink gate(sink.buffer, sink.partner, false);
-  switch (node->kind) {
-  case OBB_NODE_LEAF:
-    return collideObbNodeTriangle(body, node, t, sink);
-  case OBB_NODE_LEAF_CHAIN: {
-    const int sum = collideObbNodeTriangle(body, node, t, sink) +
-                    collideObbTreeTriangle(body, node->firstChild, t, sink, depth + 1);
-    return sum > 0 ? 1 : 0;
-  }
-  case OBB_NODE_SINGLE:
-    if (collideObbNodeTriangle(body, node, t, gate) != 1)
-      return 0;
-    return collideObbTreeTriangle(body, node->firstChild, t, sink, depth + 1);
-  default: {
-    if (collideObbNodeTriangle(body, node, t, gate) != 1)
-      return 0;
-    const int sum = collideObbTreeTriangle(body, node->firstChild, t, sink, depth + 1) +
-                    collideObbTreeTriangle(body, node->secondChild, t, sink, depth + 1);
-    return sum > 0 ? 1 : 0;
-  }
-  }
+                                         ContactSink &sink, int depth, int &visitsLeft) {
+  auto test = [&](const ObbTreeNode *n, int f) {
+    if (f == 1)
+      return collideObbNodeTriangle(body, n, t, sink);
+    ContactSink gate(sink.buffer, sink.partner, false);
+    return collideObbNodeTriangle(body, n, t, gate);
+  };
+  TreeWalkBudget budget = TreeWalkBudget::forNodes(visitsLeft);
+  const int r = walkObbTree(node, sink.write ? 1 : 0, test, budget, depth, nullptr);
+  visitsLeft = static_cast<int>(budget.visitsLeft);
+  return r;
 }
 
 // Each walk visits at most as many nodes as the tree has, so child links

@@ -209,16 +209,23 @@ struct CylinderAndNode : TreePair {
 };
 
 // A node wholly inside the cylinder: each of its fifteen segments gives one
-// contact at its middle, from the node's centre towards the cylinder's.
+// contact at its middle, whose normal leads from the node into the
+// cylinder across its nearest surface: the curved side near the middle,
+// the end cap near an end. (The line from the node's centre to the
+// cylinder's tilted with the node's place.)
 TEST(CylinderObbNode, SegmentsInsideGiveTheirMiddles) {
-  CylinderAndNode t(Vector3(0.002f, 0.001f, 0), 0.0005f);
-  int r = -1;
-  const std::vector<Contact> c = t.node(1, &r);
-  ASSERT_EQ(c.size(), 15u);
-  const Vector3 towards = Vector3(-0.002f, -0.001f, 0) * (1.0f / std::sqrt(0.000005f));
-  for (const Contact &k : c)
-    EXPECT_NEAR((k.normal - towards).length(), 0.0f, 1e-5f);
-  EXPECT_EQ(r, 1);
+  const struct {
+    Vector3 centre, normal;
+  } cases[] = {{{0.002f, 0.001f, 0}, {-1, 0, 0}}, {{0.001f, 0.0075f, 0.0005f}, {0, -1, 0}}};
+  for (const auto &k : cases) {
+    CylinderAndNode t(k.centre, 0.0005f);
+    int r = -1;
+    const std::vector<Contact> c = t.node(1, &r);
+    ASSERT_EQ(c.size(), 15u);
+    for (const Contact &e : c)
+      EXPECT_NEAR((e.normal - k.normal).length(), 0.0f, 1e-5f) << k.centre.y;
+    EXPECT_EQ(r, 1);
+  }
 }
 
 // A node beyond an end cap but within the radius overlaps the box around
@@ -233,37 +240,41 @@ TEST(CylinderObbNode, NodeBeyondAnEndWithinTheRadiusIsNoContact) {
   }
 }
 
-// A node straddling the top end near the axis line: the line used is the
-// axis itself, and its contact (at the middle of that line) takes the
-// node's lower face normal, not a zero vector. The contacts on the cap
-// point into the cylinder, and the tree's side of the pair gets every
-// contact turned round.
-TEST(CylinderObbNode, NodeOnTheAxisLineGetsDefinedNormals) {
-  CylinderAndNode t(Vector3(0.0003f, ROLLER_LENGTH / 2 + 0.002f, 0.0002f), 0.003f);
+// A node lying on the top end: every contact points into the cylinder
+// through the cap, those of its edges over the rim too, and the tree's
+// side of the pair gets every contact turned round. (Edges through the
+// side just below the rim pushed a die lying there sideways off the cap.)
+TEST(CylinderObbNode, NodeOnTheEndCapIsPushedAlongTheAxis) {
+  for (Vector3 at : {Vector3(0.0003f, 0.002f, 0.0002f), Vector3(0.003f, 0.0025f, -0.002f)}) {
+    CylinderAndNode t(Vector3(0, ROLLER_LENGTH / 2, 0) + at, 0.003f);
+    int r = -1;
+    const std::vector<Contact> c = t.node(1, &r);
+    ASSERT_FALSE(c.empty());
+    for (const Contact &k : c)
+      EXPECT_NEAR(k.normal.y, -1.0f, 1e-6f) << at.x;
+    const std::vector<Contact> m = t.run(
+        [](PhysicsWorld &w) { return w.collideObbNodeCylinder(1, 0, w.bodies[1]->obbTree, 1); });
+    ASSERT_EQ(m.size(), c.size());
+    for (size_t k = 0; k < m.size(); k++) {
+      EXPECT_NEAR((m[k].normal + c[k].normal).length(), 0.0f, 1e-6f);
+      EXPECT_EQ(m[k].partner, 0);
+    }
+  }
+}
+
+// A wide node pressed onto the end, no segment of it near the cylinder:
+// the cylinder's line facing the node (its axis, the node's centre lying
+// near that) gives the one contact, where it meets the node's widened
+// face, pointing through the cap.
+TEST(CylinderObbNode, EndPressedIntoAWideFaceMeetsIt) {
+  CylinderAndNode t(Vector3(0.01f, ROLLER_LENGTH / 2 + 0.02f - 0.0005f, 0), 0.02f);
   int r = -1;
   const std::vector<Contact> c = t.node(1, &r);
-  ASSERT_FALSE(c.empty());
-  int axisLine = 0, cap = 0;
-  for (const Contact &k : c) {
-    EXPECT_TRUE(unitAndFinite(k.normal));
-    if (k.point.length() < 1e-7f) {
-      axisLine++;
-      EXPECT_NEAR(k.normal.y, -1.0f, 1e-6f);
-    }
-    if (std::fabs(k.point.y - ROLLER_LENGTH / 2) < 1e-7f) {
-      cap++;
-      EXPECT_NEAR(k.normal.y, -1.0f, 1e-6f);
-    }
-  }
-  EXPECT_EQ(axisLine, 1);
-  EXPECT_GT(cap, 0);
-  const std::vector<Contact> m =
-      t.run([](PhysicsWorld &w) { return w.collideObbNodeCylinder(1, 0, w.bodies[1]->obbTree, 1); });
-  ASSERT_EQ(m.size(), c.size());
-  for (size_t k = 0; k < m.size(); k++) {
-    EXPECT_NEAR((m[k].normal + c[k].normal).length(), 0.0f, 1e-6f);
-    EXPECT_EQ(m[k].partner, 0);
-  }
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(r, 1);
+  EXPECT_NEAR((c[0].normal - Vector3(0, -1, 0)).length(), 0.0f, 1e-6f);
+  const Vector3 onAxis(0, ROLLER_LENGTH / 2 - 0.0005f - t.world->contactMargin, 0);
+  EXPECT_NEAR((c[0].point - onAxis).length(), 0.0f, 1e-6f);
 }
 
 // A tree whose root box is far larger than its leaves: the cylinder lies
