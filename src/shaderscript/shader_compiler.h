@@ -109,6 +109,7 @@ private:
   void shadowOutputsRead(const PassSections &sections);
   void writeShadowedOutputs();
   bool isShadowedOutput(const std::string &name) const;
+  void declareShadowsOfMacros(const std::string &text);
 
   // Components read and written (component_use.cpp).
   ShaderVariable *variableInRegister(const std::string &reg);
