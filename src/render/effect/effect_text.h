@@ -41,6 +41,13 @@ enum EffectAssignmentKind {
 
 const int EFFECT_MAX_VS_CONSTANTS = 96;
 const int EFFECT_MAX_STAGES = 8;
+// Counts an effect text may hold; past one the text is refused. The shader
+// compiler writes at most 4 techniques of 4 passes, and no pass of the
+// engine's own effects holds more than a few dozen assignments.
+const int EFFECT_MAX_TECHNIQUES = 64;
+const int EFFECT_MAX_PASSES = 16;        // in one technique
+const int EFFECT_MAX_PARAMS = 256;
+const int EFFECT_MAX_ASSIGNMENTS = 256;  // states, constants and shaders of one pass
 
 struct EffectShader {
   bool pixel = false;
@@ -91,6 +98,7 @@ enum EffectParseStatus {
   EFFECT_PARSE_BAD_DECLARATION,  // a decl element that is not a register of a known type
   EFFECT_PARSE_DUPLICATE,        // a parameter declared twice
   EFFECT_PARSE_BAD_SHADER,       // assembly that does not parse (bad register, ...)
+  EFFECT_PARSE_TOO_MANY,         // more techniques, passes, parameters or assignments than allowed
 };
 
 struct EffectParseResult {
