@@ -52,6 +52,7 @@ private:
   int line = 1;
   Token token;
   EffectParseResult result;
+  size_t assignments = 0;  // in every pass so far
 
   bool ok() const { return result.status == EFFECT_PARSE_OK; }
 
@@ -217,8 +218,10 @@ private:
       if (token.kind != TOKEN_WORD)
         return fail(EFFECT_PARSE_UNEXPECTED, "a state name expected, not '" + token.text + "'");
       if (!roomFor(pass->assignments.size(), EFFECT_MAX_ASSIGNMENTS,
-                   "assignments in pass '" + pass->name + "'"))
+                   "assignments in pass '" + pass->name + "'") ||
+          !roomFor(assignments, EFFECT_MAX_TEXT_ASSIGNMENTS, "assignments in the text"))
         return;
+      assignments++;
       assignment(pass);
     }
   }

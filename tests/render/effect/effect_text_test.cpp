@@ -280,7 +280,7 @@ TEST(EffectText, CountsPastTheirLimitsAreRefused) {
            s += "TECHNIQUE T" + std::to_string(i) + " { PASS P0 { } }\n";
          return s;
        },
-       EFFECT_MAX_TECHNIQUES, 0, "more than 64 techniques"},
+       EFFECT_MAX_TECHNIQUES, 0, "more than 16 techniques"},
       {"passes",
        [](int n) {
          std::string s = "TECHNIQUE T0 {\n";
@@ -305,6 +305,20 @@ TEST(EffectText, CountsPastTheirLimitsAreRefused) {
          return s + "} }\n";
        },
        EFFECT_MAX_ASSIGNMENTS, 1, "more than 256 assignments in pass 'P0'"},
+      // Passes of 256 assignments: 16 fill technique T0, the next is in T1.
+      {"assignments in the text",
+       [](int n) {
+         std::string s = "TECHNIQUE T0 {\n";
+         for (int i = 0; i < n; i++) {
+           if (i == 16 * 256)
+             s += "}\n}\nTECHNIQUE T1 { PASS P0 {\n";
+           else if (i % 256 == 0)
+             s += std::string(i ? "}\n" : "") + "PASS P" + std::to_string(i / 256) + " {\n";
+           s += "ZEnable = True;\n";
+         }
+         return s + "} }\n";
+       },
+       EFFECT_MAX_TEXT_ASSIGNMENTS, 35, "more than 4096 assignments in the text"},
   };
   for (const Limit &l : limits) {
     EffectDescription d;
