@@ -15,26 +15,11 @@ namespace {
 // Where a built-in's instructions exist: vs.1.1, ps.1.4 or both.
 enum BuiltinUse { VERTEX = 1, PIXEL = 2, BOTH = 3 };
 
-struct BuiltinRow {
-  const char *name;
-  int arguments;
-  int use;
-};
-
-// In test order: a longer name before every name that is its prefix.
-const BuiltinRow kBuiltins[] = {
-    {"phase", 0, PIXEL},       {"sample", 2, PIXEL},      {"mul_x2", 2, PIXEL},
-    {"mul_sat", 2, PIXEL},     {"mul", 2, BOTH},          {"dot_sat", 2, PIXEL},
-    {"dotbx2", 2, PIXEL},      {"dot", 2, BOTH},          {"lerp_sat", 3, PIXEL},
-    {"lerp", 3, PIXEL},        {"coord", 1, PIXEL},       {"rsq", 1, VERTEX},
-    {"normalise", 1, VERTEX},  {"norme", 1, VERTEX},      {"inv", 1, VERTEX},
-    {"lit", 1, VERTEX},        {"log2", 1, VERTEX},       {"exp2", 1, VERTEX},
-    {"tgt", 2, BOTH},          {"floor", 1, VERTEX},      {"atan", 1, VERTEX},
-    {"tan", 1, VERTEX},        {"asin", 1, VERTEX},       {"sin", 1, VERTEX},
-    {"acos", 1, VERTEX},       {"cos", 1, VERTEX},        {"interpolation", 5, VERTEX},
-    {"normal_interpolation", 5, VERTEX}, {"max", 2, VERTEX}, {"min", 2, VERTEX},
-    {"sge", 2, VERTEX},
-};
+// When a built-in's instructions read their destination back, so that a
+// vertex output (which cannot be read) is replaced by a temporary: never,
+// when an argument is compiled, or also when the destination selects no
+// component.
+enum BuiltinReadBack { NEVER, COMPILED_ARGUMENT, COMPILED_OR_WHOLE };
 
 bool hasSelector(const std::string &reg) { return reg.find('.') != std::string::npos; }
 
@@ -60,6 +45,61 @@ bool isNameCharacter(char c) {
 
 } // namespace
 
+// One row per built-in: its arguments, where it exists, whether it reads
+// its destination back, the instruction it emits where one names it, and
+// the handler that compiles a call.
+struct ShaderScriptCompiler::BuiltinRow {
+  const char *name;
+  int arguments;
+  int use;
+  int readsBack;
+  const char *op;
+  std::string (ShaderScriptCompiler::*compile)(const BuiltinCall &call);
+};
+
+// In test order: a longer name before every name that is its prefix. The
+// name "phase" marks a ps.1.4 phase and compiles no call.
+const ShaderScriptCompiler::BuiltinRow *ShaderScriptCompiler::findBuiltin(const std::string &called) {
+  using C = ShaderScriptCompiler;
+  static const BuiltinRow kBuiltins[] = {
+      {"phase", 0, PIXEL, NEVER, nullptr, nullptr},
+      {"sample", 2, PIXEL, NEVER, "texld", &C::builtinSample},
+      {"mul_x2", 2, PIXEL, NEVER, "mul_x2", &C::builtinProduct},
+      {"mul_sat", 2, PIXEL, NEVER, "mul_sat", &C::builtinProduct},
+      {"mul", 2, BOTH, NEVER, "mul", &C::builtinProduct},
+      {"dot_sat", 2, PIXEL, NEVER, "dp3_sat", &C::builtinProduct},
+      {"dotbx2", 2, PIXEL, NEVER, "dp3", &C::builtinBiasedDot},
+      {"dot", 2, BOTH, NEVER, "dp3", &C::builtinProduct},
+      {"lerp_sat", 3, PIXEL, NEVER, "lrp_sat", &C::builtinLerp},
+      {"lerp", 3, PIXEL, NEVER, "lrp", &C::builtinLerp},
+      {"coord", 1, PIXEL, NEVER, "texcrd", &C::builtinCoord},
+      {"rsq", 1, VERTEX, COMPILED_ARGUMENT, "rsq", &C::builtinRsq},
+      {"normalise", 1, VERTEX, NEVER, "mul", &C::builtinLength},
+      {"norme", 1, VERTEX, NEVER, "rcp", &C::builtinLength},
+      {"inv", 1, VERTEX, NEVER, "rsq", &C::builtinLength},
+      {"lit", 1, VERTEX, COMPILED_ARGUMENT, "lit", &C::builtinUnary},
+      {"log2", 1, VERTEX, COMPILED_ARGUMENT, "log", &C::builtinLog2},
+      {"exp2", 1, VERTEX, COMPILED_ARGUMENT, "exp", &C::builtinUnary},
+      {"tgt", 2, BOTH, NEVER, nullptr, &C::builtinTgt},
+      {"floor", 1, VERTEX, COMPILED_ARGUMENT, nullptr, &C::builtinFloorCall},
+      {"atan", 1, VERTEX, COMPILED_OR_WHOLE, nullptr, &C::builtinTrigCall},
+      {"tan", 1, VERTEX, COMPILED_OR_WHOLE, nullptr, &C::builtinTrigCall},
+      {"asin", 1, VERTEX, COMPILED_OR_WHOLE, nullptr, &C::builtinTrigCall},
+      {"sin", 1, VERTEX, COMPILED_OR_WHOLE, nullptr, &C::builtinSine},
+      {"acos", 1, VERTEX, COMPILED_OR_WHOLE, nullptr, &C::builtinTrigCall},
+      {"cos", 1, VERTEX, COMPILED_OR_WHOLE, nullptr, &C::builtinCosine},
+      {"interpolation", 5, VERTEX, NEVER, "m4x4", &C::builtinInterpolation},
+      {"normal_interpolation", 5, VERTEX, NEVER, "m3x3", &C::builtinInterpolation},
+      {"max", 2, VERTEX, NEVER, "max", &C::builtinMinMax},
+      {"min", 2, VERTEX, NEVER, "min", &C::builtinMinMax},
+      {"sge", 2, VERTEX, COMPILED_ARGUMENT, "sge", &C::builtinSge},
+  };
+  for (const BuiltinRow &row : kBuiltins)
+    if (startsWith(called, row.name))
+      return &row;
+  return nullptr;
+}
+
 // Every name before a "(" is matched against the built-ins as the
 // expression compiler matches it: the first built-in it begins with.
 bool ShaderScriptCompiler::callsBuiltin(const std::string &text, const std::string &name) {
@@ -72,13 +112,9 @@ bool ShaderScriptCompiler::callsBuiltin(const std::string &text, const std::stri
     while (end < text.size() && isNameCharacter(text[end]))
       end++;
     if (end < text.size() && text[end] == '(') {
-      const std::string called = text.substr(i, end - i);
-      for (const BuiltinRow &row : kBuiltins)
-        if (startsWith(called, row.name)) {
-          if (name == row.name)
-            return true;
-          break;
-        }
+      const BuiltinRow *row = findBuiltin(text.substr(i, end - i));
+      if (row && name == row->name)
+        return true;
     }
     i = end;
   }
@@ -106,194 +142,247 @@ bool ShaderScriptCompiler::compileBuiltin(const std::string &w, const std::strin
   size_t open = w.find('(');
   if (open == std::string::npos || !isValidName(w.substr(0, open)))
     return false;
-  for (const BuiltinRow &row : kBuiltins) {
-    const std::string fn = row.name;
-    if (!startsWith(w, fn))
-      continue;
-    if (fn == "phase") {
-      // The phase marker of ps.1.4; the text is tested further.
-      if (target_ == TARGET_EFFECT)
-        appendInstruction("phase");
-      continue;
-    }
-    if (!(row.use & (inPixelShader_ ? PIXEL : VERTEX))) {
-      fail(fn + " is not available in " + (inPixelShader_ ? "pixel" : "vertex") + " code: " + quoted(w));
-      return true;
-    }
-    std::string content;
-    if (!parenthesisContent(w, content) || open + content.size() + 2 != w.size()) {
-      fail("unexpected text after the call in " + quoted(w));
-      return true;
-    }
-    std::vector<std::string> args = content.empty() ? std::vector<std::string>() : splitTopLevel(content, ',');
-    if (int(args.size()) != row.arguments) {
-      fail(fn + " takes " + std::to_string(row.arguments) + " argument(s): " + quoted(w));
-      return true;
-    }
-    // Vertex outputs cannot be read: a form that would read its destination
-    // back works in a temporary, which the statement then moves.
-    bool compiledArgument = false;
-    for (const std::string &a : args)
-      compiledArgument = compiledArgument || !isSimpleOperand(a);
-    bool readsBack = false;
-    if (fn == "rsq" || fn == "lit" || fn == "log2" || fn == "exp2" || fn == "floor" || fn == "sge")
-      readsBack = compiledArgument;
-    else if (fn == "sin" || fn == "cos" || fn == "atan" || fn == "tan" || fn == "asin" || fn == "acos")
-      readsBack = compiledArgument || !hasSelector(dest);
-    const std::string d = readsBack && !dest.empty() && dest[0] == 'o' ? temporary() : dest;
-    if (fn == "sample") {
-      if (args[0] != "0" && args[0] != "1" && args[0] != "2") {
-        fail("sample stage " + quoted(args[0]) + " is not 0, 1 or 2");
-        return true;
-      }
-      std::string a = compileArgumentOwn(args[1]);
-      std::string r = "r" + args[0];
-      if (!a.empty() && a[0] == 'r' && !phaseEmitted_) {
-        phaseEmitted_ = true;
-        appendInstruction("phase");
-      }
-      emit("texld", r + "," + a);
-      // texld writes the register of its stage: a variable held there (other
-      // than the one this statement assigns) has lost its value.
-      std::string destRegister = d.substr(0, d.find('.'));
-      for (ShaderVariable &v : variables_)
-        if (v.kind == 2 && v.reg == r && v.reg != destRegister)
-          v.lostTo = quoted(w);
-      result = r;
-    } else if (fn == "mul_x2" || fn == "mul_sat" || fn == "mul" || fn == "dot_sat" || fn == "dotbx2" ||
-               fn == "dot") {
-      std::string a = compileArgumentOwn(args[0]);
-      std::string b = compileArgumentOwn(args[1]);
-      if (fn == "dotbx2")
-        emit("dp3", d + "," + a + "_bx2," + b + "_bx2");
-      else
-        emit(fn == "dot_sat" ? "dp3_sat" : fn == "dot" ? "dp3" : row.name, d + "," + a + "," + b);
-      result = d;
-    } else if (fn == "lerp_sat" || fn == "lerp") {
-      std::string a = compileArgumentOwn(args[0]);
-      std::string b = compileArgumentOwn(args[1]);
-      std::string e = compileArgumentOwn(args[2]);
-      emit(fn == "lerp" ? "lrp" : "lrp_sat", d + "," + a + "," + b + "," + e);
-      result = d;
-    } else if (fn == "coord") {
-      std::string a = plainArgument(fn, args[0]);
-      emit("texcrd", (hasSelector(d) ? d : d + ".rgb") + "," + a);
-      result = d;
-    } else if (fn == "rsq") {
-      std::string a = bareRegister(compileArgumentInto(args[0], d));
-      std::string t = temporary();
-      emit("rsq", t + "," + a + ".w");
-      result = t;
-    } else if (fn == "normalise" || fn == "norme" || fn == "inv") {
-      std::string a = compileArgumentOwn(args[0]);
-      std::string t = temporary();
-      emit("dp3", t + "," + a + "," + a);
-      if (fn == "inv") {
-        emit("rsq", d + "," + t + ".w");
-      } else {
-        emit("rsq", t + "," + t + ".w");
-        emit(fn == "norme" ? "rcp" : "mul", fn == "norme" ? d + "," + t + ".w" : d + "," + a + "," + t);
-      }
-      result = d;
-    } else if (fn == "lit" || fn == "log2" || fn == "exp2") {
-      std::string a = compileArgumentInto(args[0], d);
-      if (fn == "log2" && target_ == TARGET_ARB) {
-        // log takes the logarithm of |a|, as vs.1.1 and the interpreter do;
-        // LG2 of a value below zero is undefined.
-        std::string t = temporary();
-        emit("max", t + "," + a + "," + negated(a));
-        a = t;
-      }
-      emit(fn == "lit" ? "lit" : fn == "log2" ? "log" : "exp", d + "," + a);
-      result = d;
-    } else if (fn == "tgt" || fn == "max" || fn == "min") {
-      // The result goes to the first temporary an argument takes, or to the
-      // destination when both are plain; a plain first argument is
-      // resolved after the second.
-      std::string g, a, b;
-      bool firstPlain = isSimpleOperand(args[0]);
-      if (!firstPlain) {
-        g = temporary();
-        a = compileExpression(args[0], g);
-      }
-      if (isSimpleOperand(args[1])) {
-        b = resolveOperand(args[1], true);
-      } else {
-        std::string t = temporary();
-        if (g.empty())
-          g = t;
-        b = compileExpression(args[1], t);
-      }
-      if (firstPlain)
-        a = resolveOperand(args[0], true);
-      if (g.empty())
-        g = d;
-      if (fn == "tgt" && target_ == TARGET_INTERPRETER) {
-        // What the text form's dp3 and mad read.
-        int reads = 7 | componentMask(selectorLetters(g));
-        noteRead(a, reads);
-        noteRead(b, reads);
-        noteWrite(g);
-        step(OP_TGT, g, a, b);
-      } else if (fn == "tgt") {
-        std::string t = temporary();
-        emit("dp3", t + "," + a + "," + b);
-        emit("mad", g + ",-" + t + "," + b + "," + a);
-      } else {
-        emit(row.name, g + "," + a + "," + b);
-      }
-      result = g;
-    } else if (fn == "sge") {
-      bool firstPlain = isSimpleOperand(args[0]);
-      std::string a = firstPlain ? resolveOperand(args[0], true) : compileExpression(args[0], d);
-      std::string b = isSimpleOperand(args[1])
-                          ? resolveOperand(args[1], true)
-                          : compileExpression(args[1], firstPlain ? d : temporary());
-      emit("sge", d + "," + a + "," + b);
-      result = d;
-    } else if (fn == "floor") {
-      result = builtinFloor(compileArgumentInto(args[0], d), d);
-    } else if (fn == "sin" || fn == "cos") {
-      result = builtinSinCos(fn == "cos", compileArgumentInto(args[0], d), d);
-    } else if (fn == "atan" || fn == "tan" || fn == "asin" || fn == "acos") {
-      result = builtinTrig(fn, compileArgumentInto(args[0], d), d);
-    } else if (fn == "interpolation" || fn == "normal_interpolation") {
-      std::string a[5];
-      for (int i = 0; i < 5; i++)
-        a[i] = plainArgument(fn, args[i]);
-      if (!isMatrixRegister(a[4])) {
-        fail("interpolation by " + quoted(args[4]) + ", which is not a MATRIX");
-        return true;
-      }
-      std::string t = temporary();
-      if (target_ == TARGET_INTERPRETER) {
-        // a0 a2 + a1 a3 in two temporaries (the interpreter has no mad),
-        // then the transform.
-        std::string u = temporary();
-        std::string g = fn == "normal_interpolation" && hasSelector(d) ? temporary() : d;
-        std::string part = fn == "interpolation" ? "" : ".xyz";
-        emit("mul", t + part + "," + a[0] + "," + a[2]);
-        emit("mul", u + part + "," + a[1] + "," + a[3]);
-        emit("add", t + part + "," + t + "," + u);
-        emit(fn == "interpolation" ? "m4x4" : "m3x3", g + "," + t + "," + a[4]);
-        result = g;
-      } else if (fn == "interpolation") {
-        emit("mul", t + "," + a[0] + "," + a[2]);
-        emit("mad", t + "," + a[1] + "," + a[3] + "," + t);
-        emit("m4x4", d + "," + t + "," + a[4]);
-        result = d;
-      } else {
-        std::string g = hasSelector(d) ? temporary() : d;
-        emit("mul", t + ".xyz," + a[0] + "," + a[2]);
-        emit("mad", t + ".xyz," + a[1] + "," + a[3] + "," + t);
-        emit("m3x3", g + "," + t + "," + a[4]);
-        emit("mov", g + ".w," + builtinConstant("trigo_cst.x"));
-        result = g;
-      }
-    }
+  const BuiltinRow *row = findBuiltin(w);
+  if (!row)
+    return false;
+  const std::string fn = row->name;
+  if (!row->compile) {
+    // The phase marker of ps.1.4, then the text is tested further.
+    if (target_ == TARGET_EFFECT)
+      appendInstruction("phase");
+    return false;
+  }
+  if (!(row->use & (inPixelShader_ ? PIXEL : VERTEX))) {
+    fail(fn + " is not available in " + (inPixelShader_ ? "pixel" : "vertex") + " code: " + quoted(w));
     return true;
   }
-  return false;
+  std::string content;
+  if (!parenthesisContent(w, content) || open + content.size() + 2 != w.size()) {
+    fail("unexpected text after the call in " + quoted(w));
+    return true;
+  }
+  std::vector<std::string> args = content.empty() ? std::vector<std::string>() : splitTopLevel(content, ',');
+  if (int(args.size()) != row->arguments) {
+    fail(fn + " takes " + std::to_string(row->arguments) + " argument(s): " + quoted(w));
+    return true;
+  }
+  // Vertex outputs cannot be read: a form that would read its destination
+  // back works in a temporary, which the statement then moves.
+  bool compiledArgument = false;
+  for (const std::string &a : args)
+    compiledArgument = compiledArgument || !isSimpleOperand(a);
+  bool readsBack = (row->readsBack == COMPILED_ARGUMENT && compiledArgument) ||
+                   (row->readsBack == COMPILED_OR_WHOLE && (compiledArgument || !hasSelector(dest)));
+  const std::string d = readsBack && !dest.empty() && dest[0] == 'o' ? temporary() : dest;
+  result = (this->*row->compile)(BuiltinCall{*row, w, args, d});
+  return true;
+}
+
+// The handlers of the rows: each compiles its arguments and writes the
+// result to call.dest, or to a register it returns.
+
+std::string ShaderScriptCompiler::builtinSample(const BuiltinCall &call) {
+  const std::string &stage = call.args[0], &d = call.dest;
+  if (stage != "0" && stage != "1" && stage != "2") {
+    fail("sample stage " + quoted(stage) + " is not 0, 1 or 2");
+    return d;
+  }
+  std::string a = compileArgumentOwn(call.args[1]);
+  std::string r = "r" + stage;
+  if (!a.empty() && a[0] == 'r' && !phaseEmitted_) {
+    phaseEmitted_ = true;
+    appendInstruction("phase");
+  }
+  emit(call.row.op, r + "," + a);
+  // texld writes the register of its stage: a variable held there (other
+  // than the one this statement assigns) has lost its value.
+  std::string destRegister = d.substr(0, d.find('.'));
+  for (ShaderVariable &v : variables_)
+    if (v.kind == 2 && v.reg == r && v.reg != destRegister)
+      v.lostTo = quoted(call.text);
+  return r;
+}
+
+std::string ShaderScriptCompiler::builtinProduct(const BuiltinCall &call) {
+  std::string a = compileArgumentOwn(call.args[0]);
+  std::string b = compileArgumentOwn(call.args[1]);
+  emit(call.row.op, call.dest + "," + a + "," + b);
+  return call.dest;
+}
+
+std::string ShaderScriptCompiler::builtinBiasedDot(const BuiltinCall &call) {
+  std::string a = compileArgumentOwn(call.args[0]);
+  std::string b = compileArgumentOwn(call.args[1]);
+  emit(call.row.op, call.dest + "," + a + "_bx2," + b + "_bx2");
+  return call.dest;
+}
+
+std::string ShaderScriptCompiler::builtinLerp(const BuiltinCall &call) {
+  std::string a = compileArgumentOwn(call.args[0]);
+  std::string b = compileArgumentOwn(call.args[1]);
+  std::string e = compileArgumentOwn(call.args[2]);
+  emit(call.row.op, call.dest + "," + a + "," + b + "," + e);
+  return call.dest;
+}
+
+std::string ShaderScriptCompiler::builtinCoord(const BuiltinCall &call) {
+  const std::string &d = call.dest;
+  std::string a = plainArgument(call.row.name, call.args[0]);
+  emit(call.row.op, (hasSelector(d) ? d : d + ".rgb") + "," + a);
+  return d;
+}
+
+std::string ShaderScriptCompiler::builtinRsq(const BuiltinCall &call) {
+  std::string a = bareRegister(compileArgumentInto(call.args[0], call.dest));
+  std::string t = temporary();
+  emit(call.row.op, t + "," + a + ".w");
+  return t;
+}
+
+// normalise, norme and inv from the squared length: a * 1/|a|, |a| or 1/|a|.
+std::string ShaderScriptCompiler::builtinLength(const BuiltinCall &call) {
+  const std::string &d = call.dest, op = call.row.op;
+  std::string a = compileArgumentOwn(call.args[0]);
+  std::string t = temporary();
+  emit("dp3", t + "," + a + "," + a);
+  if (op == "rsq") {
+    emit("rsq", d + "," + t + ".w");
+  } else {
+    emit("rsq", t + "," + t + ".w");
+    emit(call.row.op, op == "rcp" ? d + "," + t + ".w" : d + "," + a + "," + t);
+  }
+  return d;
+}
+
+std::string ShaderScriptCompiler::builtinUnary(const BuiltinCall &call) {
+  std::string a = compileArgumentInto(call.args[0], call.dest);
+  emit(call.row.op, call.dest + "," + a);
+  return call.dest;
+}
+
+std::string ShaderScriptCompiler::builtinLog2(const BuiltinCall &call) {
+  std::string a = compileArgumentInto(call.args[0], call.dest);
+  if (target_ == TARGET_ARB) {
+    // log takes the logarithm of |a|, as vs.1.1 and the interpreter do;
+    // LG2 of a value below zero is undefined.
+    std::string t = temporary();
+    emit("max", t + "," + a + "," + negated(a));
+    a = t;
+  }
+  emit(call.row.op, call.dest + "," + a);
+  return call.dest;
+}
+
+// The two arguments of tgt, max and min. The result goes to the first
+// temporary an argument takes, or to the destination when both are plain;
+// a plain first argument is resolved after the second.
+std::string ShaderScriptCompiler::pairArguments(const BuiltinCall &call, std::string &a, std::string &b) {
+  std::string g;
+  bool firstPlain = isSimpleOperand(call.args[0]);
+  if (!firstPlain) {
+    g = temporary();
+    a = compileExpression(call.args[0], g);
+  }
+  if (isSimpleOperand(call.args[1])) {
+    b = resolveOperand(call.args[1], true);
+  } else {
+    std::string t = temporary();
+    if (g.empty())
+      g = t;
+    b = compileExpression(call.args[1], t);
+  }
+  if (firstPlain)
+    a = resolveOperand(call.args[0], true);
+  return g.empty() ? call.dest : g;
+}
+
+std::string ShaderScriptCompiler::builtinMinMax(const BuiltinCall &call) {
+  std::string a, b;
+  std::string g = pairArguments(call, a, b);
+  emit(call.row.op, g + "," + a + "," + b);
+  return g;
+}
+
+std::string ShaderScriptCompiler::builtinTgt(const BuiltinCall &call) {
+  std::string a, b;
+  std::string g = pairArguments(call, a, b);
+  if (target_ == TARGET_INTERPRETER) {
+    // What the text form's dp3 and mad read.
+    int reads = 7 | componentMask(selectorLetters(g));
+    noteRead(a, reads);
+    noteRead(b, reads);
+    noteWrite(g);
+    step(OP_TGT, g, a, b);
+  } else {
+    std::string t = temporary();
+    emit("dp3", t + "," + a + "," + b);
+    emit("mad", g + ",-" + t + "," + b + "," + a);
+  }
+  return g;
+}
+
+std::string ShaderScriptCompiler::builtinSge(const BuiltinCall &call) {
+  const std::string &d = call.dest;
+  bool firstPlain = isSimpleOperand(call.args[0]);
+  std::string a = firstPlain ? resolveOperand(call.args[0], true) : compileExpression(call.args[0], d);
+  std::string b = isSimpleOperand(call.args[1]) ? resolveOperand(call.args[1], true)
+                                                : compileExpression(call.args[1], firstPlain ? d : temporary());
+  emit(call.row.op, d + "," + a + "," + b);
+  return d;
+}
+
+std::string ShaderScriptCompiler::builtinFloorCall(const BuiltinCall &call) {
+  return builtinFloor(compileArgumentInto(call.args[0], call.dest), call.dest);
+}
+
+std::string ShaderScriptCompiler::builtinSine(const BuiltinCall &call) {
+  return builtinSinCos(false, compileArgumentInto(call.args[0], call.dest), call.dest);
+}
+
+std::string ShaderScriptCompiler::builtinCosine(const BuiltinCall &call) {
+  return builtinSinCos(true, compileArgumentInto(call.args[0], call.dest), call.dest);
+}
+
+std::string ShaderScriptCompiler::builtinTrigCall(const BuiltinCall &call) {
+  return builtinTrig(call.row.name, compileArgumentInto(call.args[0], call.dest), call.dest);
+}
+
+// a0 a2 + a1 a3 transformed by the MATRIX a4: all four components, or the
+// normal form (row op m3x3) with w set to 1.
+std::string ShaderScriptCompiler::builtinInterpolation(const BuiltinCall &call) {
+  const std::string &d = call.dest, op = call.row.op;
+  const bool normal = op == "m3x3";
+  std::string a[5];
+  for (int i = 0; i < 5; i++)
+    a[i] = plainArgument(call.row.name, call.args[size_t(i)]);
+  if (!isMatrixRegister(a[4])) {
+    fail("interpolation by " + quoted(call.args[4]) + ", which is not a MATRIX");
+    return d;
+  }
+  std::string t = temporary();
+  if (target_ == TARGET_INTERPRETER) {
+    // In two temporaries (the interpreter has no mad), then the transform.
+    std::string u = temporary();
+    std::string g = normal && hasSelector(d) ? temporary() : d;
+    std::string part = normal ? ".xyz" : "";
+    emit("mul", t + part + "," + a[0] + "," + a[2]);
+    emit("mul", u + part + "," + a[1] + "," + a[3]);
+    emit("add", t + part + "," + t + "," + u);
+    emit(call.row.op, g + "," + t + "," + a[4]);
+    return g;
+  }
+  if (!normal) {
+    emit("mul", t + "," + a[0] + "," + a[2]);
+    emit("mad", t + "," + a[1] + "," + a[3] + "," + t);
+    emit(call.row.op, d + "," + t + "," + a[4]);
+    return d;
+  }
+  std::string g = hasSelector(d) ? temporary() : d;
+  emit("mul", t + ".xyz," + a[0] + "," + a[2]);
+  emit("mad", t + ".xyz," + a[1] + "," + a[3] + "," + t);
+  emit(call.row.op, g + "," + t + "," + a[4]);
+  emit("mov", g + ".w," + builtinConstant("trigo_cst.x"));
+  return g;
 }
 
 // floor(a) = a minus its fractional part, per component. A selected

@@ -334,6 +334,8 @@ void ShaderScriptCompiler::parseMacros(const std::string &text) {
     if (macro.body.size() > L::MAX_MACRO_BODY)
       return fail("macro " + quoted(macro.name) + ": body longer than " + std::to_string(L::MAX_MACRO_BODY) +
                   " characters");
+    if (macros_.size() >= L::MAX_MACROS)
+      return fail("macro " + quoted(macro.name) + ": more than " + std::to_string(L::MAX_MACROS) + " macros");
     macros_.push_back(macro);
     i = close;
     headStart = close + 1;

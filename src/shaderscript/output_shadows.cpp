@@ -5,7 +5,9 @@
 // components the code wrote are moved to the output after the pass's last
 // section (the others keep the output's start value, which a projective
 // coordinate's w needs).
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "shaderscript/shader_compiler.h"
 #include "shaderscript/shader_lexer.h"
@@ -64,6 +66,39 @@ void ShaderScriptCompiler::shadowOutputsRead(const PassSections &sections) {
     if (read)
       shadowedOutputs_.push_back(name);
   }
+}
+
+// A macro body that assigns an output read back writes the pass's
+// variable of that output. Were it declared during the call, it would take
+// the register of the call's first parameter or temporary; so it is
+// declared with the section's destinations, for every macro the section
+// calls, directly or through other macros.
+void ShaderScriptCompiler::declareShadowsOfMacros(const std::string &text) {
+  // The outputs read back that macro bodies assign, and who assigns them.
+  std::vector<std::pair<const ShaderMacro *, std::string>> assigned;
+  for (const ShaderMacro &m : macros_) {
+    size_t pos = 0;
+    std::string line;
+    while (nextWord(m.body, pos, line)) {
+      size_t eq = line.find('=');
+      std::string name = eq == std::string::npos ? std::string() : line.substr(0, std::min(eq, line.find('.')));
+      if (isShadowedOutput(name))
+        assigned.emplace_back(&m, name);
+    }
+  }
+  if (assigned.empty())
+    return;
+  std::vector<const ShaderMacro *> called;
+  std::vector<const std::string *> texts = {&text};
+  for (size_t i = 0; i < texts.size(); i++)
+    for (const ShaderMacro &m : macros_)
+      if (std::find(called.begin(), called.end(), &m) == called.end() && readsName(*texts[i], m.name)) {
+        called.push_back(&m);
+        texts.push_back(&m.body);
+      }
+  for (const auto &a : assigned)
+    if (ok() && std::find(called.begin(), called.end(), a.first) != called.end())
+      resolveOperand(a.second, false);
 }
 
 bool ShaderScriptCompiler::isShadowedOutput(const std::string &name) const {

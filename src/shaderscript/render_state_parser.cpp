@@ -36,6 +36,13 @@ bool ShaderScriptCompiler::parseRenderStates(const std::string &script, size_t &
     }
     return true;
   };
+  int states = 0;
+  auto tooMany = [&]() {
+    if (++states <= shader_limits::MAX_RENDER_STATES)
+      return false;
+    fail("[RENDER_STATE] section with more than " + std::to_string(shader_limits::MAX_RENDER_STATES) + " states");
+    return true;
+  };
   for (size_t start = pos; ok() && readWord(script, pos, word); start = pos) {
     std::string w = cleanWord(word);
     if (!w.empty() && w[0] == '[') {
@@ -43,6 +50,8 @@ bool ShaderScriptCompiler::parseRenderStates(const std::string &script, size_t &
       break;
     }
     if (containsText(w, "TEXTURE[")) {
+      if (tooMany())
+        return false;
       int stage = bindingStage(w);
       if (stage < 0 || !readValue(value)) {
         result = false;
@@ -63,6 +72,8 @@ bool ShaderScriptCompiler::parseRenderStates(const std::string &script, size_t &
     int slot = findStateSlot(w);
     if (slot < 0)
       continue;
+    if (tooMany())
+      return false;
     if (!readValue(value)) {
       result = false;
       message = stateError(w);

@@ -109,6 +109,7 @@ private:
   void shadowOutputsRead(const PassSections &sections);
   void writeShadowedOutputs();
   bool isShadowedOutput(const std::string &name) const;
+  void declareShadowsOfMacros(const std::string &text);
 
   // Components read and written (component_use.cpp).
   ShaderVariable *variableInRegister(const std::string &reg);
@@ -174,6 +175,34 @@ private:
   bool compileMultiplicative(const std::string &w, const std::string &dest, std::string &result);
   std::string compileOperand(const std::string &operand);
   bool compileBuiltin(const std::string &w, const std::string &dest, std::string &result);
+  // The built-in table (builtins.cpp): a row per built-in, each with the
+  // handler that compiles a call of it.
+  struct BuiltinRow;
+  struct BuiltinCall {
+    const BuiltinRow &row;
+    const std::string &text; // the whole call
+    const std::vector<std::string> &args;
+    const std::string &dest;
+  };
+  static const BuiltinRow *findBuiltin(const std::string &called);
+  std::string builtinSample(const BuiltinCall &call);
+  std::string builtinProduct(const BuiltinCall &call);
+  std::string builtinBiasedDot(const BuiltinCall &call);
+  std::string builtinLerp(const BuiltinCall &call);
+  std::string builtinCoord(const BuiltinCall &call);
+  std::string builtinRsq(const BuiltinCall &call);
+  std::string builtinLength(const BuiltinCall &call);
+  std::string builtinUnary(const BuiltinCall &call);
+  std::string builtinLog2(const BuiltinCall &call);
+  std::string pairArguments(const BuiltinCall &call, std::string &a, std::string &b);
+  std::string builtinMinMax(const BuiltinCall &call);
+  std::string builtinTgt(const BuiltinCall &call);
+  std::string builtinSge(const BuiltinCall &call);
+  std::string builtinFloorCall(const BuiltinCall &call);
+  std::string builtinSine(const BuiltinCall &call);
+  std::string builtinCosine(const BuiltinCall &call);
+  std::string builtinTrigCall(const BuiltinCall &call);
+  std::string builtinInterpolation(const BuiltinCall &call);
   // True when the code text calls the built-in of that name.
   static bool callsBuiltin(const std::string &text, const std::string &name);
   std::string compileArgumentInto(const std::string &arg, const std::string &dest);

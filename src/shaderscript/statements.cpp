@@ -36,6 +36,7 @@ void ShaderScriptCompiler::compileSection(const std::string &text) {
   std::string line;
   while (ok() && nextWord(text, pos, line))
     declareDestination(line);
+  declareShadowsOfMacros(text);
   pos = 0;
   while (ok() && nextWord(text, pos, line))
     compileStatement(line);

@@ -130,6 +130,9 @@ inline std::vector<EquivalenceCase> equivalenceCases() {
           "oTexture0=arr[1];oTexture1=arr[a.x];oTexture2=arr[a.x+b.x]*iPos;oTexture3=arr[2]-arr[0];", 0.1f, 0.9f),
       row("macros", "oTexture0=sq(iPos);oTexture1=sq(a+b);oTexture2=mix(iNorm,a);oTexture3=sq(mix(a,b));", -2, 2,
           1e-4f, "sq(v){\nw=v*v;\nw\n}\n[MACROS]\nmix(p,q){\ns=p*k+q;\ns\n}\n"),
+      row("macros writing outputs read back",
+          "t=f(a);u=oTexture0;oTexture1=t+u;oTexture2=iPos*b+f(iNorm);oTexture3=g(b)-oTexture0;", -2, 2, 1e-4f,
+          "f(p){\noTexture0=p*p;\np\n}\ng(q){\nh=f(q)+q;\nh\n}\n"),
       row("if and else", "t=a;if(iPos.x>b.x){t=iNorm;}else{t=b;}oTexture0=t;u=iPos;if(a.y<iNorm.y){u=a;}"
                          "oTexture1=u;if(a>b){x=a;y=k;}else{x=b;y=iPos;}oTexture2=x;oTexture3=y;",
           -2, 2),

@@ -232,6 +232,38 @@ TEST(ShaderExpressions, MacrosBindEveryParameter) {
             "mov oPos,r1\n");
 }
 
+// A macro that assigns an output the code reads back writes a variable of
+// the pass: its register stays apart from the call's parameters and
+// temporaries, directly and through a macro calling the macro, however
+// much of the caller's expression is pending. a = (1, 2, 3, 4),
+// b = (-2, 0.5, 1, 2), iPos = (0.5, -1, 2, 1).
+TEST(ShaderExpressions, MacroOutputsKeepRegistersOfTheirOwn) {
+  struct Case {
+    const char *code;
+    Vec4 oT0, oT1;
+  };
+  const char *macros = "[MACROS]\nf(p){\noTexture0=p*p;\np\n}\ng(q){\nh=f(q)+q;\nh\n}\n";
+  const Case cases[] = {
+      {"t=f(a);u=oTexture0;oTexture1=t+u;", {1, 4, 9, 16}, {2, 6, 12, 20}},
+      {"oTexture1=b*iPos+f(a);t=oTexture0;oPos=t;", {1, 4, 9, 16}, {0, 1.5f, 5, 6}},
+      {"t=g(b);oTexture1=t-oTexture0;", {4, 0.25f, 1, 4}, {-8, 0.75f, 1, 0}},
+  };
+  for (const Case &k : cases) {
+    Compiled c = compileScript(vertexScript(k.code, macros));
+    ASSERT_TRUE(c.result) << k.code << ": " << c.error;
+    VertexMachine m;
+    loadConstants(c.text, m);
+    m.c[4] = {1, 2, 3, 4};
+    m.c[5] = {-2, 0.5f, 1, 2};
+    m.v[0] = {0.5f, -1, 2, 1};
+    ASSERT_TRUE(runVertexCode(vertexCode(c.text), m)) << k.code << ": " << m.error;
+    for (int j = 0; j < 4; j++) {
+      EXPECT_NEAR(m.oT[0][j], k.oT0[j], 1e-5f) << k.code << " oTexture0." << "xyzw"[j];
+      EXPECT_NEAR(m.oT[1][j], k.oT1[j], 1e-5f) << k.code << " oTexture1." << "xyzw"[j];
+    }
+  }
+}
+
 TEST(ShaderExpressions, IfElseBlendsBothAssignments) {
   Compiled c = compileScript(vertexScript("t=a;if(a>b){t=n;}else{t=b;}oPos=t;"));
   ASSERT_TRUE(c.result) << c.error;

@@ -43,6 +43,7 @@ std::vector<Malformed> malformedScripts() {
   return {
       // Limits of the language.
       {repeat("[TECHNIQUE]\n", 5), "more than 4 [TECHNIQUE]"},
+      {"[TECHNIQUE]\n[PASS0]\n[RENDER_STATE]\n" + repeat("Cull Cw\n", 257), "more than 256 states"},
       {"[DEFINES]\nMATRIX m[23];\n", "past c95"},
       {"[DEFINES]\nVECTOR v[100];\n", "past c95"},
       {"[DEFINES]\n" + repeat("MATRIX m;\n", 22) + "VECTOR one;\nVECTOR more;\n", "past c95"},
@@ -66,6 +67,8 @@ std::vector<Malformed> malformedScripts() {
       {vertexScript("oPos=f();", "[MACROS]\nf(){\ny=f();\ny\n}\n"), "expands more than 8 levels deep"},
       {vertexScript("oPos=f(a);", "[MACROS]\nf(x){\ny=f(x);\ny\n}\n"), "more than 12 temporary"},
       {vertexScript("oPos=f(a,b);", "[MACROS]\nf(x){\ny=x;\ny\n}\n"), "takes 1 argument(s), called with 2"},
+      {vertexScript("oPos=f0(a);", "[MACROS]\n" + numbered("f#(x){\ny=x;\ny\n}\n", 65)), "'f64': more than 64 macros"},
+      {vertexScript("oPos=f0(a);", repeat("[MACROS]\n" + numbered("f#(x){\ny=x;\ny\n}\n", 40), 2)), "more than 64 macros"},
       {vertexScript("oPos=f(a);", "[MACROS]\nf(x){\ny=x;\n}\n"), "has no value line"},
       {vertexScript("oPos=f(a);", "[MACROS]\nf(x){\ny=x;\ny\n"), "has no closing }"},
       {pixelScript("Out=f(Tex0);", "").replace(0, 0, "[MACROS]\nf(x){\nif(x>x){y=x;}\ny\n}\n"), "r11"},

@@ -52,6 +52,7 @@ private:
   int line = 1;
   Token token;
   EffectParseResult result;
+  size_t assignments = 0;  // in every pass so far
 
   bool ok() const { return result.status == EFFECT_PARSE_OK; }
 
@@ -61,6 +62,14 @@ private:
     result.status = status;
     result.line = token.line;
     result.message = "line " + std::to_string(token.line) + ": " + what;
+  }
+
+  // False, with the refusal, when a list already holds its limit.
+  bool roomFor(size_t count, int limit, const std::string &what) {
+    if (count < static_cast<size_t>(limit))
+      return true;
+    fail(EFFECT_PARSE_TOO_MANY, "more than " + std::to_string(limit) + " " + what);
+    return false;
   }
 
   void skipBlanksAndComments() {
@@ -167,12 +176,16 @@ private:
       return;
     if (d->findParam(param.name) >= 0)
       return fail(EFFECT_PARSE_DUPLICATE, "parameter '" + param.name + "' declared twice");
+    if (!roomFor(d->params.size(), EFFECT_MAX_PARAMS, "parameters"))
+      return;
     d->params.push_back(param);
     expectSign(";");
   }
 
   void technique() {
     EffectTechnique t;
+    if (!roomFor(d->techniques.size(), EFFECT_MAX_TECHNIQUES, "techniques"))
+      return;
     if (!expectName(&t.name) || !expectSign("{"))
       return;
     while (ok()) {
@@ -183,6 +196,8 @@ private:
         return fail(EFFECT_PARSE_UNCLOSED, "technique '" + t.name + "' is not closed");
       if (token.kind != TOKEN_WORD || !same(token.text, "PASS"))
         return fail(EFFECT_PARSE_UNEXPECTED, "PASS expected, not '" + token.text + "'");
+      if (!roomFor(t.passes.size(), EFFECT_MAX_PASSES, "passes in technique '" + t.name + "'"))
+        return;
       EffectPass pass;
       if (!expectName(&pass.name) || !expectSign("{"))
         return;
@@ -202,6 +217,11 @@ private:
         return fail(EFFECT_PARSE_UNCLOSED, "pass '" + pass->name + "' is not closed");
       if (token.kind != TOKEN_WORD)
         return fail(EFFECT_PARSE_UNEXPECTED, "a state name expected, not '" + token.text + "'");
+      if (!roomFor(pass->assignments.size(), EFFECT_MAX_ASSIGNMENTS,
+                   "assignments in pass '" + pass->name + "'") ||
+          !roomFor(assignments, EFFECT_MAX_TEXT_ASSIGNMENTS, "assignments in the text"))
+        return;
+      assignments++;
       assignment(pass);
     }
   }

@@ -41,6 +41,15 @@ enum EffectAssignmentKind {
 
 const int EFFECT_MAX_VS_CONSTANTS = 96;
 const int EFFECT_MAX_STAGES = 8;
+// Counts an effect text may hold; past one the text is refused. The shader
+// compiler writes at most 4 techniques of 4 passes, the engine's own
+// effects a few techniques of up to 12 passes; the whole text's bound keeps
+// the passes to run (and the time and memory of a hostile text) small.
+const int EFFECT_MAX_TECHNIQUES = 16;
+const int EFFECT_MAX_PASSES = 16;              // in one technique
+const int EFFECT_MAX_PARAMS = 256;
+const int EFFECT_MAX_ASSIGNMENTS = 256;        // states, constants and shaders of one pass
+const int EFFECT_MAX_TEXT_ASSIGNMENTS = 4096;  // in all passes of the text
 
 struct EffectShader {
   bool pixel = false;
@@ -91,6 +100,7 @@ enum EffectParseStatus {
   EFFECT_PARSE_BAD_DECLARATION,  // a decl element that is not a register of a known type
   EFFECT_PARSE_DUPLICATE,        // a parameter declared twice
   EFFECT_PARSE_BAD_SHADER,       // assembly that does not parse (bad register, ...)
+  EFFECT_PARSE_TOO_MANY,         // more techniques, passes, parameters or assignments than allowed
 };
 
 struct EffectParseResult {

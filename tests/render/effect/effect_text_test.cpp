@@ -8,6 +8,7 @@
 #include "render/gfx/recording_fixture.h"
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <string>
 
@@ -260,6 +261,81 @@ TEST(EffectText, MalformedTextsFailWithTheirLine) {
 
 // Assembly at the edges of what the parser takes: each parses, and the
 // constant register read is the one written.
+// Each count an effect holds parses at its limit and is refused one past
+// it, at the line of the first item too many, with the limit named; a
+// text of 100,000 techniques stops at the first past the limit.
+TEST(EffectText, CountsPastTheirLimitsAreRefused) {
+  struct Limit {
+    const char *what;
+    std::function<std::string(int)> text;
+    int limit;
+    int opening;  // lines before the first item
+    const char *message;
+  };
+  const Limit limits[] = {
+      {"techniques",
+       [](int n) {
+         std::string s;
+         for (int i = 0; i < n; i++)
+           s += "TECHNIQUE T" + std::to_string(i) + " { PASS P0 { } }\n";
+         return s;
+       },
+       EFFECT_MAX_TECHNIQUES, 0, "more than 16 techniques"},
+      {"passes",
+       [](int n) {
+         std::string s = "TECHNIQUE T0 {\n";
+         for (int i = 0; i < n; i++)
+           s += "PASS P" + std::to_string(i) + " { }\n";
+         return s + "}\n";
+       },
+       EFFECT_MAX_PASSES, 1, "more than 16 passes in technique 'T0'"},
+      {"parameters",
+       [](int n) {
+         std::string s;
+         for (int i = 0; i < n; i++)
+           s += "VECTOR v" + std::to_string(i) + ";\n";
+         return s;
+       },
+       EFFECT_MAX_PARAMS, 0, "more than 256 parameters"},
+      {"assignments",
+       [](int n) {
+         std::string s = "TECHNIQUE T0 { PASS P0 {\n";
+         for (int i = 0; i < n; i++)
+           s += "ZEnable = True;\n";
+         return s + "} }\n";
+       },
+       EFFECT_MAX_ASSIGNMENTS, 1, "more than 256 assignments in pass 'P0'"},
+      // Passes of 256 assignments: 16 fill technique T0, the next is in T1.
+      {"assignments in the text",
+       [](int n) {
+         std::string s = "TECHNIQUE T0 {\n";
+         for (int i = 0; i < n; i++) {
+           if (i == 16 * 256)
+             s += "}\n}\nTECHNIQUE T1 { PASS P0 {\n";
+           else if (i % 256 == 0)
+             s += std::string(i ? "}\n" : "") + "PASS P" + std::to_string(i / 256) + " {\n";
+           s += "ZEnable = True;\n";
+         }
+         return s + "} }\n";
+       },
+       EFFECT_MAX_TEXT_ASSIGNMENTS, 35, "more than 4096 assignments in the text"},
+  };
+  for (const Limit &l : limits) {
+    EffectDescription d;
+    EffectParseResult at = parse(l.text(l.limit), &d);
+    EXPECT_EQ(at.status, EFFECT_PARSE_OK) << l.what << ": " << at.message;
+    EffectParseResult past = parse(l.text(l.limit + 1), &d);
+    EXPECT_EQ(past.status, EFFECT_PARSE_TOO_MANY) << l.what;
+    const int line = l.opening + l.limit + 1;
+    EXPECT_EQ(past.line, line) << l.what;
+    EXPECT_EQ(past.message, "line " + std::to_string(line) + ": " + l.message) << l.what;
+  }
+  EffectDescription d;
+  EffectParseResult many = parse(limits[0].text(100000), &d);
+  EXPECT_EQ(many.status, EFFECT_PARSE_TOO_MANY);
+  EXPECT_EQ(many.line, EFFECT_MAX_TECHNIQUES + 1);
+}
+
 TEST(EffectText, AssemblyAtItsLimitsParses) {
   const std::string texld6 = times(6, "texld r0, t0\n");
   struct Case {

@@ -113,7 +113,7 @@ struct ShaderMachine {
     if (op == "phase")
       return;
     if (in.dest.reg == ASM_ADDRESS) {
-      a0 = static_cast<int>(std::floor(read(in.src[0])[3]));
+      a0 = static_cast<int>(std::floor(read(in.src[0])[0]));
       return;
     }
     Vec4 a = in.sources > 0 ? read(in.src[0]) : Vec4();

@@ -272,6 +272,57 @@ TEST_F(ShaderGl, PixelShadersAgreeWithTheCpu) {
 
 namespace {
 
+// mov a0.x takes the x its source swizzle gives, as any mov: with
+// c10 = (1, 2, 0, 3), a whole r0 picks c[1 + 11], r0.w c[3 + 11] and
+// r0.yzwx c[2 + 11]. Each source colours one point, on Mesa and on the CPU.
+TEST_F(ShaderGl, AddressRegisterTakesTheXOfItsSource) {
+  struct Case {
+    const char *source;
+    int row;
+  };
+  const Case cases[] = {{"r0", 12}, {"r0.w", 14}, {"r0.yzwx", 13}, {"c10", 12}};
+  const float rows[5][4] = {{1, 2, 0, 3}, {0, 0, 0, 1}, {0.8f, 0.2f, 0.1f, 1}, {0.1f, 0.7f, 0.3f, 1},
+                            {0.2f, 0.3f, 0.9f, 1}};
+  std::vector<GfxShaderInput> inputs(1);
+  inputs[0].reg = 0, inputs[0].components = 3;
+  renderer->beginFrame();
+  renderer->clear();
+  renderer->setState(STATE_TEXTURE, 0);
+  device->setRenderState(GFX_RS_ZENABLE, 0);
+  device->setVertexShader(GFX_FVF_XYZ);
+  int n = 0;
+  for (const Case &c : cases) {
+    const std::string code = std::string("vs.1.1\nmov oPos, v0\nmov r0, c10\nmov a0.x, ") + c.source +
+                             "\nmov oD0, c[a0.x + 11]\n";
+    GfxShader *shader = make(false, code, inputs);
+    ASSERT_NE(shader, nullptr) << code;
+    for (int i = 0; i < 5; i++)
+      device->setShaderConstants(false, 10 + i, rows[i], 1);
+    const float point[3] = {2.0f * 4.0f * static_cast<float>(n) / W - 1.0f, 1.0f, 0.5f};
+    device->setShader(false, shader);
+    ASSERT_EQ(device->drawPrimitiveUP(GFX_PT_POINTLIST, 1, point, sizeof point), GFX_OK);
+    device->setShader(false, nullptr);
+    shader->release();
+
+    ShaderAssembly parsed;
+    std::string error;
+    ASSERT_TRUE(parseShaderAssembly(code, 1, &parsed, &error)) << error;
+    ShaderMachine m;
+    for (int i = 0; i < 5; i++)
+      for (int k = 0; k < 4; k++)
+        m.c[10 + i][k] = rows[i][k];
+    m.run(parsed);
+    Vec4 want;
+    for (int k = 0; k < 4; k++)
+      want[k] = rows[c.row - 10][k];
+    for (int k = 0; k < 4; k++)
+      EXPECT_EQ(m.oD[0][k], want[k]) << c.source << " on the CPU, component " << k;
+    EXPECT_LE(distance(pixel(4 * n, 0), want), 2) << c.source << " drawn";
+    n++;
+  }
+  renderer->endFrame();
+}
+
 // A vertex shader reading two streams: the quad of stream 0 on the left,
 // that of stream 1 on the right, blended half-way by the shader, lands in
 // the middle.

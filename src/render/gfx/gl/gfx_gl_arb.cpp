@@ -120,8 +120,9 @@ std::string vsInstruction(const AsmInstruction &in) {
     d.mask &= (1 << rows) - 1;
     return s + "MOV " + vsDest(d) + ", mt;\n";
   }
+  // mov a0.x moves the component its source puts in x, as every mov does.
   if (in.dest.reg == ASM_ADDRESS)
-    return "ARL a0.x, " + vsScalar(in.src[0]) + ";\n";
+    return "ARL a0.x, " + vsName(in.src[0]) + "." + XYZW[in.src[0].swizzle[0]] + ";\n";
   std::string s = std::string(vsOpcode(op)) + " " + vsDest(in.dest);
   for (int i = 0; i < in.sources; i++)
     s += ", " + (scalarOp(op) ? vsScalar(in.src[i]) : vsSource(in.src[i]));
