@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/model_3ds.h"
+#include "render/scene3ds/model_3ds.h"
 
 namespace {
 
