@@ -446,6 +446,9 @@ TEST(Scene3dsCorpus, WritesTheSeedsWhenAsked) {
   grid.meshes.push_back(gridMesh("Felt", 3, "Felt"));
   grid.nodes = {"Felt"};
   EXPECT_TRUE(writeScene(grid, d + "grid.3ds"));
+  WrittenScene every = twoMeshScene("wood.png");
+  every.everyKindOfChunk = true;
+  EXPECT_TRUE(writeScene(every, d + "every_chunk.3ds"));
 }
 
 }  // namespace
