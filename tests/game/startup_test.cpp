@@ -204,6 +204,69 @@ TEST(Startup, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
   EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
 }
 
+// The main menu's button plate replaced by the same file cut inside its
+// keyframer section (which once sent lib3ds into endless recursion): five
+// buttons ask for it, it is named once, the main menu shows its buttons'
+// labels over the panel with no plate under them, and the game ends
+// cleanly.
+TEST(Startup, ADamagedWidgetModelIsNamedOnceAndTheMenusShowWithoutIt) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+  XSession x;
+  ASSERT_TRUE(x.usable(1024, 768));
+  ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
+  Scratch s;
+  ASSERT_EQ(std::system(("cp -r '" + dataDir() + "/.' '" + s.dir + "/data'").c_str()), 0);
+  s.write("data/config.ini", "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n");
+  std::string plate = readFile(dataDir() + "/menu/plate_main.3ds");
+  // The scene chunk holds a version chunk of 10 bytes, the mesh data and
+  // then the keyframer section.
+  auto byteAt = [&](size_t i) { return size_t(uint8_t(plate[i])); };
+  size_t keyframes = 16 + (byteAt(18) | byteAt(19) << 8 | byteAt(20) << 16);
+  ASSERT_EQ(plate.substr(keyframes, 2), std::string("\x00\xb0", 2));
+  s.write("data/menu/plate_main.3ds", plate.substr(0, (keyframes + plate.size()) / 2));
+
+  // The main menu is there once its dark green panel shows behind the gold
+  // of the first button's label. The plates would lie under the labels'
+  // ends: there the panel shows instead of their wood.
+  auto panelAt = [](const Shot &shot, ScreenPoint p) {
+    double m[3];
+    shot.mean(p.x - 3, p.y - 3, p.x + 3, p.y + 3, m);
+    return m[0] < 20 && m[1] < 40 && m[2] < 40 && m[1] + m[2] > m[0] + 8;
+  };
+  auto goldPixels = [](const Shot &shot, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        n += shot.at(x, y)[0] > 150 && shot.at(x, y)[0] > shot.at(x, y)[2] + 60;
+    return n;
+  };
+  const ScreenPoint firstPlate{402, 259}, lastPlate{402, 509};
+  bool menuShown = false;
+  Shot shown;
+  Outcome out = runGame(s.dir, 1000, [&] {
+    for (int tries = 0; tries < 700 && !menuShown; ++tries) {
+      shown = x.grab(1024, 768);
+      menuShown = panelAt(shown, {320, 384}) && goldPixels(shown, 470, 245, 550, 275) > 20;
+      if (menuShown) {
+        writeScreenshot(std::string(SCREENSHOT_DIR) + "/menu_damaged_model.png", shown.rgba, 1024, 768);
+        break;
+      }
+      x.key(XK_space);
+      x.click({20, 20});
+      pauseMs(100);
+    }
+  });
+  ASSERT_TRUE(menuShown);
+  EXPECT_FALSE(shown.woodAt(firstPlate));
+  EXPECT_FALSE(shown.woodAt(lastPlate));
+  EXPECT_TRUE(panelAt(shown, firstPlate));
+  EXPECT_TRUE(panelAt(shown, lastPlate));
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.terminal, "");
+  EXPECT_EQ(readFile(s.dir + "/stderr.txt"), "Can't open 3DS file ./data/menu/plate_main.3ds \n");
+  EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
+}
+
 TEST(StandardStreams, FilesThatStayedEmptyAreDeleted) {
   Scratch s;
   std::string out = s.dir + "/stdout.txt", err = s.dir + "/stderr.txt";
