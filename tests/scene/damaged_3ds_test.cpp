@@ -173,10 +173,33 @@ public:
     }
     add("too many keys in all", chunk(0x4D4D, chunk(0xB000, busy)));
     add("a file over the size limit", cat(scene({}), Bytes(SCENE_3DS_MAX_BYTES, 0)));
+    add("the largest file, of faces", scene(largestObjects()));
     add("an empty file", {});
   }
 
 private:
+  // Objects of 65535 points and 65535 faces naming points all over, as
+  // many as fit the size limit: the most memory and work a sound file
+  // asks for.
+  static Bytes largestObjects() {
+    const uint32_t n = 65535;
+    std::mt19937 rng(7);
+    Bytes points(2 + 12 * n), faces(2 + 8 * n);
+    putWord(points, 0, n);
+    putWord(faces, 0, n);
+    for (uint32_t i = 0; i < n; i++) {
+      for (int k = 0; k < 3; k++)
+        putDword(points, 2 + 12 * i + 4 * uint32_t(k), 0x3F800000u + (rng() & 0xFFFF));
+      for (int k = 0; k < 3; k++)
+        putWord(faces, 2 + 8 * i + 2 * uint32_t(k), rng() % n);
+    }
+    Bytes object = chunk(0x4000, cat({'O', 0}, chunk(0x4100, cat(chunk(0x4110, points), chunk(0x4120, faces)))));
+    Bytes all;
+    while (all.size() + object.size() + 12 <= SCENE_3DS_MAX_BYTES)
+      all.insert(all.end(), object.begin(), object.end());
+    return all;
+  }
+
   static Bytes node(int id, int parent, const Bytes &more) {
     Bytes hdr = {'N', 0, 0, 0, 0, 0, uint8_t(parent), uint8_t(parent >> 8)};
     return chunk(0xB002, cat(cat(chunk(0xB030, {uint8_t(id), uint8_t(id >> 8)}), chunk(0xB010, hdr)), more));

@@ -22,17 +22,18 @@ const size_t PNG_FILE_MAX_BYTES = PNG_STORED_MAX_BYTES + 12 * (PNG_STORED_MAX_BY
 // limit: an uncompressed picture of that size is no larger.
 const size_t IMAGE_FILE_MAX_BYTES = PNG_FILE_MAX_BYTES;
 
-// The largest 3DS file: 4 MB. lib3ds keeps a face of 8 bytes in the file in
-// a record of 88 and the mesh geometry in one of about 130, so a file of
-// faces alone grows some 30 times while it is read and built: 4 MB stays
-// within about 120 MB. The game's largest scene is under 40 KB; an object
-// holds at most 65535 points and faces (about 1.3 MB).
-const size_t SCENE_3DS_MAX_BYTES = size_t(4) << 20;
+// The largest 3DS file: 2 MB. lib3ds keeps a face of 8 bytes in the file in
+// a record of 96 and the mesh geometry in one of about 130, so a file of
+// faces alone grows some 30 times while it is read and built (2 MB: about
+// 60 MB and a second or two under the sanitizers). The game's largest scene
+// is under 40 KB; one object holds at most 65535 points and faces (about
+// 1.3 MB with texture coordinates).
+const size_t SCENE_3DS_MAX_BYTES = size_t(2) << 20;
 
 // What one 3DS file may hold besides. lib3ds makes every object, material,
 // node and animation key a record of its own (a material of 2.9 KB from 6
 // bytes of file) and inserts each into a list it walks from the start, so
-// that n of them cost n * n steps: counted only by its size, a file of 4 MB
+// that n of them cost n * n steps: counted only by its size, a file of 2 MB
 // could take gigabytes and hours.
 const int SCENE_3DS_MAX_OBJECTS = 4096;     // meshes, lights and cameras
 const int SCENE_3DS_MAX_MATERIALS = 1024;
