@@ -5,21 +5,10 @@
 
 #include "render/scene3ds/scene_3ds_bytes.h"
 
-#include <lib3ds/file.h>
-
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-// Owns a read file for the length of a conversion.
-struct FileHolder {
-  Lib3dsFile *file;
-  ~FileHolder() {
-    if (file)
-      lib3ds_file_free(file);
-  }
-};
 
 // Unlit meshes take their colour from the vertices: the material's diffuse
 // colour for an untextured mesh, white under a texture (which stands for
@@ -43,9 +32,9 @@ int refuse(const std::string &name) {
 int SceneModel::load(const char *directory, const char *file, const char *textureDirectory,
                      int flags) {
   std::string name = std::string(directory ? directory : "") + (file ? file : "");
-  FileHolder holder{read3dsFile(name.c_str())};
+  Lib3dsFileHolder file3ds(read3dsFile(name.c_str()));
   Scene3ds scene;
-  if (!holder.file || !convertScene3ds(holder.file, flags, &scene))
+  if (!file3ds || !convertScene3ds(file3ds.get(), flags, &scene))
     return refuse(name);
   path = name;
   take(scene, textureDirectory);
@@ -55,9 +44,9 @@ int SceneModel::load(const char *directory, const char *file, const char *textur
 int SceneModel::loadBytes(const uint8_t *data, size_t size, const char *name,
                           const char *textureDirectory, int flags) {
   Chunk3dsStatus status;
-  FileHolder holder{read3dsBytes(data, size, &status)};
+  Lib3dsFileHolder file3ds(read3dsBytes(data, size, &status));
   Scene3ds scene;
-  if (!holder.file || !convertScene3ds(holder.file, flags, &scene))
+  if (!file3ds || !convertScene3ds(file3ds.get(), flags, &scene))
     return refuse(name ? name : "");
   path = name ? name : "";
   take(scene, textureDirectory);

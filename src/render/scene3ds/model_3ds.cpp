@@ -8,15 +8,6 @@
 
 namespace {
 
-// Owns a read file for the length of a conversion.
-struct FileHolder {
-  Lib3dsFile *file;
-  ~FileHolder() {
-    if (file)
-      lib3ds_file_free(file);
-  }
-};
-
 bool faceValid(const Lib3dsFace &face, Lib3dsDword points) {
   return face.points[0] < points && face.points[1] < points && face.points[2] < points;
 }
@@ -48,14 +39,14 @@ bool fill(const Lib3dsMesh &mesh, MeshGeometry &geometry) {
   return true;
 }
 
-Model3dsStatus convert(Lib3dsFile *file, MeshGeometry &geometry) {
-  FileHolder holder{file};
-  if (!holder.file)
+Model3dsStatus convert(Lib3dsFile *read, MeshGeometry &geometry) {
+  Lib3dsFileHolder file(read);
+  if (!file)
     return Model3dsStatus::UNREADABLE;
-  const Lib3dsNode *first = holder.file->nodes;
+  const Lib3dsNode *first = file->nodes;
   if (!first || first->type != LIB3DS_OBJECT_NODE)
     return Model3dsStatus::OK;
-  const Lib3dsMesh *mesh = lib3ds_file_mesh_by_name(holder.file, const_cast<char *>(first->name));
+  const Lib3dsMesh *mesh = lib3ds_file_mesh_by_name(file.get(), const_cast<char *>(first->name));
   if (!mesh || mesh->points == 0 || !mesh->pointL || (mesh->faces > 0 && !mesh->faceL))
     return Model3dsStatus::OK;
   if (!fill(*mesh, geometry)) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include <lib3ds/file.h>
 
@@ -43,5 +44,11 @@ Lib3dsFile *read3dsBytes(const uint8_t *data, size_t size, Chunk3dsStatus *statu
 // is no regular file, is too large or is refused. Free it with
 // lib3ds_file_free.
 Lib3dsFile *read3dsFile(const char *path);
+
+// Holds a read file and frees it with lib3ds_file_free.
+struct Lib3dsFileFree {
+  void operator()(Lib3dsFile *file) const { lib3ds_file_free(file); }
+};
+using Lib3dsFileHolder = std::unique_ptr<Lib3dsFile, Lib3dsFileFree>;
 
 #endif
