@@ -102,6 +102,23 @@ Outcome runGame(const std::string &dir, int runMs, const std::function<void()> &
   return out;
 }
 
+// Gives the logo a key and the title picture a click until shown says the
+// menu is there, then saves that screen as name in the screenshot folder;
+// false when it never comes.
+bool waitForMenu(XSession &x, const std::function<bool(const Shot &)> &shown, const char *name, Shot *screen) {
+  for (int tries = 0; tries < 700; ++tries) {
+    *screen = x.grab(1024, 768);
+    if (shown(*screen)) {
+      writeScreenshot(std::string(SCREENSHOT_DIR) + "/" + name, screen->rgba, 1024, 768);
+      return true;
+    }
+    x.key(XK_space);
+    x.click({20, 20});
+    pauseMs(100);
+  }
+  return false;
+}
+
 const char *const FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 TEST(Startup, WithoutItsConfigurationTheGameSaysSoAndStops) {
@@ -180,21 +197,12 @@ TEST(Startup, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
   for (size_t i = 0; i + 1 < lineStart; i += 2)
     if (texts[i] == '\n' && texts[i + 1] == '\0') ++line;
 
-  // The logo gives way to a key, the title picture to a click; the main
-  // menu's plates then show.
+  // The main menu's plates show.
   bool menuShown = false;
   Outcome out = runGame(s.dir, 1000, [&] {
-    for (int tries = 0; tries < 700 && !menuShown; ++tries) {
-      Shot shot = x.grab(1024, 768);
-      menuShown = shot.woodAt({402, 259}) && shot.woodAt({402, 509});
-      if (menuShown) {
-        writeScreenshot(std::string(SCREENSHOT_DIR) + "/menu_damaged_texts.png", shot.rgba, 1024, 768);
-        break;
-      }
-      x.key(XK_space);
-      x.click({20, 20});
-      pauseMs(100);
-    }
+    Shot shot;
+    menuShown = waitForMenu(x, [](const Shot &screen) { return screen.woodAt({402, 259}) && screen.woodAt({402, 509}); },
+                            "menu_damaged_texts.png", &shot);
   });
   EXPECT_TRUE(menuShown);
   EXPECT_EQ(out.status, 0);
@@ -244,17 +252,9 @@ TEST(Startup, ADamagedWidgetModelIsNamedOnceAndTheMenusShowWithoutIt) {
   bool menuShown = false;
   Shot shown;
   Outcome out = runGame(s.dir, 1000, [&] {
-    for (int tries = 0; tries < 700 && !menuShown; ++tries) {
-      shown = x.grab(1024, 768);
-      menuShown = panelAt(shown, {320, 384}) && goldPixels(shown, 470, 245, 550, 275) > 20;
-      if (menuShown) {
-        writeScreenshot(std::string(SCREENSHOT_DIR) + "/menu_damaged_model.png", shown.rgba, 1024, 768);
-        break;
-      }
-      x.key(XK_space);
-      x.click({20, 20});
-      pauseMs(100);
-    }
+    menuShown = waitForMenu(x, [&](const Shot &screen) {
+      return panelAt(screen, {320, 384}) && goldPixels(screen, 470, 245, 550, 275) > 20;
+    }, "menu_damaged_model.png", &shown);
   });
   ASSERT_TRUE(menuShown);
   EXPECT_FALSE(shown.woodAt(firstPlate));

@@ -416,7 +416,8 @@ TEST(Damaged3dsFiles, AreLoadedOrRefusedByNameByBothReadersWithinBounds) {
     std::string file = "case" + std::to_string(i) + ".3ds", path = caseDir + file;
     std::FILE *out = std::fopen(path.c_str(), "wb");
     ASSERT_NE(out, nullptr);
-    std::fwrite(c.bytes.data(), 1, c.bytes.size(), out);
+    if (!c.bytes.empty())
+      std::fwrite(c.bytes.data(), 1, c.bytes.size(), out);
     std::fclose(out);
 
     auto start = std::chrono::steady_clock::now();
