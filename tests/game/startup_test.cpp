@@ -48,6 +48,16 @@ struct Scratch {
   }
 };
 
+// A scratch folder with a copy of the whole data set, set to a 1024 x 768
+// screen without music.
+struct DataCopy : Scratch {
+  bool copied;
+  DataCopy() {
+    copied = !dataDir().empty() && std::system(("cp -r '" + dataDir() + "/.' '" + dir + "/data'").c_str()) == 0;
+    write("data/config.ini", "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n");
+  }
+};
+
 struct Outcome {
   int status = -1;
   std::string terminal;  // what reached the error stream it was started with
@@ -182,10 +192,8 @@ TEST(Startup, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
   XSession x;
   ASSERT_TRUE(x.usable(1024, 768));
-  ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
-  Scratch s;
-  ASSERT_EQ(std::system(("cp -r '" + dataDir() + "/.' '" + s.dir + "/data'").c_str()), 0);
-  s.write("data/config.ini", "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n");
+  DataCopy s;
+  ASSERT_TRUE(s.copied) << "the data set could not be generated";
   // Cut after the opening quote of the entry that begins past the middle:
   // every entry before it is whole.
   std::string texts = readFile(dataDir() + "/menu.txt");
@@ -221,10 +229,8 @@ TEST(Startup, ADamagedWidgetModelIsNamedOnceAndTheMenusShowWithoutIt) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
   XSession x;
   ASSERT_TRUE(x.usable(1024, 768));
-  ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
-  Scratch s;
-  ASSERT_EQ(std::system(("cp -r '" + dataDir() + "/.' '" + s.dir + "/data'").c_str()), 0);
-  s.write("data/config.ini", "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n");
+  DataCopy s;
+  ASSERT_TRUE(s.copied) << "the data set could not be generated";
   std::string plate = readFile(dataDir() + "/menu/plate_main.3ds");
   // The scene chunk holds a version chunk of 10 bytes, the mesh data and
   // then the keyframer section.
