@@ -269,7 +269,8 @@ TEST(Startup, ADamagedWidgetModelIsNamedOnceAndTheMenusShowWithoutIt) {
   EXPECT_TRUE(panelAt(shown, lastPlate));
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.terminal, "");
-  EXPECT_EQ(readFile(s.dir + "/stderr.txt"), "Can't open 3DS file ./data/menu/plate_main.3ds \n");
+  EXPECT_EQ(readFile(s.dir + "/stderr.txt"),
+            "Menu script \"./data/menu.lub\": Can't open 3DS file ./data/menu/plate_main.3ds \n");
   EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
 }
 
