@@ -109,20 +109,12 @@ ensure_display() {
 
 # The fuzz targets read bytes only: they must not bring in the window
 # system (a parser placed beside code that opens the window would).
-# Known exceptions, each a fault still to mend, are named here so that no
-# other target slips in: the 3DS loader's texture reading (SDL_image) sits
-# in the same file as functions the scene build calls.
-fuzz_targets_known_to_link_sdl="fuzz_scene3ds"
 check_fuzzer_links() {
   local f name linked status=0
   for f in "$@"; do
     name=${f##*/}
     linked=$(ldd "$f" | grep -Ei 'libSDL|libGL|libOpenGL|libEGL' || true)
     [ -n "$linked" ] || continue
-    if [[ " $fuzz_targets_known_to_link_sdl " == *" $name "* ]] && ! grep -qE 'libGL|libOpenGL|libEGL' <<<"$linked"; then
-      echo "note: $name still links SDL (a known fault to mend)" >&2
-      continue
-    fi
     echo "fuzz target $name links SDL or OpenGL:" >&2
     echo "$linked" >&2
     status=1

@@ -27,6 +27,14 @@ bool makeDirectory(const std::string &path) {
   return false;
 }
 
+// The folder and every missing folder above it, as mkdir -p does.
+bool makeDirectories(const std::string &path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+    if (path[slash - 1] != '/' && !makeDirectory(path.substr(0, slash)))
+      return false;
+  return makeDirectory(path);
+}
+
 // The rules screen reads ./Data/rules.txt while everything else is under
 // ./data: on a case-sensitive file system a link Data -> data beside the
 // data folder makes both names reach the same files.
@@ -60,7 +68,7 @@ int main(int argc, char **argv) {
   const std::string dir = argv[1];
   const std::string content = QUORVEL_CONTENT_DIR;
   std::string font;
-  bool ok = makeDirectory(dir) && makeDirectory(dir + "/logo") && linkCapitalisedName(dir);
+  bool ok = makeDirectories(dir) && makeDirectory(dir + "/logo") && linkCapitalisedName(dir);
   // The game rewrites its configuration at exit: a second set-up keeps the
   // player's settings.
   struct stat config;

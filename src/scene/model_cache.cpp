@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "scene/model_3ds.h"
+#include "render/scene3ds/model_3ds.h"
 
 namespace {
 

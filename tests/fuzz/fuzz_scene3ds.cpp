@@ -1,19 +1,27 @@
 // 3DS bytes through the scene loader: the chunk check, lib3ds and the
-// conversion into meshes, lights and cameras (loadBytes without its one
-// message line). No renderer, so no texture file is opened.
-#include "render/model/scene_3ds_bytes.h"
-#include "render/model/scene_build.h"
+// conversion into mesh, light and camera records (loadBytes without its
+// message line and without the renderer that makes the textures). Bytes
+// the check lets through never make lib3ds take its failure path (where
+// it leaks and unbalances its chunk dump), and every face of a record
+// names points its mesh has.
+#include "render/scene3ds/scene_3ds_bytes.h"
+#include "render/scene3ds/scene_3ds_convert.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Chunk3dsStatus status;
   Lib3dsFile *file = read3dsBytes(data, size, &status);
+  if (status == CHUNKS_REFUSED)
+    __builtin_trap();
   if (!file)
     return 0;
-  SceneModel model;
-  buildScene(model, file, "", SCENE_MESHES | SCENE_LIGHTS | SCENE_CAMERAS);
+  Scene3ds scene;
+  bool converted = convertScene3ds(file, SCENE_MESHES | SCENE_LIGHTS | SCENE_CAMERAS, &scene);
   lib3ds_file_free(file);
-  for (int i = 0; i < model.meshCount(); i++) {
-    const MeshGeometry &g = model.meshAt(i)->geometry;
+  // The check refuses every file with a face naming a missing point.
+  if (!converted)
+    __builtin_trap();
+  for (const auto &mesh : scene.meshes) {
+    const MeshGeometry &g = mesh->geometry;
     for (int f = 0; f < g.faceCount; f++)
       if (!g.faceIndicesValid(g.faces[f]))
         __builtin_trap();

@@ -129,6 +129,22 @@ struct StartupOnScreen : ::testing::Test {
   static void copyDataSet(const Scratch &s) {
     ASSERT_EQ(std::system(("cp -r '" + dataDir() + "/.' '" + s.dir + "/data'").c_str()), 0);
   }
+  // Gives the logo a key and the title picture a click until shown says
+  // the menu is there, then saves that screen as name in the screenshot
+  // folder; false when it never comes.
+  bool waitForMenu(const std::function<bool(const Shot &)> &shown, const char *name, Shot *screen) {
+    for (int tries = 0; tries < 700; ++tries) {
+      *screen = x.grab(1024, 768);
+      if (shown(*screen)) {
+        writeScreenshot(std::string(SCREENSHOT_DIR) + "/" + name, screen->rgba, 1024, 768);
+        return true;
+      }
+      x.key(XK_space);
+      x.click({20, 20});
+      pauseMs(100);
+    }
+    return false;
+  }
 };
 
 TEST(Startup, WithoutItsConfigurationTheGameSaysSoAndStops) {
@@ -204,21 +220,12 @@ TEST_F(StartupOnScreen, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
   for (size_t i = 0; i + 1 < lineStart; i += 2)
     if (texts[i] == '\n' && texts[i + 1] == '\0') ++line;
 
-  // The logo gives way to a key, the title picture to a click; the main
-  // menu's plates then show.
+  // The main menu's plates show.
   bool menuShown = false;
   Outcome out = runGame(s.dir, 1000, [&] {
-    for (int tries = 0; tries < 700 && !menuShown; ++tries) {
-      Shot shot = x.grab(1024, 768);
-      menuShown = shot.woodAt({402, 259}) && shot.woodAt({402, 509});
-      if (menuShown) {
-        writeScreenshot(std::string(SCREENSHOT_DIR) + "/menu_damaged_texts.png", shot.rgba, 1024, 768);
-        break;
-      }
-      x.key(XK_space);
-      x.click({20, 20});
-      pauseMs(100);
-    }
+    Shot shot;
+    menuShown = waitForMenu([](const Shot &screen) { return screen.woodAt({402, 259}) && screen.woodAt({402, 509}); },
+                            "menu_damaged_texts.png", &shot);
     return false;
   });
   EXPECT_TRUE(menuShown);
@@ -226,6 +233,59 @@ TEST_F(StartupOnScreen, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
   EXPECT_EQ(out.terminal, "");
   EXPECT_EQ(readFile(s.dir + "/stderr.txt"), "Menu texts \"./data/menu.txt\" line " + std::to_string(line) +
                                                  ": cut short by the end of the file: skipped\n");
+  EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
+}
+
+// The main menu's button plate replaced by the same file cut inside its
+// keyframer section (which once sent lib3ds into endless recursion): five
+// buttons ask for it, it is named once, the main menu shows its buttons'
+// labels over the panel with no plate under them, and the game ends
+// cleanly.
+TEST_F(StartupOnScreen, ADamagedWidgetModelIsNamedOnceAndTheMenusShowWithoutIt) {
+  Scratch s;
+  ASSERT_NO_FATAL_FAILURE(copyDataSet(s));
+  s.write("data/config.ini", "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n");
+  std::string plate = readFile(dataDir() + "/menu/plate_main.3ds");
+  // The scene chunk holds a version chunk of 10 bytes, the mesh data and
+  // then the keyframer section.
+  auto byteAt = [&](size_t i) { return size_t(uint8_t(plate[i])); };
+  size_t keyframes = 16 + (byteAt(18) | byteAt(19) << 8 | byteAt(20) << 16);
+  ASSERT_EQ(plate.substr(keyframes, 2), std::string("\x00\xb0", 2));
+  s.write("data/menu/plate_main.3ds", plate.substr(0, (keyframes + plate.size()) / 2));
+
+  // The main menu is there once its dark green panel shows behind the gold
+  // of the first button's label. The plates would lie under the labels'
+  // ends: there the panel shows instead of their wood.
+  auto panelAt = [](const Shot &shot, ScreenPoint p) {
+    double m[3];
+    shot.mean(p.x - 3, p.y - 3, p.x + 3, p.y + 3, m);
+    return m[0] < 20 && m[1] < 40 && m[2] < 40 && m[1] + m[2] > m[0] + 8;
+  };
+  auto goldPixels = [](const Shot &shot, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        n += shot.at(x, y)[0] > 150 && shot.at(x, y)[0] > shot.at(x, y)[2] + 60;
+    return n;
+  };
+  const ScreenPoint firstPlate{402, 259}, lastPlate{402, 509};
+  bool menuShown = false;
+  Shot shown;
+  Outcome out = runGame(s.dir, 1000, [&] {
+    menuShown = waitForMenu([&](const Shot &screen) {
+      return panelAt(screen, {320, 384}) && goldPixels(screen, 470, 245, 550, 275) > 20;
+    }, "menu_damaged_model.png", &shown);
+    return false;
+  });
+  ASSERT_TRUE(menuShown);
+  EXPECT_FALSE(shown.woodAt(firstPlate));
+  EXPECT_FALSE(shown.woodAt(lastPlate));
+  EXPECT_TRUE(panelAt(shown, firstPlate));
+  EXPECT_TRUE(panelAt(shown, lastPlate));
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.terminal, "");
+  EXPECT_EQ(readFile(s.dir + "/stderr.txt"),
+            "Menu script \"./data/menu.lub\": Can't open 3DS file ./data/menu/plate_main.3ds \n");
   EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
 }
 

@@ -40,12 +40,12 @@ TEST(ModelCache, OneModelPerPathFreedWithItsLastUser) {
 
 TEST(ModelCache, AFileBecomesYUpGeometryWithFlippedTexelsAndFacesTurned) {
   std::string path = tempPath("square.3ds");
-  ASSERT_TRUE(writeSquare3ds(path, SquareShape{5.0f, 0.0f, true, true}));
+  ASSERT_TRUE(writeSquare3ds(path, SquareShape{5.0f, 0.0f}));
   Graphic g;
   ASSERT_TRUE(g.load(path.c_str()));
   const MeshGeometry &geometry = g.model->geometry;
   ASSERT_EQ(geometry.vertexCount, 4);
-  ASSERT_EQ(geometry.faceCount, 2);  // the face naming point 9 is dropped
+  ASSERT_EQ(geometry.faceCount, 2);
   // File (x, y, z) -> (x, z, -y); (u, v) -> (u, 1 - v).
   EXPECT_FLOAT_EQ(geometry.vertices[2].position.x, 1.0f);
   EXPECT_FLOAT_EQ(geometry.vertices[2].position.y, 5.0f);
@@ -62,14 +62,21 @@ TEST(ModelCache, AFileBecomesYUpGeometryWithFlippedTexelsAndFacesTurned) {
 
 TEST(ModelCache, UnreadableFileIsReportedOnceAndNoObjectNodeGivesNoVertices) {
   forgetUnreadableModels();
-  std::string missing = tempPath("missing.3ds");
-  testing::internal::CaptureStderr();
-  Button a, b;
-  EXPECT_FALSE(a.load(missing.c_str()));
-  EXPECT_FALSE(b.load(missing.c_str()));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't open 3DS file " + missing + " \n");
-  EXPECT_EQ(a.model, nullptr);
-  EXPECT_FALSE(a.pick(Matrix4(), Vector3(0, 0, 0), Camera()));
+  // Missing, damaged (a face naming point 9 of 4: the whole file is
+  // refused, as the scenes refuse it), or no file at all.
+  std::string missing = tempPath("missing.3ds"), badFace = tempPath("bad_face.3ds");
+  ASSERT_TRUE(writeSquare3ds(badFace, SquareShape{5.0f, 0.0f, true, true}));
+  for (const std::string &path : {missing, badFace, std::string("/dev/zero"), testing::TempDir()}) {
+    testing::internal::CaptureStderr();
+    Button a, b;
+    EXPECT_FALSE(a.load(path.c_str()));
+    EXPECT_FALSE(b.load(path.c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't open 3DS file " + path + " \n");
+    EXPECT_EQ(a.model, nullptr);
+    EXPECT_FALSE(a.pick(Matrix4(), Vector3(0, 0, 0), Camera()));
+  }
+  remove(badFace.c_str());
+  Button a;
 
   std::string ambient = tempPath("ambient.3ds");
   ASSERT_TRUE(writeSquare3ds(ambient, SquareShape{0.0f, 0.0f, false}));

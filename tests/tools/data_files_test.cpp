@@ -22,9 +22,10 @@ bool endsWith(const std::string &s, const std::string &tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The second run also makes the folders above its own.
 TEST(DataSet, TwoRunsGiveTheSameBytes) {
   ASSERT_FALSE(dataDir().empty());
-  std::string again = generateInto("data");
+  std::string again = generateInto("a/new/folder/data");
   ASSERT_FALSE(again.empty());
   std::vector<std::string> first = listFiles(dataDir()), second = listFiles(again);
   EXPECT_EQ(first, second);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "render/file/file_bytes.h"
 #include "render/image/deflate_inflate.h"
 
 namespace {
@@ -304,17 +305,9 @@ int loadPngMemory(const uint8_t *data, size_t size, PngImage *image, int mode, c
 
 int loadPng(const char *path, PngImage *image, int mode, std::string *error) {
   clearImage(image);
-  std::FILE *f = std::fopen(path, "rb");
-  if (!f)
-    return report(path, "cannot be opened", error);
   std::vector<uint8_t> bytes;
-  uint8_t block[65536];
-  size_t n;
-  while ((n = std::fread(block, 1, sizeof block, f)) > 0)
-    bytes.insert(bytes.end(), block, block + n);
-  bool readError = std::ferror(f) != 0;
-  std::fclose(f);
-  if (readError)
-    return report(path, "read error", error);
+  FileReadStatus status = readRegularFile(path, PNG_FILE_MAX_BYTES, &bytes);
+  if (status != FILE_READ_OK)
+    return report(path, fileReadProblem(status, PNG_FILE_MAX_BYTES).c_str(), error);
   return loadPngMemory(bytes.data(), bytes.size(), image, mode, path, error);
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "render/file/file_limits.h"
+
 struct PngImage {
   // RGBA (R, G, B, A per pixel) or, for greyscale, one byte per pixel; rows
   // top to bottom. Allocated with malloc, freed by the caller with free.
@@ -32,11 +34,10 @@ enum PngAlphaMode {
   PNG_ALPHA_MAGENTA_KEY = 7 // magenta pixels become (0, 0, 0, 0), others opaque
 };
 
-enum { PNG_MAX_SIDE = 16384 };
-
 // Reads the PNG file at path into image. Returns 0 on success; otherwise -1
 // with image->pixels null, and a one-line message naming the file and the
 // problem stored in *error (when error is not null) or printed on stderr.
+// Only a regular file of at most PNG_FILE_MAX_BYTES is read.
 int loadPng(const char *path, PngImage *image, int mode, std::string *error = nullptr);
 
 // The same from the size bytes at data; name is used in messages.

@@ -14,13 +14,11 @@
 
 #include "math/matrix4.h"
 #include "math/mesh_geometry.h"
+#include "render/scene3ds/scene_3ds_convert.h"
 #include "render/texture/texture_id.h"
 
 class Renderer;
 class RenderMesh;
-
-// What SceneModel::load reads.
-enum SceneLoadFlags { SCENE_MESHES = 1, SCENE_LIGHTS = 2, SCENE_CAMERAS = 4 };
 
 class SceneModelMesh {
 public:
@@ -57,20 +55,6 @@ public:
   TextureId texture = -1;
 };
 
-struct SceneModelLight {
-  std::string name;
-  float position[3] = {0, 0, 0};
-  float color[3] = {0, 0, 0};
-};
-
-struct SceneModelCamera {
-  std::string name;
-  float position[3] = {0, 0, 0};
-  float target[3] = {0, 0, 0};
-  float roll = 0.0f;
-  float fov = 0.0f;
-};
-
 class SceneModel {
 public:
   SceneModel() = default;
@@ -80,7 +64,8 @@ public:
 
   // Reads directory + file (SceneLoadFlags say what); textures are looked
   // for in textureDirectory. 1 on success; 0 with "Can't open 3DS file %s \n"
-  // when the file is missing or not a sound 3DS file, the model unchanged.
+  // when the file is missing, no regular file, larger than
+  // SCENE_3DS_MAX_BYTES or not a sound 3DS file, the model unchanged.
   // Loading again without clear appends.
   int load(const char *directory, const char *file, const char *textureDirectory, int flags);
   // The same from bytes in memory; name is the file named in the message.
@@ -88,7 +73,8 @@ public:
                 int flags);
 
   // The image file as a texture of the renderer, or -1 (then
-  // "Texture not found : %s\n", once per file).
+  // "Texture not found : %s\n", once per file). Only a regular file of at
+  // most IMAGE_FILE_MAX_BYTES is read.
   TextureId loadTexture(const char *path);
 
   // Builds every mesh's render mesh.
@@ -112,6 +98,9 @@ public:
 
 private:
   std::set<std::string> missingTextures;  // already reported
+
+  // Appends the records' meshes (with their textures), lights and cameras.
+  void take(Scene3ds &scene, const char *textureDirectory);
 };
 
 #endif

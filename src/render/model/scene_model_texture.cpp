@@ -1,8 +1,11 @@
-// Scene textures through SDL_image: any image converted to one RGBA byte
+// Scene textures through SDL_image: the file read with a bound (a name in a
+// damaged scene may be a device), any image converted to one RGBA byte
 // layout and copied row by row, then made at the image's own width and
 // height.
 #include "render/model/scene_model.h"
 
+#include "render/file/file_bytes.h"
+#include "render/file/file_limits.h"
 #include "render/renderer.h"
 #include "render/texture/texture_manager.h"
 
@@ -60,7 +63,15 @@ std::vector<uint8_t> rgbaPixels(SDL_Surface *image, bool opaque) {
 TextureId SceneModel::loadTexture(const char *file) {
   if (!renderer || !file)
     return -1;
-  SDL_Surface *image = IMG_Load(file);
+  std::vector<uint8_t> bytes;
+  SDL_Surface *image = nullptr;
+  if (readRegularFile(file, IMAGE_FILE_MAX_BYTES, &bytes) == FILE_READ_OK && !bytes.empty()) {
+    // The extension names the type, as for a file opened by name: some
+    // formats (TGA) have no signature.
+    const char *extension = std::strrchr(file, '.');
+    char *type = const_cast<char *>(extension ? extension + 1 : "");
+    image = IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, type);
+  }
   if (!image || image->w <= 0 || image->h <= 0) {
     if (image)
       SDL_FreeSurface(image);

@@ -1,7 +1,8 @@
 // Loading 3DS scenes written with lib3ds: what lands in the model (counts,
 // node order, axes, colours, textures), what a damaged or odd file gives,
 // and the chunk check in front of lib3ds.
-#include "render/model/scene_3ds_bytes.h"
+#include "render/file/file_limits.h"
+#include "render/scene3ds/scene_3ds_bytes.h"
 #include "render/model/scene_model.h"
 #include "render/model/scene_writer.h"
 #include "render/gfx/recording_fixture.h"
@@ -366,14 +367,68 @@ TEST(Scene3dsChunks, TheWalkNamesEachFault) {
       {"no id", keyframes(chunk(0xB002, {})), CHUNKS_BAD_NODE},
       {"no header", keyframes(chunk(0xB002, chunk(0xB030, {4, 0}))), CHUNKS_BAD_NODE},
   };
+  // Animation tracks in a node: a header with the key count, then each key
+  // (frame, flags, a number per spline setting flagged, the value).
+  auto tracked = [&](uint16_t track, std::vector<uint8_t> keys) {
+    std::vector<uint8_t> hdr = {'N', 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    return keyframes(chunk(0xB002, cat(cat(chunk(0xB030, {1, 0}), chunk(0xB010, hdr)), chunk(track, keys))));
+  };
+  auto header = [&](int keys) {
+    std::vector<uint8_t> h(10, 0);
+    for (int i = 0; i < 4; i++)
+      h.push_back(uint8_t(uint32_t(keys) >> (8 * i)));
+    return h;
+  };
+  std::vector<uint8_t> positionKey = cat({5, 0, 0, 0, 0x11, 0}, std::vector<uint8_t>(8 + 12, 0));
+  std::vector<uint8_t> morphKey = {0, 0, 0, 0, 0, 0, 'O', 'B', 'J', 0};
+  auto name = [&](uint16_t id, size_t before, size_t length) {
+    std::vector<uint8_t> n(before, 0);
+    n.insert(n.end(), length, 'x');
+    n.push_back(0);
+    return chunk(0x4D4D, chunk(0x3D3D, chunk(0xAFFF, chunk(id, n))));
+  };
+  auto materials = [&](int n) {
+    std::vector<uint8_t> all;
+    for (int i = 0; i < n; i++)
+      all = cat(all, chunk(0xAFFF, chunk(0xA000, {'M', 0})));
+    return chunk(0x4D4D, chunk(0x3D3D, all));
+  };
+  struct Case tracks[] = {
+      {"a key as its flags say", tracked(0xB020, cat(header(1), positionKey)), CHUNKS_OK},
+      {"keys past the track", tracked(0xB020, cat(header(2), positionKey)), CHUNKS_BAD_COUNT},
+      {"a negative key count", tracked(0xB020, header(-1)), CHUNKS_BAD_COUNT},
+      {"more keys than a track may have", tracked(0xB029, cat(header(2049), std::vector<uint8_t>(6 * 2049, 0))), CHUNKS_TOO_MANY},
+      {"a morph key naming an object", tracked(0xB026, cat(header(1), morphKey)), CHUNKS_OK},
+      {"a morph name too long for lib3ds", tracked(0xB026, cat(header(1), cat({0, 0, 0, 0, 0, 0}, std::vector<uint8_t>(11, 'x')))), CHUNKS_BAD_NAME},
+      {"a material name of 63 letters", name(0xA000, 0, 63), CHUNKS_OK},
+      {"a material name of 64 letters", name(0xA000, 0, 64), CHUNKS_BAD_NAME},
+      {"a keyframer scene name of 13 letters", chunk(0x4D4D, chunk(0xB000, chunk(0xB00A, cat({5, 0}, cat(std::vector<uint8_t>(13, 'k'), {0, 0, 0, 0, 0}))))), CHUNKS_BAD_NAME},
+      {"as many materials as a scene may have", materials(1024), CHUNKS_OK},
+      {"one material more", materials(1025), CHUNKS_TOO_MANY},
+      {"a spotlight shorter than its fixed part", chunk(0x4D4D, chunk(0x3D3D, chunk(0x4000, cat({'L', 0}, chunk(0x4600, cat(std::vector<uint8_t>(12, 0), chunk(0x4610, std::vector<uint8_t>(19, 0)))))))), CHUNKS_BAD_COUNT},
+      {"a project file's scene inside a scene", chunk(0x3D3D, {}), CHUNKS_NOT_3DS},
+  };
   for (const Case &c : more)
     EXPECT_EQ(check3dsChunks(c.bytes.data(), c.bytes.size()), c.status) << c.what;
   for (const Case &c : cases)
     EXPECT_EQ(check3dsChunks(c.bytes.data(), c.bytes.size()), c.status) << c.what;
+  for (const Case &c : tracks)
+    EXPECT_EQ(check3dsChunks(c.bytes.data(), c.bytes.size()), c.status) << c.what;
   std::vector<uint8_t> deep = chunk(0x3D3D, {});
   for (int i = 0; i < 40; i++)
     deep = chunk(0x3D3D, deep);
+  deep = chunk(0x4D4D, deep);
   EXPECT_EQ(check3dsChunks(deep.data(), deep.size()), CHUNKS_TOO_DEEP);
+  std::vector<uint8_t> huge(SCENE_3DS_MAX_BYTES + 1, 0);
+  EXPECT_EQ(check3dsChunks(huge.data(), huge.size()), CHUNKS_TOO_LARGE);
+
+  // Sound chunks lib3ds still reads past the end of the file (a version
+  // number without its bytes, last): refused after lib3ds read it.
+  std::vector<uint8_t> shortVersion = chunk(0x4D4D, cat(chunk(0x3D3D, {}), chunk(0x0002, {})));
+  ASSERT_EQ(check3dsChunks(shortVersion.data(), shortVersion.size()), CHUNKS_OK);
+  Chunk3dsStatus status;
+  EXPECT_EQ(read3dsBytes(shortVersion.data(), shortVersion.size(), &status), nullptr);
+  EXPECT_EQ(status, CHUNKS_READ_PAST_END);
 }
 
 // With QUORVEL_CORPUS_DIR set, writes the fuzz seeds there.
@@ -391,6 +446,9 @@ TEST(Scene3dsCorpus, WritesTheSeedsWhenAsked) {
   grid.meshes.push_back(gridMesh("Felt", 3, "Felt"));
   grid.nodes = {"Felt"};
   EXPECT_TRUE(writeScene(grid, d + "grid.3ds"));
+  WrittenScene every = twoMeshScene("wood.png");
+  every.everyKindOfChunk = true;
+  EXPECT_TRUE(writeScene(every, d + "every_chunk.3ds"));
 }
 
 }  // namespace

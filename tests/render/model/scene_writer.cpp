@@ -6,6 +6,8 @@
 #include <lib3ds/material.h>
 #include <lib3ds/mesh.h>
 #include <lib3ds/node.h>
+#include <lib3ds/tracks.h>
+#include <lib3ds/viewport.h>
 
 #include <cstring>
 #include <fstream>
@@ -52,20 +54,63 @@ Lib3dsMaterial *makeMaterial(const WrittenMaterial &w) {
   return m;
 }
 
+// Keys at frames 0 and 10 on a node's position and rotation tracks, the
+// first with tension and ease-from settings.
+void addKeys(Lib3dsNode *node) {
+  for (int frame : {0, 10}) {
+    Lib3dsLin3Key *p = lib3ds_lin3_key_new();
+    p->tcb.frame = frame;
+    p->value[0] = float(frame);
+    if (frame == 0) {
+      p->tcb.flags = LIB3DS_USE_TENSION | LIB3DS_USE_EASE_FROM;
+      p->tcb.tens = 0.5f;
+      p->tcb.ease_from = 0.25f;
+    }
+    lib3ds_lin3_track_insert(&node->data.object.pos_track, p);
+    Lib3dsQuatKey *q = lib3ds_quat_key_new();
+    q->tcb.frame = frame;
+    q->angle = 0.1f * float(frame);
+    q->axis[2] = 1.0f;
+    lib3ds_quat_track_insert(&node->data.object.rot_track, q);
+  }
+}
+
+void addSurroundings(Lib3dsFile *file) {
+  file->atmosphere.fog.use = LIB3DS_TRUE;
+  file->atmosphere.fog.far_plane = 100.0f;
+  file->atmosphere.layer_fog.use = LIB3DS_TRUE;
+  file->atmosphere.dist_cue.use = LIB3DS_TRUE;
+  file->background.bitmap.use = LIB3DS_TRUE;
+  copyName(file->background.bitmap.name, "sky.png");
+  file->background.gradient.use = LIB3DS_TRUE;
+  lib3ds_viewport_set_views(&file->viewport, 2);
+  file->viewport.layout.viewL[0].type = LIB3DS_VIEW_TYPE_CAMERA;
+  std::strcpy(file->viewport.layout.viewL[0].camera, "Cam");
+  file->viewport.default_view.type = LIB3DS_VIEW_TYPE_CAMERA;
+  copyName(file->viewport.default_view.camera, "Cam");
+}
+
 }  // namespace
 
 bool writeScene(const WrittenScene &s, const std::string &path) {
   Lib3dsFile *file = lib3ds_file_new();
   for (int k = 0; k < 3; k++)
     file->ambient[k] = s.ambient[size_t(k)];
-  for (const WrittenMaterial &m : s.materials)
-    lib3ds_file_insert_material(file, makeMaterial(m));
+  for (const WrittenMaterial &m : s.materials) {
+    Lib3dsMaterial *material = makeMaterial(m);
+    if (s.everyKindOfChunk)
+      copyName(material->bump_map.name, "bump.png");
+    lib3ds_file_insert_material(file, material);
+  }
   for (const WrittenMesh &m : s.meshes)
     lib3ds_file_insert_mesh(file, makeMesh(m));
   for (const WrittenLight &w : s.lights) {
     Lib3dsLight *l = lib3ds_light_new(w.name.c_str());
     for (int k = 0; k < 3; k++)
       l->position[k] = w.position[size_t(k)], l->color[k] = w.color[size_t(k)];
+    // (Not with a projector: lib3ds writes its chunk 6 bytes short.)
+    if (s.everyKindOfChunk)
+      l->spot_light = LIB3DS_TRUE;
     lib3ds_file_insert_light(file, l);
   }
   for (const WrittenCamera &w : s.cameras) {
@@ -90,8 +135,21 @@ bool writeScene(const WrittenScene &s, const std::string &path) {
     copyName(node->name, name);
     node->node_id = id++;
     node->parent_id = LIB3DS_NO_PARENT;
+    bool object = node->type == LIB3DS_OBJECT_NODE;
     lib3ds_file_insert_node(file, node);
+    if (s.everyKindOfChunk && object) {
+      addKeys(node);
+      Lib3dsNode *child = lib3ds_node_new_object();
+      copyName(child->name, name);
+      copyName(child->data.object.instance, "copy");
+      child->node_id = id++;
+      child->parent_id = node->node_id;
+      addKeys(child);
+      lib3ds_file_insert_node(file, child);
+    }
   }
+  if (s.everyKindOfChunk)
+    addSurroundings(file);
   bool ok = lib3ds_file_save(file, path.c_str());
   lib3ds_file_free(file);
   return ok;

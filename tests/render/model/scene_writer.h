@@ -45,6 +45,12 @@ struct WrittenScene {
   // The node list, in order: names of meshes, lights and cameras (the kind
   // is found from the name); empty writes no nodes.
   std::vector<std::string> nodes;
+  // Also the chunks a scene may have besides: a second node of each mesh
+  // under the first, animation keys (with spline settings) on the object
+  // nodes, spotlights, a bump map on every material, fog
+  // of the three kinds, a bitmap and gradient background and a viewport
+  // layout with a camera view.
+  bool everyKindOfChunk = false;
 };
 
 // False when lib3ds could not write the file.

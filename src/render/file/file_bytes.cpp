@@ -1,0 +1,68 @@
+#include "render/file/file_bytes.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Closes the descriptor on every way out.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0)
+      close(fd);
+  }
+};
+
+}  // namespace
+
+FileReadStatus readRegularFile(const char *path, size_t maxBytes, std::vector<uint8_t> *bytes) {
+  bytes->clear();
+  // Opened without waiting: opening a pipe for reading would otherwise wait
+  // for a writer before the type could be looked at.
+  Descriptor file{path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1};
+  if (file.fd < 0)
+    return FILE_CANNOT_OPEN;
+  struct stat info;
+  if (fstat(file.fd, &info) != 0)
+    return FILE_READ_ERROR;
+  if (!S_ISREG(info.st_mode))
+    return FILE_NOT_REGULAR;
+  if (info.st_size < 0 || uint64_t(info.st_size) > maxBytes)
+    return FILE_TOO_LARGE;
+  // The size is a hint only (files under /proc say 0, a file may grow while
+  // it is read): the loop reads to the end, one byte past the limit at most.
+  bytes->reserve(size_t(info.st_size));
+  uint8_t block[65536];
+  for (;;) {
+    size_t room = maxBytes - bytes->size() + 1;
+    ssize_t n = read(file.fd, block, room < sizeof block ? room : sizeof block);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0) {
+      bytes->clear();
+      return FILE_READ_ERROR;
+    }
+    if (n == 0)
+      break;
+    bytes->insert(bytes->end(), block, block + n);
+    if (bytes->size() > maxBytes) {
+      bytes->clear();
+      return FILE_TOO_LARGE;
+    }
+  }
+  return FILE_READ_OK;
+}
+
+std::string fileReadProblem(FileReadStatus status, size_t maxBytes) {
+  switch (status) {
+  case FILE_READ_OK: return "read";
+  case FILE_CANNOT_OPEN: return "cannot be opened";
+  case FILE_NOT_REGULAR: return "is not a regular file";
+  case FILE_TOO_LARGE: return "is larger than " + std::to_string(maxBytes) + " bytes";
+  case FILE_READ_ERROR: return "read error";
+  }
+  return "?";
+}

@@ -1,0 +1,48 @@
+// The largest files the engine reads, each from the format's own limits, so
+// that a damaged or endless file (a device, a pipe, a file still growing) is
+// refused before it is read whole.
+#ifndef QUORVEL_RENDER_FILE_FILE_LIMITS_H
+#define QUORVEL_RENDER_FILE_FILE_LIMITS_H
+
+#include <cstddef>
+
+// Images: at most 16384 pixels a side.
+enum { PNG_MAX_SIDE = 16384 };
+
+// The largest PNG file: the largest image (16384 rows of a filter byte and
+// 16384 RGBA pixels) stored without compression, in DEFLATE blocks of 65535
+// bytes with 5 bytes of block header each and zlib's 6 bytes, plus 12 bytes
+// of chunk header and CRC for every 4096 bytes of image data (a small IDAT
+// size, as some writers use) and 16 MB for the other chunks. About 1.09 GB.
+const size_t PNG_ROWS_MAX_BYTES = size_t(PNG_MAX_SIDE) * (1 + size_t(PNG_MAX_SIDE) * 4);
+const size_t PNG_STORED_MAX_BYTES = PNG_ROWS_MAX_BYTES + 5 * (PNG_ROWS_MAX_BYTES / 65535 + 1) + 6;
+const size_t PNG_FILE_MAX_BYTES = PNG_STORED_MAX_BYTES + 12 * (PNG_STORED_MAX_BYTES / 4096 + 1) + (size_t(16) << 20);
+
+// Other images (the scenes' textures, read through SDL_image) have the same
+// limit: an uncompressed picture of that size is no larger.
+const size_t IMAGE_FILE_MAX_BYTES = PNG_FILE_MAX_BYTES;
+
+// The largest 3DS file: 2 MB. lib3ds keeps a face of 8 bytes in the file in
+// a record of 96 and the mesh geometry in one of about 130, so a file of
+// faces alone grows some 30 times while it is read and built (2 MB: about
+// 60 MB and a second or two under the sanitizers). The game's largest scene
+// is under 40 KB; one object holds at most 65535 points and faces (about
+// 1.3 MB with texture coordinates).
+const size_t SCENE_3DS_MAX_BYTES = size_t(2) << 20;
+
+// What one 3DS file may hold besides. lib3ds makes every object, material,
+// node and animation key a record of its own (a material of 2.9 KB from 6
+// bytes of file) and inserts each into a list it walks from the start, so
+// that n of them cost n * n steps: counted only by its size, a file of 2 MB
+// could take gigabytes and hours.
+const int SCENE_3DS_MAX_OBJECTS = 4096;     // meshes, lights and cameras
+const int SCENE_3DS_MAX_MATERIALS = 1024;
+const int SCENE_3DS_MAX_NODES = 4096;
+const int SCENE_3DS_MAX_TRACK_KEYS = 2048;  // the keys of one track
+const int SCENE_3DS_MAX_KEYS = 32768;       // the keys of all tracks
+// Chunks inside chunks (a sound scene has 6 levels), and parent links below
+// a node of the top of the node tree (lib3ds follows them recursively).
+const int SCENE_3DS_MAX_NESTING = 16;
+const int SCENE_3DS_MAX_NODE_DEPTH = 64;
+
+#endif
