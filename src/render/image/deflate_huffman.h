@@ -28,14 +28,17 @@ inline unsigned huffmanEntryBits(uint32_t entry) { return entry & 0x1f; }
 inline unsigned huffmanEntryExtra(uint32_t entry) { return (entry >> 5) & 0xf; }
 inline unsigned huffmanEntryValue(uint32_t entry) { return entry >> 16; }
 
-enum { HUFFMAN_MAX_BITS = 15, HUFFMAN_MAX_ROOT_BITS = 10 };
+enum { HUFFMAN_MAX_BITS = 15, HUFFMAN_LITERAL_ROOT_BITS = 10 };
 
 // Room for the root table and every sub-table. In a complete code each
 // sub-table holds at least two codes and has at most 2^(15 - root) entries,
-// so 288 literal/length symbols need at most 2^root + 144 * 2^(15 - root)
-// entries; the only incomplete codes accepted (one code of one bit, or none)
-// have no sub-tables.
-enum { HUFFMAN_TABLE_SIZE = (1 << HUFFMAN_MAX_ROOT_BITS) + 144 * (1 << (HUFFMAN_MAX_BITS - HUFFMAN_MAX_ROOT_BITS)) };
+// so 288 literal/length symbols under a root of 10 bits need at most
+// 2^10 + 144 * 2^5 entries, and 32 distance symbols under a root of 8 bits
+// at most 2^8 + 16 * 2^7; the only incomplete codes accepted (one code of
+// one bit, or none) have no sub-tables.
+enum {
+  HUFFMAN_TABLE_SIZE = (1 << HUFFMAN_LITERAL_ROOT_BITS) + 144 * (1 << (HUFFMAN_MAX_BITS - HUFFMAN_LITERAL_ROOT_BITS))
+};
 
 struct HuffmanCode {
   int rootBits = 0;

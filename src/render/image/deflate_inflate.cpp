@@ -15,12 +15,22 @@ namespace {
 
 const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
-enum { LITERAL_ROOT_BITS = 10, DISTANCE_ROOT_BITS = 8, CODE_LENGTH_ROOT_BITS = 7 };
+enum { LITERAL_ROOT_BITS = HUFFMAN_LITERAL_ROOT_BITS, DISTANCE_ROOT_BITS = 8, CODE_LENGTH_ROOT_BITS = 7 };
 
 // The fast loop's margins. One round refills twice (8 bytes read, at most 7
 // taken each time) and writes at most two literals and a match of 258 bytes
-// whose last word copy may run 15 bytes past it.
+// whose last word copy may run 15 bytes past it; a short-distance match
+// reads the word before it.
 enum { FAST_INPUT_MARGIN = 16, FAST_OUTPUT_MARGIN = 2 + 258 + 16 };
+
+// The fast loop is also built for x86-64 processors with BMI2 (shifts by a
+// register without the CL register) and picked at load time where the
+// processor has them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define FAST_LOOP_TARGETS __attribute__((target_clones("default", "arch=x86-64-v3")))
+#else
+#define FAST_LOOP_TARGETS
+#endif
 
 inline uint64_t load64(const uint8_t *p) {
   uint64_t word;
@@ -29,6 +39,13 @@ inline uint64_t load64(const uint8_t *p) {
   word = __builtin_bswap64(word);
 #endif
   return word;
+}
+
+inline void store64(uint8_t *p, uint64_t word) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  std::memcpy(p, &word, 8);
 }
 
 inline void copy8(uint8_t *dst, const uint8_t *src) {
@@ -90,17 +107,17 @@ struct BitReader {
   }
 };
 
-// The entry of the code at the front of bits: a root entry, or for a long
-// code the sub-table's entry once the root bits are dropped from bits (and
-// counted in *dropped).
-inline uint32_t lookUp(const HuffmanCode &code, uint64_t &bits, unsigned *dropped) {
-  uint32_t entry = code.table[bits & lowBits(unsigned(code.rootBits))];
-  if (!(entry & HUFFMAN_SUBTABLE))
+// The entry of the code at the front of bits in a table with a root of
+// rootMask: a root entry, or for a long code the sub-table's entry once the
+// root bits are dropped from bits (and counted in *dropped).
+inline uint32_t lookUp(const uint32_t *table, uint64_t rootMask, uint64_t &bits, unsigned *dropped) {
+  uint32_t entry = table[bits & rootMask];
+  if (__builtin_expect(!(entry & HUFFMAN_SUBTABLE), 1))
     return entry;
   unsigned root = huffmanEntryBits(entry);
   bits >>= root;
   *dropped += root;
-  return code.table[huffmanEntryValue(entry) + (bits & lowBits(huffmanEntryExtra(entry)))];
+  return table[huffmanEntryValue(entry) + (bits & lowBits(huffmanEntryExtra(entry)))];
 }
 
 // Decodes one code with every read checked and consumes its code bits (not
@@ -111,7 +128,7 @@ int decodeCareful(BitReader &br, const HuffmanCode &code, uint32_t *entry) {
     br.refill();
   uint64_t bits = br.buffer;
   unsigned codeBits = 0;
-  uint32_t e = lookUp(code, bits, &codeBits);
+  uint32_t e = lookUp(code.table, lowBits(unsigned(code.rootBits)), bits, &codeBits);
   codeBits += huffmanEntryBits(e) - huffmanEntryExtra(e);
   if (codeBits > br.count)
     return INFLATE_TRUNCATED;
@@ -292,8 +309,8 @@ int Inflater::copyMatch(size_t length, size_t distance) {
 
 // The fast loop's match copy, with room for 15 bytes past the match. At a
 // distance of 8 or more each word read lies wholly before the word written
-// (or was written already); a shorter distance is a repeating pattern,
-// laid down byte by byte once and then stored a word at a time in steps of
+// (or was written already). A shorter distance repeats a pattern of that
+// many bytes: it is spread over a word in registers and stored in steps of
 // whole periods.
 inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
   const uint8_t *src = dst - distance;
@@ -308,23 +325,29 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
     }
     return;
   }
-  for (int i = 0; i < 8; i++)
-    dst[i] = src[i];
+  unsigned period = unsigned(distance) * 8;
+  uint64_t pattern = load64(src) & lowBits(period);
+  for (unsigned shift = period; shift < 64; shift *= 2)
+    pattern |= pattern << shift;
   size_t step = 8 - 8 % distance;
-  for (uint8_t *p = dst + step; p < stop; p += step)
-    copy8(p, dst);
+  for (; dst < stop; dst += step)
+    store64(dst, pattern);
 }
 
 // Decodes the block while the margins hold, with the bit state in locals.
 // Returns the status and sets *done when the block ended or failed; returns
 // with *done false when the careful loop must take over.
-int Inflater::fastLoop(bool *done) {
+FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
   *done = false;
   if (size_t(br.end - br.in) <= FAST_INPUT_MARGIN || limit - pos <= FAST_OUTPUT_MARGIN)
     return INFLATE_OK;
   const uint8_t *inStop = br.end - FAST_INPUT_MARGIN;
-  uint8_t *o = out + pos;
-  uint8_t *outStop = out + limit - FAST_OUTPUT_MARGIN;
+  // Locals for what the byte stores could otherwise be taken to change.
+  uint8_t *const start = out;
+  uint8_t *o = start + pos;
+  uint8_t *outStop = start + limit - FAST_OUTPUT_MARGIN;
+  const uint32_t *literalTable = literals.table, *distanceTable = distances.table;
+  const uint64_t literalMask = lowBits(unsigned(literals.rootBits)), distanceMask = lowBits(unsigned(distances.rootBits));
   uint64_t bits = br.buffer;
   unsigned count = br.count;
   const uint8_t *in = br.in;
@@ -341,19 +364,19 @@ int Inflater::fastLoop(bool *done) {
     count -= n;
   };
   // The entry of the next code, its root bits already taken for a long one.
-  auto next = [&](const HuffmanCode &code) {
+  auto next = [&](const uint32_t *table, uint64_t rootMask) {
     unsigned root = 0;
-    uint32_t entry = lookUp(code, bits, &root);
+    uint32_t entry = lookUp(table, rootMask, bits, &root);
     count -= root;
     return entry;
   };
   while (in < inStop && o < outStop) {
     refill();
-    uint32_t e = next(literals);
+    uint32_t e = next(literalTable, literalMask);
     for (int i = 0; i < 2 && (e & HUFFMAN_LITERAL); i++) {
       take(huffmanEntryBits(e));
       *o++ = uint8_t(huffmanEntryValue(e));
-      e = next(literals);
+      e = next(literalTable, literalMask);
     }
     if (e & (HUFFMAN_LITERAL | HUFFMAN_END | HUFFMAN_INVALID)) {
       if (e & HUFFMAN_INVALID) {
@@ -376,7 +399,7 @@ int Inflater::fastLoop(bool *done) {
     take(n);
     size_t length = huffmanEntryValue(e) + ((saved >> (n - extra)) & lowBits(extra));
     refill();
-    e = next(distances);
+    e = next(distanceTable, distanceMask);
     if (e & HUFFMAN_INVALID) {
       status = INFLATE_BAD_CODE;
       *done = true;
@@ -387,7 +410,7 @@ int Inflater::fastLoop(bool *done) {
     extra = huffmanEntryExtra(e);
     take(n);
     size_t distance = huffmanEntryValue(e) + ((saved >> (n - extra)) & lowBits(extra));
-    if (distance > size_t(o - out)) {
+    if (distance > size_t(o - start)) {
       status = INFLATE_BAD_DISTANCE;
       *done = true;
       break;
@@ -398,7 +421,7 @@ int Inflater::fastLoop(bool *done) {
   br.buffer = bits;
   br.count = count;
   br.in = in;
-  pos = size_t(o - out);
+  pos = size_t(o - start);
   return status;
 }
 
