@@ -54,6 +54,12 @@ inline void copy8(uint8_t *dst, const uint8_t *src) {
   std::memcpy(dst, &word, 8);
 }
 
+inline void copy16(uint8_t *dst, const uint8_t *src) {
+  uint8_t chunk[16];
+  std::memcpy(chunk, src, 16);
+  std::memcpy(dst, chunk, 16);
+}
+
 inline uint64_t lowBits(unsigned n) { return (uint64_t(1) << n) - 1; }
 
 struct BitReader {
@@ -307,22 +313,29 @@ int Inflater::copyMatch(size_t length, size_t distance) {
   return status;
 }
 
-// The fast loop's match copy, with room for 15 bytes past the match. At a
-// distance of 8 or more each word read lies wholly before the word written
-// (or was written already). A shorter distance repeats a pattern of that
+// The fast loop's match copy, with room for 15 bytes past the match. Each
+// chunk read (16 bytes at a distance of 16 or more, else 8) lies wholly
+// before the chunk written, or was written already. A shorter distance repeats a pattern of that
 // many bytes: it is spread over a word in registers and stored in steps of
 // whole periods.
 inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
   const uint8_t *src = dst - distance;
   uint8_t *stop = dst + length;
+  if (distance >= 16) {
+    do {
+      copy16(dst, src);
+      dst += 16;
+      src += 16;
+    } while (dst < stop);
+    return;
+  }
   if (distance >= 8) {
-    // Most matches are short: the first 16 bytes go without a loop.
-    copy8(dst, src);
-    copy8(dst + 8, src + 8);
-    for (dst += 16, src += 16; dst < stop; dst += 16, src += 16) {
+    do {
       copy8(dst, src);
       copy8(dst + 8, src + 8);
-    }
+      dst += 16;
+      src += 16;
+    } while (dst < stop);
     return;
   }
   unsigned period = unsigned(distance) * 8;
@@ -330,8 +343,10 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
   for (unsigned shift = period; shift < 64; shift *= 2)
     pattern |= pattern << shift;
   size_t step = 8 - 8 % distance;
-  for (; dst < stop; dst += step)
+  for (; dst < stop; dst += 2 * step) {
     store64(dst, pattern);
+    store64(dst + step, pattern);
+  }
 }
 
 // Decodes the block while the margins hold, with the bit state in locals.
