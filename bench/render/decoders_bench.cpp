@@ -1,8 +1,8 @@
 // Decoding speed of our inflate beside zlib's uncompress and libdeflate, and
 // of our PNG reader beside libspng and libpng, on the game's pictures (each
 // large one alone, the others by folder), on text and binary data
-// compressed with zlib at three levels, and on two synthetic pictures.
-// Every case runs five times; after the runs a table gives each case's
+// compressed with zlib at three levels, and on two synthetic pictures
+// (--each_picture: every game picture alone). Every case runs five times; after the runs a table gives each case's
 // speed against its peers as peer time / our time (above 1: ours is
 // faster), from the median and from the best of the five. The times are
 // the process's CPU time, which a machine busy with other work disturbs
@@ -122,6 +122,9 @@ struct Corpus {
   std::vector<PngCase> png;
 };
 
+// --each_picture: every game picture gets a case of its own.
+bool eachPicture = false;
+
 // The game's pictures: each of at least 64 KiB alone, the smaller ones by
 // folder, and all of them together.
 void addGamePictures(Corpus &c) {
@@ -137,7 +140,7 @@ void addGamePictures(Corpus &c) {
     std::string name = path.substr(dir.size() + 1);
     Bytes file = readFile(path);
     all.files.push_back(file);
-    if (file.size() >= 64 * 1024) {
+    if (eachPicture || file.size() >= 64 * 1024) {
       c.png.push_back({"game: " + name, {file}});
     } else {
       size_t slash = name.rfind('/');
@@ -371,6 +374,14 @@ void registerAll() {
 }  // namespace
 
 int main(int argc, char **argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--each_picture") == 0)
+      eachPicture = true;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;

@@ -161,6 +161,9 @@ struct Inflater {
   size_t limit;
   HuffmanCode literals;
   HuffmanCode distances;
+  // The codes of the current block: the two above, or the fixed ones.
+  const HuffmanCode *literalCode = &literals;
+  const HuffmanCode *distanceCode = &distances;
 
   int storedBlock();
   int fixedCodes();
@@ -199,25 +202,37 @@ int buildResultStatus(HuffmanBuildResult r) {
   return r == HUFFMAN_BUILT ? INFLATE_OK : r == HUFFMAN_NO_ROOM ? INFLATE_POOL_EXHAUSTED : INFLATE_BAD_CODE_LENGTHS;
 }
 
+// The fixed codes (RFC 1951 3.2.6), built once on first use: short
+// streams are often one fixed block, and building the tables would cost
+// more than decoding it.
+struct FixedCodes {
+  HuffmanCode literals;
+  HuffmanCode distances;
+  FixedCodes() {
+    uint8_t lengths[288 + 32];
+    int s = 0;
+    for (; s < 144; s++)
+      lengths[s] = 8;
+    for (; s < 256; s++)
+      lengths[s] = 9;
+    for (; s < 280; s++)
+      lengths[s] = 7;
+    for (; s < 288; s++)
+      lengths[s] = 8;
+    // All 32 five-bit distance codes, so that 30 and 31 decode and are
+    // then refused as meaningless, as zlib does.
+    for (int d = 0; d < 32; d++)
+      lengths[288 + d] = 5;
+    buildHuffmanCode(lengths, 288, HUFFMAN_LITERALS, LITERAL_ROOT_BITS, &literals);
+    buildHuffmanCode(lengths + 288, 32, HUFFMAN_DISTANCES, DISTANCE_ROOT_BITS, &distances);
+  }
+};
+
 int Inflater::fixedCodes() {
-  uint8_t lengths[288 + 32];
-  int s = 0;
-  for (; s < 144; s++)
-    lengths[s] = 8;
-  for (; s < 256; s++)
-    lengths[s] = 9;
-  for (; s < 280; s++)
-    lengths[s] = 7;
-  for (; s < 288; s++)
-    lengths[s] = 8;
-  // All 32 five-bit distance codes, so that 30 and 31 decode and are then
-  // refused as meaningless, as zlib does.
-  for (int d = 0; d < 32; d++)
-    lengths[288 + d] = 5;
-  int status = buildResultStatus(buildHuffmanCode(lengths, 288, HUFFMAN_LITERALS, LITERAL_ROOT_BITS, &literals));
-  if (status != INFLATE_OK)
-    return status;
-  return buildResultStatus(buildHuffmanCode(lengths + 288, 32, HUFFMAN_DISTANCES, DISTANCE_ROOT_BITS, &distances));
+  static const FixedCodes fixed;
+  literalCode = &fixed.literals;
+  distanceCode = &fixed.distances;
+  return INFLATE_OK;
 }
 
 int Inflater::dynamicCodes() {
@@ -289,8 +304,11 @@ int Inflater::dynamicCodes() {
   status = buildResultStatus(buildHuffmanCode(lengths, literalCount, HUFFMAN_LITERALS, LITERAL_ROOT_BITS, &literals));
   if (status != INFLATE_OK)
     return status;
-  return buildResultStatus(
+  status = buildResultStatus(
       buildHuffmanCode(lengths + literalCount, distanceCount, HUFFMAN_DISTANCES, DISTANCE_ROOT_BITS, &distances));
+  literalCode = &literals;
+  distanceCode = &distances;
+  return status;
 }
 
 // Copies length bytes from distance back, in the careful loop. Overlapping
@@ -361,8 +379,9 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
   uint8_t *const start = out;
   uint8_t *o = start + pos;
   uint8_t *outStop = start + limit - FAST_OUTPUT_MARGIN;
-  const uint32_t *literalTable = literals.table, *distanceTable = distances.table;
-  const uint64_t literalMask = lowBits(unsigned(literals.rootBits)), distanceMask = lowBits(unsigned(distances.rootBits));
+  const uint32_t *literalTable = literalCode->table, *distanceTable = distanceCode->table;
+  const uint64_t literalMask = lowBits(unsigned(literalCode->rootBits));
+  const uint64_t distanceMask = lowBits(unsigned(distanceCode->rootBits));
   uint64_t bits = br.buffer;
   unsigned count = br.count;
   const uint8_t *in = br.in;
@@ -447,7 +466,7 @@ int Inflater::huffmanBlock() {
     return status;
   for (;;) {
     uint32_t e;
-    status = decodeCareful(br, literals, &e);
+    status = decodeCareful(br, *literalCode, &e);
     if (status != INFLATE_OK)
       return status;
     if (e & HUFFMAN_LITERAL) {
@@ -461,7 +480,7 @@ int Inflater::huffmanBlock() {
     size_t length, distance;
     if (!readExtra(br, e, &length))
       return INFLATE_TRUNCATED;
-    status = decodeCareful(br, distances, &e);
+    status = decodeCareful(br, *distanceCode, &e);
     if (status != INFLATE_OK)
       return status;
     if (!readExtra(br, e, &distance))
