@@ -1,13 +1,23 @@
-// Decoding speed of our inflate against zlib's uncompress and libdeflate,
-// and of our PNG reader against libpng, on a corpus made here: filtered
-// image rows, text and structured binary data (a few MB in all).
+// Decoding speed of our inflate beside zlib's uncompress and libdeflate, and
+// of our PNG reader beside libspng and libpng, on the game's pictures (each
+// large one alone, the others by folder), on text and binary data
+// compressed with zlib at three levels, and on two synthetic pictures
+// (--each_picture: every game picture alone). Every case runs five times; after the runs a table gives each case's
+// speed against its peers as peer time / our time (above 1: ours is
+// faster), from the median and from the best of the five. The times are
+// the process's CPU time, which a machine busy with other work disturbs
+// less than the wall clock.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
-#include <png.h>
+#include <spng.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
+#include "generated_data.h"
 #include "render/image/deflate_inflate.h"
 #include "render/image/deflate_test_util.h"
 #include "render/image/png_decode.h"
@@ -62,129 +72,322 @@ Bytes binaryData(size_t n) {
   return b;
 }
 
-// The IDAT stream of a libpng-written picture.
-Bytes pictureStream(const Bytes &file) {
-  Bytes z;
-  for (const PngChunk &c : pngChunks(file))
-    if (c.type == "IDAT")
-      z.insert(z.end(), c.data.begin(), c.data.end());
-  return z;
+Bytes readFile(const std::string &path) {
+  Bytes b;
+  if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
+    uint8_t block[65536];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0)
+      b.insert(b.end(), block, block + n);
+    std::fclose(f);
+  }
+  return b;
 }
 
-struct Sample {
-  Bytes data;    // decompressed
-  Bytes stream;  // zlib stream
+// One zlib stream and the size it inflates to.
+struct Stream {
+  Bytes z;
+  size_t size = 0;
+};
+
+// A PNG file's IDAT stream; its size comes from the header.
+Stream pictureStream(const Bytes &file) {
+  Stream s;
+  size_t rowBytes = 0, rows = 0;
+  for (const PngChunk &c : pngChunks(file)) {
+    if (c.type == "IHDR" && c.data.size() == 13) {
+      size_t channels = c.data[9] == 6 ? 4 : c.data[9] == 2 ? 3 : c.data[9] == 4 ? 2 : 1;
+      rowBytes = readBigEndian32(c.data.data()) * channels * c.data[8] / 8 + 1;
+      rows = readBigEndian32(c.data.data() + 4);
+    }
+    if (c.type == "IDAT")
+      s.z.insert(s.z.end(), c.data.begin(), c.data.end());
+  }
+  s.size = rowBytes * rows;
+  return s;
+}
+
+// A case: several inputs decoded in turn, timed as one.
+struct InflateCase {
+  std::string name;
+  std::vector<Stream> streams;
+};
+struct PngCase {
+  std::string name;
+  std::vector<Bytes> files;
 };
 
 struct Corpus {
-  Sample image, text, binary;
-  Bytes pngRgb, pngRgba;
-  Corpus() {
-    pngRgb = writePngWithLibpng(picture(2));
-    pngRgba = writePngWithLibpng(picture(6));
-    image.stream = pictureStream(pngRgb);
-    image.data.resize(768 * (1024 * 3 + 1));
-    uLongf len = uLongf(image.data.size());
-    uncompress(image.data.data(), &len, image.stream.data(), uLong(image.stream.size()));
-    text.data = textBytes(2 << 20, 3);
-    text.stream = zlibCompress(text.data, 6);
-    binary.data = binaryData(1 << 20);
-    binary.stream = zlibCompress(binary.data, 6);
-  }
+  std::vector<InflateCase> inflate;
+  std::vector<PngCase> png;
 };
 
+// --each_picture: every game picture gets a case of its own.
+bool eachPicture = false;
+
+// The game's pictures: each of at least 64 KiB alone, the smaller ones by
+// folder, and all of them together.
+void addGamePictures(Corpus &c) {
+  const std::string &dir = generatedDataDir();
+  std::vector<std::string> files = dataFilesEnding(".png");
+  if (dir.empty() || files.empty()) {
+    std::fprintf(stderr, "no data set: the game's pictures are left out\n");
+    return;
+  }
+  std::map<std::string, PngCase> folders;
+  PngCase all{"game: all " + std::to_string(files.size()) + " pictures", {}};
+  for (const std::string &path : files) {
+    std::string name = path.substr(dir.size() + 1);
+    Bytes file = readFile(path);
+    all.files.push_back(file);
+    if (eachPicture || file.size() >= 64 * 1024) {
+      c.png.push_back({"game: " + name, {file}});
+    } else {
+      size_t slash = name.rfind('/');
+      folders[slash == std::string::npos ? std::string() : name.substr(0, slash + 1)].files.push_back(file);
+    }
+  }
+  for (auto &f : folders) {
+    f.second.name = "game: " + (f.first.empty() ? std::string("top folder") : f.first) + ", " +
+                    std::to_string(f.second.files.size()) + " smaller";
+    c.png.push_back(f.second);
+  }
+  c.png.push_back(all);
+}
+
+// zlib streams of data at levels 1, 6 and 9.
+void addCompressed(Corpus &c, const std::string &name, const Bytes &data) {
+  for (int level : {1, 6, 9}) {
+    Stream s;
+    s.z = zlibCompress(data, level);
+    s.size = data.size();
+    c.inflate.push_back({name + " level " + std::to_string(level), {s}});
+  }
+}
+
+// The data set's files of the given endings, one after the other.
+Bytes dataFiles(std::initializer_list<const char *> endings) {
+  Bytes all;
+  for (const char *e : endings)
+    for (const std::string &path : dataFilesEnding(e)) {
+      Bytes b = readFile(path);
+      all.insert(all.end(), b.begin(), b.end());
+    }
+  return all;
+}
+
 const Corpus &corpus() {
-  static const Corpus c;
+  static const Corpus c = [] {
+    Corpus c;
+    addGamePictures(c);
+    c.png.push_back({"synthetic 1024x768 RGB", {writePngWithLibpng(picture(2))}});
+    c.png.push_back({"synthetic 1024x768 RGBA", {writePngWithLibpng(picture(6))}});
+    for (const PngCase &p : c.png) {
+      InflateCase ic{p.name, {}};
+      for (const Bytes &f : p.files)
+        ic.streams.push_back(pictureStream(f));
+      c.inflate.push_back(ic);
+    }
+    addCompressed(c, "generated text 2 MiB", textBytes(2 << 20, 3));
+    addCompressed(c, "generated binary 1 MiB", binaryData(1 << 20));
+    Bytes text = dataFiles({".txt", ".ini", ".lub"});
+    if (!text.empty())
+      addCompressed(c, "game text files", text);
+    Bytes binary = dataFiles({".3ds", ".mod", ".wav"});
+    if (!binary.empty())
+      addCompressed(c, "game binary files", binary);
+    return c;
+  }();
   return c;
 }
 
-const Sample &sample(int which) {
-  const Corpus &c = corpus();
-  return which == 0 ? c.image : which == 1 ? c.text : c.binary;
-}
-const char *sampleName(int which) { return which == 0 ? "image" : which == 1 ? "text" : "binary"; }
-
-void finish(benchmark::State &state, const Sample &s) {
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.data.size()));
-  state.SetLabel(std::string(sampleName(int(state.range(0)))) + " " + std::to_string(s.data.size() >> 10) +
-                 " KiB from " + std::to_string(s.stream.size() >> 10) + " KiB");
+size_t outputBytes(const InflateCase &c) {
+  size_t n = 0;
+  for (const Stream &s : c.streams)
+    n = std::max(n, s.size);
+  return n;
 }
 
-void BM_InflateOurs(benchmark::State &state) {
-  const Sample &s = sample(int(state.range(0)));
-  Bytes out(s.data.size());
-  for (auto _ : state) {
-    InflateResult r = inflateZlib(s.stream.data(), s.stream.size(), out.data(), out.size());
-    if (r.status != INFLATE_OK || r.length != s.data.size())
-      state.SkipWithError("inflate failed");
-    benchmark::DoNotOptimize(out.data());
-  }
-  finish(state, s);
+size_t totalBytes(const InflateCase &c) {
+  size_t n = 0;
+  for (const Stream &s : c.streams)
+    n += s.size;
+  return n;
 }
 
-void BM_InflateZlib(benchmark::State &state) {
-  const Sample &s = sample(int(state.range(0)));
-  Bytes out(s.data.size());
-  for (auto _ : state) {
-    uLongf len = uLongf(out.size());
-    if (uncompress(out.data(), &len, s.stream.data(), uLong(s.stream.size())) != Z_OK)
-      state.SkipWithError("uncompress failed");
-    benchmark::DoNotOptimize(out.data());
-  }
-  finish(state, s);
-}
+enum InflateKind { INFLATE_OURS, INFLATE_ZLIB, INFLATE_LIBDEFLATE };
 
-void BM_InflateLibdeflate(benchmark::State &state) {
-  const Sample &s = sample(int(state.range(0)));
-  Bytes out(s.data.size());
+void runInflate(benchmark::State &state, const InflateCase *c, int kind) {
+  Bytes out(outputBytes(*c));
   libdeflate_decompressor *d = libdeflate_alloc_decompressor();
   for (auto _ : state) {
-    size_t len = 0;
-    if (libdeflate_zlib_decompress(d, s.stream.data(), s.stream.size(), out.data(), out.size(), &len) !=
-        LIBDEFLATE_SUCCESS)
-      state.SkipWithError("libdeflate failed");
+    for (const Stream &s : c->streams) {
+      bool ok;
+      if (kind == INFLATE_OURS) {
+        InflateResult r = inflateZlib(s.z.data(), s.z.size(), out.data(), s.size);
+        ok = r.status == INFLATE_OK && r.length == s.size;
+      } else if (kind == INFLATE_ZLIB) {
+        uLongf len = uLongf(s.size);
+        ok = uncompress(out.data(), &len, s.z.data(), uLong(s.z.size())) == Z_OK && len == s.size;
+      } else {
+        size_t len = 0;
+        ok = libdeflate_zlib_decompress(d, s.z.data(), s.z.size(), out.data(), s.size, &len) ==
+                 LIBDEFLATE_SUCCESS &&
+             len == s.size;
+      }
+      if (!ok) {
+        state.SkipWithError("decode failed");
+        break;
+      }
+    }
     benchmark::DoNotOptimize(out.data());
   }
   libdeflate_free_decompressor(d);
-  finish(state, s);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(totalBytes(*c)));
 }
 
-BENCHMARK(BM_InflateOurs)->DenseRange(0, 2);
-BENCHMARK(BM_InflateZlib)->DenseRange(0, 2);
-BENCHMARK(BM_InflateLibdeflate)->DenseRange(0, 2);
+enum PngKind { PNG_OURS, PNG_LIBSPNG, PNG_LIBPNG };
 
-const Bytes &pngFile(int which) { return which == 0 ? corpus().pngRgb : corpus().pngRgba; }
-
-void pngLabel(benchmark::State &state) {
-  state.SetBytesProcessed(int64_t(state.iterations()) * 1024 * 768 * 4);
-  state.SetLabel(state.range(0) == 0 ? "1024x768 RGB" : "1024x768 RGBA");
+// libspng to RGBA into a buffer allocated for the picture, as ours is.
+bool decodeWithLibspng(const Bytes &file) {
+  spng_ctx *ctx = spng_ctx_new(0);
+  size_t size = 0;
+  bool ok = ctx && spng_set_png_buffer(ctx, file.data(), file.size()) == 0 &&
+            spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0;
+  void *pixels = ok ? std::malloc(size) : nullptr;
+  ok = pixels && spng_decode_image(ctx, pixels, size, SPNG_FMT_RGBA8, 0) == 0;
+  benchmark::DoNotOptimize(pixels);
+  std::free(pixels);
+  spng_ctx_free(ctx);
+  return ok;
 }
 
-void BM_LoadPngOurs(benchmark::State &state) {
-  const Bytes &f = pngFile(int(state.range(0)));
+void runPng(benchmark::State &state, const PngCase *c, int kind) {
+  size_t bytes = 0;
   for (auto _ : state) {
-    PngImage image;
-    std::string error;
-    if (loadPngMemory(f.data(), f.size(), &image, 0, "bench.png", &error) != 0)
-      state.SkipWithError(error.c_str());
-    benchmark::DoNotOptimize(image.pixels);
-    std::free(image.pixels);
+    for (const Bytes &f : c->files) {
+      bool ok;
+      if (kind == PNG_OURS) {
+        PngImage image;
+        ok = loadPngMemory(f.data(), f.size(), &image, PNG_ALPHA_OPAQUE, "bench.png") == 0;
+        benchmark::DoNotOptimize(image.pixels);
+        std::free(image.pixels);
+      } else if (kind == PNG_LIBSPNG) {
+        ok = decodeWithLibspng(f);
+      } else {
+        LibpngImage image = readPngWithLibpng(f);
+        ok = image.ok;
+        benchmark::DoNotOptimize(image.pixels.data());
+      }
+      if (!ok) {
+        state.SkipWithError("decode failed");
+        break;
+      }
+    }
   }
-  pngLabel(state);
+  for (const Bytes &f : c->files)
+    bytes += f.size();
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
-void BM_LoadPngLibpng(benchmark::State &state) {
-  const Bytes &f = pngFile(int(state.range(0)));
-  for (auto _ : state) {
-    LibpngImage image = readPngWithLibpng(f);
-    if (!image.ok)
-      state.SkipWithError("libpng failed");
-    benchmark::DoNotOptimize(image.pixels.data());
-  }
-  pngLabel(state);
-}
+const char *const kInflatePeers[] = {"ours", "zlib", "libdeflate"};
+const char *const kPngPeers[] = {"ours", "libspng", "libpng"};
+const int kRepetitions = 5;
 
-BENCHMARK(BM_LoadPngOurs)->DenseRange(0, 1);
-BENCHMARK(BM_LoadPngLibpng)->DenseRange(0, 1);
+// Keeps every run's time and, after the usual lines (medians only), prints
+// the table of ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    std::vector<Run> shown;
+    for (const Run &r : runs) {
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+        times[r.run_name.function_name].push_back(r.GetAdjustedCPUTime());
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        shown.push_back(r);
+    }
+    if (!shown.empty())
+      ConsoleReporter::ReportRuns(shown);
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nSpeed against each peer: peer CPU time / our CPU time (median of %d runs, best in brackets)\n",
+                kRepetitions);
+    table("inflate", kInflatePeers);
+    for (const InflateCase &c : corpus().inflate)
+      row("inflate", c.name, kInflatePeers);
+    table("PNG to RGBA", kPngPeers);
+    for (const PngCase &c : corpus().png)
+      row("png", c.name, kPngPeers);
+  }
+
+private:
+  std::map<std::string, std::vector<double>> times;
+
+  static void table(const char *title, const char *const (&peers)[3]) {
+    std::printf("\n%-44s %10s %20s %20s\n", title, "ours ms", peers[1], peers[2]);
+  }
+
+  // Median and best time of a benchmark; false when it did not run.
+  bool stats(const std::string &name, double *median, double *best) {
+    auto it = times.find(name);
+    if (it == times.end() || it->second.empty())
+      return false;
+    std::vector<double> t = it->second;
+    std::sort(t.begin(), t.end());
+    *median = t[t.size() / 2];
+    *best = t[0];
+    return true;
+  }
+
+  void row(const char *kind, const std::string &name, const char *const (&peers)[3]) {
+    double ourMedian = 0, ourBest = 0;
+    if (!stats(std::string(kind) + "/" + name + "/" + peers[0], &ourMedian, &ourBest))
+      return;
+    std::printf("%-44s %10.3f", name.c_str(), ourMedian * 1e-6);
+    for (int p = 1; p < 3; p++) {
+      double median = 0, best = 0;
+      if (stats(std::string(kind) + "/" + name + "/" + peers[p], &median, &best))
+        std::printf("      %5.2fx (%5.2fx)", median / ourMedian, best / ourBest);
+      else
+        std::printf(" %20s", "-");
+    }
+    std::printf("\n");
+  }
+};
+
+void registerAll() {
+  const Corpus &c = corpus();
+  for (const InflateCase &ic : c.inflate)
+    for (int k = 0; k < 3; k++)
+      benchmark::RegisterBenchmark(("inflate/" + ic.name + "/" + kInflatePeers[k]).c_str(), runInflate, &ic, k)
+          ->Repetitions(kRepetitions)
+          ->MinTime(0.05);
+  for (const PngCase &pc : c.png)
+    for (int k = 0; k < 3; k++)
+      benchmark::RegisterBenchmark(("png/" + pc.name + "/" + kPngPeers[k]).c_str(), runPng, &pc, k)
+          ->Repetitions(kRepetitions)
+          ->MinTime(0.05);
+}
 
 }  // namespace
+
+int main(int argc, char **argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--each_picture") == 0)
+      eachPicture = true;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  registerAll();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

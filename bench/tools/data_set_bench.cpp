@@ -3,14 +3,13 @@
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <lib3ds/file.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "generated_data.h"
 #include "render/image/png_decode.h"
 #ifdef QUORVEL_BENCH_SCENE_MODEL
 #include "render/gfx/recording/gfx_recording.h"
@@ -20,85 +19,23 @@
 
 namespace {
 
-// A scratch folder for the runs, removed when the program ends.
-struct ScratchDir {
-  std::string path;
-  ScratchDir() {
-    char base[] = "/tmp/quorvel_bench_XXXXXX";
-    if (mkdtemp(base))
-      path = base;
-  }
-  ~ScratchDir() {
-    if (!path.empty())
-      std::system(("rm -rf " + path).c_str());
-  }
-};
-
-std::string scratch() {
-  static ScratchDir dir;
-  return dir.path;
-}
-
-bool generate(const std::string &dir) {
-  std::string command = std::string(QUORVEL_GENERATOR) + " " + dir + " > /dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-const std::string &dataDir() {
-  static std::string dir = [] {
-    std::string d = scratch() + "/data";
-    return generate(d) ? d : std::string();
-  }();
-  return dir;
-}
-
-void listFiles(const std::string &dir, std::vector<std::string> &out, long &bytes) {
-  DIR *d = opendir(dir.c_str());
-  if (!d)
-    return;
-  while (dirent *e = readdir(d)) {
-    std::string name = e->d_name, path = dir + "/" + name;
-    struct stat st;
-    if (name == "." || name == ".." || lstat(path.c_str(), &st) != 0)
-      continue;
-    if (S_ISDIR(st.st_mode)) {
-      listFiles(path, out, bytes);
-    } else if (S_ISREG(st.st_mode)) {
-      out.push_back(path);
-      bytes += st.st_size;
-    }
-  }
-  closedir(d);
-}
-
-std::vector<std::string> filesEnding(const char *tail) {
-  std::vector<std::string> all, out;
-  long bytes = 0;
-  listFiles(dataDir(), all, bytes);
-  std::string t = tail;
-  for (const std::string &f : all)
-    if (f.size() >= t.size() && f.compare(f.size() - t.size(), t.size(), t) == 0)
-      out.push_back(f);
-  return out;
-}
-
 void BM_GenerateDataSet(benchmark::State &state) {
   int run = 0;
   for (auto _ : state)
-    if (!generate(scratch() + "/run" + std::to_string(run++))) {
+    if (!generateDataSet(benchScratchDir() + "/run" + std::to_string(run++))) {
       state.SkipWithError("the generator failed");
       return;
     }
   std::vector<std::string> files;
   long bytes = 0;
-  listFiles(dataDir(), files, bytes);
+  listDataFiles(generatedDataDir(), files, &bytes);
   state.counters["files"] = static_cast<double>(files.size());
   state.counters["MB"] = bytes / 1e6;
 }
 BENCHMARK(BM_GenerateDataSet)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DecodeEveryPicture(benchmark::State &state) {
-  std::vector<std::string> files = filesEnding(".png");
+  std::vector<std::string> files = dataFilesEnding(".png");
   for (auto _ : state)
     for (const std::string &f : files) {
       PngImage image;
@@ -113,7 +50,7 @@ void BM_DecodeEveryPicture(benchmark::State &state) {
 BENCHMARK(BM_DecodeEveryPicture)->Unit(benchmark::kMillisecond);
 
 void BM_LoadEveryModel(benchmark::State &state) {
-  std::vector<std::string> files = filesEnding(".3ds");
+  std::vector<std::string> files = dataFilesEnding(".3ds");
   for (auto _ : state)
     for (const std::string &f : files) {
       Lib3dsFile *file = lib3ds_file_load(f.c_str());
@@ -134,7 +71,7 @@ void BM_LoadSceneModels(benchmark::State &state) {
   GfxRecording rec;
   Renderer renderer(&rec);
   renderer.setVideoMode(800, 600, 1);
-  std::string dir = dataDir() + "/";
+  std::string dir = generatedDataDir() + "/";
   for (auto _ : state)
     for (const char *file : {"decor.3ds", "background.3ds", "dice.3ds"}) {
       SceneModel model;
@@ -156,7 +93,7 @@ void BM_LoadMusicAndSound(benchmark::State &state) {
     state.SkipWithError("no audio");
     return;
   }
-  std::string music = dataDir() + "/music.mod", sound = dataDir() + "/dice.wav";
+  std::string music = generatedDataDir() + "/music.mod", sound = generatedDataDir() + "/dice.wav";
   for (auto _ : state) {
     Mix_Music *m = Mix_LoadMUS(music.c_str());
     Mix_Chunk *c = Mix_LoadWAV(sound.c_str());

@@ -2,6 +2,15 @@
 
 namespace {
 
+const uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+const uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                  2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+const uint16_t kDistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+const uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
 uint32_t reverseBits(uint32_t code, int length) {
   uint32_t r = 0;
   for (int i = 0; i < length; i++) {
@@ -11,97 +20,131 @@ uint32_t reverseBits(uint32_t code, int length) {
   return r;
 }
 
-int newNode(HuffmanPool *pool) {
-  if (pool->used >= HUFFMAN_POOL_SIZE)
-    return -1;
-  HuffmanNode &n = pool->nodes[pool->used];
-  n.symbol = -1;
-  n.length = 0;
-  n.child[0] = n.child[1] = -1;
-  return pool->used++;
+uint32_t makeEntry(uint32_t value, unsigned bits, unsigned extra, uint32_t flags) {
+  return value << 16 | flags | extra << 5 | (bits + extra);
 }
 
-// Puts a code longer than the table into the subtree hanging from its table
-// entry: the bits after the first tableBits, in reading order.
-bool insertLongCode(HuffmanCode *code, HuffmanPool *pool, uint32_t reversed, int length, int symbol) {
-  uint32_t index = reversed & ((1u << code->bits) - 1);
-  uint32_t &entry = code->table[index];
-  if (!(entry & HUFFMAN_SUBTREE)) {
-    int root = newNode(pool);
-    if (root < 0)
+// The entry of symbol s, a code of codeBits bits, in a code of this kind.
+// Symbols the format gives no meaning (literal/length 286 and 287, distance
+// 30 and 31) decode, and are then refused as invalid, as zlib does.
+uint32_t symbolEntry(HuffmanKind kind, int s, unsigned codeBits) {
+  switch (kind) {
+  case HUFFMAN_LITERALS:
+    if (s < 256)
+      return makeEntry(uint32_t(s), codeBits, 0, HUFFMAN_LITERAL);
+    if (s == 256)
+      return makeEntry(0, codeBits, 0, HUFFMAN_END);
+    if (s - 257 < 29)
+      return makeEntry(kLengthBase[s - 257], codeBits, kLengthExtra[s - 257], 0);
+    return makeEntry(0, codeBits, 0, HUFFMAN_INVALID);
+  case HUFFMAN_DISTANCES:
+    if (s < 30)
+      return makeEntry(kDistanceBase[s], codeBits, kDistanceExtra[s], 0);
+    return makeEntry(0, codeBits, 0, HUFFMAN_INVALID);
+  default:
+    return makeEntry(uint32_t(s), codeBits, 0, 0);
+  }
+}
+
+// Checks the lengths: none above 15, no over-subscribed code, and only the
+// incomplete codes the kind accepts.
+bool lengthsValid(const int *perLength, HuffmanKind kind) {
+  // Kraft sum: more codes of a length than the shorter ones leave room for
+  // means two symbols share a code; fewer leaves bit patterns with no symbol.
+  int left = 1, longest = 0;
+  for (int len = 1; len <= HUFFMAN_MAX_BITS; len++) {
+    left = (left << 1) - perLength[len];
+    if (left < 0)
       return false;
-    entry = HUFFMAN_SUBTREE | (uint32_t(code->bits) << 16) | uint32_t(root);
+    if (perLength[len])
+      longest = len;
   }
-  int node = int(entry & 0xffff);
-  for (int i = code->bits; i < length; i++) {
-    int bit = (reversed >> i) & 1;
-    int next = pool->nodes[node].child[bit];
-    if (next < 0) {
-      next = newNode(pool);
-      if (next < 0)
-        return false;
-      pool->nodes[node].child[bit] = int16_t(next);
-    }
-    node = next;
-  }
-  pool->nodes[node].symbol = int16_t(symbol);
-  pool->nodes[node].length = uint8_t(length);
-  return true;
+  if (longest == 0)
+    return kind != HUFFMAN_CODE_LENGTHS;
+  return left == 0 || (kind != HUFFMAN_CODE_LENGTHS && longest == 1);
 }
 
 }  // namespace
 
-HuffmanBuildResult buildHuffmanCode(const uint8_t *lengths, int count, HuffmanKind kind, int tableBits,
-                                    HuffmanPool *pool, HuffmanCode *code) {
+HuffmanBuildResult buildHuffmanCode(const uint8_t *lengths, int count, HuffmanKind kind, int rootBits,
+                                    HuffmanCode *code, int capacity) {
   int perLength[HUFFMAN_MAX_BITS + 1] = {0};
-  int longest = 0;
   for (int s = 0; s < count; s++) {
     if (lengths[s] > HUFFMAN_MAX_BITS)
       return HUFFMAN_BAD_LENGTHS;
     perLength[lengths[s]]++;
-    if (lengths[s] > longest)
-      longest = lengths[s];
   }
   perLength[0] = 0;
-
-  // Kraft sum: more codes of a length than the shorter ones leave room for
-  // means two symbols share a code; fewer leaves bit patterns with no symbol.
-  int left = 1;
-  for (int len = 1; len <= HUFFMAN_MAX_BITS; len++) {
-    left = (left << 1) - perLength[len];
-    if (left < 0)
-      return HUFFMAN_BAD_LENGTHS;
-  }
-  if (longest == 0 && kind == HUFFMAN_CODE_LENGTHS)
+  if (!lengthsValid(perLength, kind))
     return HUFFMAN_BAD_LENGTHS;
-  if (longest > 0 && left > 0 && (kind == HUFFMAN_CODE_LENGTHS || longest != 1))
-    return HUFFMAN_BAD_LENGTHS;
-
-  code->bits = tableBits;
-  uint32_t size = 1u << tableBits;
-  for (uint32_t i = 0; i < size; i++)
-    code->table[i] = HUFFMAN_INVALID;
+  uint32_t rootSize = 1u << rootBits;
+  if (int(rootSize) > capacity)
+    return HUFFMAN_NO_ROOM;
 
   // Canonical codes (RFC 1951 3.2.2): first code of each length, then
   // consecutive codes in symbol order.
-  uint32_t next[HUFFMAN_MAX_BITS + 2] = {0};
+  uint32_t next[HUFFMAN_MAX_BITS + 1] = {0};
   uint32_t c = 0;
   for (int len = 1; len <= HUFFMAN_MAX_BITS; len++) {
     c = (c + uint32_t(perLength[len - 1])) << 1;
     next[len] = c;
   }
+  uint32_t first[HUFFMAN_MAX_BITS + 1];
+  for (int len = 0; len <= HUFFMAN_MAX_BITS; len++)
+    first[len] = next[len];
+
+  // Patterns no code starts with stay invalid; reading one takes one bit,
+  // which is all an empty or one-code code needs to tell it apart.
+  code->rootBits = rootBits;
+  uint32_t *table = code->table;
+  for (uint32_t i = 0; i < rootSize; i++)
+    table[i] = makeEntry(0, 1, 0, HUFFMAN_INVALID);
+
+  // Each root pattern that starts longer codes gets a sub-table as wide as
+  // its longest code needs; the codes sharing a root pattern are
+  // consecutive, so one pass finds the widths.
+  for (int s = 0; s < count; s++) {
+    int len = lengths[s];
+    if (len <= rootBits)
+      continue;
+    uint32_t reversed = reverseBits(next[len]++, len);
+    uint32_t &link = table[reversed & (rootSize - 1)];
+    uint32_t width = uint32_t(len - rootBits);
+    if (!(link & HUFFMAN_SUBTABLE) || huffmanEntryExtra(link) < width)
+      link = makeEntry(0, unsigned(rootBits), 0, HUFFMAN_SUBTABLE) | width << 5;
+  }
+  uint32_t used = rootSize;
+  for (uint32_t i = 0; i < rootSize; i++) {
+    if (!(table[i] & HUFFMAN_SUBTABLE))
+      continue;
+    uint32_t size = 1u << huffmanEntryExtra(table[i]);
+    if (used + size > uint32_t(capacity))
+      return HUFFMAN_NO_ROOM;
+    table[i] |= used << 16;
+    used += size;
+  }
+
+  for (int len = 0; len <= HUFFMAN_MAX_BITS; len++)
+    next[len] = first[len];
   for (int s = 0; s < count; s++) {
     int len = lengths[s];
     if (len == 0)
       continue;
     uint32_t reversed = reverseBits(next[len]++, len);
-    if (len <= tableBits) {
-      uint32_t entry = (uint32_t(len) << 16) | uint32_t(s);
-      for (uint32_t i = reversed; i < size; i += 1u << len)
-        code->table[i] = entry;
-    } else if (!insertLongCode(code, pool, reversed, len, s)) {
-      return HUFFMAN_NO_NODES;
+    if (len <= rootBits) {
+      uint32_t entry = symbolEntry(kind, s, unsigned(len));
+      for (uint32_t i = reversed; i < rootSize; i += 1u << len)
+        table[i] = entry;
+      continue;
     }
+    // A long code: the bits after the root ones index its sub-table.
+    uint32_t link = table[reversed & (rootSize - 1)];
+    uint32_t *sub = table + huffmanEntryValue(link);
+    uint32_t subSize = 1u << huffmanEntryExtra(link);
+    unsigned subBits = unsigned(len - rootBits);
+    uint32_t entry = symbolEntry(kind, s, subBits);
+    for (uint32_t i = reversed >> rootBits; i < subSize; i += 1u << subBits)
+      sub[i] = entry;
   }
   return HUFFMAN_BUILT;
 }

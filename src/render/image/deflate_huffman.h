@@ -1,52 +1,62 @@
-// Huffman codes of the DEFLATE decoder: a binary tree of the canonical codes
-// with a lookup table in front of it. The table resolves every code of up to
-// `bits` bits in one step; a longer code's table entry names the tree node
-// reached after those bits, and the walk goes on in the tree from there.
+// Huffman codes of the DEFLATE decoder as lookup tables. A root table of
+// `rootBits` bits resolves every code of up to that many bits in one step;
+// the entry of a longer code's first bits points to a sub-table indexed by
+// the bits that follow. Each entry already holds what the symbol means (a
+// literal byte, a length or distance base with its extra-bit count, the end
+// of the block), so a decoder needs no second table to interpret it.
 #ifndef QUORVEL_RENDER_DEFLATE_HUFFMAN_H
 #define QUORVEL_RENDER_DEFLATE_HUFFMAN_H
 
 #include <cstdint>
 
-// Tree node: a leaf carries a symbol (>= 0) and its code length; an inner
-// node carries symbol -1 and its two children (-1 when absent).
-struct HuffmanNode {
-  int16_t symbol;
-  uint8_t length;
-  int16_t child[2];
-};
-
-// The node pool shared by the trees of one block; emptied before each block.
-enum { HUFFMAN_POOL_SIZE = 8003 };
-struct HuffmanPool {
-  HuffmanNode nodes[HUFFMAN_POOL_SIZE];
-  int used = 0;
-};
-
-// Table entry layout: bits 0-15 the symbol (or, for a subtree, the node
-// index), bits 16-20 the bits consumed, and the flags below.
+// Entry layout:
+//   bits 0-4    bits the entry consumes: its code bits plus its extra bits
+//               (for a sub-table link: the root bits)
+//   bits 5-8    extra bits of a length or distance (for a sub-table link:
+//               the sub-table's index width)
+//   bits 9-13   the kind flags below (none: a length or distance)
+//   bits 16-31  the value: literal byte, length or distance base, code-length
+//               symbol, or the sub-table's first index
 enum : uint32_t {
-  HUFFMAN_SUBTREE = 1u << 29,  // the code is longer than the table: walk the tree
-  HUFFMAN_INVALID = 1u << 30,  // no code starts with these bits
+  HUFFMAN_LITERAL = 1u << 9,    // a literal byte
+  HUFFMAN_END = 1u << 10,       // the end-of-block symbol
+  HUFFMAN_SUBTABLE = 1u << 11,  // the code is longer than the root: look in the sub-table
+  HUFFMAN_INVALID = 1u << 12,   // no code starts with these bits, or a symbol with no meaning
 };
 
-enum { HUFFMAN_MAX_BITS = 15, HUFFMAN_MAX_TABLE_BITS = 10 };
+inline unsigned huffmanEntryBits(uint32_t entry) { return entry & 0x1f; }
+inline unsigned huffmanEntryExtra(uint32_t entry) { return (entry >> 5) & 0xf; }
+inline unsigned huffmanEntryValue(uint32_t entry) { return entry >> 16; }
+
+enum { HUFFMAN_MAX_BITS = 15, HUFFMAN_LITERAL_ROOT_BITS = 10 };
+
+// Room for the root table and every sub-table. In a complete code each
+// sub-table holds at least two codes and has at most 2^(15 - root) entries,
+// so 288 literal/length symbols under a root of 10 bits need at most
+// 2^10 + 144 * 2^5 entries, and 32 distance symbols under a root of 8 bits
+// at most 2^8 + 16 * 2^7; the only incomplete codes accepted (one code of
+// one bit, or none) have no sub-tables.
+enum {
+  HUFFMAN_TABLE_SIZE = (1 << HUFFMAN_LITERAL_ROOT_BITS) + 144 * (1 << (HUFFMAN_MAX_BITS - HUFFMAN_LITERAL_ROOT_BITS))
+};
 
 struct HuffmanCode {
-  int bits = 0;  // table index width
-  uint32_t table[1 << HUFFMAN_MAX_TABLE_BITS];
+  int rootBits = 0;
+  uint32_t table[HUFFMAN_TABLE_SIZE];
 };
 
-// What kind of code is built; it decides which incomplete codes are accepted.
+// What kind of code is built: it decides which incomplete codes are accepted
+// and what each symbol means.
 enum HuffmanKind { HUFFMAN_CODE_LENGTHS, HUFFMAN_LITERALS, HUFFMAN_DISTANCES };
 
-enum HuffmanBuildResult { HUFFMAN_BUILT = 0, HUFFMAN_BAD_LENGTHS, HUFFMAN_NO_NODES };
+enum HuffmanBuildResult { HUFFMAN_BUILT = 0, HUFFMAN_BAD_LENGTHS, HUFFMAN_NO_ROOM };
 
 // Builds the canonical code of lengths[0, count) (0 = symbol unused) into
-// code with a table of tableBits bits, taking tree nodes from pool.
-// Over-subscribed codes are refused; incomplete ones too, except a literal or
-// distance code made of one code of length 1 (what zlib accepts), and an
-// empty code, whose every lookup is invalid.
-HuffmanBuildResult buildHuffmanCode(const uint8_t *lengths, int count, HuffmanKind kind, int tableBits,
-                                    HuffmanPool *pool, HuffmanCode *code);
+// code with a root table of rootBits bits, using at most capacity entries of
+// code->table. Over-subscribed codes are refused; incomplete ones too, except
+// a literal or distance code made of one code of length 1 (what zlib
+// accepts), and an empty code, whose every lookup is invalid.
+HuffmanBuildResult buildHuffmanCode(const uint8_t *lengths, int count, HuffmanKind kind, int rootBits,
+                                    HuffmanCode *code, int capacity = HUFFMAN_TABLE_SIZE);
 
 #endif

@@ -1,6 +1,10 @@
 // DEFLATE block decoding. Bits are read least significant first from a
-// 64-bit buffer refilled from the input; the buffer never takes a byte past
-// the input's end, and every read checks that the bits it needs are there.
+// 64-bit buffer refilled from the input. A Huffman block is decoded by two
+// loops over the same tables: a fast one that runs while plenty of input and
+// output room are left, refilling the buffer without checks, taking a whole
+// code with its extra bits per lookup and copying matches in whole words;
+// and a careful one for the block's last bytes, where every read and write
+// is checked and the buffer never takes a byte past the input's end.
 #include "render/image/deflate_inflate.h"
 
 #include <cstring>
@@ -9,17 +13,54 @@
 
 namespace {
 
-const uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-const uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                  2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-const uint16_t kDistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-const uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
-                                    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
-enum { LITERAL_TABLE_BITS = 10, DISTANCE_TABLE_BITS = 8, CODE_LENGTH_TABLE_BITS = 7 };
+enum { LITERAL_ROOT_BITS = HUFFMAN_LITERAL_ROOT_BITS, DISTANCE_ROOT_BITS = 8, CODE_LENGTH_ROOT_BITS = 7 };
+
+// The fast loop's margins. One round refills twice (8 bytes read, at most 7
+// taken each time) and writes at most two literals and a match of 258 bytes
+// whose last word copy may run 15 bytes past it; a short-distance match
+// reads the word before it.
+enum { FAST_INPUT_MARGIN = 16, FAST_OUTPUT_MARGIN = 2 + 258 + 16 };
+
+// The fast loop is also built for x86-64 processors with BMI2 (shifts by a
+// register without the CL register) and picked at load time where the
+// processor has them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define FAST_LOOP_TARGETS __attribute__((target_clones("default", "arch=x86-64-v3")))
+#else
+#define FAST_LOOP_TARGETS
+#endif
+
+inline uint64_t load64(const uint8_t *p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  return word;
+}
+
+inline void store64(uint8_t *p, uint64_t word) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  std::memcpy(p, &word, 8);
+}
+
+inline void copy8(uint8_t *dst, const uint8_t *src) {
+  uint64_t word;
+  std::memcpy(&word, src, 8);
+  std::memcpy(dst, &word, 8);
+}
+
+inline void copy16(uint8_t *dst, const uint8_t *src) {
+  uint8_t chunk[16];
+  std::memcpy(chunk, src, 16);
+  std::memcpy(dst, chunk, 16);
+}
+
+inline uint64_t lowBits(unsigned n) { return (uint64_t(1) << n) - 1; }
 
 struct BitReader {
   const uint8_t *in;
@@ -27,17 +68,18 @@ struct BitReader {
   uint64_t buffer = 0;
   unsigned count = 0;  // valid bits in buffer
 
+  // Tops the buffer up to at least 56 bits from 8 bytes of input, which
+  // must be there. The bits above count then hold the next input bits, which
+  // the next refill puts in the same places again.
+  void refillFast() {
+    buffer |= load64(in) << count;
+    in += (63 - count) >> 3;
+    count |= 56;
+  }
   // Tops the buffer up to at least 56 bits, or to what the input has left.
   void refill() {
     if (end - in >= 8) {
-      uint64_t word;
-      std::memcpy(&word, in, 8);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-      word = __builtin_bswap64(word);
-#endif
-      buffer |= word << count;
-      in += (63 - count) >> 3;
-      count |= 56;
+      refillFast();
     } else {
       while (count <= 56 && in < end) {
         buffer |= uint64_t(*in++) << count;
@@ -45,8 +87,7 @@ struct BitReader {
       }
     }
   }
-  bool has(unsigned n) const { return count >= n; }
-  uint32_t peek(unsigned n) const { return uint32_t(buffer & ((uint64_t(1) << n) - 1)); }
+  uint32_t peek(unsigned n) const { return uint32_t(buffer & lowBits(n)); }
   void drop(unsigned n) {
     buffer >>= n;
     count -= n;
@@ -72,38 +113,45 @@ struct BitReader {
   }
 };
 
-// Decodes one symbol. Returns the symbol, or -1 for an invalid code and -2
-// when the input ends inside the code.
-inline int decodeSymbol(BitReader &br, const HuffmanCode &code, const HuffmanPool &pool) {
+// The entry of the code at the front of bits in a table with a root of
+// rootMask: a root entry, or for a long code the sub-table's entry once the
+// root bits are dropped from bits (and counted in *dropped).
+inline uint32_t lookUp(const uint32_t *table, uint64_t rootMask, uint64_t &bits, unsigned *dropped) {
+  uint32_t entry = table[bits & rootMask];
+  if (__builtin_expect(!(entry & HUFFMAN_SUBTABLE), 1))
+    return entry;
+  unsigned root = huffmanEntryBits(entry);
+  bits >>= root;
+  *dropped += root;
+  return table[huffmanEntryValue(entry) + (bits & lowBits(huffmanEntryExtra(entry)))];
+}
+
+// Decodes one code with every read checked and consumes its code bits (not
+// its extra bits): INFLATE_TRUNCATED when the input ends inside the code,
+// INFLATE_BAD_CODE for bits that are no code or a symbol with no meaning.
+int decodeCareful(BitReader &br, const HuffmanCode &code, uint32_t *entry) {
   if (br.count < HUFFMAN_MAX_BITS)
     br.refill();
-  uint32_t entry = code.table[br.peek(unsigned(code.bits))];
-  if (!(entry & (HUFFMAN_SUBTREE | HUFFMAN_INVALID))) {
-    unsigned length = (entry >> 16) & 0x1f;
-    if (length > br.count)
-      return -2;
-    br.drop(length);
-    return int(entry & 0xffff);
-  }
-  // Only an empty code or a one-code code has invalid entries, and there the
-  // first bit alone decides.
-  if (entry & HUFFMAN_INVALID)
-    return br.count == 0 ? -2 : -1;
-  // A long code: the table consumed its first bits; walk the rest.
-  if (unsigned(code.bits) > br.count)
-    return -2;
-  br.drop(unsigned(code.bits));
-  int node = int(entry & 0xffff);
-  while (pool.nodes[node].symbol < 0) {
-    if (br.count == 0)
-      return -2;
-    int next = pool.nodes[node].child[br.buffer & 1];
-    if (next < 0)
-      return -1;
-    br.drop(1);
-    node = next;
-  }
-  return pool.nodes[node].symbol;
+  uint64_t bits = br.buffer;
+  unsigned codeBits = 0;
+  uint32_t e = lookUp(code.table, lowBits(unsigned(code.rootBits)), bits, &codeBits);
+  codeBits += huffmanEntryBits(e) - huffmanEntryExtra(e);
+  if (codeBits > br.count)
+    return INFLATE_TRUNCATED;
+  if (e & HUFFMAN_INVALID)
+    return INFLATE_BAD_CODE;
+  br.drop(codeBits);
+  *entry = e;
+  return INFLATE_OK;
+}
+
+// An entry's value plus its extra bits, read carefully.
+bool readExtra(BitReader &br, uint32_t entry, size_t *value) {
+  uint32_t extra;
+  if (!br.read(huffmanEntryExtra(entry), &extra))
+    return false;
+  *value = huffmanEntryValue(entry) + extra;
+  return true;
 }
 
 struct Inflater {
@@ -111,14 +159,17 @@ struct Inflater {
   uint8_t *out;
   size_t pos;
   size_t limit;
-  HuffmanPool pool;
   HuffmanCode literals;
   HuffmanCode distances;
+  // The codes of the current block: the two above, or the fixed ones.
+  const HuffmanCode *literalCode = &literals;
+  const HuffmanCode *distanceCode = &distances;
 
   int storedBlock();
   int fixedCodes();
   int dynamicCodes();
   int huffmanBlock();
+  int fastLoop(bool *done);
   int copyMatch(size_t length, size_t distance);
 };
 
@@ -147,30 +198,41 @@ int Inflater::storedBlock() {
   return INFLATE_OK;
 }
 
-int Inflater::fixedCodes() {
-  uint8_t lengths[288 + 32];
-  int s = 0;
-  for (; s < 144; s++)
-    lengths[s] = 8;
-  for (; s < 256; s++)
-    lengths[s] = 9;
-  for (; s < 280; s++)
-    lengths[s] = 7;
-  for (; s < 288; s++)
-    lengths[s] = 8;
-  // All 32 five-bit distance codes, so that 30 and 31 decode and are then
-  // refused as meaningless, as zlib does.
-  for (int d = 0; d < 32; d++)
-    lengths[288 + d] = 5;
-  if (buildHuffmanCode(lengths, 288, HUFFMAN_LITERALS, LITERAL_TABLE_BITS, &pool, &literals) != HUFFMAN_BUILT ||
-      buildHuffmanCode(lengths + 288, 32, HUFFMAN_DISTANCES, DISTANCE_TABLE_BITS, &pool, &distances) !=
-          HUFFMAN_BUILT)
-    return INFLATE_POOL_EXHAUSTED;
-  return INFLATE_OK;
+int buildResultStatus(HuffmanBuildResult r) {
+  return r == HUFFMAN_BUILT ? INFLATE_OK : r == HUFFMAN_NO_ROOM ? INFLATE_POOL_EXHAUSTED : INFLATE_BAD_CODE_LENGTHS;
 }
 
-int buildResultStatus(HuffmanBuildResult r) {
-  return r == HUFFMAN_BUILT ? INFLATE_OK : r == HUFFMAN_NO_NODES ? INFLATE_POOL_EXHAUSTED : INFLATE_BAD_CODE_LENGTHS;
+// The fixed codes (RFC 1951 3.2.6), built once on first use: short
+// streams are often one fixed block, and building the tables would cost
+// more than decoding it.
+struct FixedCodes {
+  HuffmanCode literals;
+  HuffmanCode distances;
+  FixedCodes() {
+    uint8_t lengths[288 + 32];
+    int s = 0;
+    for (; s < 144; s++)
+      lengths[s] = 8;
+    for (; s < 256; s++)
+      lengths[s] = 9;
+    for (; s < 280; s++)
+      lengths[s] = 7;
+    for (; s < 288; s++)
+      lengths[s] = 8;
+    // All 32 five-bit distance codes, so that 30 and 31 decode and are
+    // then refused as meaningless, as zlib does.
+    for (int d = 0; d < 32; d++)
+      lengths[288 + d] = 5;
+    buildHuffmanCode(lengths, 288, HUFFMAN_LITERALS, LITERAL_ROOT_BITS, &literals);
+    buildHuffmanCode(lengths + 288, 32, HUFFMAN_DISTANCES, DISTANCE_ROOT_BITS, &distances);
+  }
+};
+
+int Inflater::fixedCodes() {
+  static const FixedCodes fixed;
+  literalCode = &fixed.literals;
+  distanceCode = &fixed.distances;
+  return INFLATE_OK;
 }
 
 int Inflater::dynamicCodes() {
@@ -189,9 +251,11 @@ int Inflater::dynamicCodes() {
       return INFLATE_TRUNCATED;
     codeLengthLengths[kCodeLengthOrder[i]] = uint8_t(v);
   }
-  HuffmanCode codeLengths;
+  // The code-length code lives in the distance tables until the distance
+  // code itself is built.
+  HuffmanCode &codeLengths = distances;
   int status = buildResultStatus(
-      buildHuffmanCode(codeLengthLengths, 19, HUFFMAN_CODE_LENGTHS, CODE_LENGTH_TABLE_BITS, &pool, &codeLengths));
+      buildHuffmanCode(codeLengthLengths, 19, HUFFMAN_CODE_LENGTHS, CODE_LENGTH_ROOT_BITS, &codeLengths));
   if (status != INFLATE_OK)
     return status;
 
@@ -201,9 +265,11 @@ int Inflater::dynamicCodes() {
   int total = literalCount + distanceCount;
   int n = 0;
   while (n < total) {
-    int symbol = decodeSymbol(br, codeLengths, pool);
-    if (symbol < 0)
-      return symbol == -2 ? INFLATE_TRUNCATED : INFLATE_BAD_CODE;
+    uint32_t entry;
+    status = decodeCareful(br, codeLengths, &entry);
+    if (status != INFLATE_OK)
+      return status;
+    unsigned symbol = huffmanEntryValue(entry);
     if (symbol < 16) {
       lengths[n++] = uint8_t(symbol);
       continue;
@@ -235,17 +301,19 @@ int Inflater::dynamicCodes() {
   // A block without an end-of-block code could never end.
   if (lengths[256] == 0)
     return INFLATE_BAD_CODE_LENGTHS;
-  status = buildResultStatus(
-      buildHuffmanCode(lengths, literalCount, HUFFMAN_LITERALS, LITERAL_TABLE_BITS, &pool, &literals));
+  status = buildResultStatus(buildHuffmanCode(lengths, literalCount, HUFFMAN_LITERALS, LITERAL_ROOT_BITS, &literals));
   if (status != INFLATE_OK)
     return status;
-  return buildResultStatus(buildHuffmanCode(lengths + literalCount, distanceCount, HUFFMAN_DISTANCES,
-                                            DISTANCE_TABLE_BITS, &pool, &distances));
+  status = buildResultStatus(
+      buildHuffmanCode(lengths + literalCount, distanceCount, HUFFMAN_DISTANCES, DISTANCE_ROOT_BITS, &distances));
+  literalCode = &literals;
+  distanceCode = &distances;
+  return status;
 }
 
-// Copies length bytes from distance back. Overlapping copies repeat the
-// recent bytes, as a byte-at-a-time copy does; the wide copies below give
-// the same result. A copy that would pass the limit is cut there.
+// Copies length bytes from distance back, in the careful loop. Overlapping
+// copies repeat the recent bytes, as a byte-at-a-time copy does. A copy
+// that would pass the limit is cut there.
 int Inflater::copyMatch(size_t length, size_t distance) {
   if (distance > pos)
     return INFLATE_BAD_DISTANCE;
@@ -258,82 +326,177 @@ int Inflater::copyMatch(size_t length, size_t distance) {
   uint8_t *dst = out + pos;
   const uint8_t *src = dst - distance;
   pos += length;
-  if (distance >= 8 && room >= length + 8) {
-    // Eight bytes at a time; the last chunk may write up to 7 bytes past the
-    // copy, still inside the output, and later bytes overwrite them.
-    uint8_t *stop = dst + length;
-    while (dst < stop) {
-      uint64_t chunk;
-      std::memcpy(&chunk, src, 8);
-      std::memcpy(dst, &chunk, 8);
-      dst += 8;
-      src += 8;
-    }
-  } else if (distance == 1) {
-    std::memset(dst, *src, length);
-  } else {
-    for (size_t i = 0; i < length; i++)
-      dst[i] = src[i];
+  for (size_t i = 0; i < length; i++)
+    dst[i] = src[i];
+  return status;
+}
+
+// The fast loop's match copy, with room for 15 bytes past the match. Each
+// chunk read (16 bytes at a distance of 16 or more, else 8) lies wholly
+// before the chunk written, or was written already. A shorter distance repeats a pattern of that
+// many bytes: it is spread over a word in registers and stored in steps of
+// whole periods.
+inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
+  const uint8_t *src = dst - distance;
+  uint8_t *stop = dst + length;
+  if (distance >= 16) {
+    do {
+      copy16(dst, src);
+      dst += 16;
+      src += 16;
+    } while (dst < stop);
+    return;
   }
+  if (distance >= 8) {
+    do {
+      copy8(dst, src);
+      copy8(dst + 8, src + 8);
+      dst += 16;
+      src += 16;
+    } while (dst < stop);
+    return;
+  }
+  unsigned period = unsigned(distance) * 8;
+  uint64_t pattern = load64(src) & lowBits(period);
+  for (unsigned shift = period; shift < 64; shift *= 2)
+    pattern |= pattern << shift;
+  size_t step = 8 - 8 % distance;
+  for (; dst < stop; dst += 2 * step) {
+    store64(dst, pattern);
+    store64(dst + step, pattern);
+  }
+}
+
+// Decodes the block while the margins hold, with the bit state in locals.
+// Returns the status and sets *done when the block ended or failed; returns
+// with *done false when the careful loop must take over.
+FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
+  *done = false;
+  if (size_t(br.end - br.in) <= FAST_INPUT_MARGIN || limit - pos <= FAST_OUTPUT_MARGIN)
+    return INFLATE_OK;
+  const uint8_t *inStop = br.end - FAST_INPUT_MARGIN;
+  // Locals for what the byte stores could otherwise be taken to change.
+  uint8_t *const start = out;
+  uint8_t *o = start + pos;
+  uint8_t *outStop = start + limit - FAST_OUTPUT_MARGIN;
+  const uint32_t *literalTable = literalCode->table, *distanceTable = distanceCode->table;
+  const uint64_t literalMask = lowBits(unsigned(literalCode->rootBits));
+  const uint64_t distanceMask = lowBits(unsigned(distanceCode->rootBits));
+  uint64_t bits = br.buffer;
+  unsigned count = br.count;
+  const uint8_t *in = br.in;
+  int status = INFLATE_OK;
+  // After a refill the buffer holds 56 bits: enough for two literals and a
+  // length (15 + 15 + 20), then, after another refill, a distance (28).
+  auto refill = [&] {
+    bits |= load64(in) << count;
+    in += (63 - count) >> 3;
+    count |= 56;
+  };
+  auto take = [&](unsigned n) {
+    bits >>= n;
+    count -= n;
+  };
+  // The entry of the next code, its root bits already taken for a long one.
+  auto next = [&](const uint32_t *table, uint64_t rootMask) {
+    unsigned root = 0;
+    uint32_t entry = lookUp(table, rootMask, bits, &root);
+    count -= root;
+    return entry;
+  };
+  while (in < inStop && o < outStop) {
+    refill();
+    uint32_t e = next(literalTable, literalMask);
+    for (int i = 0; i < 2 && (e & HUFFMAN_LITERAL); i++) {
+      take(huffmanEntryBits(e));
+      *o++ = uint8_t(huffmanEntryValue(e));
+      e = next(literalTable, literalMask);
+    }
+    if (e & (HUFFMAN_LITERAL | HUFFMAN_END | HUFFMAN_INVALID)) {
+      if (e & HUFFMAN_INVALID) {
+        status = INFLATE_BAD_CODE;
+        *done = true;
+        break;
+      }
+      take(huffmanEntryBits(e));
+      if (e & HUFFMAN_END) {
+        *done = true;
+        break;
+      }
+      *o++ = uint8_t(huffmanEntryValue(e));
+      continue;
+    }
+    // A length, then its distance: each entry's bits are its code followed
+    // by its extra bits.
+    uint64_t saved = bits;
+    unsigned n = huffmanEntryBits(e), extra = huffmanEntryExtra(e);
+    take(n);
+    size_t length = huffmanEntryValue(e) + ((saved >> (n - extra)) & lowBits(extra));
+    refill();
+    e = next(distanceTable, distanceMask);
+    if (e & HUFFMAN_INVALID) {
+      status = INFLATE_BAD_CODE;
+      *done = true;
+      break;
+    }
+    saved = bits;
+    n = huffmanEntryBits(e);
+    extra = huffmanEntryExtra(e);
+    take(n);
+    size_t distance = huffmanEntryValue(e) + ((saved >> (n - extra)) & lowBits(extra));
+    if (distance > size_t(o - start)) {
+      status = INFLATE_BAD_DISTANCE;
+      *done = true;
+      break;
+    }
+    copyFast(o, length, distance);
+    o += length;
+  }
+  br.buffer = bits;
+  br.count = count;
+  br.in = in;
+  pos = size_t(o - start);
   return status;
 }
 
 int Inflater::huffmanBlock() {
+  bool done;
+  int status = fastLoop(&done);
+  if (done)
+    return status;
   for (;;) {
-    int symbol = decodeSymbol(br, literals, pool);
-    if (symbol < 0)
-      return symbol == -2 ? INFLATE_TRUNCATED : INFLATE_BAD_CODE;
-    if (symbol < 256) {
+    uint32_t e;
+    status = decodeCareful(br, *literalCode, &e);
+    if (status != INFLATE_OK)
+      return status;
+    if (e & HUFFMAN_LITERAL) {
       if (pos >= limit)
         return INFLATE_OUTPUT_FULL;
-      out[pos++] = uint8_t(symbol);
+      out[pos++] = uint8_t(huffmanEntryValue(e));
       continue;
     }
-    if (symbol == 256)
+    if (e & HUFFMAN_END)
       return INFLATE_OK;
-    symbol -= 257;
-    if (symbol >= 29)
-      return INFLATE_BAD_CODE;
-    uint32_t extra;
-    if (!br.read(kLengthExtra[symbol], &extra))
+    size_t length, distance;
+    if (!readExtra(br, e, &length))
       return INFLATE_TRUNCATED;
-    size_t length = kLengthBase[symbol] + extra;
-    int d = decodeSymbol(br, distances, pool);
-    if (d < 0)
-      return d == -2 ? INFLATE_TRUNCATED : INFLATE_BAD_CODE;
-    if (d >= 30)
-      return INFLATE_BAD_CODE;
-    if (!br.read(kDistanceExtra[d], &extra))
+    status = decodeCareful(br, *distanceCode, &e);
+    if (status != INFLATE_OK)
+      return status;
+    if (!readExtra(br, e, &distance))
       return INFLATE_TRUNCATED;
-    size_t distance = kDistanceBase[d] + extra;
-    int status = copyMatch(length, distance);
+    status = copyMatch(length, distance);
     if (status != INFLATE_OK)
       return status;
   }
-}
-
-uint32_t adler32(const uint8_t *data, size_t size) {
-  uint32_t a = 1, b = 0;
-  // 5552 is the longest run whose sums cannot overflow 32 bits.
-  while (size > 0) {
-    size_t n = size < 5552 ? size : 5552;
-    size -= n;
-    while (n--) {
-      a += *data++;
-      b += a;
-    }
-    a %= 65521;
-    b %= 65521;
-  }
-  return (b << 16) | a;
 }
 
 }  // namespace
 
 InflateResult inflateBlocks(const uint8_t *input, size_t inputSize, uint8_t *output, size_t outputSize,
                             size_t start, size_t *consumed) {
-  // The inflater (node pool and tables, about 72 KiB) lives on the stack:
-  // decoding allocates nothing.
+  // The inflater (its tables, about 45 KiB) lives on the stack: decoding
+  // allocates nothing.
   Inflater inf;
   inf.br.in = input;
   inf.br.end = input + inputSize;
@@ -347,7 +510,6 @@ InflateResult inflateBlocks(const uint8_t *input, size_t inputSize, uint8_t *out
       status = INFLATE_TRUNCATED;
       break;
     }
-    inf.pool.used = 0;
     uint32_t type = header >> 1;
     if (type == 0)
       status = inf.storedBlock();
@@ -398,7 +560,7 @@ InflateResult inflateZlib(const uint8_t *input, size_t inputSize, uint8_t *outpu
     return result;
   }
   uint32_t expected = uint32_t(trailer[0]) << 24 | uint32_t(trailer[1]) << 16 | uint32_t(trailer[2]) << 8 | trailer[3];
-  if (adler32(output + begin, result.length - begin) != expected)
+  if (adler32Checksum(1, output + begin, result.length - begin) != expected)
     result.status = INFLATE_BAD_CHECKSUM;
   return result;
 }

@@ -18,7 +18,7 @@ enum InflateStatus {
   INFLATE_BAD_CODE,           // a bit pattern that is no code, or a symbol with no meaning
   INFLATE_BAD_DISTANCE,       // a copy from before the first byte produced
   INFLATE_OUTPUT_FULL,        // the stream holds more data than the output has room for
-  INFLATE_POOL_EXHAUSTED,     // the code trees need more nodes than the pool holds
+  INFLATE_POOL_EXHAUSTED,     // the code tables need more room than they have
   INFLATE_BAD_CHECKSUM,       // the Adler-32 trailer does not match the data
 };
 
@@ -41,6 +41,9 @@ InflateResult inflateZlib(const uint8_t *input, size_t inputSize, uint8_t *outpu
 // block (rounded up to a whole byte).
 InflateResult inflateBlocks(const uint8_t *input, size_t inputSize, uint8_t *output, size_t outputSize,
                             size_t start = 0, size_t *consumed = nullptr);
+
+// Adler-32 of data[0, size), continuing from adler (start with 1).
+uint32_t adler32Checksum(uint32_t adler, const uint8_t *data, size_t size);
 
 // A short English text for a status ("truncated input", ...).
 const char *inflateStatusText(int status);

@@ -364,23 +364,111 @@ TEST(Inflate, StoredBlockLongerThanTheOutputIsCut) {
 
 namespace {
 
-// Codes longer than the lookup table live in the node pool; a pool with no
-// room left is reported, not overrun.
-TEST(InflateHuffman, FullNodePoolIsAnError) {
+// A dynamic block whose literal code has one code of every length from 1 to
+// 15 (symbol k - 1 has length k) and the end code of length 15, so most
+// codes are longer than the root table; symbols are drawn at random and the
+// stream is long enough for the fast loop. The same bits decode as zlib
+// decodes them.
+TEST(Inflate, LongCodesDecodeThroughSubTables) {
+  BitWriter w;
+  dynamicHeader(w, 257, 1, 19);
+  codeLengthCode(w, kClLens);
+  for (int len = 1; len <= 15; len++)
+    clSymbol(w, len);
+  clSymbol(w, 18);
+  w.bits(127, 7);  // 138 zeros: symbols 15 to 152
+  clSymbol(w, 18);
+  w.bits(92, 7);   // 103 zeros: up to 255
+  clSymbol(w, 15); // end of block
+  clSymbol(w, 1);  // one distance code
+  std::mt19937 rng(3);
+  Bytes expected;
+  for (int i = 0; i < 3000; i++) {
+    int symbol = int(rng() % 15);
+    int len = symbol + 1;
+    // k - 1 ones then a zero; the longest code is fifteen ones but a zero.
+    uint32_t code = len == 15 ? 0x7ffe : ((1u << len) - 2);
+    w.code(code, len);
+    expected.push_back(uint8_t(symbol));
+  }
+  w.code(0x7fff, 15);
+  Bytes out;
+  InflateResult r = raw(w.data, &out);
+  EXPECT_EQ(r.status, INFLATE_OK) << inflateStatusText(r.status);
+  EXPECT_TRUE(out == expected);
+  ZlibAnswer z = zlibUncompress(zlibWrap(w.data, expected), expected.size());
+  EXPECT_EQ(z.status, Z_OK);
+  EXPECT_TRUE(z.data == expected);
+}
+
+// The errors the fast loop can meet, deep in a long block with input and
+// output to spare, get the statuses the careful loop gives them.
+TEST(Inflate, ErrorsInsideALongBlockKeepTheirStatus) {
+  struct Case {
+    const char *name;
+    void (*write)(BitWriter &);
+    int status;
+  };
+  const Case cases[] = {
+      {"distance before the start",
+       [](BitWriter &w) {
+         fixedSymbol(w, 257);
+         w.code(29, 5);
+         w.bits(8191, 13);
+       },
+       INFLATE_BAD_DISTANCE},
+      {"literal 287", [](BitWriter &w) { fixedSymbol(w, 287); }, INFLATE_BAD_CODE},
+      {"distance 31",
+       [](BitWriter &w) {
+         fixedSymbol(w, 260);
+         w.code(31, 5);
+       },
+       INFLATE_BAD_CODE},
+  };
+  for (const Case &c : cases) {
+    BitWriter w;
+    w.bits(1, 1);
+    w.bits(1, 2);
+    for (int i = 0; i < 300; i++)
+      fixedSymbol(w, 'a' + i % 7);
+    c.write(w);
+    fixedSymbol(w, 256);
+    for (int i = 0; i < 64; i++)
+      w.byte(0);
+    Bytes out;
+    EXPECT_EQ(raw(w.data, &out).status, c.status) << c.name;
+    EXPECT_EQ(out.size(), 300u) << c.name;
+  }
+}
+
+// Sub-tables are taken from the table's room; a code that needs more room
+// than it is given is reported, not written past the room.
+TEST(InflateHuffman, CodeNeedingMoreRoomThanGivenIsAnError) {
   // Lengths 1, 2, ..., 14, 15, 15: a complete code with long codes.
   uint8_t lengths[16];
   for (int i = 0; i < 15; i++)
     lengths[i] = uint8_t(i + 1);
   lengths[15] = 15;
-  HuffmanPool *pool = new HuffmanPool;
   HuffmanCode *code = new HuffmanCode;
-  EXPECT_EQ(buildHuffmanCode(lengths, 16, HUFFMAN_LITERALS, 10, pool, code), HUFFMAN_BUILT);
-  EXPECT_GT(pool->used, 0);
-  pool->used = HUFFMAN_POOL_SIZE - 1;
-  EXPECT_EQ(buildHuffmanCode(lengths, 16, HUFFMAN_LITERALS, 10, pool, code), HUFFMAN_NO_NODES);
-  EXPECT_EQ(pool->used, HUFFMAN_POOL_SIZE);
-  delete pool;
+  EXPECT_EQ(buildHuffmanCode(lengths, 16, HUFFMAN_LITERALS, 10, code), HUFFMAN_BUILT);
+  EXPECT_EQ(buildHuffmanCode(lengths, 16, HUFFMAN_LITERALS, 10, code, 1024 + 31), HUFFMAN_NO_ROOM);
+  EXPECT_EQ(buildHuffmanCode(lengths, 16, HUFFMAN_LITERALS, 10, code, 1024 + 32), HUFFMAN_BUILT);
   delete code;
+}
+
+// Our Adler-32 agrees with zlib's over the sizes around its word and block
+// steps, and when continued from a running value.
+TEST(InflateAdler32, AgreesWithZlib) {
+  Bytes data(3 * 5552 + 100, 0xff);
+  Bytes noise = randomBytes(data.size(), 8);
+  for (const Bytes *d : {&data, &noise})
+    for (size_t n : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(5551), size_t(5552),
+                     size_t(5553), size_t(2 * 5552 + 31), d->size()}) {
+      uint32_t theirs = uint32_t(adler32(1, d->data(), uInt(n)));
+      EXPECT_EQ(adler32Checksum(1, d->data(), n), theirs) << n;
+      uint32_t half = adler32Checksum(1, d->data(), n / 2);
+      EXPECT_EQ(adler32Checksum(half, d->data() + n / 2, n - n / 2), theirs) << n;
+    }
 }
 
 }  // namespace

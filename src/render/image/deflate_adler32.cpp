@@ -1,0 +1,67 @@
+// Adler-32 (RFC 1950 8.2), the checksum of a zlib stream's data. The sums
+// are reduced modulo 65521 after every block of at most 5552 bytes, the
+// longest run whose sums cannot overflow 32 bits before the reduction.
+#include <cstring>
+
+#include "render/image/deflate_inflate.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+const uint32_t kModulus = 65521;
+const size_t kBlock = 5552;
+
+#if defined(__SSE2__)
+uint32_t sumLanes(__m128i v) {
+  uint32_t lanes[4];
+  std::memcpy(lanes, &v, sizeof lanes);
+  return lanes[0] + lanes[1] + lanes[2] + lanes[3];
+}
+
+// Adds the 16-byte chunks [p, p + 16 chunks) to the sums, chunks * 16 <=
+// kBlock. Over one chunk x0..x15 starting with sum a, b grows by 16 a plus
+// 16 x0 + 15 x1 + ... + 1 x15; the vector sums keep the bytes' total, the
+// totals before each chunk (for the 16 a terms) and the weighted bytes.
+void addChunks(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i weightsLow = _mm_set_epi16(9, 10, 11, 12, 13, 14, 15, 16);
+  const __m128i weightsHigh = _mm_set_epi16(1, 2, 3, 4, 5, 6, 7, 8);
+  __m128i total = zero, before = zero, weighted = zero;
+  for (size_t k = 0; k < chunks; k++, p += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    before = _mm_add_epi32(before, total);
+    total = _mm_add_epi32(total, _mm_sad_epu8(v, zero));
+    weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weightsLow));
+    weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), weightsHigh));
+  }
+  uint64_t sumB = *b + uint64_t(16 * chunks) * *a + 16 * uint64_t(sumLanes(before)) + sumLanes(weighted);
+  *a += sumLanes(total);
+  *b = uint32_t(sumB % kModulus);
+}
+#endif
+
+}  // namespace
+
+uint32_t adler32Checksum(uint32_t adler, const uint8_t *data, size_t size) {
+  uint32_t a = adler & 0xffff, b = adler >> 16;
+  while (size > 0) {
+    size_t n = size < kBlock ? size : kBlock;
+    size -= n;
+#if defined(__SSE2__)
+    size_t chunks = n / 16;
+    addChunks(data, chunks, &a, &b);
+    data += 16 * chunks;
+    n -= 16 * chunks;
+#endif
+    while (n--) {
+      a += *data++;
+      b += a;
+    }
+    a %= kModulus;
+    b %= kModulus;
+  }
+  return (b << 16) | a;
+}
