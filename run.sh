@@ -3,7 +3,8 @@
 #   ./run.sh play   install what the game needs (tools/packages/base.txt), build,
 #                   generate the data, start the game
 #   ./run.sh test   install every list of tools/packages/, then build and run the
-#                   whole test suite and the fuzzers
+#                   whole test suite and the fuzzers (the windowed tests on X
+#                   servers of their own, never on the desktop of DISPLAY)
 # Needs CMake 3.20 or later (Debian 12 has 3.25).
 # JOBS sets the build parallelism (default: the number of cores), FUZZ_SECONDS
 # the time of each fuzzer (default 30).
@@ -60,51 +61,12 @@ generate_data() {
   fi
 }
 
-# Windowed programs need an X server: the one of DISPLAY, or else a private
-# Xvfb, started on the first free display number and waited for until it
-# answers. A server that does not answer stops the set-up with its own
-# error output.
-ensure_display() {
+# The windowed tests start an X server each (tests/with_private_x.sh):
+# none of them may reach the desktop of DISPLAY, where they would switch
+# its video modes and drive its pointer and keys.
+private_displays_only() {
+  unset DISPLAY
   export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-  if [ -n "${DISPLAY:-}" ]; then
-    if ! xdpyinfo >/dev/null 2>&1; then
-      echo "run.sh: the X server of DISPLAY=$DISPLAY does not answer (xdpyinfo fails)." >&2
-      echo "Unset DISPLAY to let run.sh start its own Xvfb." >&2
-      exit 1
-    fi
-    return
-  fi
-  local n=99 log attempt
-  log=$(mktemp)
-  # Another program may take a free number at the same moment: try the next.
-  for attempt in 1 2 3 4 5; do
-    while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-    # -noreset: by default the server resets when its last client leaves,
-    # and a test connecting during that reset is refused ("Couldn't open
-    # X11 display") although the server is there.
-    # The screen holds the game's largest mode (the click tests play at
-    # 1280 x 1024); a smaller mode is drawn in its middle.
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$log" 2>&1 &
-    xvfb_pid=$!
-    trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
-    for _ in $(seq 100); do
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-        export DISPLAY=":$n"
-        rm -f "$log"
-        return
-      fi
-      sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    n=$((n + 1))
-  done
-  echo "run.sh: Xvfb did not start or does not answer (last tried :$((n - 1))); its output:" >&2
-  cat "$log" >&2
-  rm -f "$log"
-  echo "The windowed tests need an X server: check that xvfb and x11-utils are installed." >&2
-  exit 1
 }
 
 # The fuzz targets read bytes only: they must not bring in the window
@@ -176,7 +138,7 @@ case "$mode" in
     echo "== the game is not assembled yet; running the test suite of what is built"
     install_packages tools/packages/*.txt
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=ON
-    ensure_display
+    private_displays_only
     ctest --test-dir build/release --output-on-failure
     ;;
   test)
@@ -184,7 +146,7 @@ case "$mode" in
     configure_and_build build/werror -DQUORVEL_WERROR=ON
     configure_and_build build/asan -DQUORVEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     generate_data build/werror
-    ensure_display
+    private_displays_only
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     # Mesa's llvmpipe then draws in the calling thread: no rasterizer threads

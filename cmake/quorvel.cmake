@@ -11,9 +11,12 @@ function(quorvel_library name)
 endfunction()
 
 # quorvel_test(name SOURCES ... DEPENDS ... [DISPLAY]): a GoogleTest
-# executable registered with CTest. DISPLAY marks tests that open a window;
-# they get the label "display" and need an X server (the test script starts
-# Xvfb). Nothing is built in the fuzzing configuration.
+# executable registered with CTest. It names files by absolute paths:
+# QUORVEL_SOURCE_DIR is the source folder, QUORVEL_BUILD_DIR the build
+# folder; CTest starts it in / to keep it so. DISPLAY marks tests that open
+# a window: they get the label "display" and each runs on an X server of
+# its own (tests/with_private_x.sh), never on the desktop of DISPLAY.
+# Nothing is built in the fuzzing configuration.
 function(quorvel_test name)
   cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;DEPENDS" ${ARGN})
   if(QUORVEL_FUZZ)
@@ -23,13 +26,16 @@ function(quorvel_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  target_compile_definitions(${name} PRIVATE QUORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             QUORVEL_BUILD_DIR="${PROJECT_BINARY_DIR}")
   if(ARG_DISPLAY)
-    # Windowed tests share one X server and one GL driver: run them one at
-    # a time, or a loaded machine makes some fail to open their window.
-    set_tests_properties(${name} PROPERTIES LABELS display RESOURCE_LOCK display)
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/with_private_x.sh $<TARGET_FILE:${name}>
+             WORKING_DIRECTORY /)
+    set_tests_properties(${name} PROPERTIES LABELS display)
+  else()
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY /)
   endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
 
 # quorvel_fuzzer(name SOURCE file DEPENDS ...): a libFuzzer target, built

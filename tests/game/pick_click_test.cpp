@@ -138,25 +138,30 @@ void PickClick::playAt(int width, int height) {
     // highlight shows.
     const ScreenPoint yes = screen.layout(-120, -40);
     x.click(quit);
-    ASSERT_TRUE(waitFor("the quit question", 5000, [&](const Shot &s) {
+    ASSERT_TRUE(waitFor("the quit question", 20000, [&](const Shot &s) {
       return s.woodAt({yes.x - 50 * width / 1024, yes.y}) && s.woodAt({no.x + 50 * width / 1024, no.y});
     }, shot));
     x.click(no);
-    ASSERT_TRUE(waitFor("the main menu after No", 5000, [&](const Shot &s) {
+    ASSERT_TRUE(waitFor("the main menu after No", 20000, [&](const Shot &s) {
       return s.woodAt({quit.x - 110 * width / 1024, quit.y}) && !s.woodAt({yes.x - 50 * width / 1024, yes.y});
     }, shot));
-    pauseMs(600);
-    shot = grab();
-    save(shot, "menu_after_quit_no");
+    // Quit's plate shrinks back from its highlight over a few frames.
     double quitColour[3], creditsColour[3];
-    plateColour(shot, quit, width, quitColour);
-    plateColour(shot, credits, width, creditsColour);
+    auto quitLikeCredits = [&](const Shot &s) {
+      plateColour(s, quit, width, quitColour);
+      plateColour(s, credits, width, creditsColour);
+      return colourDistance(quitColour, creditsColour) < 12;
+    };
+    waitFor("Quit drawn as Credits", 20000, quitLikeCredits, shot);
+    save(shot, "menu_after_quit_no");
     EXPECT_LT(colourDistance(quitColour, creditsColour), 12) << "Quit is still highlighted";
     x.move(quit);
-    pauseMs(600);
-    Shot over = grab();
+    Shot over;
     double hovered[3];
-    plateColour(over, quit, width, hovered);
+    waitFor("Quit highlighted", 20000, [&](const Shot &s) {
+      plateColour(s, quit, width, hovered);
+      return colourDistance(hovered, creditsColour) > 20;
+    }, over);
     EXPECT_GT(colourDistance(hovered, creditsColour), 20) << "the highlight cannot be told";
   }
 
@@ -167,7 +172,7 @@ void PickClick::playAt(int width, int height) {
   auto newGameMenu = [&](const Shot &s) {
     return s.woodAt({toGame.x - 60 * width / 1024, toGame.y}) && !s.woodAt(aboveStart);
   };
-  ASSERT_TRUE(waitFor("the new-game menu", 5000, newGameMenu, shot));
+  ASSERT_TRUE(waitFor("the new-game menu", 20000, newGameMenu, shot));
   // A click the loaded machine lost is given again.
   for (int attempt = 0; attempt < 3 && newGameMenu(shot); ++attempt) {
     x.click(toGame);
@@ -214,12 +219,19 @@ void PickClick::playAt(int width, int height) {
           << ")";
   }
 
-  // Escape, Quit, Yes: the game ends cleanly.
+  // Escape, Quit, Yes: the game ends cleanly. Each click waits for the
+  // menu it is given to.
+  const ScreenPoint resume = screen.layout(0, 10), pauseQuit = screen.layout(0, -70), yes = screen.layout(-120, -40);
+  const int plateHalf = 70 * width / 1024, answerHalf = 50 * width / 1024;
   x.key(XK_Escape);
-  pauseMs(800);
-  x.click(screen.layout(0, -70));
-  pauseMs(600);
-  x.click(screen.layout(-120, -40));
+  ASSERT_TRUE(waitFor("the pause menu", 20000, [&](const Shot &s) {
+    return s.woodAt({resume.x - plateHalf, resume.y}) && s.woodAt({pauseQuit.x - plateHalf, pauseQuit.y});
+  }, shot));
+  x.click(pauseQuit);
+  ASSERT_TRUE(waitFor("the quit question", 20000, [&](const Shot &s) {
+    return s.woodAt({yes.x - answerHalf, yes.y}) && s.woodAt({no.x + answerHalf, no.y});
+  }, shot));
+  x.click(yes);
   EXPECT_EQ(game.waitForEnd(20000), 0);
   EXPECT_EQ(game.terminalText(), "");
 }

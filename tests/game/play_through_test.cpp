@@ -123,6 +123,23 @@ double plateDifference(const Shot &shot, Point a, Point b) {
   return std::fabs(ma[0] - mb[0]) + std::fabs(ma[1] - mb[1]) + std::fabs(ma[2] - mb[2]);
 }
 
+// Pixels of the box of half size 70 x 14 around p that differ by more
+// than 40 in a channel between two pictures: a button's label changing
+// moves hundreds, a frame of a still menu none.
+int changedAround(const Shot &a, const Shot &b, Point p) {
+  int n = 0;
+  for (int y = p.y - 14; y < p.y + 14; ++y)
+    for (int x = p.x - 70; x < p.x + 70; ++x) {
+      const uint8_t *pa = a.at(x, y), *pb = b.at(x, y);
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(int(pa[c]) - int(pb[c])) > 40) {
+          ++n;
+          break;
+        }
+    }
+  return n;
+}
+
 // A cell offered to the player shows its button, amber over the paper:
 // less blue for its red than the bare paper.
 bool cellOffered(const Shot &shot, Point cell) {
@@ -220,6 +237,19 @@ protected:
   void keepDiceAndThrowAgain(int turn, const Shot &choosing);
   void pauseAndResume(Shot &shot, Point cell);
 
+  // Grabs the screen until the box around p has held still for half a
+  // second (its animations over) and ready holds for it, up to ms; the
+  // last screen is in shot.
+  template <class Ready> bool waitForStill(const char *what, int ms, Point p, Ready ready, Shot &shot) {
+    Shot previous = x.grab(W, H);
+    Clock::time_point since = Clock::now();
+    return waitFor(what, ms, [&](const Shot &s) {
+      if (changedAround(previous, s, p) > 4) since = Clock::now();
+      previous = s;
+      return Clock::now() - since >= std::chrono::milliseconds(500) && ready(s);
+    }, shot);
+  }
+
   // Grabs the screen every 100 ms until ready holds, up to ms; on time out
   // the last screen is saved under the name of what was awaited.
   template <class Ready> bool waitFor(const char *what, int ms, Ready ready, Shot &shot) {
@@ -246,7 +276,7 @@ void PlayThrough::keepDiceAndThrowAgain(int turn, const Shot &choosing) {
   for (size_t k = 0; k < dice.size() && kept < 2; ++k, ++kept) {
     x.click(dice[k].centre);
     Shot shot;
-    ASSERT_TRUE(waitFor("a clicked die in the tray", 5000, [&](const Shot &s) {
+    ASSERT_TRUE(waitFor("a clicked die in the tray", 20000, [&](const Shot &s) {
       return diceInTray(s, W, H) == kept + 1;
     }, shot)) << name << ": die at (" << dice[k].centre.x << ", " << dice[k].centre.y << ")";
     std::vector<DieOnScreen> left = diceFromAbove(shot, W, H);
@@ -255,7 +285,7 @@ void PlayThrough::keepDiceAndThrowAgain(int turn, const Shot &choosing) {
   }
   x.click(THROW_AGAIN);
   Shot shot;
-  ASSERT_TRUE(waitFor("the throw again", 5000, [&](const Shot &s) { return humanThrowing(s); }, shot)) << name;
+  ASSERT_TRUE(waitFor("the throw again", 20000, [&](const Shot &s) { return humanThrowing(s); }, shot)) << name;
   EXPECT_EQ(diceInTray(shot, W, H), kept) << name << ": the kept dice left the tray";
 }
 
@@ -269,17 +299,17 @@ void PlayThrough::pauseAndResume(Shot &shot, Point cell) {
     return plateAt(s, RESUME, 70) && plateAt(s, PAUSE_QUIT, 70) && !plateAt(s, YES, 50);
   };
   x.key(XK_Escape);
-  ASSERT_TRUE(waitFor("the pause menu", 5000, pauseMenu, shot));
+  ASSERT_TRUE(waitFor("the pause menu", 20000, pauseMenu, shot));
   save(shot, "pause");
   x.click(PAUSE_QUIT);
-  ASSERT_TRUE(waitFor("the quit question from the pause", 5000, [&](const Shot &s) {
+  ASSERT_TRUE(waitFor("the quit question from the pause", 20000, [&](const Shot &s) {
     return plateAt(s, YES, 50) && plateAt(s, NO, 50);
   }, shot));
   x.click(NO);
-  ASSERT_TRUE(waitFor("the pause menu after No", 5000, pauseMenu, shot));
+  ASSERT_TRUE(waitFor("the pause menu after No", 20000, pauseMenu, shot));
   save(shot, "pause_after_no");
   x.click(RESUME);
-  ASSERT_TRUE(waitFor("the game resumed", 5000, [&](const Shot &s) { return gridShown(s) && cellOffered(s, cell); },
+  ASSERT_TRUE(waitFor("the game resumed", 20000, [&](const Shot &s) { return gridShown(s) && cellOffered(s, cell); },
                       shot));
   pauseMs(300);
   shot = x.grab(W, H);
@@ -320,22 +350,30 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
   // New game: two players, two columns, the second player the computer,
   // column 1 top-down (two steps from first throw), column 2 free (four).
   x.click(PLAY);
-  ASSERT_TRUE(waitFor("the new-game menu", 5000, [&](const Shot &s) {
+  ASSERT_TRUE(waitFor("the new-game menu", 20000, [&](const Shot &s) {
     return s.woodAt({TO_GAME.x - 80, TO_GAME.y});
   }, shot));
   std::vector<Point> choices = {PLAYER_COUNT, COLUMN_COUNT, SECOND_CONTROL};
   for (int i = 0; i < 2; ++i) choices.push_back(columnKindButton(1));
   for (int i = 0; i < 4; ++i) choices.push_back(columnKindButton(2));
-  // Each choice redraws its menu; the next click waits for the game to
-  // have shown it (clicks in quick succession under the sanitizers were
-  // seen to end on the main menu's Credits).
+  // Each choice redraws its button with the new choice; the next click
+  // waits for the game to have shown it (clicks in quick succession under
+  // the sanitizers were seen to end on the main menu's Credits). The
+  // button is first seen still under the pointer, so that its growing
+  // there is not taken for the choice.
   for (Point p : choices) {
+    x.move(p);
+    Shot before;
+    ASSERT_TRUE(waitForStill("a choice's button under the pointer", 20000, p, [](const Shot &) { return true; },
+                             before));
     x.click(p);
-    pauseMs(700);
+    ASSERT_TRUE(waitForStill("a choice shown", 20000, p, [&](const Shot &s) {
+      return changedAround(before, s, p) > 20;
+    }, shot)) << "choice at (" << p.x << ", " << p.y << ")";
   }
   x.click({W / 2, 480});  // off every button, so none is drawn grown
-  pauseMs(300);
-  shot = x.grab(W, H);
+  ASSERT_TRUE(waitForStill("the last choice's button back to its size", 20000, choices.back(),
+                           [](const Shot &) { return true; }, shot));
   save(shot, "menu_new_game");
   ASSERT_TRUE(shot.woodAt({TO_GAME.x - 80, TO_GAME.y})) << "the new-game menu closed during the choices";
   x.click(TO_GAME);
@@ -437,15 +475,17 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
   // Quit: back to the main menu, Quit, Yes. The main menu comes back with
   // Play, pressed before the game, drawn as Rules is: not highlighted.
   x.click(RESULTS_OK);
-  ASSERT_TRUE(waitFor("the main menu after the results", 5000, [&](const Shot &s) {
+  ASSERT_TRUE(waitFor("the main menu after the results", 20000, [&](const Shot &s) {
     return s.woodAt({QUIT.x - 110, QUIT.y});
   }, shot));
-  pauseMs(600);
-  shot = x.grab(W, H);
+  // The plates grow back to their size over a few frames.
+  waitFor("Play drawn as Rules", 20000, [&](const Shot &s) { return plateDifference(s, PLAY, RULES) < 12; }, shot);
   save(shot, "menu_after_results");
   EXPECT_LT(plateDifference(shot, PLAY, RULES), 12) << "Play is still highlighted after the results";
   x.click(QUIT);
-  pauseMs(500);
+  ASSERT_TRUE(waitFor("the quit question", 20000, [&](const Shot &s) {
+    return plateAt(s, YES, 50) && plateAt(s, NO, 50);
+  }, shot));
   x.click(YES);
   int status = game.waitForEnd(20000);
   EXPECT_EQ(status, 0);

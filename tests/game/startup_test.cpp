@@ -58,10 +58,11 @@ struct Outcome {
 
 // Runs the game in dir; drive, when given, is called once it is started
 // and again while the game runs, until it returns false. When the game
-// still runs runMs later, it is asked to quit as a window close would.
-// A display mode, when given, is the one mode the display offers.
+// still runs runMs later (or, with quitOnceDriven, once drive returned
+// false), it is asked to quit as a window close would. A display mode,
+// when given, is the one mode the display offers.
 Outcome runGame(const std::string &dir, int runMs, const std::function<bool()> &drive = {},
-                const char *displayMode = nullptr) {
+                const char *displayMode = nullptr, bool quitOnceDriven = false) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {};
   pid_t pid = fork();
@@ -93,6 +94,7 @@ Outcome runGame(const std::string &dir, int runMs, const std::function<bool()> &
        !ended && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(runMs);) {
     ended = waitpid(pid, &status, WNOHANG) == pid;
     if (!ended && driving) driving = drive();
+    if (!ended && !driving && quitOnceDriven && drive) break;
     if (!ended && !driving) usleep(20000);
   }
   if (!ended) {
@@ -116,6 +118,13 @@ Outcome runGame(const std::string &dir, int runMs, const std::function<bool()> &
 }
 
 const char *const FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// For the tests that are not about the intro: a key skips the logo, a
+// click the title picture, as a player would.
+void skipIntro(XSession &x) {
+  x.key(XK_space);
+  x.click({20, 20});
+}
 
 // The game driven through the X server on a generated data set.
 struct StartupOnScreen : ::testing::Test {
@@ -160,7 +169,11 @@ TEST(Startup, WithoutItsConfigurationTheGameSaysSoAndStops) {
 TEST(Startup, WithoutItsFontTheGameSaysSoAndStops) {
   Scratch s;
   s.write("data/config.ini", "*NBPLAYER 3\n");
-  Outcome out = runGame(s.dir, 10000);
+  XSession x;
+  Outcome out = runGame(s.dir, 60000, [&] {
+    skipIntro(x);
+    return true;
+  });
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.terminal.rfind("Couldn't open font ./data/font.ttf: ", 0), 0u) << out.terminal;
   EXPECT_EQ(out.terminal.find('\n'), out.terminal.size() - 1) << "one line";
@@ -185,9 +198,16 @@ TEST(Startup, MissingOrDamagedFilesAreNamedAndTheGameGoesOn) {
   s.write("data/menu.lub", "createNull('MENU_MAIN')\n");
   s.write("data/cursor.png", "\x89PNG\r\n\x1a\n this is no image");
   s.write("data/decor.3ds", std::string("\x4d\x4d\xff\xff\xff\x7f", 6) + "no scene");
-  // Long enough for a loaded machine to start SDL, whose handler turns the
-  // request to quit into a window close, and to load every file.
-  Outcome out = runGame(s.dir, 8000);
+  // Once the last file is named, SDL, whose handler turns the request to
+  // quit into a window close, has started and every file has been loaded.
+  XSession x;
+  Outcome out = runGame(
+      s.dir, 60000,
+      [&] {
+        skipIntro(x);
+        return readFile(s.dir + "/stderr.txt").find("./data/dice.3ds") == std::string::npos;
+      },
+      nullptr, true);
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.terminal, "");
   std::string err = readFile(s.dir + "/stderr.txt");
@@ -352,35 +372,45 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
     return right - left;
   };
   // Frames of a loaded machine under the sanitizers take long: each step
-  // waits for what it must see, up to 20 s.
-  auto waitFor = [&](const std::function<bool(const Shot &)> &seen) {
+  // waits for what it must see, up to a minute (two for the intro).
+  auto waitFor = [&](const std::function<bool(const Shot &)> &seen, int seconds = 60) {
     for (auto start = std::chrono::steady_clock::now();
-         std::chrono::steady_clock::now() - start < std::chrono::seconds(20); pauseMs(100))
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds); pauseMs(100))
       if (seen(window())) return true;
     return false;
+  };
+  // A label whose width has stayed the same over half a second of grabs:
+  // the plate's animations have ended.
+  auto steadyLabel = [&](const std::function<bool(int)> &wanted) {
+    int last = -1;
+    auto since = std::chrono::steady_clock::now();
+    return waitFor([&](const Shot &shot) {
+      int width = labelWidth(shot);
+      auto now = std::chrono::steady_clock::now();
+      if (width != last) last = width, since = now;
+      return wanted(width) && now - since >= std::chrono::milliseconds(500);
+    });
   };
   int widths[3] = {0, 0, 0};
   bool inOptions = false;
   Outcome out = runGame(
-      s.dir, 180000,
+      s.dir, 300000,
       [&] {
         // The logo gives way to a key, the title picture to a click; the
         // main menu's plates then show.
-        for (int tries = 0; tries < 200; ++tries) {
-          Shot shot = window();
-          if (shot.woodAt(at(-110, 125)) && shot.woodAt(at(-110, -125))) break;
+        waitFor([&](const Shot &shot) {
+          if (shot.woodAt(at(-110, 125)) && shot.woodAt(at(-110, -125))) return true;
           x.key(XK_space);
           x.click(at(0, 300));
-          pauseMs(100);
-        }
+          return false;
+        }, 120);
         x.click(at(0, -25));  // Options
         x.move(away);
         inOptions = waitFor([&](const Shot &shot) { return shot.woodAt(at(-150, 100)); });
         for (int k = 0; inOptions && k < 3; ++k) {
           // The plate's animations end, and a new choice shows a label of
           // another width.
-          pauseMs(400);
-          waitFor([&](const Shot &shot) { return k == 0 || labelWidth(shot) != widths[k - 1]; });
+          steadyLabel([&](int width) { return width > 0 && (k == 0 || width != widths[k - 1]); });
           Shot shot = window();
           writeScreenshot(std::string(SCREENSHOT_DIR) + "/options_" + std::to_string(k) + ".png", shot.rgba, W, H);
           widths[k] = labelWidth(shot);

@@ -2,8 +2,8 @@
 // the intro's images written by the data generator and the scripted clock
 // of the sequence tests (20 ms a frame), so every frame is the same each
 // run. Frames at the start, middle and fade of the logo and of the title
-// picture are checked by pixel regions and saved to build/screenshots/
-// (intro_*.png) to be looked at.
+// picture are checked by pixel regions and saved to the build folder's
+// screenshots/ (intro_*.png) to be looked at.
 #include "intro/logo_draw.h"
 #include "intro/logo_intro.h"
 #include "intro/logo_tubes.h"
@@ -145,9 +145,7 @@ protected:
   }
 
   void save(const Picture &p, const std::string &name) {
-    mkdir((cwd + "/build").c_str(), 0755);
-    mkdir((cwd + "/build/screenshots").c_str(), 0755);
-    EXPECT_TRUE(writeScreenshot(cwd + "/build/screenshots/" + name + ".png", p.rgba, W, H)) << name;
+    EXPECT_TRUE(writeScreenshot(buildScreenshotPath(name), p.rgba, W, H)) << name;
   }
 };
 

@@ -5,7 +5,7 @@
 //           n' the normal turned by WORLD, the position moved by WORLD;
 //   shafts: s = (p - Light) . n >= 0; p' = p + longueur s (p - Light) / |p - Light|,
 //           diffuse and alpha = 0.5 - s (clamped), added as tex x d x d.
-// Pictures go to build/screenshots/ to be looked at.
+// Pictures go to the build folder's screenshots/ to be looked at.
 #include "intro/logo_scripts.h"
 #include "render/mesh/render_mesh.h"
 

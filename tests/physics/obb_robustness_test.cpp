@@ -9,6 +9,7 @@
 #include <random>
 
 #include "physics/obb_fixture.h"
+#include "physics/sound_contacts.h"
 
 namespace {
 
@@ -89,22 +90,6 @@ void randomBody(RigidBody &b, Random &r) {
   }
   b.setMass(1.0f);
   turn(b, r.below(16) == 0 ? Vector3() : p, euler);
-}
-
-void expectSound(const PhysicsWorld &w, int from) {
-  const ContactBuffer &c = w.contacts;
-  ASSERT_LE(c.count, MAX_CONTACTS);
-  for (int e = from; e < c.count; e++) {
-    ASSERT_NEAR(c.normal[e].length(), 1.0f, 1e-4f) << e;
-    ASSERT_TRUE(std::isfinite(c.point[e].lengthSquared()));
-    ASSERT_TRUE(std::isfinite(c.bodyPoint[e].lengthSquared()));
-    ASSERT_TRUE(std::isfinite(c.partnerPoint[e].lengthSquared()));
-    ASSERT_TRUE(std::isfinite(c.depth[e]));
-  }
-  ASSERT_TRUE(std::isfinite(w.overlapDepth));
-  ASSERT_TRUE(std::isfinite(w.overlapNormal.lengthSquared()));
-  ASSERT_TRUE(std::isfinite(w.overlapDirectionA.lengthSquared()));
-  ASSERT_TRUE(std::isfinite(w.overlapDirectionB.lengthSquared()));
 }
 
 // Every routine of the trees that the pair (i, j) can reach.

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "physics/physics_world.h"
+#include "physics/sound_contacts.h"
 
 namespace {
 
@@ -36,17 +37,6 @@ void randomBody(RigidBody &b, std::mt19937 &rng) {
   if (rng() % 16 == 0)
     b.position = Vector3();  // coincident centres
   b.computeMassProperties();
-}
-
-void expectSound(const ContactBuffer &c, int from) {
-  ASSERT_LE(c.count, MAX_CONTACTS);
-  for (int e = from; e < c.count; e++) {
-    ASSERT_NEAR(c.normal[e].length(), 1.0f, 1e-4f) << e;
-    ASSERT_TRUE(std::isfinite(c.point[e].lengthSquared()));
-    ASSERT_TRUE(std::isfinite(c.bodyPoint[e].lengthSquared()));
-    ASSERT_TRUE(std::isfinite(c.partnerPoint[e].lengthSquared()));
-    ASSERT_TRUE(std::isfinite(c.depth[e]));
-  }
 }
 
 TEST(RoundRobustness, RandomPairsWriteSoundContactsWithinCapacity) {

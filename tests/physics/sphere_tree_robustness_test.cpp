@@ -10,6 +10,7 @@
 #include <random>
 
 #include "physics/physics_world.h"
+#include "physics/sound_contacts.h"
 #include "physics/sphere_tree_die.h"
 
 namespace {
@@ -81,17 +82,6 @@ void randomBody(RigidBody &b, SphereTree &tree, std::mt19937 &rng) {
     b.position = Vector3();
   b.computeMassProperties();
   cachePose(b);
-}
-
-void expectSound(const ContactBuffer &c, int from) {
-  ASSERT_LE(c.count, MAX_CONTACTS);
-  for (int e = from; e < c.count; e++) {
-    ASSERT_NEAR(c.normal[e].length(), 1.0f, 1e-4f) << e;
-    ASSERT_TRUE(std::isfinite(c.point[e].lengthSquared()));
-    ASSERT_TRUE(std::isfinite(c.bodyPoint[e].lengthSquared()));
-    ASSERT_TRUE(std::isfinite(c.partnerPoint[e].lengthSquared()));
-    ASSERT_TRUE(std::isfinite(c.depth[e]));
-  }
 }
 
 TEST(SphereTreeRobustness, RandomTreesWriteSoundContactsWithinCapacity) {

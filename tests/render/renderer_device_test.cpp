@@ -123,7 +123,6 @@ TEST_F(RendererDevice, ColourAndDepthFallBacks) {
     r.releaseAll();
     EXPECT_EQ(machine.liveObjects, 0);
   }
-  globalRenderer = nullptr;
 }
 
 TEST_F(RendererDevice, PresentIntervalFromSynchroOption) {
@@ -184,7 +183,6 @@ TEST_F(RendererDevice, HardwareProcessingNeedsTheOptionAndVertexShaders2) {
         << joinCalls(machine.calls);
     r.releaseAll();
   }
-  globalRenderer = nullptr;
 }
 
 TEST_F(RendererDevice, VertexShaders11AreSoftwareProcessing) {
@@ -233,7 +231,6 @@ TEST_F(RendererDevice, AdapterChoice) {
     EXPECT_GE(machine.findCall("CreateDevice(" + std::to_string(k.adapter) + ", HAL"), 0);
     r.releaseAll();
   }
-  globalRenderer = nullptr;
 }
 
 TEST_F(RendererDevice, ReferenceDeviceWhenHardwareFails) {
@@ -272,7 +269,6 @@ TEST_F(RendererDevice, FailuresReturnZeroAndKeepNothing) {
     r.releaseAll();
     EXPECT_TRUE(machine.calls.empty());
   }
-  globalRenderer = nullptr;
 }
 
 // A request below every listed mode, or a window system that allows any

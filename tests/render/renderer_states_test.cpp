@@ -219,7 +219,6 @@ TEST_F(RendererStates, EveryCodeAndValue) {
     r.setState(STATE_BATCH_2D, 0);
     r.releaseAll();
   }
-  globalRenderer = nullptr;
 }
 
 struct OptionCase {

@@ -22,6 +22,7 @@
 #include "isolated_run.h"
 #include "model_fixture.h"
 #include "scene/menu_texts.h"
+#include "scene_data.h"
 #include "script_fixture.h"
 
 // The sanitizer keeps freed blocks in a quarantine to catch late uses; a
@@ -109,6 +110,7 @@ struct Worst {
 // A scene as the game's has it: a renderer (here on the recording
 // backend) that textures are made on.
 struct GameLikeScene {
+  RendererGlobals restored;
   GfxRecording rec;
   Renderer *renderer = new Renderer(&rec);
   RecordingTextWriter writer;
@@ -121,7 +123,6 @@ struct GameLikeScene {
     scene.clear();
     renderer->releaseAll();
     delete renderer;
-    globalRenderer = nullptr;
   }
   // A few frames with the mouse moving, as the menus would run.
   void play() {
@@ -184,7 +185,7 @@ const char *const FUNCTIONS[] = {
 // Two alternating models and a texture of the test's own.
 struct Files {
   std::string one = scratchPath("corpus_one.3ds"), two = scratchPath("corpus_two.3ds");
-  std::string png = "tests/scene/data/red.png";
+  std::string png = sceneData("red.png");
   Files() {
     writeSquare3ds(one);
     writeSquare3ds(two);
@@ -385,8 +386,8 @@ std::vector<Case> scriptCorpus(const Files &files) {
   std::vector<Case> cases = hostileScripts(files);
   for (Case &c : hostileArguments())
     cases.push_back(c);
-  addCuts(cases, "every_function.lub", readFile("tests/scene/data/every_function.lub"), 37, 1);
-  addCuts(cases, "menu.lua", readFile("tools/content/menu.lua"), 1999, 40);
+  addCuts(cases, "every_function.lub", sceneScriptText("every_function.lub"), 37, 1);
+  addCuts(cases, "menu.lua", readFile(std::string(QUORVEL_SOURCE_DIR) + "/tools/content/menu.lua"), 1999, 40);
   return cases;
 }
 
@@ -417,7 +418,7 @@ std::string utf16(const std::u16string &units) {
 
 std::vector<Case> damagedTexts() {
   std::vector<Case> cases;
-  std::string valid = readFile("tests/scene/data/every_function.txt");
+  std::string valid = readFile(sceneData("every_function.txt"));
   // Cut at every byte, and every byte damaged.
   for (size_t at = 0; at <= valid.size(); at++)
     cases.push_back({"cut at " + std::to_string(at), valid.substr(0, at)});
@@ -485,7 +486,7 @@ std::vector<Case> damagedTexts() {
 TEST(MenuTextCorpus, DamagedTextFilesStayWithinTheirBounds) {
   std::vector<Case> cases = damagedTexts();
   ASSERT_GT(cases.size(), 500u);
-  std::string script = readFile("tests/scene/data/every_function.lub");
+  std::string script = sceneScriptText("every_function.lub");
   auto file = [](size_t i) { return scratchPath(("damaged_" + std::to_string(i) + ".txt").c_str()); };
   for (size_t i = 0; i < cases.size(); i++)
     if (chosen(cases[i])) {

@@ -9,18 +9,20 @@
 
 #include "render/gfx/recording/gfx_recording.h"
 #include "render/renderer.h"
+#include "render/renderer_globals.h"
 #include "render/text/text_atlas.h"
 #include "scene/menu_draw.h"
 #include "scene/menu_scene.h"
 #include "scene/menu_script.h"
 #include "scene/widgets.h"
+#include "scene_data.h"
 #include "scene_fixture.h"
 
 namespace {
 
 const char *FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-class MenuSceneTest : public ::testing::Test {
+class MenuSceneTest : public RendererGlobalsTest {
 protected:
   GfxRecording rec;
   Renderer *renderer = nullptr;
@@ -36,7 +38,6 @@ protected:
     delete scene;
     renderer->releaseAll();
     delete renderer;
-    globalRenderer = nullptr;
   }
   int font(const char *file = FONT, int size = 22) {
     FontRequest r;
@@ -144,7 +145,7 @@ TEST_F(MenuSceneTest, ScriptBuildsAndDrawsTheScene) {
   fclose(f);
   scene->bindRenderer(renderer);
   testing::internal::CaptureStderr();
-  EXPECT_TRUE(loadMenuScript(*scene, path.c_str(), "tests/scene/data/every_function.txt"));
+  EXPECT_TRUE(loadMenuScript(*scene, path.c_str(), sceneData("every_function.txt").c_str()));
   messages = testing::internal::GetCapturedStderr();
   remove(path.c_str());
   Node *play = scene->findNodeByName("BUTTON_PLAY");

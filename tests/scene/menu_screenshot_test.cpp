@@ -19,6 +19,7 @@
 #include "scene/menu_script.h"
 #include "scene/widgets.h"
 #include "model_fixture.h"
+#include "scene_data.h"
 #include "script_fixture.h"
 
 namespace {
@@ -97,8 +98,8 @@ TEST_F(MenuScreenshot, WidgetsShowWhereTheCameraPutsThem) {
   std::string square = scratchPath("shot_square.3ds");
   ASSERT_TRUE(writeSquare3ds(square));
   auto widget = [&](const char *name, const char *texture, float x, float y, float z) {
-    return std::string("createButton('") + name + "') loadMesh('" + square + "') setTexture('tests/scene/data/" +
-           texture + "', 'ID_BUTTON_NORMAL') setRotation(-90, 0, 0) setScale(60, 60, 60) setPosition(" +
+    return std::string("createButton('") + name + "') loadMesh('" + square + "') setTexture('" + sceneData(texture) +
+           "', 'ID_BUTTON_NORMAL') setRotation(-90, 0, 0) setScale(60, 60, 60) setPosition(" +
            std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(z) + ") ";
   };
   // A perspective camera 500 in front of the widgets plane, and a nearer
@@ -178,9 +179,9 @@ TEST(MenuSceneShot, TextsShowCentredOnTheirWidgets) {
         "createCamera('CAMERA', 10, 2000, 0, 60) setPosition(0, 0, 500) "
         "loadFont('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 40, 0,0,0, 0,0,0, 0,0,0, 0, 0, 1, "
         "'BOLD') "
-        "createButton('BUTTON') loadMesh('" + square + "') setTexture('tests/scene/data/white.png', "
+        "createButton('BUTTON') loadMesh('" + square + "') setTexture('" + sceneData("white.png") + "', "
         "'ID_BUTTON_NORMAL') setPosition(0, 100, 0) "
-        "createText('FIELD') loadMesh('" + square + "') setTexture('tests/scene/data/white.png', "
+        "createText('FIELD') loadMesh('" + square + "') setTexture('" + sceneData("white.png") + "', "
         "'ID_TEXT_NORMAL') setPosition(0, -100, 0) setNbChar(12)";
     testing::internal::CaptureStderr();
     ASSERT_TRUE(runMenuScriptText(scene, script.data(), script.size(), "shot.lub"));

@@ -13,17 +13,17 @@
 #include "scene/null_node.h"
 #include "scene/script_args.h"
 #include "scene/widgets.h"
+#include "scene_data.h"
 #include "script_fixture.h"
 
 namespace {
 
-const char *DATA = "tests/scene/data/";
-std::string data(const char *file) { return std::string(DATA) + file; }
+std::string data(const char *file) { return sceneData(file); }
 
 // The fixture that calls every function, with its texts ------------------
 
 TEST_F(ScriptTest, EveryFunctionBuildsTheScene) {
-  ASSERT_TRUE(load(data("every_function.lub").c_str(), data("every_function.txt").c_str()))
+  ASSERT_TRUE(load(sceneScript("every_function.lub").c_str(), data("every_function.txt").c_str()))
       << messages;
 
   Camera *camera = node<Camera>("CAMERA");
@@ -70,7 +70,7 @@ TEST_F(ScriptTest, EveryFunctionBuildsTheScene) {
   EXPECT_FLOAT_EQ(music->position[0], 5.0f);
   EXPECT_EQ(name->nbChar, 12);
   EXPECT_EQ(play->model, nullptr);  // the model file does not exist
-  EXPECT_NE(messages.find("Can't open 3DS file tests/scene/data/no_such_model.3ds \n"),
+  EXPECT_NE(messages.find("Can't open 3DS file " + data("no_such_model.3ds") + " \n"),
             std::string::npos);
 
   // Four files, four textures: each made once however often it is used.
@@ -468,10 +468,10 @@ TEST_F(ScriptTest, ScriptErrorsAreReportedAndWhatWasBuiltStays) {
 
 // The caller is told what stopped the load, naming the file.
 TEST_F(ScriptTest, MissingFilesAreNamedAndBinaryChunksRefused) {
-  EXPECT_FALSE(load("tests/scene/data/no_such_script.lub", ""));
-  EXPECT_NE(messages.find("error: cannot open tests/scene/data/no_such_script.lub"), std::string::npos)
-      << messages;
-  EXPECT_EQ(failure.rfind("cannot open tests/scene/data/no_such_script.lub", 0), 0u) << failure;
+  const std::string missing = data("no_such_script.lub");
+  EXPECT_FALSE(load(missing.c_str(), ""));
+  EXPECT_NE(messages.find("error: cannot open " + missing), std::string::npos) << messages;
+  EXPECT_EQ(failure.rfind("cannot open " + missing, 0), 0u) << failure;
   std::string path = testing::TempDir() + "quorvel_menu_binary_" + std::to_string(getpid()) + ".lub";
   {
     std::ofstream out(path, std::ios::binary);
@@ -486,7 +486,7 @@ TEST_F(ScriptTest, MissingFilesAreNamedAndBinaryChunksRefused) {
   EXPECT_EQ(failure, "it is not a regular file");
   EXPECT_NE(messages.find("Menu script \"/dev/zero\" is not a regular file"), std::string::npos) << messages;
   // A script that runs to its end leaves it empty.
-  EXPECT_TRUE(load(data("every_function.lub").c_str(), data("every_function.txt").c_str())) << messages;
+  EXPECT_TRUE(load(sceneScript("every_function.lub").c_str(), data("every_function.txt").c_str())) << messages;
   EXPECT_EQ(failure, "");
   remove(path.c_str());
 }
@@ -582,7 +582,7 @@ TEST_F(ScriptTest, WorkInTheFunctionsCountsAgainstTheInstructionLimit) {
 
 TEST_F(ScriptTest, NoInterpreterBuildsNothingAndReadsNoTexts) {
   limits.memoryBytes = 64;
-  EXPECT_FALSE(load(data("every_function.lub").c_str(), data("every_function.txt").c_str()));
+  EXPECT_FALSE(load(sceneScript("every_function.lub").c_str(), data("every_function.txt").c_str()));
   EXPECT_EQ(messages, "Error Initialisation LUA \n");
   EXPECT_EQ(failure, "no Lua interpreter could be made");
   EXPECT_TRUE(scene.nodeList().empty());

@@ -6,6 +6,7 @@
 
 #include "scene/menu_texts.h"
 #include "scene/null_node.h"
+#include "scene_data.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -147,9 +148,10 @@ TEST_F(MenuTextsTest, MarksEndsAndOddSizes) {
 
 TEST_F(MenuTextsTest, MissingFileAndBoundedCounts) {
   testing::internal::CaptureStderr();
-  EXPECT_EQ(loadMenuTexts(scene, "tests/scene/data/no_such_menu.txt"), 0);
+  const std::string missing = sceneData("no_such_menu.txt");
+  EXPECT_EQ(loadMenuTexts(scene, missing.c_str()), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Menu texts \"tests/scene/data/no_such_menu.txt\" cannot be opened: no texts read\n");
+            "Menu texts \"" + missing + "\" cannot be opened: no texts read\n");
   EXPECT_EQ(loadMenuTexts(scene, ""), 0);
   // An option takes at most 256 choices; past 20 problems the messages are
   // only counted.

@@ -7,6 +7,7 @@
 
 #include "render/gfx/recording/gfx_recording.h"
 #include "render/renderer.h"
+#include "render/renderer_globals.h"
 #include "scene/camera_light.h"
 #include "scene/model_cache.h"
 #include "scene/widgets.h"
@@ -171,6 +172,7 @@ TEST(MeshPicking, PerspectiveAndOrthographicRays) {
 // Drawing states on the recording backend: textured meshes blend and set
 // their material; untextured ones draw opaque with texturing off.
 TEST(MeshDrawing, TexturedAndUntexturedStates) {
+  RendererGlobals restored;
   GfxRecording rec;
   Renderer renderer(&rec);
   ASSERT_EQ(renderer.setVideoMode(800, 600, 1), 1);
@@ -217,7 +219,6 @@ TEST(MeshDrawing, TexturedAndUntexturedStates) {
   b.Mesh::render(nullptr, true);
   EXPECT_TRUE(rec.calls.empty());
   renderer.releaseAll();
-  globalRenderer = nullptr;
   remove(path.c_str());
 }
 

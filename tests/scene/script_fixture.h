@@ -11,6 +11,7 @@
 
 #include "render/gfx/recording/gfx_recording.h"
 #include "render/renderer.h"
+#include "render/renderer_globals.h"
 #include "scene/menu_script.h"
 #include "scene_fixture.h"
 
@@ -31,7 +32,7 @@ public:
   }
 };
 
-class ScriptTest : public ::testing::Test {
+class ScriptTest : public RendererGlobalsTest {
 protected:
   GfxRecording rec;
   Renderer *renderer = nullptr;
@@ -51,7 +52,6 @@ protected:
     scene.clear();
     renderer->releaseAll();
     delete renderer;
-    globalRenderer = nullptr;
   }
 
   // Runs a script from text; true when it ran to its end.

@@ -7,6 +7,7 @@
 #include "scene/menu_draw.h"
 #include "scene/widgets.h"
 #include "model_fixture.h"
+#include "scene_data.h"
 #include "script_fixture.h"
 
 namespace {
@@ -103,8 +104,8 @@ TEST_F(DrawTest, LightsPastTheEighthAreSteppedOver) {
 // A widget in each state draws with that state's texture; a state without
 // a slot (or beyond the slots) keeps the texture drawn before.
 TEST_F(DrawTest, EachStateDrawsItsTexture) {
-  std::string r = "tests/scene/data/red.png", g = "tests/scene/data/green.png",
-              b = "tests/scene/data/blue.png", w = "tests/scene/data/white.png";
+  std::string r = sceneData("red.png"), g = sceneData("green.png"), b = sceneData("blue.png"),
+              w = sceneData("white.png");
   ASSERT_TRUE(run(button("BUTTON", -100) + "setTexture('" + r + "', 'ID_BUTTON_NORMAL') setTexture('" + g +
                   "', 'ID_BUTTON_OVER') setTexture('" + b + "', 'ID_BUTTON_PRESS') " +
                   button("SWITCH", -100, "createSwitch") + "setTexture('" + r + "', 'ID_SWITCH_NORMAL') setTexture('" +

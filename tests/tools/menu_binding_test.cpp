@@ -13,6 +13,7 @@
 #include "game_names.h"
 #include "render/gfx/recording/gfx_recording.h"
 #include "render/renderer.h"
+#include "render/renderer_globals.h"
 #include "scene/camera_light.h"
 #include "scene/headless_scene.h"
 #include "scene/menu_script.h"
@@ -27,7 +28,7 @@ public:
   Renderer *getRenderer() override { return renderer; }
 };
 
-class MenuBinding : public ::testing::Test {
+class MenuBinding : public RendererGlobalsTest {
 protected:
   GfxRecording rec;
   Renderer *renderer = nullptr;
@@ -55,7 +56,6 @@ protected:
     scene.clear();
     renderer->releaseAll();
     delete renderer;
-    globalRenderer = nullptr;
   }
 
   Node *node(const std::string &name) { return scene.findNodeByName(name.c_str()); }

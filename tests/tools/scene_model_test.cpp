@@ -10,10 +10,11 @@
 #include "render/gfx/recording/gfx_recording.h"
 #include "render/model/scene_model.h"
 #include "render/renderer.h"
+#include "render/renderer_globals.h"
 
 namespace {
 
-class SceneModels : public ::testing::Test {
+class SceneModels : public RendererGlobalsTest {
 protected:
   GfxRecording rec;
   Renderer *renderer = nullptr;
@@ -28,7 +29,6 @@ protected:
   void TearDown() override {
     renderer->releaseAll();
     delete renderer;
-    globalRenderer = nullptr;
   }
   // Loads a file as the game does (meshes only, textures beside it).
   int load(SceneModel &model, const char *file) {

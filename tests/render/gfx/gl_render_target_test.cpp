@@ -2,7 +2,7 @@
 // shows, upright, on a quad drawn with it; culling and the vertex-shader
 // path agree with the window's; the textures come back after a video-mode
 // change and a lost device, without leaving objects behind. Pictures go to
-// build/screenshots/render_target_*.png.
+// render_target_*.png in the build folder's screenshots/.
 #include "render/gfx/gl_fixture.h"
 #include "render/shots/screenshot.h"
 
@@ -68,9 +68,7 @@ protected:
     drawQuarters();
     showTarget();
     expectQuarters(when);
-    mkdir("build", 0755);
-    mkdir("build/screenshots", 0755);
-    writeScreenshot("build/screenshots/" + shot + ".png", readBackBuffer(W, H), W, H);
+    writeScreenshot(buildScreenshotPath(shot), readBackBuffer(W, H), W, H);
     renderer->endFrame();
     renderer->present();
   }

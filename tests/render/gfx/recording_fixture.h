@@ -5,6 +5,7 @@
 
 #include "render/gfx/recording/gfx_recording.h"
 #include "render/renderer.h"
+#include "render/renderer_globals.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ inline std::string joinCalls(const std::vector<std::string> &calls) {
   return s;
 }
 
-class RecordingFixture : public ::testing::Test {
+class RecordingFixture : public RendererGlobalsTest {
 protected:
   GfxRecording rec;
   Renderer *renderer = nullptr;
@@ -42,7 +43,6 @@ protected:
       renderer->releaseAll();
       delete renderer;
     }
-    globalRenderer = nullptr;
     EXPECT_EQ(rec.liveObjects, 0) << "objects of the layer left unreleased";
   }
 };

@@ -353,7 +353,7 @@ TEST(Png, ChunkOrderIsChecked) {
   // first image data, and a second run of it.
   PngImage image;
   std::string error;
-  EXPECT_EQ(loadPng("tests/fuzz/corpus/png/plte_after_idat.png", &image, 0, &error), -1);
+  EXPECT_EQ(loadPng(QUORVEL_SOURCE_DIR "/tests/fuzz/corpus/png/plte_after_idat.png", &image, 0, &error), -1);
   EXPECT_NE(error.find("PLTE chunk after the image data"), std::string::npos) << error;
 }
 

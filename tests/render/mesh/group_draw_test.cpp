@@ -157,6 +157,8 @@ TEST_F(GroupDrawTest, ChooseBumpTechniqueTable) {
   };
   for (const TechniqueCase &c : cases) {
     SCOPED_TRACE(c.what);
+    // Each case opens a renderer of its own, the current one.
+    RendererGlobals restored;
     rec.config = GfxRecordingConfig();
     rec.config.effectsFromText = true;
     rec.config.caps.pixelShaderVersion = c.pixelShaders ? gfxShaderVersion(1, 4) : 0;
@@ -188,7 +190,6 @@ TEST_F(GroupDrawTest, ChooseBumpTechniqueTable) {
     renderer->releaseAll();
     delete renderer;
     renderer = nullptr;
-    globalRenderer = nullptr;
     EXPECT_EQ(rec.liveObjects, 0);
   }
 }

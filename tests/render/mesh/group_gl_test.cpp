@@ -3,7 +3,7 @@
 // light and dark where they turn away, whichever technique draws it; a
 // light-mapped quad shows its light map's pattern, through B1 and B3, and
 // B3's horizon pass darkens it where the horizon map says so. Pictures go
-// to build/screenshots/group_*.png.
+// to group_*.png in the build folder's screenshots/.
 #include "render/mesh/mesh_gl_fixture.h"
 
 #include "render/mesh/render_mesh.h"

@@ -1,13 +1,14 @@
 // A renderer on the OpenGL backend in a 128 x 128 window for the mesh and
 // effect pictures: a camera looking straight down on the plane y = 0, the
 // projection of world points to pixels, region probes and PNG screenshots
-// (written to build/screenshots/ to be looked at).
+// (written to the build folder's screenshots/ to be looked at).
 #ifndef QUORVEL_TESTS_RENDER_MESH_GL_FIXTURE_H
 #define QUORVEL_TESTS_RENDER_MESH_GL_FIXTURE_H
 
 #include "render/gfx/gl/gfx_gl_platform.h"
 #include "render/renderer.h"
 #include "render/shots/project_pixel.h"
+#include "render/shots/screenshot.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ protected:
                  static_cast<int>(sum[2] / n)};
   }
 
-  // The back buffer as build/screenshots/<name>.png.
+  // The back buffer as screenshots/<name>.png in the build folder.
   void screenshot(const std::string &name) {
     std::vector<unsigned char> rgba(static_cast<size_t>(W * H * 4));
     glReadBuffer(GL_BACK);
@@ -109,14 +110,12 @@ protected:
     for (int y = 0; y < H; y++)
       std::copy(rgba.begin() + (H - 1 - y) * W * 4, rgba.begin() + (H - y) * W * 4,
                 flipped.begin() + y * W * 4);
-    mkdir("build", 0755);
-    mkdir("build/screenshots", 0755);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = W;
     image.height = H;
     image.format = PNG_FORMAT_RGBA;
-    std::string path = "build/screenshots/" + name + ".png";
+    std::string path = buildScreenshotPath(name);
     png_image_write_to_file(&image, path.c_str(), 0, flipped.data(), W * 4, nullptr);
   }
 

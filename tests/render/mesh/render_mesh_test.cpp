@@ -79,11 +79,6 @@ TEST(RenderMeshLayout, FlagsSelectTheLayout) {
 
 class RenderMeshTest : public RecordingFixture {
 protected:
-  void TearDown() override {
-    hardwareVertexProcessing = 0;
-    RecordingFixture::TearDown();
-  }
-
   // The bytes a buffer holds now.
   static std::string bytesOf(GfxVertexBuffer *b) {
     void *p = nullptr;
