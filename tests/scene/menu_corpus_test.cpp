@@ -110,7 +110,7 @@ struct Worst {
 // backend) that textures are made on.
 struct GameLikeScene {
   GfxRecording rec;
-  Renderer *renderer = new Renderer(&rec);
+  RenderCore *renderer = new RenderCore(&rec);
   RecordingTextWriter writer;
   RenderedScene scene{&writer};
   GameLikeScene() {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "render/gfx/recording/gfx_recording.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 #include "scene/camera_light.h"
 #include "scene/model_cache.h"
 #include "scene/widgets.h"
@@ -165,7 +165,7 @@ TEST(MeshPicking, PerspectiveAndOrthographicRays) {
 // their material; untextured ones draw opaque with texturing off.
 TEST(MeshDrawing, TexturedAndUntexturedStates) {
   GfxRecording rec;
-  Renderer renderer(&rec);
+  RenderCore renderer(&rec);
   ASSERT_EQ(renderer.setVideoMode(800, 600, 1), 1);
   std::string path = tempPath("draw.3ds");
   ASSERT_TRUE(writeSquare3ds(path));

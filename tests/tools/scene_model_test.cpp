@@ -9,20 +9,20 @@
 #include "data_set.h"
 #include "render/gfx/recording/gfx_recording.h"
 #include "render/model/scene_model.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 
 namespace {
 
 class SceneModels : public ::testing::Test {
 protected:
   GfxRecording rec;
-  Renderer *renderer = nullptr;
+  RenderCore *renderer = nullptr;
   std::string dir, messages;
 
   void SetUp() override {
     ASSERT_FALSE(dataDir().empty());
     dir = dataDir() + "/";
-    renderer = new Renderer(&rec);
+    renderer = new RenderCore(&rec);
     ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
   }
   void TearDown() override {
