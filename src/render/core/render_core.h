@@ -29,9 +29,9 @@ struct RendererOption {
   unsigned char named = 0;
 };
 
-// The value of Renderer::getOption for an option that does not exist.
+// The value of RenderCore::getOption for an option that does not exist.
 const int OPTION_ABSENT = -666;
-// Number of options Renderer::setDefaultOptions sets.
+// Number of options RenderCore::setDefaultOptions sets.
 const int DEFAULT_OPTION_COUNT = 27;
 
 // One of the 1024 light slots; the index is the device light index.
@@ -58,7 +58,7 @@ struct Vertex2D {
 const uint32_t FVF_VERTEX2D = GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE | GFX_FVF_TEX1;
 const int BATCH_2D_TRIANGLES = 512;
 
-// The target value of the back buffer in Renderer::currentTarget.
+// The target value of the back buffer in RenderCore::currentTarget.
 const int TARGET_BACK_BUFFER = 13;
 const int RENDER_TARGET_SLOTS = 8;
 // The bound-texture cache value meaning nothing bound.
@@ -83,7 +83,7 @@ void chooseScreenMode(const GfxDisplayMode *modes, int count, GfxModeListKind ki
                       int width, int height, int *outWidth, int *outHeight);
 
 // The engine's built-in effects, made the first time a draw needs them and
-// kept until Renderer::releaseAll.
+// kept until RenderCore::releaseAll.
 struct EngineEffects {
   GfxEffect *env[2] = {};      // E1, E2: environment mapping
   unsigned char envMade = 0;   // the pair exists
@@ -98,7 +98,7 @@ enum BumpEffect { BUMP_B1 = 0, BUMP_B2 = 1, BUMP_B3 = 2 };
 // The four built-in meshes, in their order of creation.
 enum BuiltinMesh {
   BUILTIN_SHADOW_MESH = 0,   // flags 131: the planar shadows
-  BUILTIN_DEFAULT_MESH = 1,  // flags 135: Renderer::defaultMesh
+  BUILTIN_DEFAULT_MESH = 1,  // flags 135: RenderCore::defaultMesh
   BUILTIN_COLOR_MESH = 2,    // flags 3
   BUILTIN_THREE_UV_MESH = 3, // flags 1671
   BUILTIN_MESH_COUNT = 4
