@@ -12,7 +12,7 @@
 #include "intro/logo_intro.h"
 #include "intro/title_picture.h"
 #include "render/gfx/gl/gfx_gl_platform.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 
 #include "gen/images.h"
 
@@ -60,7 +60,7 @@ const std::string &imageFolder() {
 // the folder of the intro's images; vertical sync off unless asked for.
 struct IntroWindow {
   std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(false);
-  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<RenderCore> renderer;
   std::string cwd;
   bool ready = false;
 
@@ -73,7 +73,7 @@ struct IntroWindow {
       state.SkipWithError("the intro's images could not be written");
       return;
     }
-    renderer = std::make_unique<Renderer>(platform.get());
+    renderer = std::make_unique<RenderCore>(platform.get());
     if (!gameSync)
       renderer->setState(STATE_SYNCHRO_VBL, 69);
     renderer->stencilEnabled = 0;

@@ -6,7 +6,7 @@
 #include "math/mesh_geometry.h"
 #include "render/gfx/gl/gfx_gl_platform.h"
 #include "render/mesh/render_mesh.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -95,7 +95,7 @@ void BM_DiceTableFrame800x600(benchmark::State &state) {
     return;
   }
   std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(false);
-  Renderer renderer(platform.get());
+  RenderCore renderer(platform.get());
   renderer.setState(STATE_SYNCHRO_VBL, 69);  // no vertical sync: measure the drawing
   if (!renderer.setVideoMode(800, 600, 2)) {
     state.SkipWithError("no 800 x 600 window");
@@ -113,8 +113,8 @@ void BM_DiceTableFrame800x600(benchmark::State &state) {
   for (MeshGeometry &d : dice)
     makeDie(d);
   dieMesh.buildFromModel(dice[0], 8 + 4);
-  renderer.setPointLight(0, -3, 8, -2, 1, 1, 1, 0, 100);
-  renderer.setPointLight(1, 4, 7, 3, 0.6f, 0.6f, 0.6f, 0, 100);
+  renderer.setPointLight(0, Vector3(-3, 8, -2), Colour(1, 1, 1), 0, 100);
+  renderer.setPointLight(1, Vector3(4, 7, 3), Colour(0.6f, 0.6f, 0.6f), 0, 100);
   renderer.enableLight(0);
   renderer.enableLight(1);
   renderer.setAmbient(0.3f, 0.3f, 0.3f);

@@ -1,11 +1,11 @@
-// Renderer::setState and a 2D batch of 512 triangles per frame, through the
+// RenderCore::setState and a 2D batch of 512 triangles per frame, through the
 // OpenGL backend (needs an X display) and through the recording backend
 // with and without its log. The recording backend without its log is the
 // engine's own overhead.
 #define GL_GLEXT_PROTOTYPES 1
 #include "render/gfx/gl/gfx_gl_platform.h"
 #include "render/gfx/recording/gfx_recording.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -24,7 +24,7 @@ const int stateMixCount = sizeof stateMix / sizeof stateMix[0];
 
 struct Backend {
   std::unique_ptr<GfxPlatform> platform;
-  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<RenderCore> renderer;
   bool gl = false;
 };
 
@@ -42,7 +42,7 @@ bool openBackend(benchmark::State &state, int kind, Backend *b) {
     rec->logging = kind == 1;
     b->platform.reset(rec);
   }
-  b->renderer.reset(new Renderer(b->platform.get()));
+  b->renderer.reset(new RenderCore(b->platform.get()));
   if (b->renderer->setVideoMode(640, 480, 2) != 1) {
     state.SkipWithError("no video mode");
     return false;
@@ -90,14 +90,14 @@ void BM_Batch2D512(benchmark::State &state) {
   Backend b;
   if (!openBackend(state, static_cast<int>(state.range(0)), &b))
     return;
-  Renderer &r = *b.renderer;
+  RenderCore &r = *b.renderer;
   r.setState(STATE_BATCH_2D, 1);
   for (auto _ : state) {
     r.beginFrame();
     r.setState(STATE_TEXTURE, 0);
     for (int q = 0; q < 256; q++) {
       float x = static_cast<float>((q % 16) * 40), y = static_cast<float>((q / 16) * 30);
-      r.drawQuad2D(x, y, 38, 28, 0, 0, 1, 1, 1, 0.5f, 0.25f, 1);
+      r.drawQuad2D(ScreenRect(x, y, 38, 28), UvRect(0, 0, 1, 1), Colour(1, 0.5f, 0.25f, 1));
     }
     r.endFrame();
     if (b.gl)

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "render/gfx/gl/gfx_gl_platform.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 #include "scene/menu_scene.h"
 #include "scene/menu_script.h"
 
@@ -89,7 +89,7 @@ void BM_MainMenuFrame(benchmark::State &state) {
     return;
   }
   std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(false);
-  Renderer *renderer = new Renderer(platform.get());
+  RenderCore *renderer = new RenderCore(platform.get());
   if (renderer->setVideoMode(800, 600, 2) != 1) {
     state.SkipWithError("no video mode");
     delete renderer;

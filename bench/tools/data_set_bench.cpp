@@ -14,7 +14,7 @@
 #ifdef QUORVEL_BENCH_SCENE_MODEL
 #include "render/gfx/recording/gfx_recording.h"
 #include "render/model/scene_model.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 #endif
 
 namespace {
@@ -69,7 +69,7 @@ BENCHMARK(BM_LoadEveryModel)->Unit(benchmark::kMillisecond);
 // with the recording backend.
 void BM_LoadSceneModels(benchmark::State &state) {
   GfxRecording rec;
-  Renderer renderer(&rec);
+  RenderCore renderer(&rec);
   renderer.setVideoMode(800, 600, 1);
   std::string dir = generatedDataDir() + "/";
   for (auto _ : state)

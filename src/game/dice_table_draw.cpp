@@ -10,9 +10,9 @@
 static const float LIGHT_X = 300.0f, LIGHT_Y = 1000.0f, LIGHT_RANGE = 1000000.0f;
 
 void GameRuntime::setTableLights() {
-  renderer.setPointLight(0, LIGHT_X, LIGHT_Y, 0, 1, 1, 1, 0, LIGHT_RANGE);
+  renderer.setPointLight(0, Vector3(LIGHT_X, LIGHT_Y, 0), Colour(1, 1, 1), 0, LIGHT_RANGE);
   renderer.enableLight(0);
-  renderer.setPointLight(1, -LIGHT_X, LIGHT_Y, 0, 1, 1, 1, 0, LIGHT_RANGE);
+  renderer.setPointLight(1, Vector3(-LIGHT_X, LIGHT_Y, 0), Colour(1, 1, 1), 0, LIGHT_RANGE);
   renderer.enableLight(1);
 }
 
@@ -137,8 +137,9 @@ void GameRuntime::drawTray(GameApp &g) {
   for (int i = 0; i < count; ++i) {
     int face = g.diceFaces[slots[i].die];
     renderer.bindTexture(face >= 1 && face <= 6 ? g.faceImages[face] : -1);
-    renderer.drawQuad2D(static_cast<float>(slots[i].x), static_cast<float>(slots[i].y), TRAY_DIE_SIZE,
-                        TRAY_DIE_SIZE, 0, 0, 1, 1, 1, 1, 1, 1);
+    renderer.drawQuad2D(ScreenRect(static_cast<float>(slots[i].x), static_cast<float>(slots[i].y), TRAY_DIE_SIZE,
+                                   TRAY_DIE_SIZE),
+                        UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
   }
   renderer.setState(STATE_BLEND, 0);
   renderer.setState(STATE_CULL, 4);

@@ -77,7 +77,7 @@ void GameRuntime::setVideoMode(int width, int height) {
 }
 
 bool GameRuntime::screenSize(int &width, int &height) {
-  if (renderer.window == nullptr) return false;
+  if (!renderer.hasWindow()) return false;
   width = renderer.screenWidth;
   height = renderer.screenHeight;
   return true;
@@ -214,9 +214,9 @@ void GameRuntime::drawRulesShade() {
   renderer.setState(STATE_ZBUFFER, 0);
   renderer.setState(STATE_TEXTURE, 0);
   renderer.setState(STATE_BLEND, 1);
-  renderer.drawQuad2D(static_cast<float>(RULES_TEXT_X - RULES_SHADE_PAD), static_cast<float>(top),
-                      static_cast<float>(rulesWidth + 2 * RULES_SHADE_PAD), static_cast<float>(bottom - top), 0, 0, 0,
-                      0, 0, 0, 0, RULES_SHADE_ALPHA);
+  renderer.drawQuad2D(ScreenRect(static_cast<float>(RULES_TEXT_X - RULES_SHADE_PAD), static_cast<float>(top),
+                                 static_cast<float>(rulesWidth + 2 * RULES_SHADE_PAD), static_cast<float>(bottom - top)),
+                      UvRect(0, 0, 0, 0), Colour(0, 0, 0, RULES_SHADE_ALPHA));
   renderer.setState(STATE_BLEND, 0);
 }
 
@@ -267,14 +267,14 @@ void GameRuntime::drawCursor(GameApp &g) {
   renderer.setState(STATE_BLEND, 1);
   renderer.setState(STATE_ZBUFFER, 0);
   renderer.bindTexture(g.cursorTexture);
-  renderer.drawQuad2D(static_cast<float>(g.mouseX), static_cast<float>(g.mouseY), CURSOR_SIZE,
-                      CURSOR_SIZE, 0, 0, 1, 1, 1, 1, 1, 1);
+  renderer.drawQuad2D(ScreenRect(static_cast<float>(g.mouseX), static_cast<float>(g.mouseY), CURSOR_SIZE, CURSOR_SIZE),
+                      UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
   renderer.setState(STATE_BLEND, 0);
   renderer.setState(STATE_ZBUFFER, 1);
 }
 
 void GameRuntime::drawFrame(GameApp &g) {
-  if (renderer.device == nullptr) return;
+  if (!renderer.hasDevice()) return;
   renderer.beginFrame();
   renderer.clear();
   renderer.nearPlane = 0.01f;

@@ -70,7 +70,8 @@ private:
   void drawDiceTable(GameApp &game);
 
   GameApp &game;
-  Renderer renderer;
+  std::unique_ptr<Renderer> ownedRenderer = createRenderer();
+  Renderer &renderer = *ownedRenderer;
   std::unique_ptr<PhysicsWorld> world;
   PhysicsDiceWorld diceWorld;
   DiceThrow dice;

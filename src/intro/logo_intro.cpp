@@ -77,7 +77,7 @@ bool LogoIntro::init() {
   stars.place(&random);
   for (int m = 0; m < 3; m++) {
     parts[m] = tube->extractMaterial(m);
-    partMeshes[m].renderer = renderer;
+    partMeshes[m].setRenderer(renderer);
     ok = partMeshes[m].buildFromModel(parts[m], kPartFlags) && ok;
     ok = partMeshes[m].loadShader(kLogoTubeScript) == nullptr && ok;
   }
@@ -86,7 +86,7 @@ bool LogoIntro::init() {
   renderer->setState(STATE_TEXTURE_OPTIONS, 16);
   for (int t = 0; t < LOGO_TEXTURE_COUNT; t++)
     textures[t] = loadLogoTexture(renderer, kLogoTexturePaths[t]);
-  shaftMesh.renderer = renderer;
+  shaftMesh.setRenderer(renderer);
   ok = shaftMesh.buildShadowEdges(*tube, kPartFlags) && ok;
   ok = shaftMesh.loadShader(kLogoShaftScript) == nullptr && ok;
   bolts = LightningBolts();
@@ -152,9 +152,9 @@ void LogoIntro::draw(float h) {
   if (animation.fading()) {
     renderer->setState(STATE_TEXTURE, 0);
     renderer->setState(STATE_BLEND, kBlendAlpha);
-    renderer->drawQuad2D(0.0f, 0.0f, static_cast<float>(renderer->screenWidth),
-                         static_cast<float>(renderer->screenHeight), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                         1.0f - animation.fade / 256.0f);
+    renderer->drawQuad2D(ScreenRect(0.0f, 0.0f, static_cast<float>(renderer->screenWidth),
+                                    static_cast<float>(renderer->screenHeight)),
+                         UvRect(0.0f, 0.0f, 0.0f, 0.0f), Colour(0.0f, 0.0f, 0.0f, 1.0f - animation.fade / 256.0f));
   }
   renderer->setState(STATE_ZBUFFER, 1);
   renderer->endFrame();

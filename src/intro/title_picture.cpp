@@ -138,8 +138,9 @@ int TitlePicture::frame(TitlePictureState *state) {
   for (int c = 0; c < columns; c++) {
     for (int r = 0; r < rows; r++) {
       renderer->bindTexture(textureBase + TITLE_TILE_ROW_STRIDE * r + c);
-      renderer->drawQuad2D(static_cast<float>(TITLE_TILE_SIZE * c), static_cast<float>(TITLE_TILE_SIZE * r),
-                           TITLE_TILE_SIZE, TITLE_TILE_SIZE, 0.0f, 0.0f, 1.0f, 1.0f, alpha, alpha, alpha, alpha);
+      renderer->drawQuad2D(ScreenRect(static_cast<float>(TITLE_TILE_SIZE * c), static_cast<float>(TITLE_TILE_SIZE * r),
+                                      TITLE_TILE_SIZE, TITLE_TILE_SIZE),
+                           UvRect(0.0f, 0.0f, 1.0f, 1.0f), Colour(alpha, alpha, alpha, alpha));
     }
   }
   renderer->setState(STATE_BLEND, 0);

@@ -1,59 +1,17 @@
-// Construction, release and the small shared pieces of the renderer.
-#include "render/renderer.h"
+// The renderer put together: the core with the layers above it (textures,
+// meshes and their effects) listening to its device notice, and the
+// renderer's texture operations, which the texture layer carries out.
+#include "render/core/render_core.h"
 
+#include "render/mesh/mesh_device_events.h"
 #include "render/mesh/mesh_registry.h"
 #include "render/mesh/render_mesh.h"
 #include "render/texture/texture_manager.h"
+#include "render/texture/texture_renderer.h"
 
-#include <cstring>
-
-Renderer *globalRenderer = nullptr;
-GfxDevice *globalDevice = nullptr;
-unsigned char deviceCapsMultiTexture = 0;
-unsigned char deviceCapsDot3 = 0;
-unsigned char deviceCapsPixelShader14 = 0;
-unsigned char hardwareVertexProcessing = 0;
-
-uint32_t packColor(float r, float g, float b, float a) {
-  auto channel = [](float f) -> uint32_t {
-    float v = f * 255.0f;
-    // NaN fails both comparisons and ends as 0.
-    if (!(v > 0.0f))
-      return 0;
-    if (v > 255.0f)
-      return 255;
-    return static_cast<uint32_t>(v);
-  };
-  return channel(a) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
-}
-
-void chooseScreenMode(const GfxDisplayMode *modes, int count, GfxModeListKind kind,
-                      int width, int height, int *outWidth, int *outHeight) {
-  *outWidth = width;
-  *outHeight = height;
-  if (kind != GFX_MODES_LIST)
-    return;
-  unsigned bestW = 0, bestH = 0;
-  bool exact = false;
-  for (int i = 0; i < count; i++) {
-    unsigned w = static_cast<unsigned>(modes[i].width);
-    unsigned h = static_cast<unsigned>(modes[i].height);
-    if (w == static_cast<unsigned>(width) && h == static_cast<unsigned>(height))
-      exact = true;
-    if ((w > bestW || h > bestH) && w <= static_cast<unsigned>(width)) {
-      bestW = w;
-      bestH = h;
-    }
-  }
-  // No listed size fits: keep the request rather than a 0 x 0 screen, which
-  // the projection and unproject would divide by.
-  if (exact || bestW == 0 || bestH == 0)
-    return;
-  *outWidth = static_cast<int>(bestW);
-  *outHeight = static_cast<int>(bestH);
-}
-
-Renderer::Renderer(GfxPlatform *platform_) : platform(platform_) {
+// The listeners in the order the device's release needs them: the
+// built-in effects, the built-in meshes, every other mesh, the textures.
+RenderCore::RenderCore(GfxPlatform *platform_) : platform(platform_) {
   setDefaultOptions();
   textureManager = new TextureManager(this);
   secondTextureManager = new TextureManager(this);
@@ -61,11 +19,15 @@ Renderer::Renderer(GfxPlatform *platform_) : platform(platform_) {
     builtinMeshes[i] = new RenderMesh;
     builtinMeshes[i]->renderer = this;
   }
+  notice.add(engineEffectsDeviceEvent);
+  notice.add(builtinMeshesDeviceEvent);
+  notice.add(MeshRegistry::deviceEvent);
+  notice.add(textureDeviceEvent);
 }
 
 // The managers go with the renderer; a record still holding a texture (no
 // releaseAll was run) gives it back to the device here.
-Renderer::~Renderer() {
+RenderCore::~RenderCore() {
   delete textureManager;
   delete secondTextureManager;
   textureManager = secondTextureManager = nullptr;
@@ -77,102 +39,33 @@ Renderer::~Renderer() {
   }
 }
 
-void Renderer::renderState(GfxRenderState state, uint32_t value) {
-  if (device)
-    device->setRenderState(state, value);
+int RenderCore::makeTexture(int size, const uint8_t *pixels, int sourceSize, int flags) {
+  return textureMake(*this, size, pixels, sourceSize, sourceSize, flags);
 }
 
-void Renderer::stageState(int stage, GfxTextureStageState state, uint32_t value) {
-  if (device)
-    device->setTextureStageState(stage, state, value);
+int RenderCore::makeTexture(int size, const uint8_t *pixels, int sourceWidth, int sourceHeight,
+                            int flags) {
+  return textureMake(*this, size, pixels, sourceWidth, sourceHeight, flags);
 }
 
-void Renderer::createBuiltinResources() {
-  if (!renderTargetSizesDerived) {
-    renderTargetSize[0] = baseRenderTargetSize / 2;
-    for (int i = 1; i < RENDER_TARGET_SLOTS; i++)
-      renderTargetSize[i] = baseRenderTargetSize;
-    renderTargetSizesDerived = 1;
-  }
-  int maxWidth = getOption("Texture : max width");
-  for (int &size : renderTargetSize)
-    if (size > maxWidth)
-      size = maxWidth;
-  setDefaultOptions();
-
-  for (int i = 0; i < BUILTIN_MESH_COUNT; i++) {
-    RenderMesh *mesh = builtinMeshes[i];
-    mesh->device = device;
-    mesh->renderer = this;
-    mesh->flags = BUILTIN_MESH_FLAGS[i];
-    mesh->create(BUILTIN_MESH_SIZE, BUILTIN_MESH_SIZE);
-  }
-  defaultMesh = builtinMeshes[BUILTIN_DEFAULT_MESH];
-
-  // The blank texture stands in for every texture of a render-target pass.
-  const GfxFormat order[] = {GFX_FMT_R5G6B5, GFX_FMT_X1R5G5B5, GFX_FMT_A4R4G4B4};
-  for (GfxFormat f : order)
-    if (device->createTexture(16, 16, 1, GFX_USAGE_NONE, f, GFX_POOL_MANAGED, &blankTexture) ==
-        GFX_OK)
-      break;
-  GfxLockedRect rect;
-  if (blankTexture && blankTexture->lockRect(0, &rect) == GFX_OK) {
-    for (int row = 0; row < 16; row++)
-      std::memset(static_cast<char *>(rect.bits) + row * rect.pitch, 0, 32);
-    blankTexture->unlockRect(0);
-  }
+int RenderCore::replaceTexture(int id, int size, const uint8_t *pixels, int sourceSize, int flags) {
+  return textureReplace(*this, id, size, pixels, sourceSize, sourceSize, flags);
 }
 
-void Renderer::releaseBuiltinResources() {
-  for (RenderMesh *mesh : builtinMeshes)
-    mesh->destroy();
-  if (blankTexture)
-    blankTexture->release();
-  blankTexture = nullptr;
+int RenderCore::replaceTexture(int id, int size, const uint8_t *pixels, int sourceWidth,
+                               int sourceHeight, int flags) {
+  return textureReplace(*this, id, size, pixels, sourceWidth, sourceHeight, flags);
 }
 
-void Renderer::releaseAll() {
-  // A second release, or one before any device, has nothing to free.
-  if (!device && !system)
-    return;
-  releaseEngineEffects();
-  releaseBuiltinResources();
-  // Every mesh still listed lets go of this device's buffers now; its
-  // owner may destroy it later without reaching a released device.
-  MeshRegistry::detachDevice(device);
-  releaseTextures();
-  if (backBuffer)
-    backBuffer->release();
-  backBuffer = nullptr;
-  if (currentTarget != TARGET_BACK_BUFFER)
-    restoreBackBufferTarget();
-  releaseRenderTargets();
-  if (triangleBuffer)
-    triangleBuffer->release();
-  if (colorBuffer)
-    colorBuffer->release();
-  triangleBuffer = colorBuffer = nullptr;
-  if (device) {
-    if (globalDevice == device)
-      globalDevice = nullptr;
-    device->release();
-  }
-  device = nullptr;
-  if (system)
-    system->release();
-  system = nullptr;
-  adapter = -1;
-}
+void RenderCore::freeTexture(int id) { textureFree(*this, id); }
 
-// Every texture of the managers is a device object and must go before the
-// device does: clearTextures empties the main manager, but a name filter
-// would keep the records of other names, and nothing else clears the second
-// manager, so both are then emptied outright.
-void Renderer::releaseTextures() {
-  clearTextures();
-  textureManager->freeAll();
-  secondTextureManager->freeAll();
-}
+void RenderCore::clearTextures() { textureClear(*this); }
+
+TextureMaterial *RenderCore::textureMaterial(int id) { return textureMaterialOf(*this, id); }
+
+void RenderCore::bindTexture(int id) { textureBind(*this, 0, id); }
+
+void RenderCore::bindTextureStage1(int id) { textureBind(*this, 1, id); }
 
 void TextureMaterial::setAmbient(TextureMaterial *m, float r, float g, float b, float a) {
   if (!m)

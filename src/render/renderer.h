@@ -1,19 +1,19 @@
-// The rendering engine's one object: the window and the device, the named
-// engine options, the render-state switch, transforms, lights and the 2D
-// overlay batch. Everything the device needs again after a reset (present
-// parameters, light slots, render-target textures) is kept here.
+// The renderer as the game, the menu scene and the intro see it: the frame
+// cycle, render states, transforms and lights, 2D quads, textures and the
+// drawing of the current mesh, with the screen size and the projection's
+// lens. Everything else the engine keeps (the device, the options, the
+// state caches, the texture managers) is private to src/render, in
+// render/core/render_core.h.
 #ifndef QUORVEL_RENDER_RENDERER_H
 #define QUORVEL_RENDER_RENDERER_H
 
-#include "math/indexed_list.h"
 #include "math/matrix4.h"
 #include "math/vector.h"
-#include "render/gfx/gfx_layer.h"
 #include "render/material.h"
 
 #include <cstdint>
+#include <memory>
 
-class TextureManager;
 class RenderMesh;
 class MeshGeometry;
 struct MeshFace;
@@ -53,303 +53,117 @@ enum RenderStateCode {
   STATE_STENCIL_REPLACE_AT_END = 30,
 };
 
-// One named engine option.
-struct RendererOption {
-  char name[64] = {0};
-  int key = 0;    // sum of the name's bytes, as unsigned: speeds up the search
-  int value = 0;
-  int reserved = 0;
-  unsigned char named = 0;
+// A rectangle of screen pixels: its top-left corner and its size.
+struct ScreenRect {
+  explicit ScreenRect(float x_, float y_, float width_, float height_)
+      : x(x_), y(y_), width(width_), height(height_) {}
+  float x, y, width, height;
 };
 
-// The value of Renderer::getOption for an option that does not exist.
-const int OPTION_ABSENT = -666;
-// Number of options Renderer::setDefaultOptions sets.
-const int DEFAULT_OPTION_COUNT = 27;
-
-// One of the 1024 light slots; the index is the device light index.
-struct LightSlot {
-  Vector3 position;        // position, or unit direction of a directional light
-  float diffuse[3] = {0, 0, 0};  // of a point light
-  float attenuation = 0.0f;      // linear; 0 for a directional light
-  float range = 0.0f;
-  unsigned char directional = 0;
-  int enabled = 0;
-  float color[3] = {0, 0, 0};    // given to either setter; used when re-applied
-  float ones[5] = {0, 0, 0, 0, 0};
-  float vecVar = 0.0f;           // read by the group drawing
+// The texture coordinates at the left, top, right and bottom edges of a
+// quad.
+struct UvRect {
+  explicit UvRect(float left_, float top_, float right_, float bottom_)
+      : left(left_), top(top_), right(right_), bottom(bottom_) {}
+  float left, top, right, bottom;
 };
 
-const int LIGHT_SLOT_COUNT = 1024;
-
-// The 28-byte vertex of the 2D quads: screen pixels, depth, 1/w, ARGB, uv.
-struct Vertex2D {
-  float x, y, z, rhw;
-  uint32_t color;
-  float u, v;
+// A colour of float channels 0..1, opaque unless an alpha is given.
+struct Colour {
+  explicit Colour(float r_, float g_, float b_, float a_ = 1.0f) : r(r_), g(g_), b(b_), a(a_) {}
+  float r, g, b, a;
 };
-const uint32_t FVF_VERTEX2D = GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE | GFX_FVF_TEX1;
-const int BATCH_2D_TRIANGLES = 512;
-
-// The target value of the back buffer in Renderer::currentTarget.
-const int TARGET_BACK_BUFFER = 13;
-const int RENDER_TARGET_SLOTS = 8;
-// The bound-texture cache value meaning nothing bound.
-const int TEXTURE_NONE_BOUND = -555;
-
-struct RenderTargetSlot {
-  GfxTexture *texture = nullptr;
-  GfxSurface *surface = nullptr;  // level 0 of the texture
-  GfxSurface *depth = nullptr;
-  GfxViewport viewport;
-};
-
-// Packs float channels 0..1 as ARGB: each channel times 255, limited to
-// 0..255, truncated.
-uint32_t packColor(float r, float g, float b, float a);
-
-// The full-screen mode choice shared by the window and the device lists:
-// the requested size when it is listed, else the largest listed size whose
-// width does not exceed the request, else (when none fits, the list is
-// empty or every size is allowed) the requested size.
-void chooseScreenMode(const GfxDisplayMode *modes, int count, GfxModeListKind kind,
-                      int width, int height, int *outWidth, int *outHeight);
-
-// The engine's built-in effects, made the first time a draw needs them and
-// kept until Renderer::releaseAll.
-struct EngineEffects {
-  GfxEffect *env[2] = {};      // E1, E2: environment mapping
-  unsigned char envMade = 0;   // the pair exists
-  GfxEffect *multi[4] = {};    // M1..M4: two textures
-  GfxEffect *shadow[10] = {};  // S1..S10: stencil shadow volumes
-  GfxEffect *bump[3] = {};     // B1, B2, B3: bump and light maps of the group drawing
-};
-
-// The bump effects in EngineEffects::bump.
-enum BumpEffect { BUMP_B1 = 0, BUMP_B2 = 1, BUMP_B3 = 2 };
-
-// The four built-in meshes, in their order of creation.
-enum BuiltinMesh {
-  BUILTIN_SHADOW_MESH = 0,   // flags 131: the planar shadows
-  BUILTIN_DEFAULT_MESH = 1,  // flags 135: Renderer::defaultMesh
-  BUILTIN_COLOR_MESH = 2,    // flags 3
-  BUILTIN_THREE_UV_MESH = 3, // flags 1671
-  BUILTIN_MESH_COUNT = 4
-};
-const int BUILTIN_MESH_FLAGS[BUILTIN_MESH_COUNT] = {131, 135, 3, 1671};
-const int BUILTIN_MESH_SIZE = 20000;  // vertices and indices of each
 
 class Renderer {
 public:
-  // The platform is the window system and graphics interface the renderer
-  // drives; it must outlive the renderer.
-  explicit Renderer(GfxPlatform *platform);
-  Renderer();  // on the OpenGL platform
-  ~Renderer();
-  Renderer(const Renderer &) = delete;
-  Renderer &operator=(const Renderer &) = delete;
-
-  // ---- options and their defaults
-  RendererOption *findOption(const char *name);
-  void addOption(const char *name);
-  int getOption(const char *name);
-  int &optionRef(const char *name);
-  void setOption(const char *name, int value) { optionRef(name) = value; }
-  void setDefaultOptions();
+  virtual ~Renderer() = default;
 
   // ---- device, video mode and frame
-  int setVideoMode(int width, int height, int depthCode);
-  void setupViewportMatrix();
-  void clear();
-  bool beginFrame();
-  void endFrame();
-  void present();
-  void releaseAll();
+  // 1 when the window and the device are open in the mode (depthCode 1:
+  // 16-bit, 2: 32-bit), 0 when they could not be.
+  virtual int setVideoMode(int width, int height, int depthCode) = 0;
+  virtual bool hasWindow() const = 0;
+  virtual bool hasDevice() const = 0;
+  virtual void setupViewportMatrix() = 0;
+  virtual void clear() = 0;
+  // False when the device is lost: nothing is to be drawn this frame.
+  virtual bool beginFrame() = 0;
+  virtual void endFrame() = 0;
+  virtual void present() = 0;
+  // Every device object goes, then the device and the window system.
+  virtual void releaseAll() = 0;
 
-  // ---- render states
-  void setState(int code, int value);
+  // ---- render states (RenderStateCode)
+  virtual void setState(int code, int value) = 0;
 
-  // ---- transforms, lights, projection, 2D
-  void setWorldMatrix(const Matrix4 &m);
-  void setViewMatrix(const Matrix4 &m);
-  void setProjectionMatrix(const Matrix4 &m);
-  void setPerspective();
-  void unproject(Vector3 *out, float x, float y);
+  // ---- transforms, lights, projection
+  virtual void setWorldMatrix(const Matrix4 &m) = 0;
+  virtual void setViewMatrix(const Matrix4 &m) = 0;
+  virtual void setProjectionMatrix(const Matrix4 &m) = 0;
+  // The projection of focalLength, nearPlane and farPlane on the screen.
+  virtual void setPerspective() = 0;
+  virtual void unproject(Vector3 *out, float x, float y) = 0;
   // The world points at the near and the far depth of the ray through
   // pixel (x, y) of the picture drawn with the device's current view,
   // projection and viewport: what a click there points at. False (the
   // points untouched) when the transforms cannot be inverted.
-  bool screenRay(float x, float y, Vector3 *nearPoint, Vector3 *farPoint);
-  void setAmbient(float r, float g, float b);
-  void setPointLight(int slot, float x, float y, float z, float r, float g, float b,
-                     float attenuation, float range);
-  void setDirectionalLight(int slot, float dx, float dy, float dz, float r, float g, float b);
-  void enableLight(int slot);
-  void disableLight(int slot);
-  void drawQuad2D(float x, float y, float w, float h, float uLeft, float vTop, float uRight,
-                  float vBottom, float r, float g, float b, float a);
-  void drawQuad2DRgb(float x, float y, float w, float h, float uLeft, float vTop, float uRight,
-                     float vBottom, float r, float g, float b);
-  void flush2D();
+  virtual bool screenRay(float x, float y, Vector3 *nearPoint, Vector3 *farPoint) = 0;
+  virtual void setAmbient(float r, float g, float b) = 0;
+  // A point light of linear attenuation (0: none) reaching range; a
+  // directional light shining along the direction, which need not be unit.
+  virtual void setPointLight(int slot, const Vector3 &position, const Colour &colour,
+                             float attenuation, float range) = 0;
+  virtual void setDirectionalLight(int slot, const Vector3 &direction, const Colour &colour) = 0;
+  virtual void enableLight(int slot) = 0;
+  virtual void disableLight(int slot) = 0;
 
-  // ---- textures (texture_renderer.cpp), all on the main texture manager
-  int makeTexture(int size, const uint8_t *pixels, int sourceSize, int flags);
-  int makeTexture(int size, const uint8_t *pixels, int sourceWidth, int sourceHeight, int flags);
-  int replaceTexture(int id, int size, const uint8_t *pixels, int sourceSize, int flags);
-  int replaceTexture(int id, int size, const uint8_t *pixels, int sourceWidth, int sourceHeight, int flags);
-  void freeTexture(int id);
-  void clearTextures();
-  TextureMaterial *textureMaterial(int id);
-  void bindTexture(int id);
-  void bindTextureStage1(int id);
+  // ---- 2D: a textured, coloured quad of screen pixels, queued in the 2D
+  // batch while it is on, else drawn at once
+  virtual void drawQuad2D(const ScreenRect &rect, const UvRect &uv, const Colour &colour) = 0;
 
-  // ---- mesh drawing (mesh/mesh_draw.cpp, mesh/planar_shadow.cpp)
+  // ---- textures: ids of the renderer's texture table; -1..-8 bind the
+  // render-target textures
+  // A texture of side size made from a square source of sourceSize
+  // pixels: in the lowest free id, or in the given one.
+  virtual int makeTexture(int size, const uint8_t *pixels, int sourceSize, int flags) = 0;
+  virtual int replaceTexture(int id, int size, const uint8_t *pixels, int sourceSize,
+                             int flags) = 0;
+  virtual void freeTexture(int id) = 0;
+  virtual TextureMaterial *textureMaterial(int id) = 0;
+  virtual void bindTexture(int id) = 0;
+
+  // ---- meshes
   // Draws currentMesh with the current world transform, textures and
-  // states: fixed function, the mesh's own effect, or a built-in effect.
-  void drawCurrentMesh();
-  // Among the enabled light slots 0..63, the one nearest to the point (the
-  // lower slot on a tie); -1 when none is enabled.
-  int nearestLight(float x, float y, float z);
-  int nearestLightExcept(int excluded, float x, float y, float z);
+  // states.
+  virtual void drawCurrentMesh() = 0;
   // The faces of the geometry turned away from the point light of the
   // slot, projected onto the plane a x + b y + c z + d = 0 and drawn in
   // translucent black.
-  void drawPlanarShadow(int lightSlot, MeshGeometry *geometry, float a, float b, float c,
-                        float d);
+  virtual void drawPlanarShadow(int lightSlot, MeshGeometry *geometry, float a, float b, float c,
+                                float d) = 0;
   // One triangle of a face: local positions, the face's colour, uv0.
-  void drawTriangle(const MeshFace &face);
-  // Picks the techniques of the bump effects that exist from the options
-  // "Render Target", "Bump : fast draw", "Bump : enhanced value" and
-  // "Bump : animated", and the current bump effects; false when a
-  // technique the options name cannot run on the device.
-  bool chooseBumpTechnique();
-  // Its first step alone, for B1 and B2 (layout 7's group drawing runs only
-  // this): their technique and the current bump effect.
-  bool chooseLightMapTechnique();
-  // Releases every built-in effect (at releaseAll), and tells them about a
-  // device loss and reset.
-  void releaseEngineEffects();
-  void engineEffectsLost();
-  void engineEffectsReset();
+  virtual void drawTriangle(const MeshFace &face) = 0;
 
-  // ---- fields, in the order the engine's parts name them
-  IndexedList<RendererOption> options;
-  int currentTarget = TARGET_BACK_BUFFER;
-  int textureOffset1 = 1;
-  unsigned char stencilEnabled = 0;
-  int renderTargetCount = 0;
-  unsigned char lightUsed[LIGHT_SLOT_COUNT] = {};
-  int textureOffset2 = 0;
-  int textureOffset3 = 0;
-  int drawCount1 = 0, drawCount2 = 0;
-  int renderTargetSize[RENDER_TARGET_SLOTS] = {128, 256, 256, 256, 256, 256, 256, 256};
-  unsigned char renderTargetSizesDerived = 0;
-  // Both made by the constructor and deleted by the destructor.
-  TextureManager *textureManager = nullptr;        // every TextureId 0..1023
-  TextureManager *secondTextureManager = nullptr;  // walked by endFrame too
-
-  Vertex2D *batch2D = nullptr;  // 512 triangles when it exists
-  int batch2DCount = 0;         // triangles queued
-
-  int adapter = -1;      // -1: no system object yet
-  int colorDepth = 1;    // 1: 16-bit, 2: 32-bit
-  GfxFormat backBufferFormat = GFX_FMT_UNKNOWN;
-  GfxFormat renderTargetFormat = GFX_FMT_UNKNOWN;
-  GfxFormat renderTargetDepthFormat = GFX_FMT_UNKNOWN;
-  GfxFormat colorFormat16 = GFX_FMT_UNKNOWN, depthFormat16 = GFX_FMT_UNKNOWN;
-  GfxFormat colorFormat32 = GFX_FMT_UNKNOWN, depthFormat32 = GFX_FMT_UNKNOWN;
-  GfxTexture *blankTexture = nullptr;
-  GfxSystem *system = nullptr;
-  GfxDevice *device = nullptr;
-  GfxSurface *backBuffer = nullptr;
-  GfxSurface *savedColorSurface = nullptr;  // while a render-target texture is the target
-  GfxSurface *savedDepthSurface = nullptr;
-  RenderTargetSlot renderTargets[RENDER_TARGET_SLOTS];
-  GfxPresentParams presentParams;
-  GfxViewport viewport;
-  GfxViewport savedViewport;
-  int stageColorOp[2] = {GFX_TOP_MODULATE, GFX_TOP_MODULATE};  // remembered stage operations
-  unsigned char specularSwitch = 1;
-
-  void *window = nullptr;
+  // ---- what the caller sets and reads directly
   int screenWidth = 1024, screenHeight = 768;
   float pixelAspect = 1.0f;
   float focalLength = 768.0f;
   float nearPlane = 0.1f;
   float farPlane = 3000.0f;
-  int baseRenderTargetSize = 256;
-
-  GfxVertexBuffer *triangleBuffer = nullptr;  // 4 vertices of XYZ|DIFFUSE|TEX1
-  GfxVertexBuffer *colorBuffer = nullptr;     // 4 vertices of XYZ|DIFFUSE
-  unsigned char renderTargetsOn = 0;
-
-  LightSlot lights[LIGHT_SLOT_COUNT];
-
+  unsigned char stencilEnabled = 0;  // ask for a stencil buffer at the next mode
   RenderMesh *currentMesh = nullptr;
-  RenderMesh *defaultMesh = nullptr;
-  // Made by the constructor, created at the first device creation.
-  RenderMesh *builtinMeshes[BUILTIN_MESH_COUNT] = {};
-  // While set, every mesh is drawn with this mesh's effect.
-  RenderMesh *effectOverrideMesh = nullptr;
-  EngineEffects engineEffects;
-  // Chosen by chooseBumpTechnique: B1 or B2 for layout 7, B3 for layout 9.
-  GfxEffect *currentBumpEffect = nullptr;
-  GfxEffect *secondBumpEffect = nullptr;
 
-  int boundTexture[2] = {TEXTURE_NONE_BOUND, TEXTURE_NONE_BOUND};  // stages 0 and 1
-  int boundRenderTarget[2] = {-1, -1};
-
-  Matrix4 viewMatrix, worldMatrix, projectionMatrix;
-  float ambient[3] = {0, 0, 0};
-
-  GfxPlatform *platform;
-
-private:
-  void createBuiltinResources();
-  void releaseBuiltinResources();
-  void releaseTextures();
-  void chooseAdapter(int adapterCount);
-  void chooseDepthFormat(GfxFormat color);
-  void fillPresentParams(GfxFormat color, GfxFormat depth);
-  bool createDevice();
-  // True when render-target textures existed (and were released).
-  bool releaseBeforeReset();
-  bool resetDevice();
-  void createRenderTargets(const GfxFormat *order, bool chooseDepth);
-  void releaseRenderTargets();
-  void reapplyLights();
-  void applyLight(int slot);
-  void setCommonDeviceStates();
-  void restoreBackBufferTarget();
-  void resetMeshesAndEffectsBefore();
-  void resetMeshesAndEffectsAfter();
-
-  // setState pieces.
-  void setZBufferState(int value);
-  void setTextureState(int value);
-  void setStage0Arguments();
-  void setBlendState(int value);
-  void setRenderTargetState(int value);
-  void setRenderTargetPass(int value);
-  void setStencilState(int value);
-  void setStencilTable(int value);
-  void setTextureStage1State(int value);
-  void setBumpState(int value);
-  void setBatch2D(int value);
-  void setLightingState(int value);
-  void setAlphaTestState(int value);
-
-  void renderState(GfxRenderState state, uint32_t value);
-  void stageState(int stage, GfxTextureStageState state, uint32_t value);
-  void queueTriangle2D(const Vertex2D &a, const Vertex2D &b, const Vertex2D &c);
+protected:
+  Renderer() = default;
+  Renderer(const Renderer &) = delete;
+  Renderer &operator=(const Renderer &) = delete;
 };
 
-// The process-wide records beside the renderer (one renderer per process).
-extern Renderer *globalRenderer;
-extern GfxDevice *globalDevice;
-extern unsigned char deviceCapsMultiTexture;
-extern unsigned char deviceCapsDot3;
-extern unsigned char deviceCapsPixelShader14;
-extern unsigned char hardwareVertexProcessing;
+// The renderer of the game, on the OpenGL platform of SDL.
+std::unique_ptr<Renderer> createRenderer();
+
+// A renderer of this process has opened its device: device objects can be
+// made.
+bool renderDeviceReady();
 
 #endif

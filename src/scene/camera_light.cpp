@@ -101,7 +101,7 @@ void Light::render() {
   if (!renderer)
     return;
   renderer->setState(STATE_LIGHTING, 1);
-  renderer->setPointLight(slot, position[0], position[1], position[2], lightColour[0], lightColour[1],
-                          lightColour[2], attenuation, range);
+  renderer->setPointLight(slot, Vector3(position[0], position[1], position[2]),
+                          Colour(lightColour[0], lightColour[1], lightColour[2]), attenuation, range);
   renderer->enableLight(slot);
 }

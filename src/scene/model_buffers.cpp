@@ -25,7 +25,7 @@ public:
 std::unique_ptr<ModelBuffers> buildModelBuffers(MeshGeometry &geometry) {
   // Without a device (a scene built headless) the model is placed and
   // picked but has nothing to draw.
-  if (!globalRenderer || !globalDevice)
+  if (!renderDeviceReady())
     return nullptr;
   std::unique_ptr<RenderMeshBuffers> buffers(new RenderMeshBuffers);
   if (!buffers->mesh.buildFromModel(geometry, MODEL_MESH_FLAGS))

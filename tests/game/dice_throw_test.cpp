@@ -11,7 +11,7 @@
 #include "game/dice_view.h"
 #include "game_fakes.h"
 #include "render/gfx/recording/gfx_recording.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 
 namespace {
 
@@ -341,7 +341,7 @@ public:
 
 private:
   GfxRecording backend;
-  Renderer renderer{&backend};
+  RenderCore renderer{&backend};
 };
 
 TEST_F(DiceThrowTest, PicksTheDieUnderTheCursorOfTheCameraThatDrew) {

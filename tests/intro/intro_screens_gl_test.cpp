@@ -10,7 +10,7 @@
 #include "intro/title_picture.h"
 #include "render/gfx/gl/gfx_gl_platform.h"
 #include "render/image/png_decode.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 #include "render/shots/project_pixel.h"
 #include "render/shots/screenshot.h"
 
@@ -87,7 +87,7 @@ struct Picture {
 class IntroScreens : public ::testing::Test {
 protected:
   std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(false);
-  Renderer *renderer = nullptr;
+  RenderCore *renderer = nullptr;
   std::string cwd;
 
   // The renderer as the game sets it up before the intro, working in the
@@ -99,7 +99,7 @@ protected:
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     cwd = here;
-    renderer = new Renderer(platform.get());
+    renderer = new RenderCore(platform.get());
     renderer->stencilEnabled = 0;
     renderer->setState(STATE_RENDER_TARGETS, 0);
     renderer->setState(STATE_HARDWARE_VP, 0);
@@ -305,7 +305,7 @@ TEST_F(IntroScreens, LogoStartMiddleAndFade) {
 
 // The bolts of a frame drawn as the logo draws them, alone on black, with
 // the view of the logo's frame.
-Picture boltsAlone(Renderer *renderer, LogoIntro &intro, const LightningBolts &bolts) {
+Picture boltsAlone(RenderCore *renderer, LogoIntro &intro, const LightningBolts &bolts) {
   renderer->beginFrame();
   renderer->setState(STATE_ZBUFFER, 1);
   renderer->clear();

@@ -48,7 +48,7 @@ TEST(ChooseScreenMode, Table) {
 class RendererDevice : public RecordingFixture {};
 
 TEST_F(RendererDevice, FirstCreationOrder) {
-  renderer = new Renderer(&rec);
+  renderer = new RenderCore(&rec);
   ASSERT_EQ(renderer->setVideoMode(1000, 700, 1), 1);
   EXPECT_EQ(globalRenderer, renderer);
   EXPECT_EQ(globalDevice, renderer->device);
@@ -110,7 +110,7 @@ TEST_F(RendererDevice, ColourAndDepthFallBacks) {
   for (const DepthCase &k : cases) {
     GfxRecording machine;
     machine.config.refusedFormats.insert(k.refused.begin(), k.refused.end());
-    Renderer r(&machine);
+    RenderCore r(&machine);
     r.stencilEnabled = k.stencil;
     ASSERT_EQ(r.setVideoMode(800, 600, k.depthCode), 1);
     std::string expect = std::string("CreateDevice(0, HAL, 0x22, 800x600, ") + k.colorFormat +
@@ -148,7 +148,7 @@ TEST_F(RendererDevice, PresentIntervalFromSynchroOption) {
 TEST_F(RendererDevice, CapabilitiesThenDefaultsAgain) {
   rec.config.caps.maxTextureWidth = 64;
   rec.config.caps.vertexShaderVersion = gfxShaderVersion(2, 0);
-  renderer = new Renderer(&rec);
+  renderer = new RenderCore(&rec);
   ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
   EXPECT_EQ(hardwareVertexProcessing, 1);
   EXPECT_GE(rec.findCall("CreateDevice(0, HAL, 0x42,"), 0) << joinCalls(rec.calls);
@@ -174,7 +174,7 @@ TEST_F(RendererDevice, HardwareProcessingNeedsTheOptionAndVertexShaders2) {
   for (const auto &k : cases) {
     GfxRecording machine;
     machine.config.caps.vertexShaderVersion = gfxShaderVersion(k.major, k.minor);
-    Renderer r(&machine);
+    RenderCore r(&machine);
     r.setState(STATE_HARDWARE_VP, k.enabling);
     ASSERT_EQ(r.setVideoMode(800, 600, 1), 1);
     EXPECT_EQ(hardwareVertexProcessing, k.hardware) << k.enabling << " " << k.major;
@@ -189,7 +189,7 @@ TEST_F(RendererDevice, VertexShaders11AreSoftwareProcessing) {
   rec.config.caps.vertexShaderVersion = gfxShaderVersion(1, 1);
   rec.config.caps.maxSimultaneousTextures = 1;
   rec.config.caps.pixelShaderVersion = gfxShaderVersion(1, 1);
-  renderer = new Renderer(&rec);
+  renderer = new RenderCore(&rec);
   ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
   EXPECT_EQ(hardwareVertexProcessing, 0);
   EXPECT_EQ(deviceCapsMultiTexture, 0);
@@ -220,7 +220,7 @@ TEST_F(RendererDevice, AdapterChoice) {
     machine.config.adapterCount = 3;
     machine.config.refusedAdapters = k.refusedAdapters;
     machine.config.refusedFormats = k.refusedFormats;
-    Renderer r(&machine);
+    RenderCore r(&machine);
     ASSERT_EQ(r.setVideoMode(800, 600, k.depthCode), 1);
     EXPECT_EQ(r.adapter, k.adapter) << k.depthCode << " " << k.refusedAdapters.size();
     int enumerated = machine.findCall("EnumAdapterModes(0, 3)");
@@ -235,7 +235,7 @@ TEST_F(RendererDevice, AdapterChoice) {
 
 TEST_F(RendererDevice, ReferenceDeviceWhenHardwareFails) {
   rec.config.failCreateDeviceHal = true;
-  renderer = new Renderer(&rec);
+  renderer = new RenderCore(&rec);
   ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
   EXPECT_GE(rec.findCall("CreateDevice(0, REF, 0x20,"), 0) << joinCalls(rec.calls);
 }
@@ -244,21 +244,21 @@ TEST_F(RendererDevice, FailuresReturnZeroAndKeepNothing) {
   {
     GfxRecording machine;
     machine.config.failSetVideoMode = true;
-    Renderer r(&machine);
+    RenderCore r(&machine);
     EXPECT_EQ(r.setVideoMode(800, 600, 1), 0);
     EXPECT_EQ(machine.countCalls("CreateSystem"), 0);
   }
   {
     GfxRecording machine;
     machine.config.failCreateSystem = true;
-    Renderer r(&machine);
+    RenderCore r(&machine);
     EXPECT_EQ(r.setVideoMode(800, 600, 1), 0);
     EXPECT_EQ(r.adapter, -1);
   }
   {
     GfxRecording machine;
     machine.config.failCreateDeviceHal = machine.config.failCreateDeviceRef = true;
-    Renderer r(&machine);
+    RenderCore r(&machine);
     EXPECT_EQ(r.setVideoMode(800, 600, 1), 0);
     EXPECT_EQ(r.adapter, -1);
     EXPECT_EQ(r.system, nullptr);
@@ -276,7 +276,7 @@ TEST_F(RendererDevice, FailuresReturnZeroAndKeepNothing) {
 // and unproject to divide by.
 TEST_F(RendererDevice, TinyOrFreeRequestsKeepTheRequestedSize) {
   rec.config.windowModesKind = GFX_MODES_ANY;
-  renderer = new Renderer(&rec);
+  renderer = new RenderCore(&rec);
   ASSERT_EQ(renderer->setVideoMode(320, 200, 1), 1);
   EXPECT_TRUE(rec.hasCall("SetVideoMode(320, 200, 16) -> ok"));
   EXPECT_EQ(renderer->screenWidth, 320);
@@ -289,7 +289,7 @@ TEST_F(RendererDevice, TinyOrFreeRequestsKeepTheRequestedSize) {
 
 TEST_F(RendererDevice, AdapterModesDecideTheScreenSize) {
   rec.config.adapterModes = {mode(1024, 768), mode(640, 480)};
-  renderer = new Renderer(&rec);
+  renderer = new RenderCore(&rec);
   ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
   EXPECT_TRUE(rec.hasCall("SetVideoMode(800, 600, 16) -> ok"));
   EXPECT_EQ(renderer->screenWidth, 640);
@@ -299,7 +299,7 @@ TEST_F(RendererDevice, AdapterModesDecideTheScreenSize) {
 
 TEST_F(RendererDevice, BlankTextureFallsBackThroughThe16BitFormats) {
   rec.config.refusedFormats = {GFX_FMT_R5G6B5, GFX_FMT_X1R5G5B5};
-  renderer = new Renderer(&rec);
+  renderer = new RenderCore(&rec);
   ASSERT_EQ(renderer->setVideoMode(800, 600, 2), 1);
   ASSERT_NE(renderer->blankTexture, nullptr);
   EXPECT_EQ(renderer->blankTexture->format(), GFX_FMT_A4R4G4B4);
@@ -310,7 +310,7 @@ TEST_F(RendererDevice, BlankTextureFallsBackThroughThe16BitFormats) {
 // switches them off.
 TEST_F(RendererDevice, RenderTargetFormats) {
   rec.config.refusedFormats = {GFX_FMT_X8R8G8B8, GFX_FMT_D24S8};
-  renderer = new Renderer(&rec);
+  renderer = new RenderCore(&rec);
   renderer->setState(STATE_RENDER_TARGETS, 39);  // two targets
   ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
   EXPECT_EQ(renderer->renderTargetsOn, 1);
@@ -325,7 +325,7 @@ TEST_F(RendererDevice, RenderTargetFormats) {
 
   GfxRecording machine;
   machine.config.refusedFormats = {GFX_FMT_X8R8G8B8, GFX_FMT_A8R8G8B8, GFX_FMT_R8G8B8};
-  Renderer off(&machine);
+  RenderCore off(&machine);
   off.setState(STATE_RENDER_TARGETS, 1);
   ASSERT_EQ(off.setVideoMode(800, 600, 1), 1);
   EXPECT_EQ(off.renderTargetsOn, 0);
@@ -336,7 +336,7 @@ TEST_F(RendererDevice, RenderTargetFormats) {
 
 TEST_F(RendererDevice, FailedRenderTargetReleasesTheSlotsMadeSoFar) {
   rec.config.failCreateDepthStencilSurface = true;
-  renderer = new Renderer(&rec);
+  renderer = new RenderCore(&rec);
   renderer->setState(STATE_RENDER_TARGETS, 41);  // four targets
   ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
   EXPECT_EQ(rec.countCalls("CreateTexture(128, 128, 1, 1"), 1);
@@ -357,7 +357,7 @@ TEST_F(RendererDevice, FailedRenderTargetReleasesTheSlotsMadeSoFar) {
 // and keeps the depth format chosen at creation.
 TEST_F(RendererDevice, ResetsRemakeTheRenderTargets) {
   rec.config.refusedFormats = {GFX_FMT_D24S8};
-  renderer = new Renderer(&rec);
+  renderer = new RenderCore(&rec);
   renderer->setState(STATE_RENDER_TARGETS, 39);  // two targets
   ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
   ASSERT_EQ(renderer->renderTargetFormat, GFX_FMT_X8R8G8B8);
@@ -390,7 +390,7 @@ TEST_F(RendererDevice, ResetsRemakeTheRenderTargets) {
 // A reset while a render-target texture is the target gives the back buffer
 // back first, so the saved surfaces do not outlive it.
 TEST_F(RendererDevice, ResetOnARenderTargetRestoresTheBackBuffer) {
-  renderer = new Renderer(&rec);
+  renderer = new RenderCore(&rec);
   renderer->setState(STATE_RENDER_TARGETS, 1);
   ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
   renderer->setState(STATE_RENDER_TARGET, 14);
@@ -421,9 +421,9 @@ TEST_F(RendererDevice, ResetOnARenderTargetRestoresTheBackBuffer) {
 // as the slots record them.
 TEST_F(RendererDevice, LostDeviceSkipsFramesAndResetReappliesLights) {
   open();
-  renderer->setPointLight(3, 1, 2, 3, 1, 0, 0, 0.5f, 100);
+  renderer->setPointLight(3, Vector3(1, 2, 3), Colour(1, 0, 0), 0.5f, 100);
   renderer->enableLight(3);
-  renderer->setDirectionalLight(7, 0, 0, 2, 0, 1, 0);
+  renderer->setDirectionalLight(7, Vector3(0, 0, 2), Colour(0, 1, 0));
   renderer->disableLight(7);
   rec.config.cooperativeLevel = GFX_DEVICE_LOST;
   rec.clearCalls();
@@ -455,8 +455,8 @@ TEST_F(RendererDevice, LostDeviceSkipsFramesAndResetReappliesLights) {
 // Lights given before there is a device are forgotten by its creation, so
 // no reset brings them back.
 TEST_F(RendererDevice, FirstCreationForgetsTheLightSlots) {
-  renderer = new Renderer(&rec);
-  renderer->setPointLight(4, 1, 2, 3, 1, 1, 1, 0, 10);
+  renderer = new RenderCore(&rec);
+  renderer->setPointLight(4, Vector3(1, 2, 3), Colour(1, 1, 1), 0, 10);
   renderer->enableLight(4);
   ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
   EXPECT_EQ(renderer->lightUsed[4], 0);
@@ -473,7 +473,7 @@ TEST_F(RendererDevice, FirstCreationForgetsTheLightSlots) {
 // first, so the used lights come back switched off.
 TEST_F(RendererDevice, ModeChangeResetsAndReappliesLightsSwitchedOff) {
   open();
-  renderer->setPointLight(0, 0, 0, 0, 1, 1, 1, 0, 10);
+  renderer->setPointLight(0, Vector3(0, 0, 0), Colour(1, 1, 1), 0, 10);
   renderer->enableLight(0);
   rec.clearCalls();
   ASSERT_EQ(renderer->setVideoMode(1024, 768, 1), 1);
@@ -512,7 +512,7 @@ TEST_F(RendererDevice, ViewportAndClearAndFrame) {
 }
 
 TEST_F(RendererDevice, ReleaseAllFreesEverythingOnce) {
-  renderer = new Renderer(&rec);
+  renderer = new RenderCore(&rec);
   renderer->setState(STATE_RENDER_TARGETS, 38);
   ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
   ASSERT_GT(rec.liveObjects, 0);
@@ -525,7 +525,7 @@ TEST_F(RendererDevice, ReleaseAllFreesEverythingOnce) {
   renderer->releaseAll();
   renderer->beginFrame();
   renderer->clear();
-  renderer->drawQuad2D(0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1);
+  renderer->drawQuad2D(ScreenRect(0, 0, 1, 1), UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
   renderer->setState(STATE_ZBUFFER, 1);
   renderer->endFrame();
   EXPECT_TRUE(rec.calls.empty());

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "render/render_log.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 
 class RendererGlobals {
 public:

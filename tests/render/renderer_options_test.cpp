@@ -2,7 +2,7 @@
 // engine log.
 #include "render/gfx/recording/gfx_recording.h"
 #include "render/render_log.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 
 TEST(RendererOptions, DefaultsInOrderAndAbsentOptions) {
   GfxRecording rec;
-  Renderer r(&rec);
+  RenderCore r(&rec);
   EXPECT_EQ(r.options.count, DEFAULT_OPTION_COUNT);
   // Every default, in the order the list holds them.
   const struct {
@@ -58,7 +58,7 @@ TEST(RendererOptions, DefaultsInOrderAndAbsentOptions) {
 // The byte sum only narrows the search: names with equal sums stay apart.
 TEST(RendererOptions, NamesWithTheSameKeyAreDistinct) {
   GfxRecording rec;
-  Renderer r(&rec);
+  RenderCore r(&rec);
   r.setOption("ab", 1);
   r.setOption("ba", 2);
   EXPECT_EQ(r.findOption("ab")->key, r.findOption("ba")->key);
@@ -72,7 +72,7 @@ TEST(RendererOptions, NamesWithTheSameKeyAreDistinct) {
 // same name instead of being added anew each time.
 TEST(RendererOptions, OverlongNameIsFoundAgain) {
   GfxRecording rec;
-  Renderer r(&rec);
+  RenderCore r(&rec);
   std::string longName(100, 'x');
   r.setOption(longName.c_str(), 5);
   r.setOption(longName.c_str(), 6);
@@ -83,7 +83,7 @@ TEST(RendererOptions, OverlongNameIsFoundAgain) {
 
 TEST(RendererOptions, SetDefaultsPutsValuesBack) {
   GfxRecording rec;
-  Renderer r(&rec);
+  RenderCore r(&rec);
   r.setState(STATE_ENV_MAPPING, 50);
   r.setState(STATE_SYNCHRO_VBL, 74);
   r.setDefaultOptions();

@@ -7,7 +7,7 @@ namespace {
 class RendererReset : public RecordingFixture {};
 
 TEST_F(RendererReset, RenderTargetsAreRemadeWhateverTheSwitchSaysNow) {
-  renderer = new Renderer(&rec);
+  renderer = new RenderCore(&rec);
   renderer->setState(STATE_RENDER_TARGETS, 39);  // two targets
   ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
   ASSERT_NE(renderer->renderTargets[0].texture, nullptr);
@@ -15,15 +15,15 @@ TEST_F(RendererReset, RenderTargetsAreRemadeWhateverTheSwitchSaysNow) {
   int live = rec.liveObjects;
   struct Reset {
     const char *what;
-    void (*run)(Renderer *, GfxRecording *);
+    void (*run)(RenderCore *, GfxRecording *);
   };
   const Reset resets[] = {
       {"lost device",
-       [](Renderer *r, GfxRecording *g) {
+       [](RenderCore *r, GfxRecording *g) {
          g->config.cooperativeLevel = GFX_DEVICE_NOT_RESET;
          r->beginFrame();
        }},
-      {"mode change", [](Renderer *r, GfxRecording *) { r->setVideoMode(640, 480, 1); }},
+      {"mode change", [](RenderCore *r, GfxRecording *) { r->setVideoMode(640, 480, 1); }},
   };
   for (const Reset &reset : resets) {
     rec.clearCalls();

@@ -1,4 +1,4 @@
-// Renderer::setState: every code and value against the device calls it
+// RenderCore::setState: every code and value against the device calls it
 // makes, with the 2D batch drawn first by the codes that must draw it.
 #include "render/gfx/recording_fixture.h"
 
@@ -202,12 +202,12 @@ class RendererStates : public RecordingFixture {};
 TEST_F(RendererStates, EveryCodeAndValue) {
   for (const StateCase &k : stateCases()) {
     GfxRecording machine;
-    Renderer r(&machine);
+    RenderCore r(&machine);
     r.stencilEnabled = k.stencil;
     ASSERT_EQ(r.setVideoMode(800, 600, 1), 1);
     ASSERT_EQ(r.stencilEnabled, k.stencil);
     r.setState(STATE_BATCH_2D, 1);
-    r.drawQuad2D(0, 0, 10, 10, 0, 0, 1, 1, 1, 1, 1, 1);
+    r.drawQuad2D(ScreenRect(0, 0, 10, 10), UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
     machine.clearCalls();
     r.setState(k.code, k.value);
     Calls expected = k.flush ? batchFlushCalls(2) : Calls();
@@ -335,7 +335,7 @@ TEST_F(RendererStates, UnbindingCodesForgetTheBoundTextures) {
     renderer->setState(code[0], code[1]);
     EXPECT_EQ(renderer->boundTexture[0], TEXTURE_NONE_BOUND) << code[0];
     EXPECT_EQ(renderer->boundTexture[1], TEXTURE_NONE_BOUND) << code[0];
-    renderer->drawQuad2D(0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1);
+    renderer->drawQuad2D(ScreenRect(0, 0, 1, 1), UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
     rec.clearCalls();
     renderer->bindTexture(id);
     int draw = rec.findCall("DrawPrimitiveUP(TRIANGLELIST, 2, 28)");
@@ -389,7 +389,7 @@ TEST_F(RendererStates, LightingKeepsTheSpecularSwitch) {
 // Several switches to render-target textures save the back buffer once;
 // one switch back restores it.
 TEST_F(RendererStates, RenderTargetSwitchesSaveTheBackBufferOnce) {
-  renderer = new Renderer(&rec);
+  renderer = new RenderCore(&rec);
   renderer->setState(STATE_RENDER_TARGETS, 39);
   ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
   rec.clearCalls();
@@ -436,14 +436,14 @@ TEST_F(RendererStates, BatchBufferComesAndGoes) {
   ASSERT_NE(renderer->batch2D, nullptr);
   EXPECT_EQ(renderer->batch2DCount, 0);
   EXPECT_EQ(renderer->getOption("Lightmaps : Backup"), 1);
-  renderer->drawQuad2D(0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1);
+  renderer->drawQuad2D(ScreenRect(0, 0, 1, 1), UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
   rec.clearCalls();
   // Freeing the buffer draws what it holds first.
   renderer->setState(STATE_LIGHTMAPS_BACKUP, 0);
   EXPECT_EQ(renderer->batch2D, nullptr);
   EXPECT_EQ(rec.calls, batchFlushCalls(2));
   renderer->setState(STATE_BATCH_2D, 1);
-  renderer->drawQuad2D(0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1);
+  renderer->drawQuad2D(ScreenRect(0, 0, 1, 1), UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
   rec.clearCalls();
   renderer->setState(STATE_BATCH_2D, 1);
   EXPECT_EQ(rec.calls, batchFlushCalls(2));

@@ -114,9 +114,9 @@ TEST_F(RendererTransforms, UnprojectRoundTripsThroughTheDeviceMatrices) {
 TEST_F(RendererTransforms, AmbientAndLights) {
   open();
   renderer->setAmbient(1, 0.5f, 0);
-  renderer->setPointLight(5, 1, 2, 3, 0.5f, 0.25f, 1, 0.125f, 50);
+  renderer->setPointLight(5, Vector3(1, 2, 3), Colour(0.5f, 0.25f, 1), 0.125f, 50);
   renderer->enableLight(5);
-  renderer->setDirectionalLight(1023, 0, 3, 4, 1, 1, 1);
+  renderer->setDirectionalLight(1023, Vector3(0, 3, 4), Colour(1, 1, 1));
   renderer->disableLight(1023);
   Calls expected = {
       "SetRenderState(AMBIENT, 00ff7f00)",
@@ -138,8 +138,8 @@ TEST_F(RendererTransforms, AmbientAndLights) {
   rec.clearCalls();
   const int bad[] = {-1, 1024, 5000};
   for (int slot : bad) {
-    renderer->setPointLight(slot, 0, 0, 0, 1, 1, 1, 0, 1);
-    renderer->setDirectionalLight(slot, 0, 0, 1, 1, 1, 1);
+    renderer->setPointLight(slot, Vector3(0, 0, 0), Colour(1, 1, 1), 0, 1);
+    renderer->setDirectionalLight(slot, Vector3(0, 0, 1), Colour(1, 1, 1));
     renderer->enableLight(slot);
     renderer->disableLight(slot);
   }
@@ -151,8 +151,8 @@ TEST_F(RendererTransforms, AmbientAndLights) {
 // new colour.
 TEST_F(RendererTransforms, DirectionalOverPointAfterReset) {
   open();
-  renderer->setPointLight(2, 1, 1, 1, 0.5f, 0.5f, 0.5f, 0, 10);
-  renderer->setDirectionalLight(2, 0, 0, 0, 0, 1, 0);
+  renderer->setPointLight(2, Vector3(1, 1, 1), Colour(0.5f, 0.5f, 0.5f), 0, 10);
+  renderer->setDirectionalLight(2, Vector3(0, 0, 0), Colour(0, 1, 0));
   renderer->enableLight(2);
   EXPECT_EQ(renderer->lights[2].diffuse[0], 0.5f);
   EXPECT_EQ(renderer->lights[2].position.x, 0.0f);  // zero direction stays zero
@@ -183,7 +183,7 @@ TEST_F(RendererTransforms, TextureMaterialSetters) {
 
 TEST_F(RendererTransforms, ImmediateQuadIsAFanInThe2DLayout) {
   open();
-  renderer->drawQuad2D(10, 20, 30, 40, 0.25f, 0.5f, 0.75f, 1, 1, 0.5f, 0, 1);
+  renderer->drawQuad2D(ScreenRect(10, 20, 30, 40), UvRect(0.25f, 0.5f, 0.75f, 1), Colour(1, 0.5f, 0, 1));
   EXPECT_EQ(rec.calls, (Calls{"SetVertexShader(0x144)", "DrawPrimitiveUP(TRIANGLEFAN, 2, 28)"}));
   EXPECT_EQ(sizeof(Vertex2D), 28u);
   EXPECT_EQ(gfxVertexStride(FVF_VERTEX2D), 28);
@@ -202,7 +202,7 @@ TEST_F(RendererTransforms, ImmediateQuadIsAFanInThe2DLayout) {
     EXPECT_EQ(v[i].color, 0xffff7f00u);
   }
   rec.clearCalls();
-  renderer->drawQuad2DRgb(0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1);
+  renderer->drawQuad2D(ScreenRect(0, 0, 1, 1), UvRect(0, 0, 1, 1), Colour(0, 0, 1));
   EXPECT_EQ(rec.countCalls("DrawPrimitiveUP(TRIANGLEFAN"), 1);
   std::memcpy(v, rec.lastUpVertices.data(), sizeof v);
   EXPECT_EQ(v[0].color, 0xff0000ffu);  // opaque
@@ -211,7 +211,7 @@ TEST_F(RendererTransforms, ImmediateQuadIsAFanInThe2DLayout) {
 TEST_F(RendererTransforms, BatchedQuadVertices) {
   open();
   renderer->setState(STATE_BATCH_2D, 1);
-  renderer->drawQuad2D(10, 20, 30, 40, 0.25f, 0.5f, 0.75f, 1, 1, 0.5f, 0, 1);
+  renderer->drawQuad2D(ScreenRect(10, 20, 30, 40), UvRect(0.25f, 0.5f, 0.75f, 1), Colour(1, 0.5f, 0, 1));
   ASSERT_EQ(renderer->batch2DCount, 2);
   const Vertex2D *v = renderer->batch2D;
   const float expected[6][4] = {{10, 20, 0.25f, 0.5f}, {40, 20, 0.75f, 0.5f},
@@ -235,12 +235,12 @@ TEST_F(RendererTransforms, BatchDrawsWhenFull) {
   open();
   renderer->setState(STATE_BATCH_2D, 1);
   for (int i = 0; i < 255; i++)
-    renderer->drawQuad2D(0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1);
+    renderer->drawQuad2D(ScreenRect(0, 0, 1, 1), UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
   EXPECT_EQ(renderer->batch2DCount, 510);
-  renderer->drawQuad2D(0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1);
+  renderer->drawQuad2D(ScreenRect(0, 0, 1, 1), UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
   EXPECT_EQ(renderer->batch2DCount, 512);
   EXPECT_TRUE(rec.calls.empty());
-  renderer->drawQuad2D(0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1);
+  renderer->drawQuad2D(ScreenRect(0, 0, 1, 1), UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
   EXPECT_EQ(rec.calls, batchFlushCalls(512));
   EXPECT_EQ(renderer->batch2DCount, 2);
   rec.clearCalls();

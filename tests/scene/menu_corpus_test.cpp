@@ -112,7 +112,7 @@ struct Worst {
 struct GameLikeScene {
   RendererGlobals restored;
   GfxRecording rec;
-  Renderer *renderer = new Renderer(&rec);
+  RenderCore *renderer = new RenderCore(&rec);
   RecordingTextWriter writer;
   RenderedScene scene{&writer};
   GameLikeScene() {

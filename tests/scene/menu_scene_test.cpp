@@ -8,7 +8,7 @@
 #include <string>
 
 #include "render/gfx/recording/gfx_recording.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 #include "render/renderer_globals.h"
 #include "render/text/text_atlas.h"
 #include "scene/menu_draw.h"
@@ -25,12 +25,12 @@ const char *FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 class MenuSceneTest : public RendererGlobalsTest {
 protected:
   GfxRecording rec;
-  Renderer *renderer = nullptr;
+  RenderCore *renderer = nullptr;
   MenuScene *scene = nullptr;
   std::string messages;
 
   void SetUp() override {
-    renderer = new Renderer(&rec);
+    renderer = new RenderCore(&rec);
     ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
     scene = new MenuScene;
   }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "render/gfx/gl/gfx_gl_platform.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 #include "scene/menu_draw.h"
 #include "scene/menu_scene.h"
 #include "scene/menu_script.h"
@@ -52,14 +52,14 @@ bool savePng(const std::string &path, const std::vector<unsigned char> &rgba, in
 class MenuScreenshot : public ::testing::Test {
 protected:
   std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(false);
-  Renderer *renderer = nullptr;
+  RenderCore *renderer = nullptr;
   RenderedScene scene;
   std::vector<unsigned char> image;  // top row first
 
   void SetUp() override {
     if (!std::getenv("DISPLAY"))
       GTEST_SKIP() << "no X display";
-    renderer = new Renderer(platform.get());
+    renderer = new RenderCore(platform.get());
     ASSERT_EQ(renderer->setVideoMode(W, H, 2), 1);
     renderer->setupViewportMatrix();
     scene.renderer = renderer;
@@ -162,7 +162,7 @@ TEST(MenuSceneShot, TextsShowCentredOnTheirWidgets) {
   if (!std::getenv("DISPLAY"))
     GTEST_SKIP() << "no X display";
   std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(false);
-  Renderer *renderer = new Renderer(platform.get());
+  RenderCore *renderer = new RenderCore(platform.get());
   ASSERT_EQ(renderer->setVideoMode(W, H, 2), 1);
   renderer->setupViewportMatrix();
   std::string square = scratchPath("shot_upright.3ds");

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "render/gfx/recording/gfx_recording.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 #include "render/renderer_globals.h"
 #include "scene/camera_light.h"
 #include "scene/model_cache.h"
@@ -174,7 +174,7 @@ TEST(MeshPicking, PerspectiveAndOrthographicRays) {
 TEST(MeshDrawing, TexturedAndUntexturedStates) {
   RendererGlobals restored;
   GfxRecording rec;
-  Renderer renderer(&rec);
+  RenderCore renderer(&rec);
   ASSERT_EQ(renderer.setVideoMode(800, 600, 1), 1);
   std::string path = tempPath("draw.3ds");
   ASSERT_TRUE(writeSquare3ds(path));

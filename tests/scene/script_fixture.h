@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "render/gfx/recording/gfx_recording.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 #include "render/renderer_globals.h"
 #include "scene/menu_script.h"
 #include "scene_fixture.h"
@@ -23,10 +23,10 @@ struct TextDraw {
 // Draws no text but writes down which node asked, in order.
 class RenderedScene : public HeadlessScene {
 public:
-  Renderer *renderer = nullptr;
+  RenderCore *renderer = nullptr;
   std::vector<TextDraw> textDraws;
   using HeadlessScene::HeadlessScene;
-  Renderer *getRenderer() override { return renderer; }
+  RenderCore *getRenderer() override { return renderer; }
   void drawNodeText(const Node &node, float alpha, float z) override {
     textDraws.push_back(TextDraw{node.name, alpha, z});
   }
@@ -35,7 +35,7 @@ public:
 class ScriptTest : public RendererGlobalsTest {
 protected:
   GfxRecording rec;
-  Renderer *renderer = nullptr;
+  RenderCore *renderer = nullptr;
   RecordingTextWriter writer;
   RenderedScene scene{&writer};
   MenuScriptLimits limits;
@@ -43,7 +43,7 @@ protected:
   std::string failure;   // what stopped the last load, as loadMenuScript tells it
 
   void SetUp() override {
-    renderer = new Renderer(&rec);
+    renderer = new RenderCore(&rec);
     ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
     scene.renderer = renderer;
     rec.clearCalls();

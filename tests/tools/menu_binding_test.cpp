@@ -12,7 +12,7 @@
 #include "data_set.h"
 #include "game_names.h"
 #include "render/gfx/recording/gfx_recording.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 #include "render/renderer_globals.h"
 #include "scene/camera_light.h"
 #include "scene/headless_scene.h"
@@ -24,20 +24,20 @@ namespace {
 
 class RenderedScene : public HeadlessScene {
 public:
-  Renderer *renderer = nullptr;
-  Renderer *getRenderer() override { return renderer; }
+  RenderCore *renderer = nullptr;
+  RenderCore *getRenderer() override { return renderer; }
 };
 
 class MenuBinding : public RendererGlobalsTest {
 protected:
   GfxRecording rec;
-  Renderer *renderer = nullptr;
+  RenderCore *renderer = nullptr;
   RenderedScene scene;
   std::string messages;
 
   void SetUp() override {
     ASSERT_FALSE(dataDir().empty());
-    renderer = new Renderer(&rec);
+    renderer = new RenderCore(&rec);
     ASSERT_EQ(renderer->setVideoMode(1024, 768, 1), 1);
     scene.renderer = renderer;
     // The script names its files from the working directory (./data/...).

@@ -15,7 +15,7 @@
 #include "data_set.h"
 #include "gen/png_write.h"
 #include "render/gfx/gl/gfx_gl_platform.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 #include "scene/menu_scene.h"
 #include "scene/menu_script.h"
 #include "scene/widgets.h"
@@ -27,7 +27,7 @@ const int W = 1024, H = 768;
 class MenuScreens : public ::testing::Test {
 protected:
   std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(false);
-  Renderer *renderer = nullptr;
+  RenderCore *renderer = nullptr;
   MenuScene scene;
   std::vector<uint8_t> image;  // RGB, top row first
 
@@ -35,7 +35,7 @@ protected:
     if (!std::getenv("DISPLAY"))
       GTEST_SKIP() << "no X display";
     ASSERT_FALSE(dataDir().empty());
-    renderer = new Renderer(platform.get());
+    renderer = new RenderCore(platform.get());
     ASSERT_EQ(renderer->setVideoMode(W, H, 2), 1);
     renderer->setupViewportMatrix();
     char cwd[4096];

@@ -9,7 +9,7 @@
 #include "data_set.h"
 #include "render/gfx/recording/gfx_recording.h"
 #include "render/model/scene_model.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 #include "render/renderer_globals.h"
 
 namespace {
@@ -17,13 +17,13 @@ namespace {
 class SceneModels : public RendererGlobalsTest {
 protected:
   GfxRecording rec;
-  Renderer *renderer = nullptr;
+  RenderCore *renderer = nullptr;
   std::string dir, messages;
 
   void SetUp() override {
     ASSERT_FALSE(dataDir().empty());
     dir = dataDir() + "/";
-    renderer = new Renderer(&rec);
+    renderer = new RenderCore(&rec);
     ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
   }
   void TearDown() override {

@@ -1,7 +1,7 @@
-// Renderer::chooseBumpTechnique: the techniques of the bump effects that
+// RenderCore::chooseBumpTechnique: the techniques of the bump effects that
 // exist, from the engine options, and the current bump effects; its first
 // step, for B1 and B2, is also chooseLightMapTechnique.
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 
 #include <string>
 
@@ -24,7 +24,7 @@ bool selectTechnique(GfxEffect *effect, const char *name) {
 
 }  // namespace
 
-bool Renderer::chooseLightMapTechnique() {
+bool RenderCore::chooseLightMapTechnique() {
   GfxEffect **bump = engineEffects.bump;
   if (!bump[BUMP_B1])
     return true;
@@ -40,7 +40,7 @@ bool Renderer::chooseLightMapTechnique() {
   return true;
 }
 
-bool Renderer::chooseBumpTechnique() {
+bool RenderCore::chooseBumpTechnique() {
   GfxEffect **bump = engineEffects.bump;
   bool renderTargetPass = getOption("Render Target") == 19;
   int fastDraw = getOption("Bump : fast draw");

@@ -6,7 +6,7 @@
 #include "render/mesh/mesh_draw_steps.h"
 
 #include "render/mesh/render_mesh.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 #include "render/texture/texture_manager.h"
 
 #include <vector>
@@ -18,7 +18,7 @@ const int LAYOUT_BUMP_HORIZON = 9;
 
 // The layers "MGA : draw" asks for, in drawing order: 0 layer 0, 1 layer 0
 // then layer 1, 2 layer 1.
-std::vector<int> drawnLayers(Renderer &r) {
+std::vector<int> drawnLayers(RenderCore &r) {
   switch (r.getOption("MGA : draw")) {
   case 1: return {0, 1};
   case 2: return {1};
@@ -124,7 +124,7 @@ void setVector(GfxEffect *e, const char *name, float x, float y, float z, float 
 // vecLight1..3: the positions of the mesh's three light slots; vecVar1..3:
 // each slot's vecVar in x, y and z (zero with zeroVars). A slot outside the
 // table gives zero vectors: it adds nothing to the colour.
-void setBumpLights(Renderer &r, const RenderMesh &m, GfxEffect *e, bool lights, bool zeroVars) {
+void setBumpLights(RenderCore &r, const RenderMesh &m, GfxEffect *e, bool lights, bool zeroVars) {
   static const char *const LIGHT[MESH_LIGHT_SLOTS] = {"vecLight1", "vecLight2", "vecLight3"};
   static const char *const VAR[MESH_LIGHT_SLOTS] = {"vecVar1", "vecVar2", "vecVar3"};
   for (int i = 0; i < MESH_LIGHT_SLOTS; i++) {
@@ -141,17 +141,17 @@ void setBumpLights(Renderer &r, const RenderMesh &m, GfxEffect *e, bool lights, 
   }
 }
 
-bool renderTargetPass(Renderer &r) { return r.getOption("Render Target") == 19; }
+bool renderTargetPass(RenderCore &r) { return r.getOption("Render Target") == 19; }
 
 // The blank texture on stages 0 and 1, for the render-target passes.
-void bindBlank(Renderer &r) {
+void bindBlank(RenderCore &r) {
   r.device->setTexture(0, r.blankTexture);
   r.device->setTexture(1, r.blankTexture);
 }
 
 // ---------------------------------------------------------------- layout 7
 
-bool drawLayout7(Renderer &r, RenderMesh &m) {
+bool drawLayout7(RenderCore &r, RenderMesh &m) {
   GfxDevice *d = r.device;
   GfxEffect **bump = r.engineEffects.bump;
   if (!bump[BUMP_B1] && (!makeEngineEffect(d, &bump[BUMP_B2], EFFECT_BUMP, BUMP_B2) ||
@@ -197,7 +197,7 @@ bool drawLayout7(Renderer &r, RenderMesh &m) {
 
 // ---------------------------------------------------------------- layout 9
 
-bool drawLayout9(Renderer &r, RenderMesh &m) {
+bool drawLayout9(RenderCore &r, RenderMesh &m) {
   GfxDevice *d = r.device;
   GfxEffect **bump = r.engineEffects.bump;
   if (!makeEngineEffect(d, &bump[BUMP_B3], EFFECT_BUMP, BUMP_B3))
@@ -264,7 +264,7 @@ void blendByLayer(GfxDevice *d, int layer) {
 // textures through the mesh's group-texture names. The references are
 // given back after each group's draw, so that the six places of the
 // hand-over list serve every group and each group is drawn with its own.
-void drawOwnEffectGroups(Renderer &r, RenderMesh &m) {
+void drawOwnEffectGroups(RenderCore &r, RenderMesh &m) {
   RenderMesh *holder = r.effectOverrideMesh ? r.effectOverrideMesh : &m;
   GfxEffect *e = holder->effect;
   if (!e)
@@ -299,8 +299,8 @@ void drawOwnEffectGroups(Renderer &r, RenderMesh &m) {
 }
 
 // A main-manager texture on stage 0 or 1; an id outside the table binds
-// nothing (an empty slot too, as Renderer::bindTexture has it).
-void bindGroupTexture(Renderer &r, int stage, int id) {
+// nothing (an empty slot too, as RenderCore::bindTexture has it).
+void bindGroupTexture(RenderCore &r, int stage, int id) {
   if (id < 0 || id >= TEXTURE_SLOT_COUNT) {
     r.device->setTexture(stage, nullptr);
     r.boundTexture[stage] = TEXTURE_NONE_BOUND;
@@ -311,7 +311,7 @@ void bindGroupTexture(Renderer &r, int stage, int id) {
   }
 }
 
-void bindLayoutTextures(Renderer &r, const RenderMesh &m, const RenderMeshGroup &g) {
+void bindLayoutTextures(RenderCore &r, const RenderMesh &m, const RenderMeshGroup &g) {
   if (m.formatCode == 6) {
     r.device->setTexture(0, managerTexture(r.secondTextureManager, g.firstTextureId));
     bindGroupTexture(r, 1, g.texture);
@@ -331,7 +331,7 @@ void bindLayoutTextures(Renderer &r, const RenderMesh &m, const RenderMeshGroup 
     setTextureMaterial(r, g.texture);
 }
 
-bool drawPlainGroups(Renderer &r, RenderMesh &m) {
+bool drawPlainGroups(RenderCore &r, RenderMesh &m) {
   GfxDevice *d = r.device;
   d->setIndices(m.indexBuffer, 0);
   bool twoTextures = m.formatCode == 4 || m.formatCode == 6;
@@ -364,7 +364,7 @@ bool drawPlainGroups(Renderer &r, RenderMesh &m) {
 
 }  // namespace
 
-bool drawGroups(Renderer &r, RenderMesh &m) {
+bool drawGroups(RenderCore &r, RenderMesh &m) {
   if (m.formatCode == LAYOUT_BUMP)
     return drawLayout7(r, m);
   if (m.formatCode == LAYOUT_BUMP_HORIZON)

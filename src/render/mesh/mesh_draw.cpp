@@ -1,11 +1,11 @@
-// Renderer::drawCurrentMesh: the stream set-up by layout, the path choice
+// RenderCore::drawCurrentMesh: the stream set-up by layout, the path choice
 // and each path's draw, and the nearest-light search of the effects.
 #include "render/mesh/mesh_draw.h"
 
 #include "render/mesh/engine_effects.h"
 #include "render/mesh/mesh_draw_steps.h"
 #include "render/mesh/render_mesh.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 #include "render/texture/texture_manager.h"
 
 #include <cmath>
@@ -15,7 +15,7 @@ namespace {
 
 const int LAYOUT_LIT = 5;  // position, normal, uv0: the effects' own vertex input
 
-bool hasOwnEffectPath(Renderer &r, const RenderMesh &m) {
+bool hasOwnEffectPath(RenderCore &r, const RenderMesh &m) {
   return (m.flags & MESH_HAS_EFFECT) || r.effectOverrideMesh;
 }
 
@@ -34,11 +34,11 @@ int shadowVolumeChoice(int stencilOption, bool tweened, int *linked) {
 
 }  // namespace
 
-int multiEffectIndex(const Renderer &r) {
+int multiEffectIndex(const RenderCore &r) {
   return (r.stageColorOp[0] == GFX_TOP_ADD ? 2 : 0) + (r.stageColorOp[1] == GFX_TOP_ADD ? 1 : 0);
 }
 
-MeshDrawPath chooseMeshDrawPath(Renderer &r, const RenderMesh &m) {
+MeshDrawPath chooseMeshDrawPath(RenderCore &r, const RenderMesh &m) {
   MeshDrawPath path;
   if (!m.hasBuffers())
     return path;
@@ -69,7 +69,7 @@ MeshDrawPath chooseMeshDrawPath(Renderer &r, const RenderMesh &m) {
 
 // ---------------------------------------------------------------- lights
 
-int Renderer::nearestLightExcept(int excluded, float x, float y, float z) {
+int RenderCore::nearestLightExcept(int excluded, float x, float y, float z) {
   int best = -1;
   float bestDistance = 0.0f;
   for (int i = 0; i < 64; i++) {
@@ -85,7 +85,7 @@ int Renderer::nearestLightExcept(int excluded, float x, float y, float z) {
   return best;
 }
 
-int Renderer::nearestLight(float x, float y, float z) { return nearestLightExcept(-1, x, y, z); }
+int RenderCore::nearestLight(float x, float y, float z) { return nearestLightExcept(-1, x, y, z); }
 
 // ---------------------------------------------------------------- pieces
 
@@ -118,7 +118,7 @@ void drawRange(GfxDevice *device, const MeshRange &range) {
                                  range.startIndex, range.triangles);
 }
 
-void passLoop(Renderer &r, GfxEffect *effect, const MeshRange &range, bool stencilRule) {
+void passLoop(RenderCore &r, GfxEffect *effect, const MeshRange &range, bool stencilRule) {
   GfxDevice *d = r.device;
   int passes = 0;
   if (effect->begin(&passes) != GFX_OK)
@@ -154,7 +154,7 @@ bool makeEngineEffect(GfxDevice *d, GfxEffect **slot, EngineEffectFamily family,
   return true;
 }
 
-void setTextureMaterial(Renderer &r, int textureId) {
+void setTextureMaterial(RenderCore &r, int textureId) {
   GfxMaterial material;
   TextureRecord *record = textureId >= 0 ? r.textureManager->get(textureId) : nullptr;
   if (record && record->material) {
@@ -179,7 +179,7 @@ void setStream(GfxDevice *d, const RenderMesh &m, int code) {
 }
 
 // The layout's streams, vertex format and the stage set-up it needs.
-void setupStreams(Renderer &r, RenderMesh &m) {
+void setupStreams(RenderCore &r, RenderMesh &m) {
   GfxDevice *d = r.device;
   int code = m.formatCode;
   if (code == 8 || code == 40)
@@ -222,14 +222,14 @@ void restoreStages(GfxDevice *d) {
   d->setTextureStageState(1, GFX_TSS_COLORARG2, GFX_TA_CURRENT);
 }
 
-void drawFixed(Renderer &r, const RenderMesh &m) {
+void drawFixed(RenderCore &r, const RenderMesh &m) {
   r.device->setIndices(m.indexBuffer, 0);
   drawRange(r.device, wholeMeshRange(m));
 }
 
 }  // namespace
 
-bool drawMulti(Renderer &r, const RenderMesh &m, int index, const MeshRange &range) {
+bool drawMulti(RenderCore &r, const RenderMesh &m, int index, const MeshRange &range) {
   GfxDevice *d = r.device;
   for (int i = 0; i < 4; i++)
     if (!makeEngineEffect(d, &r.engineEffects.multi[i], EFFECT_MULTI, i))
@@ -263,7 +263,7 @@ Vector3 unitOrZero(Vector3 v) {
 
 }  // namespace
 
-bool drawEnvironment(Renderer &r, RenderMesh &m, int index, const MeshRange &range) {
+bool drawEnvironment(RenderCore &r, RenderMesh &m, int index, const MeshRange &range) {
   GfxDevice *d = r.device;
   if (!r.engineEffects.envMade) {
     for (int i = 0; i < 2; i++)
@@ -327,7 +327,7 @@ bool drawEnvironment(Renderer &r, RenderMesh &m, int index, const MeshRange &ran
 
 namespace {
 
-void drawVolume(Renderer &r, GfxEffect *e, const RenderMesh &m, bool tweened) {
+void drawVolume(RenderCore &r, GfxEffect *e, const RenderMesh &m, bool tweened) {
   GfxDevice *d = r.device;
   MeshVertexFormat f = meshVertexFormat(LAYOUT_LIT);
   d->setStreamSource(0, m.vertexBuffer, f.stride);
@@ -338,7 +338,7 @@ void drawVolume(Renderer &r, GfxEffect *e, const RenderMesh &m, bool tweened) {
   passLoop(r, e, wholeMeshRange(m), false);
 }
 
-bool drawShadowVolume(Renderer &r, const RenderMesh &m, const MeshDrawPath &path) {
+bool drawShadowVolume(RenderCore &r, const RenderMesh &m, const MeshDrawPath &path) {
   GfxDevice *d = r.device;
   for (int i = 0; i < 10; i++)
     if (!makeEngineEffect(d, &r.engineEffects.shadow[i], EFFECT_SHADOW, i))
@@ -372,7 +372,7 @@ bool drawShadowVolume(Renderer &r, const RenderMesh &m, const MeshDrawPath &path
   return true;
 }
 
-void drawOwnEffect(Renderer &r, RenderMesh &m) {
+void drawOwnEffect(RenderCore &r, RenderMesh &m) {
   RenderMesh *holder = r.effectOverrideMesh ? r.effectOverrideMesh : &m;
   GfxEffect *e = holder->effect;
   if (!e)
@@ -391,7 +391,7 @@ void drawOwnEffect(Renderer &r, RenderMesh &m) {
 
 }  // namespace
 
-void Renderer::drawCurrentMesh() {
+void RenderCore::drawCurrentMesh() {
   RenderMesh *m = currentMesh;
   if (!m || !device)
     return;
@@ -437,7 +437,7 @@ void Renderer::drawCurrentMesh() {
 
 // ---------------------------------------------------------------- effects
 
-void Renderer::releaseEngineEffects() {
+void RenderCore::releaseEngineEffects() {
   auto release = [](GfxEffect *&e) {
     if (e)
       e->release();
@@ -474,10 +474,10 @@ template <typename F> void eachEngineEffect(EngineEffects &fx, F f) {
 
 }  // namespace
 
-void Renderer::engineEffectsLost() {
+void RenderCore::engineEffectsLost() {
   eachEngineEffect(engineEffects, [](GfxEffect *e) { e->onLostDevice(); });
 }
 
-void Renderer::engineEffectsReset() {
+void RenderCore::engineEffectsReset() {
   eachEngineEffect(engineEffects, [](GfxEffect *e) { e->onResetDevice(); });
 }

@@ -1,9 +1,9 @@
-// Which way Renderer::drawCurrentMesh draws a mesh, as a value of its own so
+// Which way RenderCore::drawCurrentMesh draws a mesh, as a value of its own so
 // that the choice can be read without drawing.
 #ifndef QUORVEL_RENDER_MESH_MESH_DRAW_H
 #define QUORVEL_RENDER_MESH_MESH_DRAW_H
 
-class Renderer;
+class RenderCore;
 class RenderMesh;
 
 enum MeshDrawPathKind {
@@ -22,6 +22,6 @@ struct MeshDrawPath {
   int linkedEffect = -1;  // S index drawing the linked mesh, -1: not drawn
 };
 
-MeshDrawPath chooseMeshDrawPath(Renderer &renderer, const RenderMesh &mesh);
+MeshDrawPath chooseMeshDrawPath(RenderCore &renderer, const RenderMesh &mesh);
 
 #endif

@@ -3,6 +3,7 @@
 #include "render/mesh/mesh_registry.h"
 
 #include "math/indexed_list.h"
+#include "render/core/render_core.h"
 #include "render/mesh/render_mesh.h"
 
 namespace {
@@ -97,4 +98,23 @@ void MeshRegistry::rebuildBuffers(GfxDevice *device) {
   for (auto *n = registry().firstNode; n; n = n->next)
     if (n->value->device == device && n->value->defaultPool)
       n->value->rebuildBuffers();
+}
+
+void MeshRegistry::deviceEvent(RenderCore &core, DeviceEvent event) {
+  switch (event) {
+  case DEVICE_LOST:
+    deviceLost(core.device);
+    if (hardwareVertexProcessing)
+      releaseBuffers(core.device);
+    break;
+  case DEVICE_RESTORED:
+    if (hardwareVertexProcessing)
+      rebuildBuffers(core.device);
+    deviceReset(core.device);
+    break;
+  // Every mesh still listed lets go of this device's buffers now; its
+  // owner may destroy it later without reaching a released device.
+  case DEVICE_RELEASING: detachDevice(core.device); break;
+  default: break;
+  }
 }

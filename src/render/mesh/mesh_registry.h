@@ -7,6 +7,8 @@
 #ifndef QUORVEL_RENDER_MESH_MESH_REGISTRY_H
 #define QUORVEL_RENDER_MESH_MESH_REGISTRY_H
 
+#include "render/core/device_notice.h"
+
 class GfxDevice;
 class RenderMesh;
 
@@ -26,6 +28,11 @@ public:
   static void deviceReset(GfxDevice *device);
   static void releaseBuffers(GfxDevice *device);
   static void rebuildBuffers(GfxDevice *device);
+
+  // The registry's listener of the device notice: the meshes of the
+  // renderer's device around its resets (buffers only with hardware vertex
+  // processing) and at its release.
+  static void deviceEvent(RenderCore &core, DeviceEvent event);
 };
 
 #endif

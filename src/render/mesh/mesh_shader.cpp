@@ -5,7 +5,7 @@
 
 #include "render/mesh/render_mesh.h"
 #include "render/render_log.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 #include "render/texture/texture_manager.h"
 #include "shaderscript/shader_compiler.h"
 
@@ -88,7 +88,7 @@ void RenderMesh::setScalarParam(const char *name, float v) { setVectorParam(name
 // until the next draw); then the binding that the renderer's cache records
 // is restored. A texture past the six the mesh can hold is not handed.
 void RenderMesh::handStageTexture(const char *name) {
-  Renderer *r = renderer ? renderer : globalRenderer;
+  RenderCore *r = renderer ? renderer : globalRenderer;
   GfxDevice *d = device ? device : globalDevice;
   GfxTexture *texture = nullptr;
   d->getTexture(0, &texture);
@@ -99,7 +99,7 @@ void RenderMesh::handStageTexture(const char *name) {
 }
 
 void RenderMesh::setTextureParam(const char *name, int id) {
-  Renderer *r = renderer ? renderer : globalRenderer;
+  RenderCore *r = renderer ? renderer : globalRenderer;
   GfxDevice *d = device ? device : globalDevice;
   if (!effect || !r || !d)
     return;
@@ -111,7 +111,7 @@ void RenderMesh::setTextureParam(const char *name, int id) {
 }
 
 void RenderMesh::setTextureParamSecond(const char *name, int id) {
-  Renderer *r = renderer ? renderer : globalRenderer;
+  RenderCore *r = renderer ? renderer : globalRenderer;
   GfxDevice *d = device ? device : globalDevice;
   if (!effect || !r || !d)
     return;

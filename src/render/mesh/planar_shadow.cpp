@@ -4,7 +4,7 @@
 // face.
 #include "math/mesh_geometry.h"
 #include "render/mesh/render_mesh.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 
 #include <cmath>
 #include <cstring>
@@ -69,7 +69,7 @@ void projectVertices(MeshGeometry &g, const Matrix4 &world, Vector3 light, const
 
 }  // namespace
 
-void Renderer::drawPlanarShadow(int lightSlot, MeshGeometry *geometry, float a, float b,
+void RenderCore::drawPlanarShadow(int lightSlot, MeshGeometry *geometry, float a, float b,
                                 float c, float d) {
   RenderMesh *shadow = builtinMeshes[BUILTIN_SHADOW_MESH];
   if (!geometry || lightSlot < 0 || lightSlot >= LIGHT_SLOT_COUNT || !shadow->hasBuffers())
@@ -123,7 +123,7 @@ void Renderer::drawPlanarShadow(int lightSlot, MeshGeometry *geometry, float a, 
   setState(STATE_BLEND, 0);
 }
 
-void Renderer::drawTriangle(const MeshFace &face) {
+void RenderCore::drawTriangle(const MeshFace &face) {
   if (!device || !triangleBuffer)
     return;
   struct Corner {

@@ -5,7 +5,7 @@
 #include "render/effect/effect_text.h"
 #include "render/mesh/mesh_registry.h"
 #include "render/render_log.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 #include "shaderscript/shader_compiler.h"
 
 #include <cstdio>
@@ -98,6 +98,8 @@ bool createVertexBufferForFormat(int vertexCount, GfxDevice *device, GfxVertexBu
 RenderMesh::RenderMesh() { resetState(); }
 
 RenderMesh::~RenderMesh() { destroy(); }
+
+void RenderMesh::setRenderer(Renderer *r) { renderer = coreOf(r); }
 
 void RenderMesh::resetState() {
   unusedWord = 0;

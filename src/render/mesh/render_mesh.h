@@ -18,6 +18,7 @@
 
 class MeshGeometry;
 class Renderer;
+class RenderCore;
 class ShaderScriptCompiler;
 
 // RenderMeshFlags: the bits of a mesh's flag word.
@@ -187,7 +188,10 @@ public:
   int shadowLightSlot = -1;
   float volumeLength = 0.0f;
   float tweenFactor = 0.0f;
-  Renderer *renderer = nullptr;
+  // The renderer whose options and lights the drawing reads (null: the
+  // process's); setRenderer gives it from the renderer's public face.
+  RenderCore *renderer = nullptr;
+  void setRenderer(Renderer *r);
   int unusedWord = 0;
   const char *groupTextureNames[5] = {};
   std::vector<RenderMeshGroup> groups;

@@ -2,7 +2,7 @@
 // quads of the shadow-volume extrusion.
 #include "math/mesh_geometry.h"
 #include "render/mesh/render_mesh.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include "render/model/scene_model.h"
 
 #include "render/mesh/render_mesh.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 
 #include <cstring>
 

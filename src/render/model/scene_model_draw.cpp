@@ -1,15 +1,15 @@
 // Building the scene's render meshes and drawing them.
 #include "render/model/scene_model.h"
 
+#include "render/core/render_core.h"
 #include "render/mesh/render_mesh.h"
-#include "render/renderer.h"
 
 void SceneModelMesh::bind() {
   if (!renderMesh)
     renderMesh = std::make_unique<RenderMesh>();
   if (renderer) {
-    renderMesh->renderer = renderer;
-    renderMesh->device = renderer->device;
+    renderMesh->renderer = coreOf(renderer);
+    renderMesh->device = coreOf(renderer)->device;
   }
   renderMesh->buildFromModel(geometry, buildFlags());
 }

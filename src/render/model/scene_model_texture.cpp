@@ -4,9 +4,9 @@
 // height.
 #include "render/model/scene_model.h"
 
+#include "render/core/render_core.h"
 #include "render/file/file_bytes.h"
 #include "render/file/file_limits.h"
-#include "render/renderer.h"
 #include "render/texture/texture_manager.h"
 
 #include <SDL/SDL.h>
@@ -88,10 +88,10 @@ TextureId SceneModel::loadTexture(const char *file) {
   // Scene coordinates run from 0 to -1 in v (the file's v is negated), so
   // scene textures repeat; the text atlas leaves clamping switched on for
   // every texture made after its pages.
-  int &clamp = renderer->optionRef("Texture : clamp");
+  int &clamp = coreOf(renderer)->optionRef("Texture : clamp");
   int saved = clamp;
   clamp = 0;
-  TextureId id = renderer->makeTexture(width, pixels.data(), width, height, alpha ? TEXTURE_ALPHA : 0);
-  renderer->optionRef("Texture : clamp") = saved;
+  TextureId id = coreOf(renderer)->makeTexture(width, pixels.data(), width, height, alpha ? TEXTURE_ALPHA : 0);
+  coreOf(renderer)->optionRef("Texture : clamp") = saved;
   return id;
 }

@@ -2,7 +2,7 @@
 // the page's texture.
 #include "render/text/atlas_page.h"
 
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 #include "render/texture/texture_manager.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // from the entry's page, first the shadow and then the text.
 #include "render/text/text_atlas.h"
 
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ const uint32_t FVF_TEXT = GFX_FVF_XYZ | GFX_FVF_DIFFUSE | GFX_FVF_TEX1;
 // The quad of one piece at (x, y) in the current world transform: vertices
 // 0 and 1 along the lower edge with the bottom of the source, 2 and 3 along
 // the upper edge with its top; triangles (0, 1, 3) and (0, 2, 3).
-void drawQuad3D(Renderer *r, float x, float y, float z, const AtlasPiece &p, int height,
+void drawQuad3D(RenderCore *r, float x, float y, float z, const AtlasPiece &p, int height,
                 uint32_t lowColor, uint32_t highColor) {
   float w = float(p.width), h = float(height);
   float u0 = texel(p.sourceX), u1 = texel(p.sourceX + p.width);
@@ -60,7 +60,7 @@ void TextAtlas::drawText(int id, int x, int y, int boxWidth, int boxHeight, int 
     return;
   }
   centre(*e, boxWidth, boxHeight, centreX, centreY, &x, &y);
-  renderer->flush2D();
+  coreOf(renderer)->flush2D();
   renderer->setState(STATE_CULL, 0);
   renderer->setState(STATE_TEXTURE, 1);
   renderer->setState(STATE_LIGHTING, 0);
@@ -73,13 +73,13 @@ void TextAtlas::drawText(int id, int x, int y, int boxWidth, int boxHeight, int 
   if (shadowDx != 0 && shadowDy != 0) {
     uint32_t shadow = packColor(shadowColor[0], shadowColor[1], shadowColor[2], a);
     for (const AtlasPiece &p : pieces)
-      drawQuad3D(renderer, float(x + shadowDx + p.offset), float(y + shadowDy), z, p, e->height,
+      drawQuad3D(coreOf(renderer), float(x + shadowDx + p.offset), float(y + shadowDy), z, p, e->height,
                  shadow, shadow);
   }
   uint32_t top = packColor(topColor[0], topColor[1], topColor[2], a);
   uint32_t bottom = packColor(bottomColor[0], bottomColor[1], bottomColor[2], a);
   for (const AtlasPiece &p : pieces)
-    drawQuad3D(renderer, float(x + p.offset), float(y), z, p, e->height, top, bottom);
+    drawQuad3D(coreOf(renderer), float(x + p.offset), float(y), z, p, e->height, top, bottom);
 
   renderer->setState(STATE_LIGHTING, 1);
   renderer->setState(STATE_BLEND, 0);
@@ -107,9 +107,10 @@ void TextAtlas::blitText(int id, int x, int y, int boxWidth, int boxHeight, int 
 
   std::vector<AtlasPiece> pieces = atlasPieces(*e);
   auto quad = [&](const AtlasPiece &p, int left, int topY, const float *rgb) {
-    renderer->drawQuad2DRgb(float(left + p.offset), float(topY), float(p.width), float(e->height),
-                            texel(p.sourceX), texel(p.sourceY), texel(p.sourceX + p.width),
-                            texel(p.sourceY + e->height), rgb[0], rgb[1], rgb[2]);
+    renderer->drawQuad2D(ScreenRect(float(left + p.offset), float(topY), float(p.width), float(e->height)),
+                         UvRect(texel(p.sourceX), texel(p.sourceY), texel(p.sourceX + p.width),
+                                texel(p.sourceY + e->height)),
+                         Colour(rgb[0], rgb[1], rgb[2]));
   };
   if (shadowDx != 0 && shadowDy != 0)
     for (const AtlasPiece &p : pieces)
@@ -119,7 +120,7 @@ void TextAtlas::blitText(int id, int x, int y, int boxWidth, int boxHeight, int 
 
   // The quads may wait in the 2D batch: draw them with the states they were
   // queued under.
-  renderer->flush2D();
+  coreOf(renderer)->flush2D();
   renderer->setState(STATE_ZBUFFER, 1);
   renderer->setState(STATE_LIGHTING, 1);
   renderer->setState(STATE_BLEND, 0);

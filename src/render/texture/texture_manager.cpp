@@ -1,7 +1,7 @@
 // The slot table of a texture manager and the records' lifetimes.
 #include "render/texture/texture_manager.h"
 
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 
 #include <algorithm>
 

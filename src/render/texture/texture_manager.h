@@ -14,6 +14,7 @@
 #include "render/texture/texture_id.h"
 
 class Renderer;
+class RenderCore;
 struct PngImage;
 
 enum TextureFlags {
@@ -90,14 +91,14 @@ uint32_t packTexel(GfxFormat format, const uint8_t *rgba);
 TextureId makePngTexture(Renderer *renderer, const PngImage &image, int flags = 0);
 
 // An engine option counts as set when it exists and is not zero.
-bool textureOptionOn(Renderer *renderer, const char *name);
+bool textureOptionOn(RenderCore *renderer, const char *name);
 
 // One byte per pixel grey to RGBA.
 std::vector<uint8_t> expandGreyToRgba(const uint8_t *grey, int width, int height);
 
 class TextureManager {
 public:
-  explicit TextureManager(Renderer *renderer) : renderer(renderer) {}
+  explicit TextureManager(RenderCore *renderer) : renderer(renderer) {}
   ~TextureManager() { freeAll(); }
   TextureManager(const TextureManager &) = delete;
   TextureManager &operator=(const TextureManager &) = delete;
@@ -129,7 +130,7 @@ public:
   TextureRecord **slots = nullptr;  // TEXTURE_SLOT_COUNT entries once made
   bool hasNameFilter = false;
   std::string nameFilter;
-  Renderer *renderer;
+  RenderCore *renderer;
 
 private:
   TextureRecord *makeRecord(int slot, int width, int height, const uint8_t *pixels, int sourceWidth,

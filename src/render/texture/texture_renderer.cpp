@@ -1,14 +1,17 @@
 // The renderer's texture operations: creation with the engine options,
-// materials, and binding with the one-entry cache per stage.
+// materials, binding with the one-entry cache per stage, and the managers'
+// part of the device's events.
+#include "render/texture/texture_renderer.h"
+
+#include "render/core/render_core.h"
 #include "render/image/png_decode.h"
-#include "render/renderer.h"
 #include "render/texture/texture_manager.h"
 
 namespace {
 
 // The texture side: the requested size, limited by "Texture : max width"
 // when that option holds a size; and the flags the options add.
-void applyTextureOptions(Renderer *r, int *size, int *flags) {
+void applyTextureOptions(RenderCore *r, int *size, int *flags) {
   int maxWidth = r->getOption("Texture : max width");
   if (maxWidth > 0 && *size > maxWidth)
     *size = maxWidth;
@@ -20,42 +23,35 @@ void applyTextureOptions(Renderer *r, int *size, int *flags) {
 
 }  // namespace
 
-bool textureOptionOn(Renderer *renderer, const char *name) {
+bool textureOptionOn(RenderCore *renderer, const char *name) {
   int v = renderer->getOption(name);
   return v != 0 && v != OPTION_ABSENT;
 }
 
-int Renderer::makeTexture(int size, const uint8_t *pixels, int sourceSize, int flags) {
-  return makeTexture(size, pixels, sourceSize, sourceSize, flags);
+int textureMake(RenderCore &r, int size, const uint8_t *pixels, int sourceWidth, int sourceHeight,
+                int flags) {
+  applyTextureOptions(&r, &size, &flags);
+  return r.textureManager->create(size, size, pixels, sourceWidth, sourceHeight, flags);
 }
 
-int Renderer::makeTexture(int size, const uint8_t *pixels, int sourceWidth, int sourceHeight, int flags) {
-  applyTextureOptions(this, &size, &flags);
-  return textureManager->create(size, size, pixels, sourceWidth, sourceHeight, flags);
+int textureReplace(RenderCore &r, int id, int size, const uint8_t *pixels, int sourceWidth,
+                   int sourceHeight, int flags) {
+  applyTextureOptions(&r, &size, &flags);
+  return r.textureManager->replace(id, size, size, pixels, sourceWidth, sourceHeight, flags);
 }
 
-int Renderer::replaceTexture(int id, int size, const uint8_t *pixels, int sourceSize, int flags) {
-  return replaceTexture(id, size, pixels, sourceSize, sourceSize, flags);
+void textureFree(RenderCore &r, int id) {
+  if (r.textureManager)
+    r.textureManager->free(id);
 }
 
-int Renderer::replaceTexture(int id, int size, const uint8_t *pixels, int sourceWidth, int sourceHeight,
-                             int flags) {
-  applyTextureOptions(this, &size, &flags);
-  return textureManager->replace(id, size, size, pixels, sourceWidth, sourceHeight, flags);
+void textureClear(RenderCore &r) {
+  if (r.textureManager)
+    r.textureManager->clear();
 }
 
-void Renderer::freeTexture(int id) {
-  if (textureManager)
-    textureManager->free(id);
-}
-
-void Renderer::clearTextures() {
-  if (textureManager)
-    textureManager->clear();
-}
-
-TextureMaterial *Renderer::textureMaterial(int id) {
-  TextureRecord *record = textureManager ? textureManager->get(id) : nullptr;
+TextureMaterial *textureMaterialOf(RenderCore &r, int id) {
+  TextureRecord *record = r.textureManager ? r.textureManager->get(id) : nullptr;
   if (!record)
     return nullptr;
   if (!record->material)
@@ -70,11 +66,7 @@ void stage(GfxDevice *device, int index, GfxTextureStageState state, uint32_t va
     device->setTextureStageState(index, state, value);
 }
 
-// Binds id on one stage: -1..-8 a render-target texture with clamped,
-// linear, unmipped sampling; a record of the main manager with its own
-// addressing and mip filter; anything else (an empty slot, no table, an id
-// outside both ranges) no texture.
-void bindStage(Renderer *r, int index, int id) {
+void bindStage(RenderCore *r, int index, int id) {
   GfxDevice *device = r->device;
   if (id < 0 && id >= -RENDER_TARGET_SLOTS) {
     int target = -id - 1;
@@ -101,15 +93,31 @@ void bindStage(Renderer *r, int index, int id) {
 
 }  // namespace
 
-// A different texture on stage 0 first draws what the 2D batch holds, so
-// consecutive quads with one texture keep being queued.
-void Renderer::bindTexture(int id) {
-  if (id != boundTexture[0])
-    flush2D();
-  bindStage(this, 0, id);
+void textureBind(RenderCore &r, int stage, int id) {
+  if (stage == 0 && id != r.boundTexture[0])
+    r.flush2D();
+  bindStage(&r, stage, id);
 }
 
-void Renderer::bindTextureStage1(int id) { bindStage(this, 1, id); }
+// Every texture of the managers is a device object and must go before the
+// device does: clearing empties the main manager, but a name filter would
+// keep the records of other names, and nothing else clears the second
+// manager, so both are then emptied outright.
+void textureDeviceEvent(RenderCore &r, DeviceEvent event) {
+  switch (event) {
+  case DEVICE_CREATING: r.textureManager->freeAll(); break;
+  case FRAME_ENDING:
+    r.textureManager->uploadDirtyRects();
+    r.secondTextureManager->uploadDirtyRects();
+    break;
+  case DEVICE_RELEASING:
+    textureClear(r);
+    r.textureManager->freeAll();
+    r.secondTextureManager->freeAll();
+    break;
+  default: break;
+  }
+}
 
 std::vector<uint8_t> expandGreyToRgba(const uint8_t *grey, int width, int height) {
   size_t n = size_t(width) * size_t(height);
@@ -126,8 +134,9 @@ TextureId makePngTexture(Renderer *renderer, const PngImage &image, int flags) {
     return -1;
   if (image.hasAlpha)
     flags |= TEXTURE_ALPHA;
+  RenderCore &core = *coreOf(renderer);
   if (!image.grey)
-    return renderer->makeTexture(image.width, image.pixels, image.width, image.height, flags);
+    return textureMake(core, image.width, image.pixels, image.width, image.height, flags);
   std::vector<uint8_t> rgba = expandGreyToRgba(image.pixels, image.width, image.height);
-  return renderer->makeTexture(image.width, rgba.data(), image.width, image.height, flags);
+  return textureMake(core, image.width, rgba.data(), image.width, image.height, flags);
 }

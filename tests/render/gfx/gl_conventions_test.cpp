@@ -94,7 +94,7 @@ TEST_F(GlConventions, StageOperations) {
     device->setTexture(0, t);
     device->setTextureStageState(0, GFX_TSS_COLOROP, k.colorOp);
     device->setTextureStageState(0, GFX_TSS_ALPHAOP, k.alphaOp);
-    renderer->drawQuad2D(0, 0, W, H, 0, 0, 1, 1, 128 / 255.0f, 1, 50 / 255.0f, 0);
+    renderer->drawQuad2D(ScreenRect(0, 0, W, H), UvRect(0, 0, 1, 1), Colour(128 / 255.0f, 1, 50 / 255.0f, 0));
     Rgba p = pixel(W / 2, H / 2);
     EXPECT_TRUE(near(p, k.r, k.g, k.b)) << "colour op " << k.colorOp << " alpha op "
                                         << k.alphaOp << " gave " << p;
@@ -113,7 +113,7 @@ TEST_F(GlConventions, StageOperations) {
   device->setTextureStageState(1, GFX_TSS_TEXCOORDINDEX, 0);
   device->setTexture(0, t);
   device->setTexture(1, t1);
-  renderer->drawQuad2D(0, 0, W, H, 0, 0, 1, 1, 128 / 255.0f, 1, 50 / 255.0f, 1);
+  renderer->drawQuad2D(ScreenRect(0, 0, W, H), UvRect(0, 0, 1, 1), Colour(128 / 255.0f, 1, 50 / 255.0f, 1));
   EXPECT_TRUE(near(pixel(W / 2, H / 2), 100, 100, 200)) << pixel(W / 2, H / 2);
   device->setTexture(0, nullptr);
   device->setTexture(1, nullptr);
@@ -132,9 +132,9 @@ TEST_F(GlConventions, StageAddressModeAppliesToTheBoundTexture) {
   device->setTextureStageState(0, GFX_TSS_MAGFILTER, GFX_TEXF_POINT);
   device->setTextureStageState(0, GFX_TSS_MINFILTER, GFX_TEXF_POINT);
   device->setTextureStageState(0, GFX_TSS_ADDRESSU, GFX_TADDRESS_CLAMP);
-  renderer->drawQuad2D(0, 0, 8, 8, 0, 0, 2, 1, 1, 1, 1, 1);
+  renderer->drawQuad2D(ScreenRect(0, 0, 8, 8), UvRect(0, 0, 2, 1), Colour(1, 1, 1, 1));
   device->setTextureStageState(0, GFX_TSS_ADDRESSU, GFX_TADDRESS_WRAP);
-  renderer->drawQuad2D(0, 16, 8, 8, 0, 0, 2, 1, 1, 1, 1, 1);
+  renderer->drawQuad2D(ScreenRect(0, 16, 8, 8), UvRect(0, 0, 2, 1), Colour(1, 1, 1, 1));
   // Texels are two pixels wide: red, green, then clamped green or red again.
   EXPECT_TRUE(near(pixel(1, 4), 255, 0, 0)) << pixel(1, 4);
   EXPECT_TRUE(near(pixel(5, 4), 0, 255, 0)) << pixel(5, 4);
@@ -253,8 +253,8 @@ TEST_F(GlConventions, HighLightSlotsLightTheScene) {
   renderer->setState(STATE_TEXTURE, 0);
   renderer->setState(STATE_SPECULAR, 0);
   renderer->setState(STATE_LIGHTING, 1);
-  renderer->setDirectionalLight(900, 0, 0, 1, 1, 0, 0);
-  renderer->setPointLight(3, 0, 0, -5, 0, 0, 1, 0, 100);
+  renderer->setDirectionalLight(900, Vector3(0, 0, 1), Colour(1, 0, 0));
+  renderer->setPointLight(3, Vector3(0, 0, -5), Colour(0, 0, 1), 0, 100);
   const NormalVertex quad[4] = {{-5, -5, 5, 0, 0, -1}, {5, -5, 5, 0, 0, -1},
                                 {5, 5, 5, 0, 0, -1},   {-5, 5, 5, 0, 0, -1}};
   const struct {
@@ -320,7 +320,7 @@ TEST_F(GlConventions, TexturePackingsDrawTheirColours) {
     renderer->setState(STATE_TEXTURE, 1);
     renderer->setState(STATE_BLEND, 1);
     device->setTexture(0, t);
-    renderer->drawQuad2D(0, 0, W, H, 0, 0, 1, 1, 1, 1, 1, 1);
+    renderer->drawQuad2D(ScreenRect(0, 0, W, H), UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
     renderer->setState(STATE_BLEND, 0);
     Rgba p = pixel(W / 2, H / 2);
     EXPECT_TRUE(near(p, k.r, k.g, k.b)) << gfxFormatName(k.format) << " " << std::hex << k.texel
@@ -342,7 +342,7 @@ TEST_F(GlConventions, CheckerQuadAtOneTexelPerPixel) {
   begin();
   renderer->setState(STATE_TEXTURE, 1);
   device->setTexture(0, t);
-  renderer->drawQuad2D(8 - 0.5f, 8 - 0.5f, 8, 8, 0, 0, 1, 1, 1, 1, 1, 1);
+  renderer->drawQuad2D(ScreenRect(8 - 0.5f, 8 - 0.5f, 8, 8), UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
   int wrong = 0;
   for (int y = 0; y < 8; y++)
     for (int x = 0; x < 8; x++) {

@@ -5,7 +5,7 @@
 
 #define GL_GLEXT_PROTOTYPES 1
 #include "render/gfx/gl/gfx_gl_platform.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -32,12 +32,12 @@ protected:
   static const int W = 64, H = 64;
 
   std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(false);
-  Renderer *renderer = nullptr;
+  RenderCore *renderer = nullptr;
   GfxDevice *device = nullptr;
 
   // Opens the window; 32-bit colour so that probes read exact bytes.
   void open(bool stencil = false) {
-    renderer = new Renderer(platform.get());
+    renderer = new RenderCore(platform.get());
     renderer->stencilEnabled = stencil ? 1 : 0;
     ASSERT_EQ(renderer->setVideoMode(W, H, 2), 1);
     renderer->setupViewportMatrix();
@@ -69,7 +69,7 @@ protected:
   // A flat 2D rectangle in an opaque colour, untextured.
   void rect(float x, float y, float w, float h, float r, float g, float b) {
     renderer->setState(STATE_TEXTURE, 0);
-    renderer->drawQuad2DRgb(x, y, w, h, 0, 0, 1, 1, r, g, b);
+    renderer->drawQuad2D(ScreenRect(x, y, w, h), UvRect(0, 0, 1, 1), Colour(r, g, b));
   }
 };
 

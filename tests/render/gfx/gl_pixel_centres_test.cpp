@@ -65,7 +65,7 @@ TEST_F(GlPixelCentres, PointSampledTexelsLandOnTheirPixels) {
   device->setTexture(0, t);
   device->setTextureStageState(0, GFX_TSS_MAGFILTER, GFX_TEXF_POINT);
   device->setTextureStageState(0, GFX_TSS_MINFILTER, GFX_TEXF_POINT);
-  renderer->drawQuad2DRgb(8, 8, 8, 8, 0, 0, 1, 1, 1, 1, 1);
+  renderer->drawQuad2D(ScreenRect(8, 8, 8, 8), UvRect(0, 0, 1, 1), Colour(1, 1, 1));
   int wrong = 0;
   for (int r = 0; r < 8; r++)
     for (int c = 0; c < 8; c++) {

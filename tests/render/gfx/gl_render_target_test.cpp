@@ -22,7 +22,7 @@ protected:
     if (!std::getenv("DISPLAY"))
       GTEST_SKIP() << "no X display";
     before = gfxGlLiveObjects();
-    renderer = new Renderer(platform.get());
+    renderer = new RenderCore(platform.get());
     renderer->setState(STATE_RENDER_TARGETS, 39);  // two slots
     ASSERT_EQ(renderer->setVideoMode(W, H, 2), 1);
     renderer->setupViewportMatrix();
@@ -52,7 +52,7 @@ protected:
     renderer->clear();
     renderer->setState(STATE_TEXTURE, 1);
     renderer->bindTexture(-1);
-    renderer->drawQuad2D(0, 0, W, H, 0, 0, 1, 1, 1, 1, 1, 1);
+    renderer->drawQuad2D(ScreenRect(0, 0, W, H), UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
     renderer->flush2D();
   }
 
@@ -128,7 +128,7 @@ TEST_F(GlRenderTarget, CullingAndShadersMatchTheWindow) {
         renderer->clear();
         renderer->setState(STATE_TEXTURE, 1);
         renderer->bindTexture(-2);
-        renderer->drawQuad2D(0, 0, W, H, 0, 0, 1, 1, 1, 1, 1, 1);
+        renderer->drawQuad2D(ScreenRect(0, 0, W, H), UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
         renderer->flush2D();
       }
       EXPECT_EQ(near(pixel(6, 6), 255, 255, 0, 12), kept) << "fixed function " << pixel(6, 6);

@@ -30,7 +30,7 @@ TEST_F(GlStateGaps, PointLightsStopAtTheirRange) {
   begin();
   renderer->setState(STATE_TEXTURE, 0);
   renderer->setState(STATE_LIGHTING, 1);
-  renderer->setPointLight(0, 0, 0, 1, 1, 1, 1, 0, 2.0f);
+  renderer->setPointLight(0, Vector3(0, 0, 1), Colour(1, 1, 1), 0, 2.0f);
   renderer->enableLight(0);
   GfxMaterial m;
   m.diffuse = m.ambient = {1, 1, 1, 1};

@@ -1,6 +1,6 @@
 // The full-screen window in each of the game's video modes, mode changes
 // (which may destroy the GL context) and a lost context found by
-// Renderer::beginFrame.
+// RenderCore::beginFrame.
 #include "render/gfx/gl_fixture.h"
 
 namespace {
@@ -28,7 +28,7 @@ protected:
     renderer.clear();
     renderer.setState(STATE_TEXTURE, 1);
     renderer.device->setTexture(0, t);
-    renderer.drawQuad2D(10, 10, 20, 20, 0, 0, 1, 1, 1, 1, 1, 1);
+    renderer.drawQuad2D(ScreenRect(10, 10, 20, 20), UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
     Rgba p = pixel(20, 20);
     renderer.device->setTexture(0, nullptr);
     renderer.endFrame();
@@ -37,7 +37,7 @@ protected:
   }
 
   std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(true);
-  Renderer renderer{platform.get()};
+  RenderCore renderer{platform.get()};
 };
 
 TEST_F(GlVideoMode, EachGameModeOpensAndATextureSurvivesEveryChange) {
@@ -87,7 +87,7 @@ TEST_F(GlVideoMode, LostContextIsResetByBeginFrame) {
   EXPECT_TRUE(renderer.beginFrame());
   renderer.clear();
   renderer.setState(STATE_TEXTURE, 0);
-  renderer.drawQuad2DRgb(0, 0, 50, 50, 0, 0, 1, 1, 1, 0, 0);
+  renderer.drawQuad2D(ScreenRect(0, 0, 50, 50), UvRect(0, 0, 1, 1), Colour(1, 0, 0));
   EXPECT_TRUE(near(pixel(25, 25), 255, 0, 0, 8)) << pixel(25, 25);
   renderer.endFrame();
 }

@@ -4,7 +4,7 @@
 #define QUORVEL_TESTS_RENDER_RECORDING_FIXTURE_H
 
 #include "render/gfx/recording/gfx_recording.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 #include "render/renderer_globals.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +28,11 @@ inline std::string joinCalls(const std::vector<std::string> &calls) {
 class RecordingFixture : public RendererGlobalsTest {
 protected:
   GfxRecording rec;
-  Renderer *renderer = nullptr;
+  RenderCore *renderer = nullptr;
 
   // Builds the renderer and opens the device; the log then starts empty.
   void open(int width = 800, int height = 600, int depthCode = 1, bool stencil = false) {
-    renderer = new Renderer(&rec);
+    renderer = new RenderCore(&rec);
     renderer->stencilEnabled = stencil ? 1 : 0;
     ASSERT_EQ(renderer->setVideoMode(width, height, depthCode), 1);
     rec.clearCalls();

@@ -123,7 +123,7 @@ TEST_F(EffectDrawGl, EnvironmentMappingLightsByItsVectors) {
     frame();
     renderer->setOption("Env Mapping", c.envOption);
     mesh.referencePoint = c.from;
-    renderer->setPointLight(0, c.from.x, c.from.y, c.from.z, 1, 1, 1, 0, 100);
+    renderer->setPointLight(0, Vector3(c.from.x, c.from.y, c.from.z), Colour(1, 1, 1), 0, 100);
     renderer->enableLight(0);
     renderer->bindTexture(x);
     renderer->bindTextureStage1(y);
@@ -169,7 +169,7 @@ TEST_F(EffectDrawGl, StencilShadowVolumeDarkensTheShadow) {
   volume.unlockVertices();
   volume.shadowLightSlot = 0;
   volume.volumeLength = 30.0f;
-  renderer->setPointLight(0, 0, 6, 0, 1, 1, 1, 0, 100);
+  renderer->setPointLight(0, Vector3(0, 6, 0), Colour(1, 1, 1), 0, 100);
   RenderMesh plane;
   MeshGeometry floor;
   fillMesh(floor, {{-4, 0, -4}, {4, 0, -4}, {4, 0, 4}, {-4, 0, 4}}, {{0, 1, 2}, {0, 2, 3}});
@@ -200,7 +200,7 @@ TEST_F(EffectDrawGl, StencilShadowVolumeDarkensTheShadow) {
     device->setRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE);
     device->setRenderState(GFX_RS_ZENABLE, 0);
     renderer->setState(STATE_BLEND, 1);
-    renderer->drawQuad2D(0, 0, W, H, 0, 0, 1, 1, 0, 0, 0, 0.5f);
+    renderer->drawQuad2D(ScreenRect(0, 0, W, H), UvRect(0, 0, 1, 1), Colour(0, 0, 0, 0.5f));
     renderer->setState(STATE_BLEND, 0);
     device->setRenderState(GFX_RS_STENCILENABLE, 0);
     device->setRenderState(GFX_RS_ZENABLE, 1);

@@ -410,7 +410,7 @@ TEST_F(GroupDrawTest, Layout9HandsSixTexturesAndTheBlankOneInRenderTargetPasses)
 
 TEST_F(GroupDrawTest, LightSlotsOutsideTheTableAreIgnored) {
   openWithEffects();
-  renderer->setPointLight(7, 1, 2, 3, 1, 1, 1, 0, 100);
+  renderer->setPointLight(7, Vector3(1, 2, 3), Colour(1, 1, 1), 0, 100);
   renderer->lights[7].vecVar = 0.5f;
   renderer->setOption("Bump : animated", 1);
   RenderMesh *m = make(LAYOUT7_FLAGS, {group(0, 6, 0)});

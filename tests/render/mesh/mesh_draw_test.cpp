@@ -1,4 +1,4 @@
-// Renderer::drawCurrentMesh on the recording backend: the path choice, the
+// RenderCore::drawCurrentMesh on the recording backend: the path choice, the
 // calls of each path, the light search and the planar shadows.
 #include "render/mesh/mesh_draw.h"
 #include "render/mesh/render_mesh.h"
@@ -191,12 +191,12 @@ TEST_F(MeshDrawTest, StencilReplaceAtEndRule) {
 
 TEST_F(MeshDrawTest, NearestLightAmongTheFirstSixtyFour) {
   open();
-  renderer->setPointLight(64, 0, 0, 0, 1, 1, 1, 0, 100);
+  renderer->setPointLight(64, Vector3(0, 0, 0), Colour(1, 1, 1), 0, 100);
   renderer->enableLight(64);
   EXPECT_EQ(renderer->nearestLight(0, 0, 0), -1);
-  renderer->setPointLight(5, 3, 0, 0, 1, 1, 1, 0, 100);
-  renderer->setPointLight(9, -3, 0, 0, 1, 1, 1, 0, 100);
-  renderer->setPointLight(2, 0, 50, 0, 1, 1, 1, 0, 100);
+  renderer->setPointLight(5, Vector3(3, 0, 0), Colour(1, 1, 1), 0, 100);
+  renderer->setPointLight(9, Vector3(-3, 0, 0), Colour(1, 1, 1), 0, 100);
+  renderer->setPointLight(2, Vector3(0, 50, 0), Colour(1, 1, 1), 0, 100);
   renderer->enableLight(5);
   renderer->enableLight(9);
   renderer->enableLight(2);
@@ -242,7 +242,7 @@ TEST_F(MeshDrawTest, ShadowVolumeDrawsTheMeshThenItsLinkedMesh) {
   m->linkedMesh = make(VOLUME);
   m->shadowLightSlot = 3;
   m->volumeLength = 2.5f;
-  renderer->setPointLight(3, 1, 2, 3, 1, 1, 1, 0, 10);
+  renderer->setPointLight(3, Vector3(1, 2, 3), Colour(1, 1, 1), 0, 10);
   renderer->currentMesh = m;
   rec.clearCalls();
   renderer->drawCurrentMesh();
@@ -286,7 +286,7 @@ TEST_F(PlanarShadowTest, ProjectsTheFacesTurnedAwayOntoThePlane) {
   MeshGeometry box;
   makeBox(box, 1.0f);
   box.position.set(0, 3, 0);
-  renderer->setPointLight(0, 0, 10, 0, 1, 1, 1, 0, 100);
+  renderer->setPointLight(0, Vector3(0, 10, 0), Colour(1, 1, 1), 0, 100);
   renderer->enableLight(0);
   rec.clearCalls();
   renderer->drawPlanarShadow(0, &box, 0, 1, 0, 0);
@@ -332,7 +332,7 @@ TEST_F(PlanarShadowTest, UnprojectableVerticesDropTheirFaces) {
   makeBox(box, 1.0f);
   box.position.set(0, 5, 0);
   for (float lightY : {6.0f, 5.5f}) {  // at the top corners' height, and inside the box
-    renderer->setPointLight(0, 0.25f, lightY, 0.25f, 1, 1, 1, 0, 100);
+    renderer->setPointLight(0, Vector3(0.25f, lightY, 0.25f), Colour(1, 1, 1), 0, 100);
     renderer->drawPlanarShadow(0, &box, 0, 1, 0, 0);
     RenderMesh *s = renderer->builtinMeshes[BUILTIN_SHADOW_MESH];
     for (int i = 0; i < 8; i++) {
@@ -370,7 +370,7 @@ TEST_F(PlanarShadowTest, LargeGeometryStopsAtTheShadowMeshCapacity) {
     big.faces[t].normal.set(0, -1, 0);  // facing the plane, away from the light
   }
   big.linkFaceVertices();
-  renderer->setPointLight(0, 0, 10, 0, 1, 1, 1, 0, 100);
+  renderer->setPointLight(0, Vector3(0, 10, 0), Colour(1, 1, 1), 0, 100);
   renderer->drawPlanarShadow(0, &big, 0, 1, 0, 0);
   RenderMesh *s = renderer->builtinMeshes[BUILTIN_SHADOW_MESH];
   EXPECT_EQ(s->vertexCount, BUILTIN_MESH_SIZE);

@@ -6,7 +6,7 @@
 #define QUORVEL_TESTS_RENDER_MESH_GL_FIXTURE_H
 
 #include "render/gfx/gl/gfx_gl_platform.h"
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 #include "render/shots/project_pixel.h"
 #include "render/shots/screenshot.h"
 
@@ -29,13 +29,13 @@ class MeshGlFixture : public ::testing::Test {
 protected:
   static const int W = 128, H = 128;
   std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(false);
-  Renderer *renderer = nullptr;
+  RenderCore *renderer = nullptr;
   GfxDevice *device = nullptr;
 
   void SetUp() override {
     if (!std::getenv("DISPLAY"))
       GTEST_SKIP() << "no X display";
-    renderer = new Renderer(platform.get());
+    renderer = new RenderCore(platform.get());
     renderer->stencilEnabled = 1;
     ASSERT_EQ(renderer->setVideoMode(W, H, 2), 1);
     renderer->setupViewportMatrix();

@@ -46,7 +46,7 @@ TEST_F(MeshGl, DieCastsItsPlanarShadowWhereTheProjectionPutsIt) {
   MeshGeometry die;
   makeBox(die, 0.5f);
   die.position.set(0, 0.5f, 0);
-  renderer->setPointLight(0, 3, 3, 0, 1, 1, 1, 0, 100);
+  renderer->setPointLight(0, Vector3(3, 3, 0), Colour(1, 1, 1), 0, 100);
   renderer->drawPlanarShadow(0, &die, 0, 1, 0, 0);
   screenshot("planar_shadow");
 
@@ -93,7 +93,7 @@ TEST_F(MeshGl, TexturedAndLitMeshes) {
     renderer->currentMesh = &textured;
     renderer->drawCurrentMesh();
     renderer->setWorldMatrix(right);
-    renderer->setDirectionalLight(0, 0, -1, 0, 1, 1, 1);
+    renderer->setDirectionalLight(0, Vector3(0, -1, 0), Colour(1, 1, 1));
     if (withLight)
       renderer->enableLight(0);
     else

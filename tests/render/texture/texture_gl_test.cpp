@@ -28,7 +28,7 @@ protected:
     renderer->setState(STATE_TEXTURE, 1);
     renderer->bindTexture(id);
     int w = renderer->screenWidth, h = renderer->screenHeight;
-    renderer->drawQuad2D(0, 0, float(w), float(h), 0, 0, 1, 1, 1, 1, 1, 1);
+    renderer->drawQuad2D(ScreenRect(0, 0, float(w), float(h)), UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
     renderer->flush2D();
     Rgba left = pixel(w / 4, h / 2), right = pixel(3 * w / 4, h / 2);
     renderer->endFrame();

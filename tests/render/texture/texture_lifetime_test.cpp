@@ -37,7 +37,7 @@ void addDirty(TextureRecord *record, int left, int top, int right, int bottom) {
 class TextureLifetime : public RecordingFixture {};
 
 TEST_F(TextureLifetime, BothManagersComeAndGoWithTheRenderer) {
-  renderer = new Renderer(&rec);
+  renderer = new RenderCore(&rec);
   ASSERT_NE(renderer->textureManager, nullptr);
   ASSERT_NE(renderer->secondTextureManager, nullptr);
   EXPECT_NE(renderer->textureManager, renderer->secondTextureManager);
@@ -60,7 +60,7 @@ TEST_F(TextureLifetime, BothManagersComeAndGoWithTheRenderer) {
 }
 
 TEST_F(TextureLifetime, FirstDeviceCreationFreesTheMainRecords) {
-  renderer = new Renderer(&rec);
+  renderer = new RenderCore(&rec);
   ASSERT_EQ(renderer->makeTexture(1, kPixel, 1, 0), 0);
   ASSERT_EQ(renderer->makeTexture(1, kPixel, 1, 0), 1);
   renderer->textureMaterial(1);

@@ -353,7 +353,7 @@ TEST_F(TextureTest, OnlyADifferentTextureFlushesThe2DBatch) {
   int a = renderer->makeTexture(1, px, 1, 0), b = renderer->makeTexture(1, px, 1, 0);
   renderer->setState(STATE_BATCH_2D, 1);
   renderer->bindTexture(a);
-  renderer->drawQuad2D(0, 0, 10, 10, 0, 0, 1, 1, 1, 1, 1, 1);
+  renderer->drawQuad2D(ScreenRect(0, 0, 10, 10), UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
   rec.clearCalls();
   renderer->bindTexture(a);
   EXPECT_EQ(rec.countCalls("DrawPrimitiveUP"), 0);

@@ -1,6 +1,6 @@
-// Renderer::setState: the one switch from the engine's small integer codes
+// RenderCore::setState: the one switch from the engine's small integer codes
 // to device states, texture-stage set-ups, render targets and options.
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ uint32_t compareOf(int value) {
 
 }  // namespace
 
-void Renderer::setState(int code, int value) {
+void RenderCore::setState(int code, int value) {
   switch (code) {
   case STATE_ZBUFFER: setZBufferState(value); break;
   case STATE_CULL:
@@ -116,7 +116,7 @@ void Renderer::setState(int code, int value) {
   }
 }
 
-void Renderer::setZBufferState(int value) {
+void RenderCore::setZBufferState(int value) {
   setOption("ZBuffer", value);
   if (value == 0 || value == 265) {
     renderState(GFX_RS_ZENABLE, 0);
@@ -134,14 +134,14 @@ void Renderer::setZBufferState(int value) {
 }
 
 // Texture colour and alpha against the vertex colour on stage 0.
-void Renderer::setStage0Arguments() {
+void RenderCore::setStage0Arguments() {
   stageState(0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
   stageState(0, GFX_TSS_COLORARG2, GFX_TA_DIFFUSE);
   stageState(0, GFX_TSS_ALPHAARG1, GFX_TA_TEXTURE);
   stageState(0, GFX_TSS_ALPHAARG2, GFX_TA_DIFFUSE);
 }
 
-void Renderer::setTextureState(int value) {
+void RenderCore::setTextureState(int value) {
   flush2D();
   switch (value) {
   case 0:
@@ -179,7 +179,7 @@ void Renderer::setTextureState(int value) {
   }
 }
 
-void Renderer::setBlendState(int value) {
+void RenderCore::setBlendState(int value) {
   flush2D();
   GfxBlend src, dest;
   int option;
@@ -201,7 +201,7 @@ void Renderer::setBlendState(int value) {
     setOption("Blend", option);
 }
 
-void Renderer::setRenderTargetState(int value) {
+void RenderCore::setRenderTargetState(int value) {
   flush2D();
   if (value == TARGET_BACK_BUFFER) {
     if (currentTarget != TARGET_BACK_BUFFER)
@@ -227,7 +227,7 @@ void Renderer::setRenderTargetState(int value) {
 
 // The pass set-ups of the render-target and stencil passes; those that need
 // a stencil buffer do nothing without one.
-void Renderer::setRenderTargetPass(int value) {
+void RenderCore::setRenderTargetPass(int value) {
   bool needsStencil = value == 19 || value == 34 || value == 21 || value == 57;
   if (needsStencil && !stencilEnabled)
     return;
@@ -271,7 +271,7 @@ void Renderer::setRenderTargetPass(int value) {
   }
 }
 
-void Renderer::setLightingState(int value) {
+void RenderCore::setLightingState(int value) {
   flush2D();
   if (value == 1) {
     renderState(GFX_RS_LIGHTING, 1);
@@ -287,7 +287,7 @@ void Renderer::setLightingState(int value) {
   }
 }
 
-void Renderer::setStencilState(int value) {
+void RenderCore::setStencilState(int value) {
   if (!stencilEnabled)
     return;
   if (value >= 1000 && value <= 2000) {
@@ -341,7 +341,7 @@ const StencilRow stencilRows[] = {
 
 }  // namespace
 
-void Renderer::setStencilTable(int value) {
+void RenderCore::setStencilTable(int value) {
   for (const StencilRow &row : stencilRows) {
     if (row.value != value)
       continue;
@@ -361,7 +361,7 @@ void Renderer::setStencilTable(int value) {
   }
 }
 
-void Renderer::setTextureStage1State(int value) {
+void RenderCore::setTextureStage1State(int value) {
   if (value == 0) {
     // Quads queued with the stage-0 texture are drawn with it first, as
     // every texture bind does.
@@ -383,7 +383,7 @@ void Renderer::setTextureStage1State(int value) {
   }
 }
 
-void Renderer::setAlphaTestState(int value) {
+void RenderCore::setAlphaTestState(int value) {
   flush2D();
   if (value >= 0 && value < 256)
     renderState(GFX_RS_ALPHAREF, static_cast<uint32_t>(value));
@@ -395,7 +395,7 @@ void Renderer::setAlphaTestState(int value) {
 
 // The low 10 bits select one switch; otherwise the rest of the value picks
 // the enhanced level.
-void Renderer::setBumpState(int value) {
+void RenderCore::setBumpState(int value) {
   int low = value & 1023;
   int high = value - low;
   if (low == 59 || low == 62) {
@@ -415,12 +415,12 @@ void Renderer::setBumpState(int value) {
     if (high & 16384)
       setOption("Bump : enhanced value", 3);
   }
-  chooseBumpTechnique();
+  notice.tell(*this, BUMP_OPTIONS_CHANGED);
 }
 
 // The batch buffer comes and goes with value 1 and 0. What is queued when it
 // is emptied or freed is drawn first, so no quad is lost.
-void Renderer::setBatch2D(int value) {
+void RenderCore::setBatch2D(int value) {
   if (value == 1) {
     flush2D();
     if (!batch2D)

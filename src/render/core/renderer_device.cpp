@@ -1,9 +1,6 @@
 // The window, the device and the frame cycle: mode choice with its
 // fall-backs, first creation and reset, render-target textures, device loss.
-#include "render/renderer.h"
-
-#include "render/mesh/mesh_registry.h"
-#include "render/texture/texture_manager.h"
+#include "render/core/render_core.h"
 
 #include <vector>
 
@@ -44,7 +41,7 @@ GfxPresentInterval intervalOf(int synchro) {
 
 }  // namespace
 
-int Renderer::setVideoMode(int width, int height, int depthCode) {
+int RenderCore::setVideoMode(int width, int height, int depthCode) {
   if (!globalRenderer)
     globalRenderer = this;
   colorDepth = depthCode == 1 ? 1 : 2;
@@ -114,7 +111,7 @@ int Renderer::setVideoMode(int width, int height, int depthCode) {
 
 // With several adapters the first that can show the mode's colour format
 // full screen is taken; adapter 0 otherwise.
-void Renderer::chooseAdapter(int adapterCount) {
+void RenderCore::chooseAdapter(int adapterCount) {
   adapter = 0;
   if (adapterCount < 2)
     return;
@@ -137,7 +134,7 @@ void Renderer::chooseAdapter(int adapterCount) {
 
 // The depth buffer: with stencil when asked and available, else the first
 // plain depth format of the mode's order.
-void Renderer::chooseDepthFormat(GfxFormat color) {
+void RenderCore::chooseDepthFormat(GfxFormat color) {
   bool sixteen = colorDepth == 1;
   GfxFormat withStencil = sixteen ? GFX_FMT_D15S1 : GFX_FMT_D24S8;
   const GfxFormat order16[] = {GFX_FMT_D16, GFX_FMT_D24X8, GFX_FMT_D32};
@@ -161,7 +158,7 @@ void Renderer::chooseDepthFormat(GfxFormat color) {
     depthFormat32 = chosen;
 }
 
-void Renderer::fillPresentParams(GfxFormat color, GfxFormat depth) {
+void RenderCore::fillPresentParams(GfxFormat color, GfxFormat depth) {
   presentParams = GfxPresentParams();
   presentParams.backBufferWidth = screenWidth;
   presentParams.backBufferHeight = screenHeight;
@@ -184,8 +181,8 @@ void Renderer::fillPresentParams(GfxFormat color, GfxFormat depth) {
 // First creation: records made before there was a device hold no texture
 // and go; capabilities decide the engine's switches, then the device (the
 // reference device when the hardware one fails).
-bool Renderer::createDevice() {
-  textureManager->freeAll();
+bool RenderCore::createDevice() {
+  notice.tell(*this, DEVICE_CREATING);
   GfxCaps caps;
   system->getDeviceCaps(adapter, GFX_DEVTYPE_HAL, &caps);
   setOption("Texture : max width", caps.maxTextureWidth);
@@ -234,7 +231,7 @@ bool Renderer::createDevice() {
 // would outlive the reset and never be released. Render targets that exist
 // go whatever the switch says now: turned off after their creation, they
 // would otherwise outlive the reset as stale textures.
-bool Renderer::releaseBeforeReset() {
+bool RenderCore::releaseBeforeReset() {
   if (currentTarget != TARGET_BACK_BUFFER)
     restoreBackBufferTarget();
   if (backBuffer)
@@ -248,33 +245,19 @@ bool Renderer::releaseBeforeReset() {
   return existed;
 }
 
-// Effects and DEFAULT-pool mesh buffers around a reset.
-void Renderer::resetMeshesAndEffectsBefore() {
-  engineEffectsLost();
-  MeshRegistry::deviceLost(device);
-  if (hardwareVertexProcessing)
-    MeshRegistry::releaseBuffers(device);
-}
-
-void Renderer::resetMeshesAndEffectsAfter() {
-  engineEffectsReset();
-  if (hardwareVertexProcessing)
-    MeshRegistry::rebuildBuffers(device);
-  MeshRegistry::deviceReset(device);
-}
-
 // A later mode change: the reset, and the lights come back after it. True
 // when render targets existed before it.
-bool Renderer::resetDevice() {
-  resetMeshesAndEffectsBefore();
+bool RenderCore::resetDevice() {
+  notice.tell(*this, DEVICE_LOST);
   bool hadTargets = releaseBeforeReset();
   device->reset(presentParams);
-  resetMeshesAndEffectsAfter();
+  notice.tell(*this, DEVICE_RESET);
+  notice.tell(*this, DEVICE_RESTORED);
   reapplyLights();
   return hadTargets;
 }
 
-void Renderer::createRenderTargets(const GfxFormat *order, bool chooseDepth) {
+void RenderCore::createRenderTargets(const GfxFormat *order, bool chooseDepth) {
   renderTargetFormat = GFX_FMT_UNKNOWN;
   for (int i = 0; i < 3; i++)
     if (system->checkDeviceFormat(adapter, GFX_DEVTYPE_HAL, backBufferFormat,
@@ -316,7 +299,7 @@ void Renderer::createRenderTargets(const GfxFormat *order, bool chooseDepth) {
   }
 }
 
-void Renderer::releaseRenderTargets() {
+void RenderCore::releaseRenderTargets() {
   for (RenderTargetSlot &slot : renderTargets) {
     if (slot.surface)
       slot.surface->release();
@@ -329,7 +312,7 @@ void Renderer::releaseRenderTargets() {
   }
 }
 
-void Renderer::setCommonDeviceStates() {
+void RenderCore::setCommonDeviceStates() {
   renderState(GFX_RS_LIGHTING, 0);
   for (int stage = 0; stage < 2; stage++) {
     stageState(stage, GFX_TSS_MAGFILTER, GFX_TEXF_LINEAR);
@@ -339,7 +322,7 @@ void Renderer::setCommonDeviceStates() {
   renderState(GFX_RS_ZFUNC, GFX_CMP_LESSEQUAL);
 }
 
-void Renderer::setupViewportMatrix() {
+void RenderCore::setupViewportMatrix() {
   if (!device)
     return;
   GfxViewport v;
@@ -349,7 +332,7 @@ void Renderer::setupViewportMatrix() {
   device->getViewport(&viewport);
 }
 
-void Renderer::clear() {
+void RenderCore::clear() {
   if (!device)
     return;
   device->clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);
@@ -365,7 +348,7 @@ void Renderer::clear() {
   stageState(1, GFX_TSS_COLORARG2, GFX_TA_CURRENT);
 }
 
-bool Renderer::beginFrame() {
+bool RenderCore::beginFrame() {
   drawCount1 = drawCount2 = 0;
   if (!device)
     return false;
@@ -378,20 +361,15 @@ bool Renderer::beginFrame() {
     return false;
 
   // The device can be reset now: give back what it lost, reset, restore.
-  engineEffectsLost();
-  MeshRegistry::deviceLost(device);
-  if (hardwareVertexProcessing)
-    MeshRegistry::releaseBuffers(device);
+  notice.tell(*this, DEVICE_LOST);
   bool hadTargets = releaseBeforeReset();
   device->reset(presentParams);
-  engineEffectsReset();
+  notice.tell(*this, DEVICE_RESET);
   device->getBackBuffer(0, &backBuffer);
   renderState(GFX_RS_LIGHTING, 0);
   stageState(0, GFX_TSS_MAGFILTER, GFX_TEXF_LINEAR);
   stageState(0, GFX_TSS_MINFILTER, GFX_TEXF_LINEAR);
-  if (hardwareVertexProcessing)
-    MeshRegistry::rebuildBuffers(device);
-  MeshRegistry::deviceReset(device);
+  notice.tell(*this, DEVICE_RESTORED);
   if (renderTargetsOn || hadTargets) {
     const GfxFormat order[] = {GFX_FMT_A8R8G8B8, GFX_FMT_X8R8G8B8, GFX_FMT_R8G8B8};
     createRenderTargets(order, false);
@@ -400,7 +378,7 @@ bool Renderer::beginFrame() {
   return false;
 }
 
-void Renderer::restoreBackBufferTarget() {
+void RenderCore::restoreBackBufferTarget() {
   currentTarget = TARGET_BACK_BUFFER;
   if (!device)
     return;
@@ -414,22 +392,21 @@ void Renderer::restoreBackBufferTarget() {
   savedColorSurface = savedDepthSurface = nullptr;
 }
 
-void Renderer::endFrame() {
+void RenderCore::endFrame() {
   flush2D();
   if (currentTarget != TARGET_BACK_BUFFER)
     restoreBackBufferTarget();
-  textureManager->uploadDirtyRects();
-  secondTextureManager->uploadDirtyRects();
+  notice.tell(*this, FRAME_ENDING);
   if (device)
     device->endScene();
 }
 
-void Renderer::present() {
+void RenderCore::present() {
   if (device)
     device->present();
 }
 
-void Renderer::reapplyLights() {
+void RenderCore::reapplyLights() {
   for (int i = 0; i < LIGHT_SLOT_COUNT; i++)
     if (lightUsed[i])
       applyLight(i);

@@ -1,6 +1,6 @@
 // Transforms, the perspective and its inverse for picking, the ambient
 // colour and the light slots, and the screen-space quads with their batch.
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 
 #include <cmath>
 #include <cstring>
@@ -26,25 +26,25 @@ GfxMatrix mirroredView(const Matrix4 &m) {
 
 }  // namespace
 
-void Renderer::setWorldMatrix(const Matrix4 &m) {
+void RenderCore::setWorldMatrix(const Matrix4 &m) {
   worldMatrix = m;
   if (device)
     device->setTransform(GFX_TS_WORLD, toGfx(m));
 }
 
-void Renderer::setViewMatrix(const Matrix4 &m) {
+void RenderCore::setViewMatrix(const Matrix4 &m) {
   viewMatrix = m;
   if (device)
     device->setTransform(GFX_TS_VIEW, mirroredView(m));
 }
 
-void Renderer::setProjectionMatrix(const Matrix4 &m) {
+void RenderCore::setProjectionMatrix(const Matrix4 &m) {
   projectionMatrix = m;
   if (device)
     device->setTransform(GFX_TS_PROJECTION, toGfx(m));
 }
 
-void Renderer::setPerspective() {
+void RenderCore::setPerspective() {
   GfxMatrix identity;
   if (device) {
     device->setTransform(GFX_TS_WORLD, identity);
@@ -63,7 +63,7 @@ void Renderer::setPerspective() {
 
 // The world point one unit in front of the eye on the ray through the
 // pixel (x, y).
-void Renderer::unproject(Vector3 *out, float x, float y) {
+void RenderCore::unproject(Vector3 *out, float x, float y) {
   GfxMatrix view, projection, inverse;
   if (device) {
     device->getTransform(GFX_TS_VIEW, &view);
@@ -85,7 +85,7 @@ void Renderer::unproject(Vector3 *out, float x, float y) {
 // mirrored view included): a pixel's centre is at whole coordinates and row
 // 0 is the top one, as the layer draws. Without a device the copies stand
 // in, the view mirrored as the device would get it.
-bool Renderer::screenRay(float x, float y, Vector3 *nearPoint, Vector3 *farPoint) {
+bool RenderCore::screenRay(float x, float y, Vector3 *nearPoint, Vector3 *farPoint) {
   GfxMatrix view, projection, viewProjection, inverse;
   float left = 0.0f, top = 0.0f;
   float width = static_cast<float>(screenWidth), height = static_cast<float>(screenHeight);
@@ -121,13 +121,15 @@ bool Renderer::screenRay(float x, float y, Vector3 *nearPoint, Vector3 *farPoint
   return true;
 }
 
-void Renderer::setAmbient(float r, float g, float b) {
+void RenderCore::setAmbient(float r, float g, float b) {
   ambient[0] = r, ambient[1] = g, ambient[2] = b;
   renderState(GFX_RS_AMBIENT, packColor(r, g, b, 0.0f));
 }
 
-void Renderer::setPointLight(int slot, float x, float y, float z, float r, float g, float b,
+void RenderCore::setPointLight(int slot, const Vector3 &position, const Colour &colour,
                              float attenuation, float range) {
+  const float x = position.x, y = position.y, z = position.z;
+  const float r = colour.r, g = colour.g, b = colour.b;
   if (!validSlot(slot))
     return;
   lightUsed[slot] = 1;
@@ -153,13 +155,13 @@ void Renderer::setPointLight(int slot, float x, float y, float z, float r, float
     device->setLight(slot, light);
 }
 
-void Renderer::setDirectionalLight(int slot, float dx, float dy, float dz, float r, float g,
-                                   float b) {
+void RenderCore::setDirectionalLight(int slot, const Vector3 &towards, const Colour &colour) {
+  const float r = colour.r, g = colour.g, b = colour.b;
   if (!validSlot(slot))
     return;
   lightUsed[slot] = 1;
   LightSlot &l = lights[slot];
-  Vector3 direction(dx, dy, dz);
+  Vector3 direction = towards;
   direction.normalize();
   l.position = direction;
   l.color[0] = r, l.color[1] = g, l.color[2] = b;
@@ -177,7 +179,7 @@ void Renderer::setDirectionalLight(int slot, float dx, float dy, float dz, float
     device->setLight(slot, light);
 }
 
-void Renderer::enableLight(int slot) {
+void RenderCore::enableLight(int slot) {
   if (!validSlot(slot))
     return;
   lights[slot].enabled = 1;
@@ -185,7 +187,7 @@ void Renderer::enableLight(int slot) {
     device->lightEnable(slot, true);
 }
 
-void Renderer::disableLight(int slot) {
+void RenderCore::disableLight(int slot) {
   if (!validSlot(slot))
     return;
   lights[slot].enabled = 0;
@@ -194,32 +196,32 @@ void Renderer::disableLight(int slot) {
 }
 
 // A used slot is given to the device again as its setter left it.
-void Renderer::applyLight(int slot) {
+void RenderCore::applyLight(int slot) {
   if (!validSlot(slot))
     return;
   // A copy: the setters write the slot the arguments come from.
   const LightSlot l = lights[slot];
   if (l.directional)
-    setDirectionalLight(slot, l.position.x, l.position.y, l.position.z, l.color[0], l.color[1],
-                        l.color[2]);
+    setDirectionalLight(slot, l.position, Colour(l.color[0], l.color[1], l.color[2]));
   else
-    setPointLight(slot, l.position.x, l.position.y, l.position.z, l.color[0], l.color[1],
-                  l.color[2], l.attenuation, l.range);
+    setPointLight(slot, l.position, Colour(l.color[0], l.color[1], l.color[2]), l.attenuation,
+                  l.range);
   if (l.enabled)
     enableLight(slot);
   else
     disableLight(slot);
 }
 
-void Renderer::queueTriangle2D(const Vertex2D &a, const Vertex2D &b, const Vertex2D &c) {
+void RenderCore::queueTriangle2D(const Vertex2D &a, const Vertex2D &b, const Vertex2D &c) {
   Vertex2D *v = batch2D + batch2DCount * 3;
   v[0] = a, v[1] = b, v[2] = c;
   batch2DCount++;
 }
 
-void Renderer::drawQuad2D(float x, float y, float w, float h, float uLeft, float vTop,
-                          float uRight, float vBottom, float r, float g, float b, float a) {
-  uint32_t color = packColor(r, g, b, a);
+void RenderCore::drawQuad2D(const ScreenRect &rect, const UvRect &uv, const Colour &colour) {
+  const float x = rect.x, y = rect.y, w = rect.width, h = rect.height;
+  const float uLeft = uv.left, vTop = uv.top, uRight = uv.right, vBottom = uv.bottom;
+  uint32_t color = packColor(colour.r, colour.g, colour.b, colour.a);
   const float z = 0.01f;
   if (batch2D) {
     if (batch2DCount > BATCH_2D_TRIANGLES - 2)
@@ -244,12 +246,7 @@ void Renderer::drawQuad2D(float x, float y, float w, float h, float uLeft, float
   device->drawPrimitiveUP(GFX_PT_TRIANGLEFAN, 2, fan, sizeof(Vertex2D));
 }
 
-void Renderer::drawQuad2DRgb(float x, float y, float w, float h, float uLeft, float vTop,
-                             float uRight, float vBottom, float r, float g, float b) {
-  drawQuad2D(x, y, w, h, uLeft, vTop, uRight, vBottom, r, g, b, 1.0f);
-}
-
-void Renderer::flush2D() {
+void RenderCore::flush2D() {
   if (batch2DCount < 1 || !batch2D)
     return;
   if (device) {

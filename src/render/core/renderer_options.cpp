@@ -1,6 +1,6 @@
 // The named engine options: a list of (name, value) records searched by the
 // byte sum of the name first, then by the name itself.
-#include "render/renderer.h"
+#include "render/core/render_core.h"
 
 #include <cstring>
 
@@ -57,7 +57,7 @@ const OptionDefault optionDefaults[DEFAULT_OPTION_COUNT] = {
 
 }  // namespace
 
-RendererOption *Renderer::findOption(const char *name) {
+RendererOption *RenderCore::findOption(const char *name) {
   size_t length = optionNameLength(name);
   int key = optionKey(name, length);
   for (IndexedList<RendererOption>::Node *n = options.first(); n; n = options.next()) {
@@ -69,7 +69,7 @@ RendererOption *Renderer::findOption(const char *name) {
   return nullptr;
 }
 
-void Renderer::addOption(const char *name) {
+void RenderCore::addOption(const char *name) {
   if (findOption(name))
     return;
   size_t length = optionNameLength(name);
@@ -81,17 +81,17 @@ void Renderer::addOption(const char *name) {
   o.named = 1;
 }
 
-int Renderer::getOption(const char *name) {
+int RenderCore::getOption(const char *name) {
   RendererOption *o = findOption(name);
   return o ? o->value : OPTION_ABSENT;
 }
 
-int &Renderer::optionRef(const char *name) {
+int &RenderCore::optionRef(const char *name) {
   addOption(name);
   return findOption(name)->value;
 }
 
-void Renderer::setDefaultOptions() {
+void RenderCore::setDefaultOptions() {
   for (const OptionDefault &d : optionDefaults)
     setOption(d.name, d.value);
 }
