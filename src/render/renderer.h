@@ -11,6 +11,7 @@
 #include "math/vector.h"
 #include "render/material.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 

@@ -185,7 +185,6 @@ TEST_F(RendererTransforms, ImmediateQuadIsAFanInThe2DLayout) {
   open();
   renderer->drawQuad2D(ScreenRect(10, 20, 30, 40), UvRect(0.25f, 0.5f, 0.75f, 1), Colour(1, 0.5f, 0, 1));
   EXPECT_EQ(rec.calls, (Calls{"SetVertexShader(0x144)", "DrawPrimitiveUP(TRIANGLEFAN, 2, 28)"}));
-  EXPECT_EQ(sizeof(Vertex2D), 28u);
   EXPECT_EQ(gfxVertexStride(FVF_VERTEX2D), 28);
   ASSERT_EQ(rec.lastUpVertices.size(), 4 * sizeof(Vertex2D));
   Vertex2D v[4];

@@ -16,6 +16,7 @@
 #include "render/material.h"
 #include "render/renderer.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class TextureManager;
@@ -56,6 +57,10 @@ struct Vertex2D {
   float u, v;
 };
 const uint32_t FVF_VERTEX2D = GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE | GFX_FVF_TEX1;
+static_assert(sizeof(Vertex2D) == 28 && gfxVertexMatches(FVF_VERTEX2D, sizeof(Vertex2D),
+                                                         offsetof(Vertex2D, color),
+                                                         offsetof(Vertex2D, u)),
+              "Vertex2D is not the 28-byte vertex of FVF_VERTEX2D");
 const int BATCH_2D_TRIANGLES = 512;
 
 // The target value of the back buffer in RenderCore::currentTarget.

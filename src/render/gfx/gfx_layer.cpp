@@ -61,34 +61,6 @@ const char *gfxFormatName(GfxFormat format) {
   return names[format];
 }
 
-GfxVertexLayout gfxVertexLayout(uint32_t fvf) {
-  GfxVertexLayout layout;
-  int at = 0;
-  switch (fvf & GFX_FVF_POSITION_MASK) {
-  case GFX_FVF_XYZ: at = 12; break;
-  case GFX_FVF_XYZRHW: at = 16; layout.pretransformed = true; break;
-  case GFX_FVF_XYZB5: at = 32; break;
-  default: at = 0; break;
-  }
-  if (fvf & GFX_FVF_NORMAL) {
-    layout.normal = at;
-    at += 12;
-  }
-  if (fvf & GFX_FVF_DIFFUSE) {
-    layout.diffuse = at;
-    at += 4;
-  }
-  layout.texCount = static_cast<int>((fvf & GFX_FVF_TEXCOUNT_MASK) >> GFX_FVF_TEXCOUNT_SHIFT);
-  if (layout.texCount > 8)
-    layout.texCount = 8;
-  for (int i = 0; i < layout.texCount; i++) {
-    layout.texCoord[i] = at;
-    at += 8;
-  }
-  layout.stride = at;
-  return layout;
-}
-
 int gfxPrimitiveVertexCount(GfxPrimitiveType type, int primitiveCount) {
   if (primitiveCount <= 0)
     return 0;

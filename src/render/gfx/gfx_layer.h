@@ -16,6 +16,7 @@
 #ifndef QUORVEL_RENDER_GFX_LAYER_H
 #define QUORVEL_RENDER_GFX_LAYER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -113,8 +114,44 @@ struct GfxVertexLayout {
   int texCount = 0;
   bool pretransformed = false;
 };
-GfxVertexLayout gfxVertexLayout(uint32_t fvf);
-inline int gfxVertexStride(uint32_t fvf) { return gfxVertexLayout(fvf).stride; }
+// A constant expression, so that a vertex struct can be checked against
+// its format where it is defined.
+constexpr GfxVertexLayout gfxVertexLayout(uint32_t fvf) {
+  GfxVertexLayout layout;
+  int at = 0;
+  switch (fvf & GFX_FVF_POSITION_MASK) {
+  case GFX_FVF_XYZ: at = 12; break;
+  case GFX_FVF_XYZRHW: at = 16; layout.pretransformed = true; break;
+  case GFX_FVF_XYZB5: at = 32; break;
+  default: at = 0; break;
+  }
+  if (fvf & GFX_FVF_NORMAL) {
+    layout.normal = at;
+    at += 12;
+  }
+  if (fvf & GFX_FVF_DIFFUSE) {
+    layout.diffuse = at;
+    at += 4;
+  }
+  layout.texCount = static_cast<int>((fvf & GFX_FVF_TEXCOUNT_MASK) >> GFX_FVF_TEXCOUNT_SHIFT);
+  if (layout.texCount > 8)
+    layout.texCount = 8;
+  for (int i = 0; i < layout.texCount; i++) {
+    layout.texCoord[i] = at;
+    at += 8;
+  }
+  layout.stride = at;
+  return layout;
+}
+constexpr int gfxVertexStride(uint32_t fvf) { return gfxVertexLayout(fvf).stride; }
+// True when a vertex struct of size bytes, its colour at byte colour and
+// its first texture pair at byte uv, is the layout of fvf (for a
+// static_assert beside the struct).
+constexpr bool gfxVertexMatches(uint32_t fvf, size_t size, size_t colour, size_t uv) {
+  GfxVertexLayout layout = gfxVertexLayout(fvf);
+  return static_cast<int>(size) == layout.stride && static_cast<int>(colour) == layout.diffuse &&
+         static_cast<int>(uv) == layout.texCoord[0];
+}
 
 enum GfxPrimitiveType {
   GFX_PT_POINTLIST = 1,

@@ -7,6 +7,7 @@
 #include "render/core/render_core.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -131,6 +132,9 @@ void RenderCore::drawTriangle(const MeshFace &face) {
     uint32_t colour;
     float u, v;
   };
+  const uint32_t fvf = GFX_FVF_XYZ | GFX_FVF_DIFFUSE | GFX_FVF_TEX1;
+  static_assert(gfxVertexMatches(fvf, sizeof(Corner), offsetof(Corner, colour), offsetof(Corner, u)),
+                "Corner is not the vertex of its format");
   void *p = nullptr;
   if (triangleBuffer->lock(0, 3 * static_cast<int>(sizeof(Corner)), &p) != GFX_OK)
     return;
@@ -144,7 +148,7 @@ void RenderCore::drawTriangle(const MeshFace &face) {
   }
   std::memcpy(p, corners, sizeof corners);
   triangleBuffer->unlock();
-  device->setVertexShader(GFX_FVF_XYZ | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
+  device->setVertexShader(fvf);
   device->setStreamSource(0, triangleBuffer, static_cast<int>(sizeof(Corner)));
   device->drawPrimitive(GFX_PT_TRIANGLELIST, 0, 1);
 }

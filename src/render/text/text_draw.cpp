@@ -2,6 +2,8 @@
 // from the entry's page, first the shadow and then the text.
 #include "render/text/text_atlas.h"
 
+#include <cstddef>
+
 #include "render/core/render_core.h"
 
 namespace {
@@ -18,6 +20,9 @@ struct TextVertex {
   float u, v;
 };
 const uint32_t FVF_TEXT = GFX_FVF_XYZ | GFX_FVF_DIFFUSE | GFX_FVF_TEX1;
+static_assert(gfxVertexMatches(FVF_TEXT, sizeof(TextVertex), offsetof(TextVertex, color),
+                               offsetof(TextVertex, u)),
+              "TextVertex is not the vertex of FVF_TEXT");
 
 // The quad of one piece at (x, y) in the current world transform: vertices
 // 0 and 1 along the lower edge with the bottom of the source, 2 and 3 along

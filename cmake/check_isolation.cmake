@@ -1,0 +1,53 @@
+# cmake -DCHECK=<file written by quorvel_isolation_test> -P check_isolation.cmake
+# Fails naming every forbidden link and every include of a forbidden
+# header, with the file that includes it.
+cmake_minimum_required(VERSION 3.20)
+include(${CHECK})
+
+set(failures)
+foreach(link IN LISTS LINKS)
+  if(link MATCHES "${FORBIDDEN_LINKS}")
+    list(APPEND failures "links ${link}")
+  endif()
+endforeach()
+
+# Every source, then every header of the tree they include, once each. A
+# quoted name is looked up beside the including file, then in the include
+# folders; one not found there is a system header and is only matched.
+set(queue ${SOURCES})
+set(seen)
+while(queue)
+  list(POP_FRONT queue file)
+  if(file IN_LIST seen)
+    continue()
+  endif()
+  list(APPEND seen "${file}")
+  get_filename_component(here "${file}" DIRECTORY)
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "include[ \t]*([<\"])([^>\"]+)[>\"]")
+      continue()
+    endif()
+    set(quote "${CMAKE_MATCH_1}")
+    set(header "${CMAKE_MATCH_2}")
+    if(header MATCHES "${FORBIDDEN_INCLUDES}")
+      list(APPEND failures "${file} includes ${header}")
+    elseif(quote STREQUAL "\"")
+      foreach(dir IN ITEMS "${here}" ${INCLUDE_DIRS})
+        if(EXISTS "${dir}/${header}")
+          get_filename_component(found "${dir}/${header}" REALPATH)
+          list(APPEND queue "${found}")
+          break()
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+endwhile()
+
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "${TARGETS} cross the seam:\n  ${text}")
+endif()
+list(LENGTH seen file_count)
+list(LENGTH LINKS link_count)
+message(STATUS "${TARGETS}: ${file_count} files and ${link_count} links checked")
