@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "shader_test_util.h"
-#include "vs_eval.h"
+#include "support/shader_eval.h"
 
 namespace {
 

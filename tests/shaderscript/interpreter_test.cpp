@@ -9,7 +9,7 @@
 #include "equivalence_cases.h"
 #include "shader_test_util.h"
 #include "shaderscript/shader_interpreter.h"
-#include "vs_eval.h"
+#include "support/shader_eval.h"
 
 namespace {
 

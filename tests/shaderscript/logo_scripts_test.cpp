@@ -7,7 +7,7 @@
 
 #include "logo_scripts.h"
 #include "shader_test_util.h"
-#include "vs_eval.h"
+#include "support/shader_eval.h"
 
 namespace {
 

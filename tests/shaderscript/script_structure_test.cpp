@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shader_test_util.h"
-#include "vs_eval.h"
+#include "support/shader_eval.h"
 
 namespace {
 

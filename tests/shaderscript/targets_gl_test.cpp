@@ -19,7 +19,7 @@
 #include "render/gfx/gl_fixture.h"
 
 #include "equivalence_cases.h"
-#include "vs_eval.h"
+#include "support/shader_eval.h"
 #include "intro/logo_scripts.h"
 #include "render/effect/effect_runtime.h"
 #include "shaderscript/shader_compiler.h"

@@ -3,7 +3,7 @@
 // point on its own pixel, and the colour read back is the shader's output.
 #include "render/effect/shader_asm.h"
 
-#include "render/effect/shader_cpu.h"
+#include "support/shader_eval.h"
 #include "render/mesh/mesh_gl_fixture.h"
 
 #include <cstring>
@@ -147,9 +147,9 @@ TEST_F(ShaderGl, VertexShadersAgreeWithTheCpu) {
       for (size_t k = 0; k < c.constants.size(); k++)
         for (int j = 0; j < 4; j++)
           m.c[static_cast<size_t>(c.first) + k][j] = c.constants[k][static_cast<size_t>(j)];
-      m.in[0] = ShaderMachine::all(0);
-      m.in[3][0] = in.nx, m.in[3][1] = in.ny, m.in[3][2] = in.nz, m.in[3][3] = 1;
-      m.in[7][0] = in.u, m.in[7][1] = in.v, m.in[7][3] = 1;
+      m.v[0] = ShaderMachine::all(0);
+      m.v[3][0] = in.nx, m.v[3][1] = in.ny, m.v[3][2] = in.nz, m.v[3][3] = 1;
+      m.v[7][0] = in.u, m.v[7][1] = in.v, m.v[7][3] = 1;
       m.oD[0] = ShaderMachine::all(1);
       m.run(parsed);
       worst = std::max(worst, distance(pixel(i, row * 2), m.oD[0]));
@@ -250,7 +250,7 @@ TEST_F(ShaderGl, PixelShadersAgreeWithTheCpu) {
       for (size_t k = 0; k < c.constants.size(); k++)
         for (int j = 0; j < 4; j++)
           m.c[static_cast<size_t>(c.first) + k][j] = c.constants[k][static_cast<size_t>(j)];
-      m.in[0] = unpack(in.colour);
+      m.v[0] = unpack(in.colour);
       m.t[0][0] = in.u0, m.t[0][1] = in.v0, m.t[0][3] = 1;
       m.t[1][0] = in.u1, m.t[1][1] = in.v1, m.t[1][3] = 1;
       m.sample = [&](int, float s, float t) {
