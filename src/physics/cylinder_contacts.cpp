@@ -53,18 +53,43 @@ bool rimThroughCap(Vector3 g1, Vector3 g2, Vector3 c, Vector3 nc, float r, Vecto
 
 } // namespace
 
-// A capsule-like box around the cylinder (no rounding at the rims); the one
-// contact sits on the sphere's surface facing the cylinder's centre.
+// The sphere against the cylinder's own surface: its curved side, its end
+// discs and the rims between them. The one contact lies where the sphere
+// meets the point of the cylinder nearest its centre, along the line
+// between the two, so a sphere on an end disc is held straight up and one
+// on the side straight across. (A normal towards the cylinder's centre
+// pushed a sphere off the end it lay on, and tipped a cylinder standing on
+// one; a box around the cylinder took spheres beyond its rims as touching.)
+// A centre inside the cylinder leaves by the nearer of the side and the end.
 int cylinderSphereContact(const CylinderShape &c, const SphereShape &s, ContactSink &sink) {
-  const Vector3 f = pointOnLineNearest(s.centre, c.centre, c.axis);
-  if (!((f - s.centre).length() < s.radius + c.radius))
-    return 0;
-  if (!(absFloat(c.axis.dot(s.centre - c.centre)) < s.radius + c.length * 0.5f))
-    return 0;
+  const float half = c.length * 0.5f;
+  const Vector3 w = s.centre - c.centre;
+  const float along = w.dot(c.axis);
+  const Vector3 radial = w - c.axis * along;
+  const float out = radial.length();
+  const Vector3 side = unitOr(radial, across(c.axis));
+  const float clamped = along < -half ? -half : (along > half ? half : along);
+  Vector3 nearest = c.centre + c.axis * clamped + (out > c.radius ? side * c.radius : radial);
+  Vector3 n; // from the sphere towards the cylinder
+  const bool inside = !(absFloat(along) > half) && !(out > c.radius);
+  if (inside) {
+    if (half - absFloat(along) < c.radius - out) {
+      const float end = along < 0.0f ? -1.0f : 1.0f;
+      nearest = c.centre + c.axis * (half * end) + radial;
+      n = c.axis * -end;
+    } else {
+      nearest = c.centre + c.axis * along + side * c.radius;
+      n = -side;
+    }
+  } else {
+    const Vector3 gap = nearest - s.centre;
+    if (!(gap.length() < s.radius))
+      return 0;
+    n = unitOr(gap, -side);
+  }
   if (!sink.write)
     return 1;
-  const Vector3 n = unitOr(c.centre - s.centre, c.axis);
-  sink.append(n, s.centre + n * s.radius);
+  sink.append(n, nearest, s.centre + n * s.radius);
   return 1;
 }
 

@@ -10,6 +10,8 @@ namespace {
 const float REST_SPEED = 0.1f;
 const float REST_FORCE_FACTOR = 0.8f;
 const float REST_TORQUE = 1.0f;
+// A body holding another up moves when faster than this.
+const float MOVING_SUPPORT_SPEED = 0.01f;
 
 } // namespace
 
@@ -29,14 +31,24 @@ bool PhysicsWorld::passesRestTest(const RigidBody &b) const {
 
 // Keeps the contact points of body i whose normal points against gravity.
 // They are gathered over the whole step: the solver often answers a body
-// lying flat one corner at a time.
+// lying flat one corner at a time. A body held up by another that moves
+// does not rest: frozen, it would stay where it is (nothing wakes it) when
+// its support moved away under it.
 void PhysicsWorld::gatherSupport(int i) {
   SupportSet &s = support[i];
+  if (!s.ofThisStep) {
+    s.count = s.next = 0;
+    s.onMovingBody = false;
+    s.ofThisStep = true;
+  }
   const RigidBody &b = *bodies[i];
   const float up = gravity < 0.0f ? 1.0f : -1.0f;
   for (int c = 0; c < contacts.count; c++) {
     if (!(contacts.normal[c].y * up > 0.5f))
       continue;
+    if (contacts.kind[c] == CONTACT_BODY && !immovable(contacts.partner[c]) &&
+        savedVelocity[contacts.partner[c]].length() > MOVING_SUPPORT_SPEED)
+      s.onMovingBody = true;
     const int k = s.count < MAX_SUPPORT_POINTS ? s.count++ : s.next;
     s.next = (k + 1) % MAX_SUPPORT_POINTS;
     s.u[k] = contacts.point[c].x - b.position.x;
@@ -52,7 +64,7 @@ bool PhysicsWorld::isSupported(int i) const {
   if (i < 0 || i >= MAX_BODIES)
     return false;
   const SupportSet &s = support[i];
-  if (s.count < 3)
+  if (s.count < 3 || s.onMovingBody)
     return false;
   float angle[MAX_SUPPORT_POINTS];
   int n = 0;

@@ -25,6 +25,10 @@ struct CylinderShape {
 };
 
 SphereShape sphereOf(const RigidBody &body);
+// The radius of the sphere about the body's centre that holds its shape: a
+// cylinder's radius field is that of its section, and the sphere around it
+// reaches its rims; every other shape keeps its bounding radius there.
+float boundingRadius(const RigidBody &body);
 // The axis is the body-space axis turned by the current orientation.
 CylinderShape cylinderOf(const RigidBody &body);
 

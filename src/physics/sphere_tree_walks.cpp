@@ -148,7 +148,7 @@ int sphereTreesContact(const PlacedSphereTree &a, int nodeA, const PlacedSphereT
 }
 
 float sphereTreesOverlap(const PlacedSphereTree &a, const PlacedSphereTree &b, int leafLevel,
-                         ContactBuffer &buffer) {
+                         ContactBuffer &buffer, Vector3 *direction) {
   const int start = buffer.count;
   ContactSink sink(buffer, 0, true);
   sphereTreesContact(a, a.root(), b, b.root(), leafLevel, 0, sink);
@@ -157,8 +157,11 @@ float sphereTreesOverlap(const PlacedSphereTree &a, const PlacedSphereTree &b, i
   float deepest = 0.0f;
   for (int e = start; e < buffer.count; e++) {
     const float overlap = (buffer.partnerPoint[e] - buffer.bodyPoint[e]).dot(buffer.normal[e]);
-    if (overlap > deepest)
+    if (overlap > deepest) {
       deepest = overlap;
+      if (direction)
+        *direction = buffer.normal[e];
+    }
   }
   buffer.count = start;
   return deepest;

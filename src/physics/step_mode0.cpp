@@ -31,23 +31,20 @@ void PhysicsWorld::stepMode0() {
   runSubsteps(nsub, dt);
 }
 
-// Body partners: an impact impulse per approaching partner, then support
-// from partners below, then friction with the partners a body rests on or
-// against. Friction scales with the magnitude of gravity, so that it
-// opposes the sliding whichever way gravity points.
+// Body partners: an impact impulse per partner that strikes, at the mean
+// point along the mean normal. The slower contacts are the resting solve's.
 void PhysicsWorld::applyBodyPartnersMode0(int i, Vector3 vi, float dt) {
   RigidBody &bi = *bodies[i];
   const float mi = bi.mass;
-  const float g = absFloat(gravity);
   for (int k = 0; k < partnerListCount; k++) {
     const int j = partnerList[k];
     const RigidBody &bj = *bodies[j];
     const ContactAccumulator &acc = bodyAccumulators[j];
     const Vector3 n = acc.normalSum;
-    clipDisplacement(bi, n);
+    clipBodyDisplacement(i, n);
     const PairContactMotion m = pairContactMotion(bi, vi, bj, savedVelocity[j], acc.pointSum);
     const float vn = (m.ui - m.uj).dot(n);
-    if (!(vn < -RESTING_TOLERANCE))
+    if (!(vn < -SLOW_CONTACT_SPEED))
       continue;
     Vector3 ui = m.ui, uj = m.uj;
     ui.normalize();
@@ -64,53 +61,6 @@ void PhysicsWorld::applyBodyPartnersMode0(int i, Vector3 vi, float dt) {
     const Vector3 J = b1 * lambda;
     bi.force += J / dt;
     bi.torque += m.ri.cross(J) / dt;
-  }
-
-  int below = 0;
-  for (int k = 0; k < partnerListCount; k++) {
-    const int j = partnerList[k];
-    const ContactAccumulator &acc = bodyAccumulators[j];
-    const Vector3 n = acc.normalSum;
-    const PairContactMotion m =
-        pairContactMotion(bi, vi, *bodies[j], savedVelocity[j], acc.pointSum);
-    if (!(absFloat((m.ui - m.uj).dot(n)) < RESTING_TOLERANCE))
-      continue;
-    if (n.y < -RESTING_TOLERANCE)
-      below += 1;
-    if (n.y > RESTING_TOLERANCE) {
-      const float s = std::fmax(0.0f, n.dot(bodies[j]->force));
-      const Vector3 S = n * s;
-      bi.force += S;
-      bi.torque += m.ri.cross(S);
-    }
-  }
-
-  const Vector3 f0 = bi.force;
-  for (int k = 0; k < partnerListCount; k++) {
-    const int j = partnerList[k];
-    const RigidBody &bj = *bodies[j];
-    const ContactAccumulator &acc = bodyAccumulators[j];
-    const Vector3 n = acc.normalSum;
-    const PairContactMotion m = pairContactMotion(bi, vi, bj, savedVelocity[j], acc.pointSum);
-    const Vector3 vrel = m.ui - m.uj;
-    if (!(absFloat(vrel.dot(n)) < RESTING_TOLERANCE) || !(n.y < RESTING_TOLERANCE))
-      continue;
-    const float fn = f0.dot(n);
-    Vector3 N, Ff;
-    if (n.y < -RESTING_TOLERANCE) {
-      if (below == 0)
-        continue;
-      N = n * -(fn / static_cast<float>(below));
-      const Vector3 t1 = limitToUnit(m.ui - n * m.ui.dot(n));
-      const Vector3 t2 = limitToUnit(vrel - n * vrel.dot(n));
-      Ff = t1 * -(mi * g) + t2 * (bj.mass * g * BELOW_FRICTION_FACTOR);
-    } else {
-      N = n * -fn;
-      Ff = limitToUnit(m.ui - n * m.ui.dot(n)) * -(g * mi);
-    }
-    const Vector3 K = N + Ff;
-    bi.force += K;
-    bi.torque += m.ri.cross(K);
   }
 }
 
@@ -182,9 +132,8 @@ void PhysicsWorld::applyStaticContactsMode0(int i, float dt) {
       const Vector3 N = n * s;
       bi.force += N;
       bi.torque += r.cross(N);
-      Vector3 h = u;
-      h.normalize();
-      const Vector3 Ff = h * -(mu * N.length());
+      const Vector3 Ff = slidingFriction(u, n, r, mi, bi.worldInverseInertia, mu * N.length(),
+                                         dt, static_cast<float>(partnerListCount));
       bi.force += Ff;
       bi.torque += r.cross(Ff);
     }

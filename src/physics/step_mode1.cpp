@@ -8,6 +8,7 @@
 #include "math/mesh_geometry.h"
 #include "physics/physics_world.h"
 #include "physics/quaternion_ops.h"
+#include "physics/round_shapes.h"
 
 namespace {
 
@@ -52,14 +53,17 @@ void PhysicsWorld::beginStep(int &nsub, float &dt) {
     b.predictedPosition = b.kinematic ? b.position : b.position + b.velocity * t;
     b.forceReach = b.force.length() * t * t / b.mass;
     setCandidatePair(i * 65);
-    support[i].count = 0;
-    support[i].next = 0;
+    support[i].ofThisStep = false;
   }
   for (int i = 0; i < bodyCount; i++)
     for (int j = i + 1; j < bodyCount; j++) {
       const RigidBody &a = *bodies[i];
       const RigidBody &b = *bodies[j];
-      const float reach = a.radius + a.forceReach + b.radius + b.forceReach;
+      // (A cylinder's radius field is that of its section: a body dropped
+      // onto one standing on its end was paired with it only while some
+      // force widened the reach.)
+      const float reach =
+          boundingRadius(a) + a.forceReach + boundingRadius(b) + b.forceReach;
       if ((a.predictedPosition - b.predictedPosition).length() < reach || a.kinematic) {
         setCandidatePair(j * 64 + i);
         setCandidatePair(i * 64 + j);
@@ -101,7 +105,7 @@ void PhysicsWorld::prepareSubstep() {
     // A polyhedral body collides through its mesh, carried to this pose.
     if (b.shapeType == SHAPE_MESH && b.mesh)
       b.mesh->transform(b.worldMatrixCache, b.rotationMatrixCache);
-    sortTable[i] = SortEntry{b.radius + b.position.y, i};
+    sortTable[i] = SortEntry{boundingRadius(b) + b.position.y, i};
   }
   for (int p = 0; p + 1 < bodyCount; p++)
     for (int q = p + 1; q < bodyCount; q++)
@@ -125,8 +129,11 @@ void PhysicsWorld::integrateBody(RigidBody &b, float dt) {
 // Integration: save the substep's start, decide rest or motion, integrate.
 void PhysicsWorld::integrateBodies(float dt) {
   for (int s = 0; s < bodyCount; s++) {
-    RigidBody &b = *bodies[sortTable[s].body];
-    if (b.fixed || jointed[sortTable[s].body])
+    const int i = sortTable[s].body;
+    RigidBody &b = *bodies[i];
+    frozen[i] = 0;
+    bodyClip[i] = Vector3();
+    if (b.fixed || jointed[i])
       continue;
     b.savedPosition = b.position;
     b.savedVelocity = b.velocity;
@@ -147,6 +154,7 @@ void PhysicsWorld::integrateBodies(float dt) {
 
     // A frozen body is still: it keeps no velocity or spin, which the game
     // would read as motion and its partners as a push.
+    frozen[i] = freeze ? 1 : 0;
     if (freeze) {
       b.predictedPosition = b.position;
       b.resting = 1;
@@ -179,19 +187,26 @@ void PhysicsWorld::resetForces() {
 // Pose rebuild: a touching body's position becomes its saved position plus
 // the contact-corrected displacement, smoothed at low speed, and its
 // rotation is scaled down as much as its displacement was. Fixed bodies
-// stay put.
+// stay put. The smoothing blends back some of the motion the contacts took
+// away; what other bodies took away stays away: blended back, it sank a
+// slow body into the one it rested on by a quarter of its approach in
+// every substep (a plane or mesh pushes a body out of itself at once).
 void PhysicsWorld::rebuildPoses(float dt) {
   for (int i = 0; i < bodyCount; i++) {
     RigidBody &b = *bodies[i];
     if (b.contactMarks == 0 || b.fixed)
       continue;
     const Vector3 d = b.predictedPosition - b.savedPosition;
+    const Vector3 kept = b.stepDisplacement;
     const float s = b.velocity.length();
     if (s < SMOOTHING_SPEED) {
       const float w = (1.0f - s) * (1.0f - s);
-      b.stepDisplacement = (d * w + b.stepDisplacement * SMOOTHING_WEIGHT) / (w + SMOOTHING_WEIGHT);
+      b.position = b.savedPosition + ((d - bodyClip[i]) * w + kept * SMOOTHING_WEIGHT) /
+                                         (w + SMOOTHING_WEIGHT);
+      b.stepDisplacement = (d * w + kept * SMOOTHING_WEIGHT) / (w + SMOOTHING_WEIGHT);
+    } else {
+      b.position = b.savedPosition + kept;
     }
-    b.position = b.savedPosition + b.stepDisplacement;
     // The share of its integrated motion that the body kept. (Taking the
     // kept length itself as the share once it is below the tolerance would
     // stop the turning of every slow body in short substeps: a die would
