@@ -109,7 +109,7 @@ int PhysicsWorld::collideCylinderObbNode(int body, int partner, ObbTreeNode *nod
   if (writeFlag != 1 && isGate(*node))
     return cylinderObbNodeOverlap(cachedCylinder(c), margin, box);
   ContactSink sink(contacts, partner, writeFlag == 1);
-  return cylinderObbNodeContact(cachedCylinder(c), margin, box, sink);
+  return cylinderBoxContact(cachedCylinder(c), box, sink);
 }
 
 int PhysicsWorld::collideObbNodeCylinder(int body, int partner, ObbTreeNode *node, int writeFlag) {
@@ -124,7 +124,7 @@ int PhysicsWorld::collideObbNodeCylinder(int body, int partner, ObbTreeNode *nod
     return cylinderObbNodeOverlap(cachedCylinder(c), margin, box);
   const int first = contacts.count;
   ContactSink sink(contacts, partner, writeFlag == 1);
-  const int r = cylinderObbNodeContact(cachedCylinder(c), margin, box, sink);
+  const int r = cylinderBoxContact(cachedCylinder(c), box, sink);
   negateContactsFrom(contacts, first);
   return r;
 }

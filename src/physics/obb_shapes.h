@@ -65,10 +65,10 @@ int obbNodeBoxContact(const ObbBox &a, const ObbBox &box, ObbOverlap &record, Co
 // overlaps replaces the record's depth and normal.
 int obbNodeSphereContact(const ObbBox &a, const SphereShape &s, float reach, ObbOverlap &record,
                          ContactSink &sink);
-// A cylinder (the body) against node a of the partner's tree. No record is
+// A cylinder (the body) against a box, node a of the partner's tree or a
+// box body (cylinder_pairs.cpp), by the box's own faces. No record is
 // written. In test mode the result says whether a contact would be made.
-int cylinderObbNodeContact(const CylinderShape &c, float margin, const ObbBox &a,
-                           ContactSink &sink);
+int cylinderBoxContact(const CylinderShape &c, const ObbBox &a, ContactSink &sink);
 // Whether the box around the cylinder and node a overlap: the test of a
 // gate, whose box bounds the leaves below it but is no surface of the tree
 // (a cylinder inside it may touch a leaf without meeting the gate's faces

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "physics/box_frame.h"
 #include "physics/obb_fixture.h"
 
 namespace {
@@ -205,17 +206,26 @@ struct CylinderAndNode : TreePair {
   }
 };
 
-// A node wholly inside the cylinder: each of its fifteen segments gives one
-// contact at its middle, from the node's centre towards the cylinder's.
-TEST(CylinderObbNode, SegmentsInsideGiveTheirMiddles) {
+// A node wholly inside the cylinder: each of its corners is a contact, and
+// every contact takes the one direction along which the two overlap least,
+// from the node towards the cylinder.
+TEST(CylinderObbNode, NodeInsideGivesItsCornersAlongTheLeastOverlap) {
   CylinderAndNode t(Vector3(0.002f, 0.001f, 0), 0.0005f);
   int r = -1;
   const std::vector<Contact> c = t.node(1, &r);
-  ASSERT_EQ(c.size(), 15u);
-  const Vector3 towards = Vector3(-0.002f, -0.001f, 0) * (1.0f / std::sqrt(0.000005f));
-  for (const Contact &k : c)
-    EXPECT_NEAR((k.normal - towards).length(), 0.0f, 1e-5f);
   EXPECT_EQ(r, 1);
+  ASSERT_GE(c.size(), 8u);
+  for (const Contact &k : c)
+    EXPECT_NEAR((k.normal - Vector3(-1, 0, 0)).length(), 0.0f, 1e-5f);
+  for (const auto &s : BOX_POINT_SIGNS) {
+    if (s[0] == 0.0f || s[1] == 0.0f || s[2] == 0.0f)
+      continue; // a face centre
+    const Vector3 corner = Vector3(0.002f, 0.001f, 0) + Vector3(s[0], s[1], s[2]) * 0.0005f;
+    bool found = false;
+    for (const Contact &k : c)
+      found = found || (k.point - corner).length() < 1e-6f;
+    EXPECT_TRUE(found) << corner.x << " " << corner.y << " " << corner.z;
+  }
 }
 
 // A node beyond an end cap but within the radius overlaps the box around
@@ -230,30 +240,21 @@ TEST(CylinderObbNode, NodeBeyondAnEndWithinTheRadiusIsNoContact) {
   }
 }
 
-// A node straddling the top end near the axis line: the line used is the
-// axis itself, and its contact (at the middle of that line) takes the
-// node's lower face normal, not a zero vector. The contacts on the cap
-// point into the cylinder, and the tree's side of the pair gets every
-// contact turned round.
-TEST(CylinderObbNode, NodeOnTheAxisLineGetsDefinedNormals) {
+// A node straddling the top end near the axis line: every contact holds
+// the cylinder down from the node, along the axis (the pair overlaps least
+// that way), with a defined unit normal; the contacts lie on or in the end
+// disc; and the tree's side of the pair gets every contact turned round.
+TEST(CylinderObbNode, NodeOnTheEndGetsTheAxisAsNormal) {
   CylinderAndNode t(Vector3(0.0003f, ROLLER_LENGTH / 2 + 0.002f, 0.0002f), 0.003f);
   int r = -1;
   const std::vector<Contact> c = t.node(1, &r);
   ASSERT_FALSE(c.empty());
-  int axisLine = 0, cap = 0;
   for (const Contact &k : c) {
     EXPECT_TRUE(unitAndFinite(k.normal));
-    if (k.point.length() < 1e-7f) {
-      axisLine++;
-      EXPECT_NEAR(k.normal.y, -1.0f, 1e-6f);
-    }
-    if (std::fabs(k.point.y - ROLLER_LENGTH / 2) < 1e-7f) {
-      cap++;
-      EXPECT_NEAR(k.normal.y, -1.0f, 1e-6f);
-    }
+    EXPECT_NEAR(k.normal.y, -1.0f, 1e-6f);
+    EXPECT_LE(k.point.y, ROLLER_LENGTH / 2 + 1e-5f);
+    EXPECT_GE(k.point.y, ROLLER_LENGTH / 2 + 0.002f - 0.003f - 1e-5f);
   }
-  EXPECT_EQ(axisLine, 1);
-  EXPECT_GT(cap, 0);
   const std::vector<Contact> m =
       t.run([](PhysicsWorld &w) { return w.collideObbNodeCylinder(1, 0, w.bodies[1]->obbTree, 1); });
   ASSERT_EQ(m.size(), c.size());

@@ -191,15 +191,24 @@ TEST(RoundContacts, SphereOverAFaceGivesOneFaceContactAndOnAnEdgeOnlySegmentCont
     EXPECT_LT(std::fabs(k.normal.y), 0.99f);  // not a face normal
 }
 
-TEST(RoundContacts, ParallelCylindersTouchAtThePartnersSurfaceFacingTheBody) {
+// Two cylinders lying side by side, overlapping by a fifth of a
+// millimetre: they touch along the length they share, where their surfaces
+// overlap, each contact pushing the body away from the partner at +x.
+TEST(RoundContacts, ParallelCylindersTouchAlongTheirSharedLength) {
   TwoBodies t(ROUND_CASES[13]);
   int r = 0;
   const std::vector<Contact> c = t.run(0, 1, 1, r);
   ASSERT_FALSE(c.empty());
+  float low = 1.0f, high = -1.0f;
   for (const Contact &k : c) {
-    EXPECT_NEAR(k.point.x, 0.0098f - CR, 1e-6f);
-    EXPECT_NEAR(k.normal.x, -1.0f, 1e-6f);  // from the partner at +x
+    EXPECT_GE(k.point.x, 0.0098f - CR - 1e-6f);
+    EXPECT_LE(k.point.x, CR + 1e-6f);
+    EXPECT_NEAR(k.normal.x, -1.0f, 1e-6f);
+    low = std::fmin(low, k.point.y);
+    high = std::fmax(high, k.point.y);
   }
+  EXPECT_NEAR(low, -CL / 2, 1e-5f);
+  EXPECT_NEAR(high, CL / 2, 1e-5f);
 }
 
 TEST(LineHelpers, PointOnLineNearest) {
