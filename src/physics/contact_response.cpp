@@ -52,7 +52,7 @@ void PhysicsWorld::collideBodyContacts(float dt) {
       applyBodyPartnersMode0(i, vi, dt);
     else
       applyBodyImpacts(i, vi, dt);
-    solveRestingBodyContacts(i, vi, dt);
+    solveRestingContacts(i, vi, dt);
   }
 }
 
@@ -306,6 +306,10 @@ void PhysicsWorld::applyStaticContacts(int i, float dt) {
                                          dt, count);
       bi.force += Ff;
       bi.torque += r.cross(Ff);
+      // Carried into the next step as the impulses are, so that a frame of
+      // another length does not undo the support they cancel.
+      impactForce[i] += N + Ff;
+      impactTorque[i] += r.cross(N + Ff);
     }
   }
 }

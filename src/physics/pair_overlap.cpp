@@ -74,20 +74,34 @@ float PhysicsWorld::shapeReach(const RigidBody &b, Vector3 d) const {
   }
 }
 
-// The contacts are written past the buffer's count and dropped again.
+// The contacts are written past the buffer's count and dropped again. Where
+// they carry a point on each surface (two spheres' do), the deepest of
+// their overlaps is the measure: the reach of a sphere tree is that of the
+// hull of its spheres, and a ball lying in the hollow between them would be
+// pushed up to the hull and roll back, for ever.
 void PhysicsWorld::separateByContacts(int i, int j) {
   const int start = contacts.count;
   collideBodies(i, j, 1);
   Vector3 n;
-  for (int c = start; c < contacts.count; c++)
+  float deepest = 0.0f;
+  bool measured = false;
+  for (int c = start; c < contacts.count; c++) {
     n += contacts.normal[c];
+    const Vector3 gap = contacts.partnerPoint[c] - contacts.bodyPoint[c];
+    if (gap.lengthSquared() > 0.0f) {
+      measured = true;
+      deepest = std::fmax(deepest, gap.dot(contacts.normal[c]));
+    }
+  }
   contacts.count = start;
   if (!(n.length() > 0.0f))
     return;
   n.normalize();
   const RigidBody &bi = *bodies[i];
   const RigidBody &bj = *bodies[j];
-  const float overlap = shapeReach(bj, n) + shapeReach(bi, -n) - n.dot(bi.position - bj.position);
+  const float overlap = measured ? deepest
+                                 : shapeReach(bj, n) + shapeReach(bi, -n) -
+                                       n.dot(bi.position - bj.position);
   if (overlap > 0.0f && std::isfinite(overlap))
     pushPair(i, j, overlap / 16.0f, n, n);
 }

@@ -337,17 +337,22 @@ private:
   void accumulateBodyContacts(int i);
   void recordBodyEvents(int i, Vector3 vi);
   void applyBodyImpacts(int i, Vector3 vi, float dt);
-  // The slow contacts of body i with other bodies, solved together: the
-  // contact, its partner, levers, the normal's answer and the impulses.
+  // The slow contacts in the buffer of body i, solved together: the
+  // contact, its partner body (-1 for a plane or mesh), friction, levers,
+  // the normal's answer and the impulses found.
   struct RestingContact {
     int c, j;
+    float friction;
     Vector3 ri, rj;
     float kn, pn;
     Vector3 pt;
   };
   RestingContact *restingContacts = nullptr; // MAX_CONTACTS entries
-  bool slowBodyContact(int i, Vector3 vi, int c) const;
-  void solveRestingBodyContacts(int i, Vector3 vi, float dt);
+  bool slowContact(int i, Vector3 vi, int c) const;
+  void solveRestingContacts(int i, Vector3 vi, float dt);
+  // Friction and restitution of the plane or static item of a partner
+  // code; false for a code of none.
+  bool surfaceOf(int code, float &friction, float &restitution) const;
   void collideStaticContacts(float dt);
   void applyStaticContacts(int i, float dt);
   void rebuildPoses(float dt);

@@ -1,16 +1,19 @@
-// The slow contacts of a body with other bodies, answered together: the
-// contacts a body rests on or leans against, or meets too slowly to
-// bounce. Each contact's normal impulse and friction are found by a few
-// rounds of relaxation over all of them, each round correcting what the
-// others left, so the impulses end where no contact still approaches and
-// none pulls. A stack then holds: the contacts under a die shifted over its
-// support share its weight by where they lie, not evenly, and turn it no
-// way; and a body at rest stops instead of bouncing on its partner by the
-// speed gravity gives it in a substep.
+// The slow contacts of a body, answered together: the contacts a body rests
+// on or leans against, or meets too slowly to bounce: with other bodies in
+// both solver modes, and with the planes and static meshes in mode 0, which
+// would answer a partner only once at the mean of its contacts and so hold
+// a body on the table by the single point under its centre. Each contact's
+// normal impulse and friction are found by a few rounds of relaxation over
+// all of them, each round correcting what the others left, so the impulses
+// end where no contact still approaches and none pulls. A stack then
+// holds: the contacts under a die shifted over its support share its
+// weight by where they lie, not evenly, and turn it no way; and a body at
+// rest stops instead of bouncing on its partner by the speed gravity gives
+// it in a substep.
 //
-// The pair is seen on its own, as both bodies' contacts are: the partner
-// moves with what the impulses give it, but only the body keeps its share;
-// the partner takes the opposite share when it is processed.
+// A pair of bodies is seen on its own, as both bodies' contacts are: the
+// partner moves with what the impulses give it, but only the body keeps its
+// share; the partner takes the opposite share when it is processed.
 #include <cmath>
 
 #include "physics/contact_motion.h"
@@ -35,18 +38,46 @@ float answer(Vector3 t, Vector3 r, float im, const Matrix4 &w) {
 
 // Solver mode 1 strikes contact by contact, mode 0 partner by partner at
 // the mean of the partner's contacts: what one strikes is not resting.
-bool PhysicsWorld::slowBodyContact(int i, Vector3 vi, int c) const {
-  if (contacts.kind[c] != CONTACT_BODY)
-    return false;
-  const int j = contacts.partner[c];
-  const ContactAccumulator &acc = bodyAccumulators[j];
-  const Vector3 point = solverMode == 0 ? acc.pointSum : contacts.point[c];
-  const Vector3 normal = solverMode == 0 ? acc.normalSum : contacts.normal[c];
-  const PairContactMotion m = pairContactMotion(*bodies[i], vi, *bodies[j], savedVelocity[j], point);
-  return !((m.ui - m.uj).dot(normal) < -SLOW_CONTACT_SPEED);
+bool PhysicsWorld::slowContact(int i, Vector3 vi, int c) const {
+  const RigidBody &bi = *bodies[i];
+  Vector3 point = contacts.point[c], normal = contacts.normal[c];
+  if (contacts.kind[c] == CONTACT_BODY) {
+    const int j = contacts.partner[c];
+    if (solverMode == 0) {
+      point = bodyAccumulators[j].pointSum;
+      normal = bodyAccumulators[j].normalSum;
+    }
+    const PairContactMotion m = pairContactMotion(bi, vi, *bodies[j], savedVelocity[j], point);
+    return !((m.ui - m.uj).dot(normal) < -SLOW_CONTACT_SPEED);
+  }
+  if (solverMode == 0) {
+    const int code = partnerCode(contacts, c);
+    if (code < 0 || code >= PARTNER_CODE_COUNT)
+      return false;
+    point = partnerAccumulators[code].pointSum;
+    normal = partnerAccumulators[code].normalSum;
+  }
+  const Vector3 u = vi + bi.spin.cross(point - bi.position);
+  return !(u.dot(normal) < -SLOW_CONTACT_SPEED);
 }
 
-void PhysicsWorld::solveRestingBodyContacts(int i, Vector3 vi, float dt) {
+bool PhysicsWorld::surfaceOf(int code, float &friction, float &restitution) const {
+  if (code >= 0 && code < 4096) {
+    if (code >= planeCount)
+      return false;
+    friction = planeFriction[code];
+    restitution = planeRestitution[code];
+    return true;
+  }
+  const int item = (code - 4096) / 4096;
+  if (code < 0 || item < 0 || item >= staticItemCount)
+    return false;
+  friction = staticItems[item].friction;
+  restitution = staticItems[item].restitution;
+  return true;
+}
+
+void PhysicsWorld::solveRestingContacts(int i, Vector3 vi, float dt) {
   RigidBody &bi = *bodies[i];
   const float imi = 1.0f / bi.mass;
   const Matrix4 &wi = bi.worldInverseInertia;
@@ -75,18 +106,23 @@ void PhysicsWorld::solveRestingBodyContacts(int i, Vector3 vi, float dt) {
 
   int n = 0;
   for (int c = 0; c < contacts.count; c++) {
-    if (!slowBodyContact(i, vi, c))
-      continue;
-    const int j = contacts.partner[c];
-    if (bodyAccumulators[j].count == 0)
+    const bool body = contacts.kind[c] == CONTACT_BODY;
+    float mu = BODY_FRICTION, e = 0.0f;
+    if (body ? bodyAccumulators[contacts.partner[c]].count == 0
+             : !surfaceOf(partnerCode(contacts, c), mu, e))
       continue; // a partner the accumulation could not list
+    if (!slowContact(i, vi, c))
+      continue;
     RestingContact &rc = restingContacts[n++];
     rc.c = c;
-    rc.j = j;
+    rc.j = body ? contacts.partner[c] : -1;
+    rc.friction = mu;
     rc.ri = contacts.point[c] - bi.position;
-    rc.rj = contacts.point[c] - bodies[j]->position;
+    rc.rj = body ? contacts.point[c] - bodies[rc.j]->position : Vector3();
     const Vector3 nc = contacts.normal[c];
-    rc.kn = answer(nc, rc.ri, imi, wi) + answer(nc, rc.rj, pim[j], bodies[j]->worldInverseInertia);
+    rc.kn = answer(nc, rc.ri, imi, wi);
+    if (body)
+      rc.kn += answer(nc, rc.rj, pim[rc.j], bodies[rc.j]->worldInverseInertia);
     rc.pn = 0.0f;
     rc.pt = Vector3();
   }
@@ -94,12 +130,12 @@ void PhysicsWorld::solveRestingBodyContacts(int i, Vector3 vi, float dt) {
     return;
 
   auto partnerPointVelocity = [&](const RestingContact &rc) {
-    return pv[rc.j] + pw[rc.j].cross(rc.rj);
+    return rc.j < 0 ? Vector3() : pv[rc.j] + pw[rc.j].cross(rc.rj);
   };
   auto give = [&](const RestingContact &rc, Vector3 J) {
     v += J * imi;
     w += rc.ri.cross(J) * wi;
-    if (pim[rc.j] > 0.0f) {
+    if (rc.j >= 0 && pim[rc.j] > 0.0f) {
       pv[rc.j] -= J * pim[rc.j];
       pw[rc.j] -= rc.rj.cross(J) * bodies[rc.j]->worldInverseInertia;
     }
@@ -123,12 +159,13 @@ void PhysicsWorld::solveRestingBodyContacts(int i, Vector3 vi, float dt) {
       Vector3 pt = rc.pt;
       if (speed > 0.0f) {
         const Vector3 t = slide / speed;
-        const float kt = answer(t, rc.ri, imi, wi) +
-                         answer(t, rc.rj, pim[rc.j], bodies[rc.j]->worldInverseInertia);
+        float kt = answer(t, rc.ri, imi, wi);
+        if (rc.j >= 0)
+          kt += answer(t, rc.rj, pim[rc.j], bodies[rc.j]->worldInverseInertia);
         if (kt > 0.0f)
           pt -= t * (speed / kt);
       }
-      const float limit = BODY_FRICTION * pn;
+      const float limit = rc.friction * pn;
       const float l = pt.length();
       if (l > limit)
         pt = l > 0.0f ? pt * (limit / l) : Vector3();

@@ -53,7 +53,11 @@ void PhysicsWorld::separatePair(int i, int j) {
   const Vector3 d = bi.position - bj.position;
   Vector3 dn = d;
   dn.normalize();
-  const float limit = 0.01f * (bi.radius + bj.radius);
+  // The boxes of the trees meet with their own faces (only gates are
+  // widened by the margin), so their overlap is a true one: kept a hundredth
+  // of the two bodies' radii deep, a tree rested sunk almost two hundredths
+  // of its size into a box.
+  const float limit = 0.0f;
   const float dist = d.length();
   const float reach = bi.radius + bj.radius;
 

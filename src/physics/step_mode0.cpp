@@ -12,7 +12,6 @@ using namespace contact_motion;
 namespace {
 
 const float BODY_BEND = 0.15f;
-const float STATIC_TOLERANCE = 0.001f;
 
 Vector3 limitToUnit(Vector3 v) {
   if (v.length() > 1.0f)
@@ -50,23 +49,41 @@ void PhysicsWorld::applyBodyPartnersMode0(int i, Vector3 vi, float dt) {
     ui.normalize();
     uj.normalize();
     const Vector3 b1 = n - ui * BODY_BEND, b2 = n - uj * BODY_BEND;
-    const float denom = responseAlong(n, b1, m.ri, mi, bi.worldInverseInertia) +
-                        responseAlong(n, b2, m.rj, bj.mass, bj.worldInverseInertia);
-    if (!safeDenominator(denom, SAFE_DENOMINATOR_SHARE * (1.0f / mi + 1.0f / bj.mass)))
-      continue;
+    const float floor = SAFE_DENOMINATOR_SHARE * (1.0f / mi + 1.0f / bj.mass);
+    float denom = responseAlong(n, b1, m.ri, mi, bi.worldInverseInertia) +
+                  responseAlong(n, b2, m.rj, bj.mass, bj.worldInverseInertia);
     // One impulse answers the partner's whole contact, so it is not shared
     // among the contacts (a share of 1 / count would let a body sink into a
-    // partner it touches at many points).
-    const float lambda = -(1.0f + bj.restitution) * vn / denom;
-    const Vector3 J = b1 * lambda;
+    // partner it touches at many points). A bent direction that is unsafe,
+    // or that would hand the pair more energy than it brought, falls back
+    // to the plain normal, as in mode 1 (bent, a tree die landing on a box
+    // left it with a third more energy than it fell with).
+    // The approach the impulse answers is at most the one the pair had at
+    // the substep's start: what the integration added since is speed gained
+    // while the contact held the body where it was, and bounced back it
+    // lifted a pair higher than it fell.
+    const Vector3 ui0 = bi.savedVelocity + bi.savedSpin.cross(m.ri);
+    const Vector3 uj0 = bj.savedVelocity + bj.savedSpin.cross(m.rj);
+    const float approach = std::fmax(vn, (ui0 - uj0).dot(n));
+    Vector3 J = b1 * (safeDenominator(denom, floor) ? -(1.0f + bj.restitution) * approach / denom : 0.0f);
+    if (!safeDenominator(denom, floor) ||
+        energyGain(bi, vi, m.ri, J) + energyGain(bj, savedVelocity[j], m.rj, -J) > 0.0f) {
+      denom = responseAlong(n, n, m.ri, mi, bi.worldInverseInertia) +
+              responseAlong(n, n, m.rj, bj.mass, bj.worldInverseInertia);
+      if (!safeDenominator(denom, floor))
+        continue;
+      J = n * (-(1.0f + bj.restitution) * approach / denom);
+    }
     bi.force += J / dt;
     bi.torque += m.ri.cross(J) / dt;
+    impactForce[i] += J / dt;
+    impactTorque[i] += m.ri.cross(J) / dt;
   }
 }
 
-// Planes and static meshes: per partner code one impulse when it
-// approaches, or the resting support, shared among the partners, with
-// Coulomb friction.
+// Planes and static meshes: per partner code that strikes one impulse,
+// shared among the partners that strike; the slower contacts are the
+// resting solve's, contact by contact.
 void PhysicsWorld::applyStaticContactsMode0(int i, float dt) {
   RigidBody &bi = *bodies[i];
   const float mi = bi.mass;
@@ -79,63 +96,49 @@ void PhysicsWorld::applyStaticContactsMode0(int i, float dt) {
   for (int k = 0; k < partnerListCount; k++) {
     const ContactAccumulator &acc = partnerAccumulators[partnerList[k]];
     const Vector3 u = vi + bi.spin.cross(acc.pointSum - bi.position);
-    if (u.dot(acc.normalSum) < -STATIC_TOLERANCE)
+    if (u.dot(acc.normalSum) < -SLOW_CONTACT_SPEED)
       approaching++;
   }
   for (int k = 0; k < partnerListCount; k++) {
     const int code = partnerList[k];
     float mu, e;
-    if (code < 4096) {
-      if (code >= planeCount)
-        continue;
-      mu = planeFriction[code];
-      e = planeRestitution[code];
-    } else {
-      const int item = (code - 4096) / 4096;
-      if (item < 0 || item >= staticItemCount)
-        continue;
-      mu = staticItems[item].friction;
-      e = staticItems[item].restitution;
-    }
+    if (!surfaceOf(code, mu, e))
+      continue;
     const ContactAccumulator &acc = partnerAccumulators[code];
     const Vector3 n = acc.normalSum, P = acc.pointSum;
     clipDisplacement(bi, n);
     const Vector3 r = P - bi.position;
     const Vector3 u = vi + bi.spin.cross(r);
     const float vn = u.dot(n);
-
-    if (vn < -STATIC_TOLERANCE) {
-      Vector3 d = n - limitToUnit(u) * mu;
-      float denom = responseAlong(n, d, r, mi, bi.worldInverseInertia);
-      if (!safeDenominator(denom, floor)) {
-        d = n;
-        denom = responseAlong(n, n, r, mi, bi.worldInverseInertia);
-      }
-      if (safeDenominator(denom, floor)) {
-        const float lambda = -(1.0f + e) * vn / denom;
-        if (eventsEnabled) {
-          ContactEvent *ev = appendEvent();
-          ev->kind = code < 4096 ? EVENT_PLANE : EVENT_STATIC;
-          ev->code = -vn < SLOW_EVENT_SPEED ? EVENT_SLOW : EVENT_IMPACT;
-          ev->point = P;
-          ev->body = i;
-          ev->partner = code < 4096 ? code : (code - 4096) / 4096;
-          ev->speed = vn;
-        }
-        const Vector3 J = d * (lambda / static_cast<float>(approaching));
-        bi.force += J / dt;
-        bi.torque += r.cross(J) / dt;
-      }
+    if (!(vn < -SLOW_CONTACT_SPEED))
+      continue;
+    Vector3 d = n - limitToUnit(u) * mu;
+    float denom = responseAlong(n, d, r, mi, bi.worldInverseInertia);
+    if (!safeDenominator(denom, floor)) {
+      d = n;
+      denom = responseAlong(n, n, r, mi, bi.worldInverseInertia);
     }
-    if (absFloat(vn) < STATIC_TOLERANCE) {
-      const float s = std::fmax(0.0f, -bi.force.dot(n) / static_cast<float>(partnerListCount));
-      const Vector3 N = n * s;
-      bi.force += N;
-      bi.torque += r.cross(N);
-      const Vector3 Ff = slidingFriction(u, n, r, mi, bi.worldInverseInertia, mu * N.length(),
-                                         dt, static_cast<float>(partnerListCount));
-      bi.force += Ff;
-      bi.torque += r.cross(Ff);
+    if (!safeDenominator(denom, floor))
+      continue;
+    const float lambda = -(1.0f + e) * vn / denom;
+    if (eventsEnabled) {
+      ContactEvent *ev = appendEvent();
+      ev->kind = code < 4096 ? EVENT_PLANE : EVENT_STATIC;
+      ev->code = -vn < SLOW_EVENT_SPEED ? EVENT_SLOW : EVENT_IMPACT;
+      ev->point = P;
+      ev->body = i;
+      ev->partner = code < 4096 ? code : (code - 4096) / 4096;
+      ev->speed = vn;
     }
+    const Vector3 J = d * (lambda / static_cast<float>(approaching));
+    bi.force += J / dt;
+    bi.torque += r.cross(J) / dt;
+    // Carried into the next step as an impulse, whatever its length (a
+    // frame of another length doubled or halved it, and a die falling back
+    // onto the table at a rate wavering between 60 and 30 Hz leapt four
+    // times as high as it fell).
+    impactForce[i] += J / dt;
+    impactTorque[i] += r.cross(J) / dt;
   }
+  solveRestingContacts(i, vi, dt);
 }

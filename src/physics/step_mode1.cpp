@@ -223,6 +223,16 @@ void PhysicsWorld::rebuildPoses(float dt) {
 // planes (by its deepest corner) and out of the static meshes.
 void PhysicsWorld::applyCorrections() {
   contactMargin = 0.001f;
+  // The trees are measured where their bodies now are: placed where the
+  // substep began, a tree resting on a mesh or a box was pushed out by how
+  // far it reached in before its last move, and sank by the difference.
+  for (int i = 0; i < bodyCount; i++) {
+    RigidBody &b = *bodies[i];
+    if (b.shapeType == SHAPE_OBB_TREE) {
+      b.rotationMatrix(b.rotationMatrixCache);
+      b.worldMatrix(b.worldMatrixCache);
+    }
+  }
   if (separationEnabled)
     for (int i = 0; i < bodyCount; i++)
       for (int j = i + 1; j < bodyCount; j++) {
