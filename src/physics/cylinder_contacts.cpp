@@ -56,8 +56,13 @@ int cylinderSphereContact(const CylinderShape &c, const SphereShape &s, ContactS
 int sphereCylinderContact(const SphereShape &s, const CylinderShape &c, ContactSink &sink) {
   const int first = sink.buffer.count;
   const int r = cylinderSphereContact(c, s, sink);
-  for (int e = first; e < sink.buffer.count; e++)
-    sink.buffer.normal[e] = -sink.buffer.normal[e];
+  ContactBuffer &b = sink.buffer;
+  for (int e = first; e < b.count; e++) {
+    b.normal[e] = -b.normal[e];
+    const Vector3 p = b.bodyPoint[e];
+    b.bodyPoint[e] = b.partnerPoint[e];
+    b.partnerPoint[e] = p;
+  }
   return r;
 }
 

@@ -19,8 +19,13 @@ float planeDistance(const TriangleShape &t, Vector3 p) {
   return t.normal.dot(p) - t.normal.dot(t.vertex[0]);
 }
 
-// Points of each end's rim that are tested.
+// Points of each end's rim that are tested, by the cosine and sine of
+// their angle round the axis.
 const int RIM_POINTS = 8;
+const float RIM_COS[RIM_POINTS] = {1.0f, 0.70710678f, 0.0f, -0.70710678f,
+                                   -1.0f, -0.70710678f, 0.0f, 0.70710678f};
+const float RIM_SIN[RIM_POINTS] = {0.0f, 0.70710678f, 1.0f, 0.70710678f,
+                                   0.0f, -0.70710678f, -1.0f, -0.70710678f};
 
 // Each end's rim, and its centre, where it lies below the triangle's plane
 // over the triangle, with its depth: a cylinder standing on its end stands
@@ -37,10 +42,8 @@ int rimsBelow(const CylinderShape &c, const TriangleShape &t, ContactSink &sink)
     const Vector3 centre = c.centre + c.axis * (end * half);
     for (int k = 0; k <= RIM_POINTS; k++) {
       Vector3 p = centre;
-      if (k < RIM_POINTS) {
-        const float a = 6.2831853f * static_cast<float>(k) / RIM_POINTS;
-        p += (u * std::cos(a) + v * std::sin(a)) * c.radius;
-      }
+      if (k < RIM_POINTS)
+        p += (u * RIM_COS[k] + v * RIM_SIN[k]) * c.radius;
       const float d = planeDistance(t, p);
       if (!(d < 0.0f))
         continue;
@@ -125,7 +128,13 @@ int edgesThroughCap(const TriangleShape &t, Vector3 centre, Vector3 normal, floa
 } // namespace
 
 int cylinderTriangleContact(const CylinderShape &c, const TriangleShape &t, ContactSink &sink) {
-  if (!(planeDistance(t, c.centre) > 0.0f))
+  const float centreHeight = planeDistance(t, c.centre);
+  if (!(centreHeight > 0.0f))
+    return 0;
+  // Wholly above the triangle's plane, the cylinder meets nothing of it.
+  const float along = absFloat(c.axis.dot(t.normal));
+  const float across = std::sqrt(std::fmax(0.0f, 1.0f - along * along));
+  if (centreHeight > c.length * 0.5f * along + c.radius * across)
     return 0;
   const int rims = rimsBelow(c, t, sink);
   const int side = sideBelow(c, t, sink);

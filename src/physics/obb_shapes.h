@@ -76,7 +76,8 @@ int cylinderBoxContact(const CylinderShape &c, const ObbBox &a, ContactSink &sin
 int cylinderObbNodeOverlap(const CylinderShape &c, float margin, const ObbBox &a);
 
 // The contacts appended since `first` turned into the partner's: normals
-// negated (points stay as the test wrote them).
+// negated, the points on the two surfaces swapped (the contact point, their
+// midpoint, stays).
 void negateContactsFrom(ContactBuffer &buffer, int first);
 
 #endif

@@ -10,6 +10,8 @@ PhysicsWorld::PhysicsWorld() {
   std::memset(noContactPairs, 0, sizeof noContactPairs);
   std::memset(bodyTouched, 0, sizeof bodyTouched);
   std::memset(frozen, 0, sizeof frozen);
+  std::memset(separationPush, 0, sizeof separationPush);
+  std::memset(floorPush, 0, sizeof floorPush);
   std::memset(support, 0, sizeof support);
   for (int k = 0; k < BODY_TABLE_SIZE; k++)
     bodies[k] = nullptr;

@@ -293,6 +293,11 @@ private:
   // substep.
   Vector3 bodyClip[MAX_BODIES];
   void clipBodyDisplacement(int i, Vector3 n);
+  // How far the last corrections moved each body: by the separation of
+  // pairs (one still being pushed out of another does not rest yet), and
+  // out of the planes and meshes.
+  float separationPush[MAX_BODIES];
+  float floorPush[MAX_BODIES];
   bool immovable(int i) const { return bodies[i]->fixed || frozen[i]; }
   // Per body, the points of its contacts that hold it up (normal against
   // gravity), as horizontal offsets from its centre, gathered over a step;

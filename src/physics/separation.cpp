@@ -35,14 +35,18 @@ void PhysicsWorld::pushPair(int i, int j, float s, Vector3 a, Vector3 b) {
     return;
   if (immovable(i)) {
     bj.position -= a * (2.0f * s);
+    separationPush[j] += 2.0f * s * a.length();
     return;
   }
   if (immovable(j)) {
     bi.position += b * (2.0f * s);
+    separationPush[i] += 2.0f * s * b.length();
     return;
   }
   bj.position -= a * s;
   bi.position += b * s;
+  separationPush[j] += s * a.length();
+  separationPush[i] += s * b.length();
 }
 
 void PhysicsWorld::separatePair(int i, int j) {

@@ -64,7 +64,11 @@ void PhysicsWorld::applyBodyPartnersMode0(int i, Vector3 vi, float dt) {
     // lifted a pair higher than it fell.
     const Vector3 ui0 = bi.savedVelocity + bi.savedSpin.cross(m.ri);
     const Vector3 uj0 = bj.savedVelocity + bj.savedSpin.cross(m.rj);
+    // Parting at the substep's start, the pair takes no impulse (the
+    // capped approach would be a pull).
     const float approach = std::fmax(vn, (ui0 - uj0).dot(n));
+    if (!(approach < 0.0f))
+      continue;
     Vector3 J = b1 * (safeDenominator(denom, floor) ? -(1.0f + bj.restitution) * approach / denom : 0.0f);
     if (!safeDenominator(denom, floor) ||
         energyGain(bi, vi, m.ri, J) + energyGain(bj, savedVelocity[j], m.rj, -J) > 0.0f) {

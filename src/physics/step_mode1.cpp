@@ -15,6 +15,9 @@ namespace {
 const float SMOOTHING_SPEED = 0.6f;
 const float SMOOTHING_WEIGHT = 3.0f;
 const float DISPLACEMENT_TOLERANCE = 0.00001f;
+// A sleeping body that the last corrections moved by less than this share
+// of its radius is left where it is by the next.
+const float QUIET_PUSH = 0.00001f;
 
 Matrix4 transposed(const Matrix4 &a) {
   Matrix4 t;
@@ -140,9 +143,14 @@ void PhysicsWorld::integrateBodies(float dt) {
     b.savedSpin = b.spin;
     b.savedOrientation = b.orientation;
 
-    const bool pass = passesRestTest(b);
+    // A sleeping body whose countdown has run out stays frozen whatever
+    // its test says (a failed test keeps it as it is), so it is not tested.
+    const bool asleep = restCountdownStart != 0 && b.resting != 0 && b.restCountdown <= 0;
+    const bool pass = !asleep && passesRestTest(b);
     bool freeze;
-    if (restCountdownStart == 0) {
+    if (asleep) {
+      freeze = true;
+    } else if (restCountdownStart == 0) {
       freeze = pass;
     } else if (pass) {
       freeze = b.restCountdown <= 0;
@@ -233,6 +241,16 @@ void PhysicsWorld::applyCorrections() {
       b.worldMatrix(b.worldMatrixCache);
     }
   }
+  // A body frozen in this substep that nothing woke, and that the last
+  // corrections left where it was, is where it was then: it is not pushed
+  // out of the floor again. (Testing every sleeping body against the
+  // meshes in every substep took over half the step of a settled scene.)
+  bool quiet[MAX_BODIES];
+  for (int i = 0; i < bodyCount; i++) {
+    const RigidBody &b = *bodies[i];
+    quiet[i] = frozen[i] && b.resting != 0 && floorPush[i] < QUIET_PUSH * b.radius;
+    separationPush[i] = floorPush[i] = 0.0f;
+  }
   if (separationEnabled)
     for (int i = 0; i < bodyCount; i++)
       for (int j = i + 1; j < bodyCount; j++) {
@@ -247,7 +265,7 @@ void PhysicsWorld::applyCorrections() {
 
   for (int i = 0; i < bodyCount; i++) {
     RigidBody &b = *bodies[i];
-    if (!testCandidatePair(i * 65) || b.fixed)
+    if (!testCandidatePair(i * 65) || b.fixed || quiet[i])
       continue;
     for (int p = 0; p < planeCount; p++) {
       contacts.count = 0;
@@ -260,8 +278,10 @@ void PhysicsWorld::applyCorrections() {
       for (int c = 0; c < contacts.count; c++)
         if (contacts.depth[c] > dmax)
           dmax = contacts.depth[c];
-      if (dmax > 0.0f && contacts.count > 0)
+      if (dmax > 0.0f && contacts.count > 0) {
         b.position += contacts.normal[0] * dmax;
+        floorPush[i] += dmax;
+      }
     }
     for (int k = 0; k < staticItemCount; k++) {
       contacts.count = 0;
@@ -275,8 +295,10 @@ void PhysicsWorld::applyCorrections() {
       }
       mean /= static_cast<float>(contacts.count);
       dir.normalize();
-      if (mean > 0.0f)
+      if (mean > 0.0f) {
         b.position += dir * (mean / 4.0f);
+        floorPush[i] += mean / 4.0f;
+      }
     }
   }
 }
