@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "math/mesh_geometry.h"
+#include "physics/obb_shapes.h"
 #include "physics/physics_world.h"
 #include "physics/triangle_shapes.h"
 
@@ -38,6 +39,19 @@ int meshEdgeTriangleContact(Vector3 pa, Vector3 pb, const TriangleShape &t, Cont
   return 1;
 }
 
+// A gate passes when its box, widened by the margin, meets the triangle at
+// all: it reaches the triangle's plane and overlaps the triangle's bounds.
+// (Tested by the contact routine, which finds crossings only, the gate of
+// a tree die crossed no edge of the triangle under one of its corners,
+// and the corner sank into the mesh unseen.)
+bool gateMeetsTriangle(const ObbBox &box, const TriangleShape &t) {
+  const float d = t.normal.dot(box.centre) - t.normal.dot(t.vertex[0]);
+  const float reach = absFloat(t.normal.dot(box.halfAxis(0))) +
+                      absFloat(t.normal.dot(box.halfAxis(1))) +
+                      absFloat(t.normal.dot(box.halfAxis(2)));
+  return absFloat(d) <= reach && boxOverlapsTriangleBounds(box, t);
+}
+
 // A leaf box meets a triangle as a box body does, with its own corners: a
 // margin of the step's size would hold a die-sized tree above the mesh.
 // Gates keep the margin, so they never shut out a leaf that touches.
@@ -53,7 +67,6 @@ int PhysicsWorld::collideObbTreeTriangle(int body, const ObbTreeNode *node, cons
                                          ContactSink &sink, int depth) {
   if (!node || depth > MAX_OBB_WALK_DEPTH)
     return 0;
-  ContactSink gate(sink.buffer, sink.partner, false);
   switch (node->kind) {
   case OBB_NODE_LEAF:
     return collideObbNodeTriangle(body, node, t, sink);
@@ -63,11 +76,11 @@ int PhysicsWorld::collideObbTreeTriangle(int body, const ObbTreeNode *node, cons
     return sum > 0 ? 1 : 0;
   }
   case OBB_NODE_SINGLE:
-    if (collideObbNodeTriangle(body, node, t, gate) != 1)
+    if (!gateMeetsTriangle(obbNodeBox(*bodies[body], *node, contactMargin), t))
       return 0;
     return collideObbTreeTriangle(body, node->firstChild, t, sink, depth + 1);
   default: {
-    if (collideObbNodeTriangle(body, node, t, gate) != 1)
+    if (!gateMeetsTriangle(obbNodeBox(*bodies[body], *node, contactMargin), t))
       return 0;
     const int sum = collideObbTreeTriangle(body, node->firstChild, t, sink, depth + 1) +
                     collideObbTreeTriangle(body, node->secondChild, t, sink, depth + 1);
