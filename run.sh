@@ -82,7 +82,9 @@ ensure_display() {
     # -noreset: by default the server resets when its last client leaves,
     # and a test connecting during that reset is refused ("Couldn't open
     # X11 display") although the server is there.
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$log" 2>&1 &
+    # The screen holds the game's largest mode (the click tests play at
+    # 1280 x 1024); a smaller mode is drawn in its middle.
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$log" 2>&1 &
     xvfb_pid=$!
     trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
     for _ in $(seq 100); do

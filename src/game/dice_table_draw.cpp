@@ -39,10 +39,13 @@ void GameRuntime::drawBackground(GameApp &g) {
   renderer.setState(STATE_ZBUFFER, 0);
 }
 
-// Picking looks along the ray of the camera that drew this frame.
+// Picking looks along the ray of the camera that drew this frame, as the
+// device has it (its view mirrored, its viewport): a click finds the die
+// drawn under it.
 void GameRuntime::recordPickRay(GameApp &g) {
-  dice.setPickRay(pickRayFromCamera(renderer.viewMatrix, renderer.projectionMatrix, g.mouseX, g.mouseY,
-                                    renderer.screenWidth, renderer.screenHeight));
+  PickRay ray;
+  if (renderer.screenRay(static_cast<float>(g.mouseX), static_cast<float>(g.mouseY), &ray.eye, &ray.point))
+    dice.setPickRay(ray);
 }
 
 // Each die on the table casts a shadow from both lights onto the floor:

@@ -79,28 +79,6 @@ int pickTraySlot(int x, int y, int width, int height, const int toThrow[DICE_COU
   return -1;
 }
 
-// (x, y, z, 1) * m, divided by its w.
-static Vector3 unprojectPoint(const Matrix4 &m, float x, float y, float z) {
-  float out[4];
-  for (int c = 0; c < 4; ++c) out[c] = x * m.m[0][c] + y * m.m[1][c] + z * m.m[2][c] + m.m[3][c];
-  float w = out[3] != 0.0f ? out[3] : 1.0f;
-  return Vector3(out[0] / w, out[1] / w, out[2] / w);
-}
-
-PickRay pickRayFromCamera(const Matrix4 &view, const Matrix4 &projection, int x, int y,
-                          int width, int height) {
-  Matrix4 inverse;
-  inverse.setInverse(view * projection);
-  float w = width > 0 ? static_cast<float>(width) : 1.0f;
-  float h = height > 0 ? static_cast<float>(height) : 1.0f;
-  float nx = 2.0f * (static_cast<float>(x) + 0.5f) / w - 1.0f;
-  float ny = 1.0f - 2.0f * (static_cast<float>(y) + 0.5f) / h;
-  PickRay ray;
-  ray.eye = unprojectPoint(inverse, nx, ny, 0.0f);
-  ray.point = unprojectPoint(inverse, nx, ny, 1.0f);
-  return ray;
-}
-
 // ---- The throw ------------------------------------------------------------
 
 DiceThrow::DiceThrow(GameApp &g, DiceWorld &w, SoundPlayer &s) : game(g), world(w), sound(s) {

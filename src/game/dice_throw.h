@@ -40,20 +40,15 @@ const int TIPPING_GROWTH = 3;
 
 extern const Vector3 handPositions[DICE_COUNT];
 
-// The ray of the camera that drew the last frame through the pixel under
-// the mouse: its eye and the point it sees there. Picking uses the same
-// camera that drew the picture, so the die under the cursor is the one
-// hit.
+// The ray through the pixel under the mouse of the last frame drawn, from
+// its point at the near depth (the eye's side) to one farther on. The
+// drawing of the table reads it off the renderer with the very transforms
+// the frame was drawn with (Renderer::screenRay), so the die under the
+// cursor is the one hit whatever the camera.
 struct PickRay {
   Vector3 eye;
   Vector3 point = Vector3(0, 0, 1);
 };
-
-// The ray through pixel (x, y) of a width x height screen drawn with view
-// and projection (row vectors, p' = p * view * projection, depth 0 at the
-// near plane): what the drawing of the table records for picking.
-PickRay pickRayFromCamera(const Matrix4 &view, const Matrix4 &projection, int x, int y,
-                          int width, int height);
 
 // Makes mesh a die: a cube of half extent DIE_HALF_EXTENT with its box
 // body. makeDieBody gives a mesh (such as a copy of the die model) only

@@ -27,7 +27,8 @@ enum TurnPhase : int { ROLLING = 0, MESSAGE = 1, CHOOSING = 2, COEFFICIENTS_DONE
 enum TurnMessage : int {
   MESSAGE_COEFFICIENTS = 0,  // a game with coefficient rolls starts
   MESSAGE_ANNOUNCE = 1,      // first throw while an announced column is open
-  MESSAGE_NO_THROW_LEFT = 2
+  MESSAGE_NO_THROW_LEFT = 2,
+  MESSAGE_ANNOUNCE_ONLY = 3  // the same when only announced cells can be chosen
 };
 
 // The settings (screen size, music, sound, players, coefficients, columns,
@@ -174,6 +175,10 @@ private:
   void onRollingClick();
   bool columnNeedsNoThrow(int column) const;
   void hideNextThrowControls();
+  // "Throw again" shown and active exactly while a click on it throws
+  // (furtherThrowAllowed).
+  void showThrowAgainWhenItActs();
+  void takeGameClick();
   void onGridButton(const LegalMove &move);
   void throwAgain();
   ComputerView computerView() const;
@@ -186,6 +191,8 @@ private:
   void handleGameEvent(const InputEvent &event);
   void handleRulesEvent(const InputEvent &event);
   void escapeInMenus(bool &stop);
+  // The menu that No in the quit confirmation shows again.
+  void rememberMenu(const char *menu);
   void closeCredits();
   void placeMainMenu();
   void showPlayerCount();
@@ -199,6 +206,8 @@ private:
   void leaveOptions();
   bool onNumberedMenuMessage(const std::string &name);
 
+  // Whether showThrowAgainWhenItActs last showed the button.
+  bool throwAgainShown = false;
   SceneWidgets *widgets;
   DiceTable *table;
   GamePlatform *platform;

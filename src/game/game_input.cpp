@@ -90,6 +90,11 @@ static void toScene(SceneInput &scene, const InputEvent &e) {
   }
 }
 
+void GameApp::rememberMenu(const char *menu) {
+  std::strncpy(menuToRestore, menu, sizeof menuToRestore - 1);
+  menuToRestore[sizeof menuToRestore - 1] = '\0';
+}
+
 void GameApp::closeCredits() {
   creditsShown = 0;
   widgets->setNodeVisible("MENU_CREDIT", false);
@@ -113,8 +118,7 @@ void GameApp::escapeInMenus(bool &stop) {
   static const char *const menus[] = {"MENU_MAIN", "MENU_OPTION", "MENU_PLAYER", "MENU_CREDIT"};
   for (const char *menu : menus) {
     if (!input->isWidgetShown(menu)) continue;
-    std::strncpy(menuToRestore, menu, sizeof menuToRestore - 1);
-    menuToRestore[sizeof menuToRestore - 1] = '\0';
+    rememberMenu(menu);
     widgets->setNodeVisible(menu, false);
     widgets->showMenu("MENU_SURETOQUIT");
     return;

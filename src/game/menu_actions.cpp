@@ -230,6 +230,9 @@ void GameApp::onMenuMessage(const std::string &name) {
     widgets->selectChoice("TXT_USECOEFF_N", coefficientsOn);
   } else if (name == "BUTTON_YES") {
     quit = 1;
+  } else if (name == "BUTTON_PAUSE_QUIT") {
+    // No brings the paused game's menu back, from which it resumes.
+    rememberMenu("MENU_PAUSE");
   } else if (name == "BUTTON_NO") {
     widgets->showMenu(menuToRestore[0] != '\0' ? menuToRestore : "MENU_MAIN");
     menuToRestore[0] = '\0';
@@ -278,5 +281,10 @@ void GameApp::handleGuiActions(float dt) {
     else if (appState == GAME) onGameMessage(name);
     name.clear();
   }
+  // A hidden widget hears no mouse: one hidden under the mouse would come
+  // back highlighted, wherever the mouse went meanwhile. Each frame the
+  // widgets are shown the mouse where it is, before the scene runs the
+  // hovers' bindings.
+  input->dispatchMouseMove(mouseX, mouseY);
   widgets->processEvents(dt);
 }

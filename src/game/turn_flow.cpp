@@ -156,8 +156,15 @@ void GameApp::nextPlayer() {
   widgets->setNodeActive("MENU_GRID", controls[currentPlayer] == 0);
 }
 
+// A click may start or end the choosing phase, or keep or give back the
+// last free die: "Throw again" follows what a click on it would do.
 void GameApp::onGameClick() {
   if (!currentPlayerIsHuman()) return;
+  takeGameClick();
+  showThrowAgainWhenItActs();
+}
+
+void GameApp::takeGameClick() {
   switch (turnPhase) {
   case COEFFICIENTS_DONE:
     nextPlayer();
@@ -234,7 +241,8 @@ void GameApp::onRollingClick() {
   for (int c = 0; c < columnCount; ++c)
     if (columnKinds[c] == ANNOUNCED && !player().columns[c].isComplete()) announcedOpen = true;
   if (throwsLeft == 2 && announcedOpen) {
-    widgets->selectChoice("GRAPH_INTERF_TEXT", MESSAGE_ANNOUNCE);
+    // Where every cell left is announced, a click on one can only announce.
+    widgets->selectChoice("GRAPH_INTERF_TEXT", onlyAnnouncedMoves() ? MESSAGE_ANNOUNCE_ONLY : MESSAGE_ANNOUNCE);
     widgets->setNodeVisible("GRAPH_INTERF_TEXT", true);
     turnPhase = MESSAGE;
   } else if (throwsLeft > 0) {
@@ -255,8 +263,22 @@ bool GameApp::columnNeedsNoThrow(int column) const {
 }
 
 void GameApp::hideNextThrowControls() {
+  throwAgainShown = false;
   widgets->setNodeActive("BUT_NXTSHOOT", false);
   widgets->setNodeVisible("GRA_NXTSHOOTN", false);
+  widgets->setNodeVisible("GRA_NXTSHOOTO", false);
+}
+
+// Shown, it is left alone: the mouse over it may show its other picture.
+void GameApp::showThrowAgainWhenItActs() {
+  if (!furtherThrowAllowed()) {
+    hideNextThrowControls();
+    return;
+  }
+  if (throwAgainShown) return;
+  throwAgainShown = true;
+  widgets->setNodeActive("BUT_NXTSHOOT", true);
+  widgets->setNodeVisible("GRA_NXTSHOOTN", true);
   widgets->setNodeVisible("GRA_NXTSHOOTO", false);
 }
 
@@ -267,21 +289,7 @@ void GameApp::refreshTurnPanel() {
     widgets->setNodeVisible("MENU_INTERFACE", true);
     widgets->selectChoice("TXT_NBSHOOT_INTER", throwsLeft);
   }
-  bool someNeedsThrow = false;
-  for (int c = 0; c < columnCount; ++c)
-    if (!columnNeedsNoThrow(c)) someNeedsThrow = true;
-  if (throwsLeft == 2) {
-    // Right after the first throw: offer another one to a human player
-    // when some column can use it.
-    if (!someNeedsThrow) {
-      hideNextThrowControls();
-    } else if (currentPlayerIsHuman()) {
-      widgets->setNodeActive("BUT_NXTSHOOT", true);
-      widgets->setNodeVisible("GRA_NXTSHOOTN", true);
-    }
-    return;
-  }
-  if (throwsLeft == 0) hideNextThrowControls();
+  showThrowAgainWhenItActs();
 }
 
 // A further throw: in the choosing phase of a five-dice turn not yet
@@ -305,6 +313,7 @@ void GameApp::throwAgain() {
   widgets->setNodeVisible("MENU_GRID", false);
   widgets->setNodeActive("MENU_GRID", false);
   turnPhase = ROLLING;
+  showThrowAgainWhenItActs();
   stepDice(20.0f);
 }
 
@@ -315,9 +324,7 @@ void GameApp::onGridButton(const LegalMove &move) {
     refreshGridTexts();
     disableGridButtons();
     showMovePreviews();
-    widgets->setNodeActive("BUT_NXTSHOOT", true);
-    widgets->setNodeVisible("GRA_NXTSHOOTN", true);
-    widgets->setNodeVisible("GRA_NXTSHOOTO", false);
+    showThrowAgainWhenItActs();
     return;
   }
   // The cell gets what its preview showed, as for the computer player.

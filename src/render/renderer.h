@@ -175,6 +175,11 @@ public:
   void setProjectionMatrix(const Matrix4 &m);
   void setPerspective();
   void unproject(Vector3 *out, float x, float y);
+  // The world points at the near and the far depth of the ray through
+  // pixel (x, y) of the picture drawn with the device's current view,
+  // projection and viewport: what a click there points at. False (the
+  // points untouched) when the transforms cannot be inverted.
+  bool screenRay(float x, float y, Vector3 *nearPoint, Vector3 *farPoint);
   void setAmbient(float r, float g, float b);
   void setPointLight(int slot, float x, float y, float z, float r, float g, float b,
                      float attenuation, float range);
@@ -218,6 +223,9 @@ public:
   // "Bump : animated", and the current bump effects; false when a
   // technique the options name cannot run on the device.
   bool chooseBumpTechnique();
+  // Its first step alone, for B1 and B2 (layout 7's group drawing runs only
+  // this): their technique and the current bump effect.
+  bool chooseLightMapTechnique();
   // Releases every built-in effect (at releaseAll), and tells them about a
   // device loss and reset.
   void releaseEngineEffects();

@@ -15,6 +15,15 @@ GfxMatrix toGfx(const Matrix4 &m) {
 
 bool validSlot(int slot) { return slot >= 0 && slot < LIGHT_SLOT_COUNT; }
 
+// The device gets the view with its second column negated, which mirrors the
+// y axis of view space; the copy keeps the matrix as given.
+GfxMatrix mirroredView(const Matrix4 &m) {
+  GfxMatrix mirrored = toGfx(m);
+  for (int row = 0; row < 4; row++)
+    mirrored.m[row * 4 + 1] = -mirrored.m[row * 4 + 1];
+  return mirrored;
+}
+
 }  // namespace
 
 void Renderer::setWorldMatrix(const Matrix4 &m) {
@@ -23,15 +32,10 @@ void Renderer::setWorldMatrix(const Matrix4 &m) {
     device->setTransform(GFX_TS_WORLD, toGfx(m));
 }
 
-// The device gets the view with its second column negated, which mirrors the
-// y axis of view space; the copy keeps the matrix as given.
 void Renderer::setViewMatrix(const Matrix4 &m) {
   viewMatrix = m;
-  GfxMatrix mirrored = toGfx(m);
-  for (int row = 0; row < 4; row++)
-    mirrored.m[row * 4 + 1] = -mirrored.m[row * 4 + 1];
   if (device)
-    device->setTransform(GFX_TS_VIEW, mirrored);
+    device->setTransform(GFX_TS_VIEW, mirroredView(m));
 }
 
 void Renderer::setProjectionMatrix(const Matrix4 &m) {
@@ -74,6 +78,47 @@ void Renderer::unproject(Vector3 *out, float x, float y) {
   out->x = c * i[0] + d * i[4] + i[8] + i[12];
   out->y = c * i[1] + d * i[5] + i[9] + i[13];
   out->z = c * i[2] + d * i[6] + i[10] + i[14];
+}
+
+// The ray is read off the transforms and the viewport the device draws
+// with, so it follows whatever projection and view were last set (the
+// mirrored view included): a pixel's centre is at whole coordinates and row
+// 0 is the top one, as the layer draws. Without a device the copies stand
+// in, the view mirrored as the device would get it.
+bool Renderer::screenRay(float x, float y, Vector3 *nearPoint, Vector3 *farPoint) {
+  GfxMatrix view, projection, viewProjection, inverse;
+  float left = 0.0f, top = 0.0f;
+  float width = static_cast<float>(screenWidth), height = static_cast<float>(screenHeight);
+  if (device) {
+    device->getTransform(GFX_TS_VIEW, &view);
+    device->getTransform(GFX_TS_PROJECTION, &projection);
+    GfxViewport drawn;
+    device->getViewport(&drawn);
+    left = static_cast<float>(drawn.x), top = static_cast<float>(drawn.y);
+    width = static_cast<float>(drawn.width), height = static_cast<float>(drawn.height);
+  } else {
+    view = mirroredView(viewMatrix);
+    projection = toGfx(projectionMatrix);
+  }
+  gfxMatrixMultiply(&viewProjection, view, projection);
+  if (!(width > 0.0f) || !(height > 0.0f) || !gfxMatrixInverse(&inverse, viewProjection))
+    return false;
+  const float clipX = 2.0f * (x - left) / width - 1.0f;
+  const float clipY = 1.0f - 2.0f * (y - top) / height;
+  // Clip depth 0 is the near plane, 1 the far one.
+  float points[2][4];
+  for (int k = 0; k < 2; k++) {
+    const float z = static_cast<float>(k);
+    const float *i = inverse.m;
+    for (int c = 0; c < 4; c++)
+      points[k][c] = clipX * i[c] + clipY * i[4 + c] + z * i[8 + c] + i[12 + c];
+    if (points[k][3] == 0.0f)
+      return false;
+  }
+  const float *n = points[0], *f = points[1];
+  nearPoint->set(n[0] / n[3], n[1] / n[3], n[2] / n[3]);
+  farPoint->set(f[0] / f[3], f[1] / f[3], f[2] / f[3]);
+  return true;
 }
 
 void Renderer::setAmbient(float r, float g, float b) {

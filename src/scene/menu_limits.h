@@ -10,7 +10,8 @@
 struct MenuScriptLimits {
   // Bytes the interpreter may hold at once (its own state included).
   size_t memoryBytes = size_t(64) << 20;
-  // Virtual-machine instructions the script may run.
+  // Virtual-machine instructions the script may run, the work of the
+  // functions it calls counted in with them (see MENU_SCRIPT_CALL_COST).
   long long instructions = 50000000;
   // Nodes in the scene after a create function.
   int nodes = 16384;
@@ -32,6 +33,27 @@ struct MenuScriptLimits {
 
 // How often the instruction hook runs, in instructions.
 const int MENU_SCRIPT_HOOK_STEP = 1000;
+
+// The work a script function does in C is counted against the instruction
+// limit, in instructions, so that a loop of calls ends about as soon as a
+// loop of plain instructions would: every call costs MENU_SCRIPT_CALL_COST;
+// each node, animation or model a search may pass costs
+// MENU_SCRIPT_SEARCH_COST, each track made, copied or freed
+// MENU_SCRIPT_TRACK_COST, each key one, and each node that adding a node
+// moves along an eighth; a file read costs MENU_SCRIPT_FILE_COST and one
+// more per pixel, vertex or face it made. The game's menu script spends
+// about a tenth of the limit.
+const int MENU_SCRIPT_CALL_COST = 100;
+const int MENU_SCRIPT_SEARCH_COST = 2;
+const int MENU_SCRIPT_TRACK_COST = 16;
+const int MENU_SCRIPT_FILE_COST = 10000;
+
+// Characters of an interpreter error message shown.
+const int MENU_SCRIPT_ERROR_MAX = 300;
+
+// Messages of one kind shown per script run; the rest are only counted,
+// in one line at the end of the run.
+const int MENU_SCRIPT_MESSAGES_PER_KIND = 5;
 
 // File names the script passes: a texture path holds 255 characters, a
 // model path 127 (the model cache key), a font path 255.

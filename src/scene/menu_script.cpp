@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 extern "C" {
@@ -87,12 +88,19 @@ void *boundedAlloc(void *ud, void *block, size_t oldSize, size_t newSize) {
   return moved;
 }
 
-void countHook(lua_State *L, lua_Debug *) {
+// Raises the error that stops a script past its instruction limit; the
+// work its functions did in C counts too.
+int stopPastLimit(lua_State *L) {
   MenuScriptRun &run = runOf(L);
-  run.instructionsRun += MENU_SCRIPT_HOOK_STEP;
-  if (run.instructionsRun > run.limits.instructions)
-    luaL_error(L, "menu script \"%s\" ran more than %I instructions: stopped", run.scriptPath,
-               static_cast<lua_Integer>(run.limits.instructions));
+  if (run.instructionsRun <= run.limits.instructions)
+    return 0;
+  return luaL_error(L, "menu script \"%s\" ran more than %I instructions: stopped", run.scriptPath,
+                    static_cast<lua_Integer>(run.limits.instructions));
+}
+
+void countHook(lua_State *L, lua_Debug *) {
+  runOf(L).instructionsRun += MENU_SCRIPT_HOOK_STEP;
+  stopPastLimit(L);
 }
 
 // Only reached for an error outside protected mode, which the code below
@@ -111,12 +119,14 @@ int callScriptFunction(lua_State *L) {
   bool failed = false;
   try {
     ScriptArgs args(L);
-    function->call(runOf(L), args);
+    MenuScriptRun &run = runOf(L);
+    run.charge(MENU_SCRIPT_CALL_COST);
+    function->call(run, args);
   } catch (...) {
     failed = true;
   }
   if (!failed)
-    return 0;
+    return stopPastLimit(L);
   // Nothing of C++ lives in this frame any more.
   return luaL_error(L, "menu script \"%s\": %s ran out of memory", runOf(L).scriptPath, function->name);
 }
@@ -140,6 +150,27 @@ int runChunk(lua_State *L) {
 
 enum class Outcome { NO_INTERPRETER, FAILED, RAN_TO_END };
 
+// "error: " and the interpreter's message on one line, the script's name
+// put first when the message does not say it ("not enough memory"). A
+// message can quote a name or a token of the script, of any length and
+// with any bytes, so it is cut to MENU_SCRIPT_ERROR_MAX characters and
+// control characters are shown as '?'.
+void printInterpreterError(const char *name, const char *message) {
+  char line[MENU_SCRIPT_ERROR_MAX + 4];
+  size_t n = 0;
+  for (; message[n] && n < static_cast<size_t>(MENU_SCRIPT_ERROR_MAX); n++) {
+    unsigned char c = static_cast<unsigned char>(message[n]);
+    line[n] = c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+  }
+  if (message[n])
+    line[n++] = '.', line[n++] = '.', line[n++] = '.';
+  line[n] = 0;
+  if (strstr(line, name))
+    fprintf(stderr, "error: %s\n", line);
+  else
+    fprintf(stderr, "error: %s: %s\n", name, line);
+}
+
 Outcome runScript(Scene &scene, const Chunk &chunk, const char *name, const MenuScriptLimits &limits) {
   MenuScriptRun run;
   run.scene = &scene;
@@ -160,7 +191,7 @@ Outcome runScript(Scene &scene, const Chunk &chunk, const char *name, const Menu
   if (status != LUA_OK) {
     const char *message =
         lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(the error is not a text)";
-    fprintf(stderr, "error: %s\n", message);
+    printInterpreterError(name, message);
     if (status == LUA_ERRMEM)
       fprintf(stderr, "Menu script \"%s\" needed more than %zu bytes of memory: stopped\n", name,
               limits.memoryBytes);
@@ -168,6 +199,7 @@ Outcome runScript(Scene &scene, const Chunk &chunk, const char *name, const Menu
       fprintf(stderr, "Menu script \"%s\" stopped before its end\n", name);
   }
   lua_close(L);
+  run.reportDropped();
   return status == LUA_OK ? Outcome::RAN_TO_END : Outcome::FAILED;
 }
 
@@ -177,7 +209,12 @@ bool loadMenuScript(Scene &scene, const char *scriptPath, const char *textPath,
                     const MenuScriptLimits &limits) {
   Chunk chunk;
   chunk.path = scriptPath ? scriptPath : "";
-  Outcome outcome = runScript(scene, chunk, chunk.path, limits);
+  // A folder, a device or a pipe could block the reader or never end.
+  Outcome outcome = Outcome::FAILED;
+  if (isSpecialFile(chunk.path))
+    fprintf(stderr, "Menu script \"%s\" is not a regular file: not run\n", chunk.path);
+  else
+    outcome = runScript(scene, chunk, chunk.path, limits);
   if (outcome == Outcome::NO_INTERPRETER)
     return false;
   loadMenuTexts(scene, textPath);

@@ -17,7 +17,10 @@
 // built, no text read), "error: %s\n" with the interpreter's message for a
 // script that fails (what it built before stays, and the texts are still
 // read), and a line naming the script when it runs past its instruction or
-// memory limit. Call it right after MenuScene::bindRenderer.
+// memory limit or is not a regular file. The work the functions do in C
+// counts against the instruction limit, and the messages the functions
+// cause show MENU_SCRIPT_MESSAGES_PER_KIND of each kind, the rest counted in
+// one line at the end. Call it right after MenuScene::bindRenderer.
 #ifndef QUORVEL_SCENE_MENU_SCRIPT_H
 #define QUORVEL_SCENE_MENU_SCRIPT_H
 

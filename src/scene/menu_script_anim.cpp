@@ -1,19 +1,39 @@
 // Script functions that build animations: setAnimation starts one, animate
 // opens a track per node, setCurve sizes a channel's keys, addKeyFrame
 // fills them and endAnim hands a copy to the scene.
-#include <cstdio>
-
 #include "scene/menu_script_run.h"
 #include "scene/menu_words.h"
 #include "scene/script_args.h"
+#include "scene/text16.h"
+
+// Keys held by a track and by all tracks of an animation.
+static long long keysOf(const AnimTrack &track) {
+  long long n = 0;
+  for (int c = 0; c < ANIM_CHANNEL_COUNT; c++)
+    n += track.keyCount(c);
+  return n;
+}
+
+static long long keysOf(const Animation &animation) {
+  long long n = 0;
+  for (int i = 0; i < animation.trackCount(); i++)
+    n += keysOf(*animation.getTrack(i));
+  return n;
+}
 
 void scriptSetAnimation(MenuScriptRun &run, ScriptArgs &args) {
   const char *name = args.text();
   int trackCount = args.integer();
   float duration = args.real();
   int mode = args.integer();
+  // The tracks and keys of the animation before are freed.
+  run.charge(MENU_SCRIPT_TRACK_COST * static_cast<long long>(run.animation.trackCount()) + keysOf(run.track));
   run.animation.reset();
-  run.animation.setName(name);
+  bool cut = false;
+  copyName(run.animation.name, ANIM_NAME_SIZE, name, &cut);
+  if (cut)
+    run.report(ScriptMessage::NAME_CUT, "animation name \"%s...\" is longer than %d characters: cut",
+               run.animation.name, ANIM_NAME_SIZE - 1);
   run.animation.duration = duration;
   run.animation.mode = mode;
   run.trackIndex = -1;
@@ -22,10 +42,11 @@ void scriptSetAnimation(MenuScriptRun &run, ScriptArgs &args) {
   // has no tracks and its keys go nowhere.
   int most = run.limits.tracks < ANIM_MAX_TRACKS ? static_cast<int>(run.limits.tracks) : ANIM_MAX_TRACKS;
   if (trackCount < 0 || trackCount > most) {
-    fprintf(stderr, "Menu script \"%s\": animation \"%s\" asks for %d tracks (0..%d allowed): none made\n",
-            run.scriptPath, run.animation.name, trackCount, most);
+    run.report(ScriptMessage::TRACK_COUNT, "animation \"%s\" asks for %d tracks (0..%d allowed): none made",
+               run.animation.name, trackCount, most);
     return;
   }
+  run.charge(MENU_SCRIPT_TRACK_COST * static_cast<long long>(trackCount));
   run.animation.setTrackCount(trackCount);
 }
 
@@ -33,8 +54,10 @@ void scriptSetAnimation(MenuScriptRun &run, ScriptArgs &args) {
 static void closeTrack(MenuScriptRun &run) {
   if (run.track.nodeId == 0)
     return;
-  if (AnimTrack *slot = run.animation.getTrack(run.trackIndex))
+  if (AnimTrack *slot = run.animation.getTrack(run.trackIndex)) {
+    run.charge(MENU_SCRIPT_TRACK_COST + keysOf(run.track));
     *slot = run.track;
+  }
 }
 
 void scriptAnimate(MenuScriptRun &run, ScriptArgs &args) {
@@ -42,6 +65,8 @@ void scriptAnimate(MenuScriptRun &run, ScriptArgs &args) {
   closeTrack(run);
   if (run.trackIndex < ANIM_MAX_TRACKS)
     run.trackIndex++;
+  run.charge(keysOf(run.track));
+  run.chargeSearch(run.scene->nodeList().size());
   run.track.reset();
   // A name that matches no node leaves the track unbound (node 0): its
   // keys are dropped by the next animate or endAnim.
@@ -56,12 +81,13 @@ void scriptSetCurve(MenuScriptRun &run, ScriptArgs &args) {
     return;
   long long left = run.limits.keys - run.keysAsked;
   if (keyCount < 0 || keyCount > run.limits.keysPerChannel || keyCount > left) {
-    fprintf(stderr, "Menu script \"%s\": animation \"%s\" asks for %d keys on one channel (0..%lld allowed): refused\n",
-            run.scriptPath, run.animation.name, keyCount,
-            static_cast<long long>(left < run.limits.keysPerChannel ? left : run.limits.keysPerChannel));
+    run.report(ScriptMessage::KEY_COUNT, "animation \"%s\" asks for %d keys on one channel (0..%lld allowed): refused",
+               run.animation.name, keyCount,
+               static_cast<long long>(left < run.limits.keysPerChannel ? left : run.limits.keysPerChannel));
     return;
   }
   run.keysAsked += keyCount;
+  run.charge(keyCount + run.track.keyCount(channel));
   run.track.allocateKeys(channel, keyCount);
   for (int &counter : run.keyCounters)
     counter = 0;
@@ -82,15 +108,6 @@ void scriptAddKeyFrame(MenuScriptRun &run, ScriptArgs &args) {
     counter++;
 }
 
-// Keys held by all tracks of an animation.
-static long long keysOf(const Animation &animation) {
-  long long n = 0;
-  for (int i = 0; i < animation.trackCount(); i++)
-    for (int c = 0; c < ANIM_CHANNEL_COUNT; c++)
-      n += animation.getTrack(i)->keyCount(c);
-  return n;
-}
-
 void scriptEndAnim(MenuScriptRun &run, ScriptArgs &) {
   closeTrack(run);
   run.track.reset();
@@ -98,14 +115,15 @@ void scriptEndAnim(MenuScriptRun &run, ScriptArgs &) {
   // tracks and keys, so what the scene holds is counted here.
   long long tracks = run.animation.trackCount();
   long long keys = keysOf(run.animation);
+  run.charge(MENU_SCRIPT_TRACK_COST * tracks);
   if (run.animationsAdded >= run.limits.animations || run.tracksAdded + tracks > run.limits.tracks ||
       run.keysAdded + keys > run.limits.keys) {
-    fprintf(stderr,
-            "Menu script \"%s\": animation \"%s\" not added: the scene would hold more than %d "
-            "animations, %lld tracks or %lld keys\n",
-            run.scriptPath, run.animation.name, run.limits.animations,
-            static_cast<long long>(run.limits.tracks), static_cast<long long>(run.limits.keys));
+    run.report(ScriptMessage::ANIMATION_LIMIT,
+               "animation \"%s\" not added: the scene would hold more than %d animations, %lld tracks or %lld keys",
+               run.animation.name, run.limits.animations, static_cast<long long>(run.limits.tracks),
+               static_cast<long long>(run.limits.keys));
   } else {
+    run.charge(MENU_SCRIPT_TRACK_COST * tracks + keys);
     run.scene->addAnimation(run.animation);
     run.animationsAdded++;
     run.tracksAdded += tracks;

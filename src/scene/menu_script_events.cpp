@@ -1,8 +1,6 @@
 // Script functions that bind actions to events: catchEvent chooses the
 // event (and the object a later ACTION_STORE names), loadAction binds an
 // action to it.
-#include <cstdio>
-
 #include "scene/menu_script_run.h"
 #include "scene/menu_words.h"
 #include "scene/script_args.h"
@@ -12,6 +10,8 @@ void scriptCatchEvent(MenuScriptRun &run, ScriptArgs &args) {
   const char *name = args.text();
   int choice = args.integer();
   int code = eventWord(word);
+  // One search of the animations or of the nodes.
+  run.chargeSearch(run.scene->animationList().size() + run.scene->nodeList().size());
   if (code == EVENT_BEGIN || code == EVENT_RESTART) {
     run.currentEvent = Event{0, code, 0};
     return;
@@ -31,8 +31,7 @@ void scriptCatchEvent(MenuScriptRun &run, ScriptArgs &args) {
   run.caughtId = node->id;
   if (code == EVENT_CHANGOPT) {
     if (choice < 0) {
-      fprintf(stderr, "Menu script \"%s\": choice index %d of \"%s\" is below 0: refused\n",
-              run.scriptPath, choice, node->name);
+      run.report(ScriptMessage::CHOICE_INDEX, "choice index %d of \"%s\" is below 0: refused", choice, node->name);
       return;
     }
     run.currentEvent = Event{node->id, code, choice};
@@ -76,11 +75,15 @@ void scriptLoadAction(MenuScriptRun &run, ScriptArgs &args) {
   if (action < 0)
     return;
   int targetId = 0, value = 0;
+  // One search of the animations or of the nodes, and the insertion that
+  // moves the bindings after the new one along.
+  run.chargeSearch(run.scene->animationList().size() + run.scene->nodeList().size() +
+                   run.scene->bindingList().size() / 8);
   if (!bindingFor(run, action, target, args, targetId, value))
     return;
   if (static_cast<int>(run.scene->bindingList().size()) >= run.limits.bindings) {
-    fprintf(stderr, "Menu script \"%s\": more than %d bindings, one for \"%s\" not added\n",
-            run.scriptPath, run.limits.bindings, target);
+    run.report(ScriptMessage::BINDING_LIMIT, "more than %d bindings, one for \"%s\" not added", run.limits.bindings,
+               target);
     return;
   }
   run.scene->addBinding(run.currentEvent, action, targetId, value);

@@ -1,12 +1,11 @@
 // Script functions that create nodes and set their transform, colour,
 // father, font and field length.
-#include <cstdio>
-
 #include "scene/camera_light.h"
 #include "scene/menu_script_run.h"
 #include "scene/menu_words.h"
 #include "scene/null_node.h"
 #include "scene/script_args.h"
+#include "scene/text16.h"
 #include "scene/widgets.h"
 
 Mesh *MenuScriptRun::currentMesh() const {
@@ -40,14 +39,22 @@ void MenuScriptRun::becomeCurrent(Node *node) {
 // calls that would have set it up do nothing.
 template <class T> static T *create(MenuScriptRun &run, ScriptArgs &args) {
   const char *name = args.text();
-  if (run.scene->nodeList().size() >= static_cast<size_t>(run.limits.nodes)) {
-    fprintf(stderr, "Menu script \"%s\": more than %d nodes, \"%s\" not created\n", run.scriptPath,
-            run.limits.nodes, name);
+  size_t count = run.scene->nodeList().size();
+  if (count >= static_cast<size_t>(run.limits.nodes)) {
+    run.report(ScriptMessage::NODE_LIMIT, "more than %d nodes, \"%s\" not created", run.limits.nodes, name);
     run.becomeCurrent(nullptr);
     return nullptr;
   }
+  // Adding moves the node array along.
+  run.charge(static_cast<long long>(count / 8));
+  char stored[NODE_NAME_SIZE];
+  bool cut = false;
+  copyName(stored, NODE_NAME_SIZE, name, &cut);
+  if (cut)
+    run.report(ScriptMessage::NAME_CUT, "node name \"%s...\" is longer than %d characters: cut", stored,
+               NODE_NAME_SIZE - 1);
   T *node = new T;
-  node->setName(name);
+  node->setName(stored);
   run.scene->addNode(node, "");
   run.becomeCurrent(node);
   return node;
@@ -84,16 +91,26 @@ void scriptCreateCamera(MenuScriptRun &run, ScriptArgs &args) {
   }
   // Picking and drawing use the node of id 1 as the camera.
   if (camera->id != 1)
-    fprintf(stderr, "Menu script \"%s\": camera \"%s\" has id %d; only the node of id 1 is used\n",
-            run.scriptPath, camera->name, camera->id);
+    run.report(ScriptMessage::CAMERA_ID, "camera \"%s\" has id %d; only the node of id 1 is used", camera->name,
+               camera->id);
 }
 
 void scriptSetFather(MenuScriptRun &run, ScriptArgs &args) {
   const char *fatherName = args.text();
   if (!run.currentNode)
     return;
-  if (Node *father = run.scene->findNodeByName(fatherName))
-    run.scene->setFatherById(run.currentNode->id, father->id);
+  // The name search and the ancestor walk each pass at most every node.
+  run.chargeSearch(2 * run.scene->nodeList().size());
+  Node *father = run.scene->findNodeByName(fatherName);
+  if (!father)
+    return;
+  Node *child = run.currentNode;
+  if (!father->canAdopt(child)) {
+    run.report(ScriptMessage::FATHER, "\"%s\" cannot take \"%s\" as a child: %s", father->name, child->name,
+               child->father ? "it already has a father" : "it would become its own ancestor");
+    return;
+  }
+  run.scene->setFatherById(child->id, father->id);
 }
 
 void scriptSetTransformation(MenuScriptRun &run, ScriptArgs &args) {
@@ -129,8 +146,8 @@ void scriptSetFont(MenuScriptRun &run, ScriptArgs &args) {
   if (!run.currentNode)
     return;
   if (index < 0 || index >= run.limits.fonts) {
-    fprintf(stderr, "Menu script \"%s\": font index %d of \"%s\" is outside 0..%d: refused\n",
-            run.scriptPath, index, run.currentNode->name, run.limits.fonts - 1);
+    run.report(ScriptMessage::FONT_INDEX, "font index %d of \"%s\" is outside 0..%d: refused", index,
+               run.currentNode->name, run.limits.fonts - 1);
     return;
   }
   run.currentNode->fontIndex = index;
@@ -141,8 +158,8 @@ void scriptSetNbChar(MenuScriptRun &run, ScriptArgs &args) {
   if (!run.text)
     return;
   if (n < 1 || n > TEXT_MAX_NB_CHAR) {
-    fprintf(stderr, "Menu script \"%s\": character count %d of \"%s\" is outside 1..%d: refused\n",
-            run.scriptPath, n, run.text->name, TEXT_MAX_NB_CHAR);
+    run.report(ScriptMessage::CHAR_COUNT, "character count %d of \"%s\" is outside 1..%d: refused", n,
+               run.text->name, TEXT_MAX_NB_CHAR);
     return;
   }
   run.text->setNbChar(n);

@@ -2,23 +2,24 @@
 // textures (setTexture) and the scene's fonts (loadFont). File names are
 // bounded; a name too long for its buffer is refused, since a cut name
 // would name another file.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "render/image/png_decode.h"
 #include "render/renderer.h"
 #include "render/texture/texture_manager.h"
 #include "scene/menu_script_run.h"
 #include "scene/menu_words.h"
+#include "scene/model_cache.h"
 #include "scene/script_args.h"
 #include "scene/widgets.h"
 
-static bool pathFits(const MenuScriptRun &run, const char *what, const char *path, int max) {
+static bool pathFits(MenuScriptRun &run, const char *what, const char *path, int max) {
   if (strlen(path) <= static_cast<size_t>(max))
     return true;
-  fprintf(stderr, "Menu script \"%s\": %s file name \"%.40s...\" is longer than %d characters: refused\n",
-          run.scriptPath, what, path, max);
+  run.report(ScriptMessage::FILE_NAME, "%s file name \"%.40s...\" is longer than %d characters: refused", what, path,
+             max);
   return false;
 }
 
@@ -27,29 +28,44 @@ void scriptLoadMesh(MenuScriptRun &run, ScriptArgs &args) {
   Mesh *mesh = run.currentMesh();
   if (!mesh || !pathFits(run, "model", file, MENU_MODEL_PATH_MAX))
     return;
-  mesh->load(file);
+  // The cache is searched model by model.
+  run.chargeSearch(static_cast<size_t>(cachedModelCount()));
+  std::string error;
+  bool built = false;
+  mesh->load(file, &error, &built);
+  if (!error.empty()) {
+    run.charge(MENU_SCRIPT_FILE_COST);
+    run.report(ScriptMessage::MODEL_FILE, "%s", error.c_str());
+  } else if (built) {
+    const MeshGeometry &geometry = mesh->model->geometry;
+    run.charge(MENU_SCRIPT_FILE_COST + geometry.vertexCount + geometry.faceCount);
+  }
 }
 
 // The texture made from file during this run, made on first use: -1 when
 // the file could not be read or there is no renderer to make it on.
 static int textureFor(MenuScriptRun &run, const char *file) {
-  for (const TextureCacheEntry &entry : run.textures)
-    if (entry.file == file)
-      return entry.id;
+  auto known = run.textures.find(file);
+  if (known != run.textures.end())
+    return known->second;
   if (static_cast<int>(run.textures.size()) >= run.limits.textures) {
-    fprintf(stderr, "Menu script \"%s\": more than %d texture files, \"%s\" not made\n", run.scriptPath,
-            run.limits.textures, file);
+    run.report(ScriptMessage::TEXTURE_LIMIT, "more than %d texture files, \"%s\" not made", run.limits.textures, file);
     return -1;
   }
   int id = -1;
   if (run.renderer) {
+    run.charge(MENU_SCRIPT_FILE_COST);
     PngImage image;
-    if (loadPng(file, &image, PNG_ALPHA_BLACK_KEY) == 0) {
+    std::string error;
+    if (loadPng(file, &image, PNG_ALPHA_BLACK_KEY, &error) == 0) {
+      run.charge(static_cast<long long>(image.width) * image.height);
       id = makePngTexture(run.renderer, image);
       free(image.pixels);
+    } else {
+      run.report(ScriptMessage::TEXTURE_FILE, "%s", error.c_str());
     }
   }
-  run.textures.push_back(TextureCacheEntry{file, id});
+  run.textures.emplace(file, id);
   return id;
 }
 
@@ -115,13 +131,13 @@ void scriptLoadFont(MenuScriptRun &run, ScriptArgs &args) {
   if (!pathFits(run, "font", font.file.c_str(), MENU_FONT_PATH_MAX))
     font.file.clear();
   if (font.size < 1 || font.size > run.limits.fontSizeMax) {
-    fprintf(stderr, "Menu script \"%s\": font \"%s\" size %d is outside 1..%d: the font opens nothing\n",
-            run.scriptPath, font.file.c_str(), font.size, run.limits.fontSizeMax);
+    run.report(ScriptMessage::FONT_SIZE, "font \"%s\" size %d is outside 1..%d: the font opens nothing",
+               font.file.c_str(), font.size, run.limits.fontSizeMax);
     font.size = 0;
   }
   if (run.fontsAdded >= run.limits.fonts) {
-    fprintf(stderr, "Menu script \"%s\": more than %d fonts, \"%s\" not loaded\n", run.scriptPath,
-            run.limits.fonts, font.file.c_str());
+    run.report(ScriptMessage::FONT_LIMIT, "more than %d fonts, \"%s\" not loaded", run.limits.fonts,
+               font.file.c_str());
     return;
   }
   run.scene->addFont(font);

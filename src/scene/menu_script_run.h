@@ -2,12 +2,13 @@
 // menu script: the scene being built, the node each create function made
 // last, the animation under construction with its open track, the event
 // that bindings attach to, the textures made so far, and the counters that
-// hold the run within its limits. It lives for one loadMenuScript call.
+// hold the run within its limits, with the messages of the run. It lives
+// for one loadMenuScript call.
 #ifndef QUORVEL_SCENE_MENU_SCRIPT_RUN_H
 #define QUORVEL_SCENE_MENU_SCRIPT_RUN_H
 
+#include <map>
 #include <string>
-#include <vector>
 
 #include "scene/animation.h"
 #include "scene/menu_limits.h"
@@ -25,9 +26,27 @@ class Mesh;
 class ScriptArgs;
 struct lua_State;
 
-struct TextureCacheEntry {
-  std::string file;
-  int id = -1;  // -1: the file could not be made into a texture
+// What a message of the run is about: each kind shows its first
+// MENU_SCRIPT_MESSAGES_PER_KIND messages, and the rest are counted.
+enum class ScriptMessage {
+  NODE_LIMIT,
+  NAME_CUT,
+  CAMERA_ID,
+  FATHER,
+  FONT_INDEX,
+  CHAR_COUNT,
+  TRACK_COUNT,
+  KEY_COUNT,
+  ANIMATION_LIMIT,
+  CHOICE_INDEX,
+  BINDING_LIMIT,
+  FILE_NAME,
+  TEXTURE_LIMIT,
+  TEXTURE_FILE,
+  MODEL_FILE,
+  FONT_SIZE,
+  FONT_LIMIT,
+  COUNT
 };
 
 struct MenuScriptRun {
@@ -54,7 +73,9 @@ struct MenuScriptRun {
   Event currentEvent;
   int caughtId = 0;
 
-  std::vector<TextureCacheEntry> textures;
+  // The textures made so far by file: -1 for a file that could not be
+  // made into one.
+  std::map<std::string, int> textures;
   int fontsAdded = 0;
 
   // Use of the limits so far.
@@ -65,11 +86,26 @@ struct MenuScriptRun {
   long long tracksAdded = 0;  // their tracks
   long long keysAdded = 0;    // and keys
 
+  // Messages shown and left unshown, by kind.
+  int messagesShown[static_cast<int>(ScriptMessage::COUNT)] = {};
+  long long messagesDropped = 0;
+
   // The mesh part of the current button, switch, option, text or graphic,
   // or null.
   Mesh *currentMesh() const;
   // Makes node the current node and the one reference of its class.
   void becomeCurrent(Node *node);
+  // Counts work done in C against the instruction limit (see
+  // MENU_SCRIPT_CALL_COST); the script stops when its function returns.
+  void charge(long long instructions) { instructionsRun += instructions; }
+  // The same for a search that may pass every one of items.
+  void chargeSearch(size_t items) { charge(MENU_SCRIPT_SEARCH_COST * static_cast<long long>(items)); }
+  // One line on stderr, "Menu script \"<script>\": " and the formatted
+  // text, while its kind has shown fewer than MENU_SCRIPT_MESSAGES_PER_KIND;
+  // otherwise only counted.
+  void report(ScriptMessage kind, const char *format, ...) __attribute__((format(printf, 3, 4)));
+  // The line that counts the messages not shown, when there are any.
+  void reportDropped();
 };
 
 // The run of a script function's state, kept in the interpreter's extra

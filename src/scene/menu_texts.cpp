@@ -1,5 +1,7 @@
 #include "scene/menu_texts.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -61,6 +63,8 @@ struct Entry {
   char16_t text[MENU_TEXT_TEXT_MAX + 1];
 };
 
+bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+
 // Reads NAME="TEXT" from the units [from, to) of one line (its CR and LF
 // left out). False, with the problem reported, for a malformed line.
 bool parseEntry(TextFile &file, size_t from, size_t to, bool cutShort, int line, Entry &entry) {
@@ -100,8 +104,11 @@ bool parseEntry(TextFile &file, size_t from, size_t to, bool cutShort, int line,
   }
   size_t textLength = closing - textStart;
   if (textLength > static_cast<size_t>(MENU_TEXT_TEXT_MAX)) {
-    file.report(line, "text longer than 127 characters: skipped");
-    return false;
+    // Cut, but never between the two halves of a surrogate pair.
+    textLength = MENU_TEXT_TEXT_MAX;
+    if (isHighSurrogate(file.at(textStart + textLength - 1)))
+      textLength--;
+    file.report(line, "text longer than 127 characters: cut");
   }
   for (size_t i = 0; i < textLength; i++)
     entry.text[i] = file.at(textStart + i);
@@ -170,9 +177,18 @@ int applyMenuTexts(Scene &scene, const uint8_t *bytes, size_t size, const char *
   return applied;
 }
 
+bool isSpecialFile(const char *path) {
+  struct stat info;
+  return path && stat(path, &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 int loadMenuTexts(Scene &scene, const char *path) {
   if (!path || !path[0])
     return 0;
+  if (isSpecialFile(path)) {
+    fprintf(stderr, "Menu texts \"%s\" is not a regular file: no texts read\n", path);
+    return 0;
+  }
   FILE *f = fopen(path, "rb");
   if (!f) {
     fprintf(stderr, "Menu texts \"%s\" cannot be opened: no texts read\n", path);

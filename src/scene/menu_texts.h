@@ -14,11 +14,16 @@
 class Scene;
 
 // Reads the file at path (its first MENU_TEXT_MAX_BYTES bytes). A missing
-// file reads nothing, with a message; an empty path reads nothing.
+// file, or one that is not a regular file, reads nothing, with a message;
+// an empty path reads nothing.
 // Returns the number of entries applied.
 int loadMenuTexts(Scene &scene, const char *path);
 
 // The same over size bytes in memory; name is used in messages.
 int applyMenuTexts(Scene &scene, const uint8_t *bytes, size_t size, const char *name);
+
+// True when path names something that is there and is not a regular file
+// (a folder, a device, a pipe), which the menu readers refuse.
+bool isSpecialFile(const char *path);
 
 #endif

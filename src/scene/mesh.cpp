@@ -10,12 +10,15 @@ Mesh::~Mesh() {
   model = nullptr;
 }
 
-bool Mesh::load(const char *path) {
+bool Mesh::load(const char *path, std::string *error, bool *built) {
+  bool madeNow = false;
+  Model *next = acquireModel(path, &madeNow, error);
   releaseModel(model);
-  bool built = false;
-  model = acquireModel(path, &built);
-  if (model && built)
+  model = next;
+  if (model && madeNow)
     textDepth = model->textDepth;
+  if (built)
+    *built = madeNow;
   return model != nullptr;
 }
 

@@ -5,6 +5,8 @@
 #ifndef QUORVEL_SCENE_MESH_H
 #define QUORVEL_SCENE_MESH_H
 
+#include <string>
+
 #include "math/matrix4.h"
 #include "math/vector.h"
 
@@ -35,8 +37,9 @@ public:
   // Holds the shared model of the 3DS file at path, loading it on its
   // first use; the mesh that builds the model takes its text depth. False
   // (and no model held) when the file cannot be read. A model held before
-  // is let go first.
-  bool load(const char *path);
+  // is let go after the new one is held, so loading the model it holds
+  // again reads no file. *error and *built as for acquireModel.
+  bool load(const char *path, std::string *error = nullptr, bool *built = nullptr);
   // Renderer::setWorldMatrix(world).
   void setWorldMatrix(Renderer &renderer) const;
   // Draws the model with this mesh's states, material and texture; nothing

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "scene/model_3ds.h"
@@ -11,10 +12,11 @@ namespace {
 
 // The cache is process-wide: models outlive any one scene's use of a path
 // until their last user goes. Paths that could not be read are kept so
-// that each is reported once.
+// that each is reported once; past MODEL_UNREADABLE_MAX of them the record
+// starts again empty, so it never grows without bound.
 struct ModelCache {
   std::vector<Model *> models;
-  std::vector<std::string> unreadable;
+  std::unordered_set<std::string> unreadable;
 
   ~ModelCache() {
     for (Model *m : models)
@@ -35,14 +37,26 @@ float greatestZ(const MeshGeometry &geometry) {
   return z;
 }
 
+// The message on stderr, or in *error when the caller takes it.
+void reportModel(std::string *error, const char *message) {
+  if (error)
+    *error = message;
+  else
+    fprintf(stderr, "%s\n", message);
+}
+
 }  // namespace
 
-Model *acquireModel(const char *path, bool *built) {
+Model *acquireModel(const char *path, bool *built, std::string *error) {
   if (built)
     *built = false;
+  if (error)
+    error->clear();
+  char message[200];
   if (!path || strlen(path) >= static_cast<size_t>(MODEL_PATH_SIZE)) {
-    fprintf(stderr, "3DS file name \"%.40s...\" is longer than %d characters: not loaded\n",
-            path ? path : "", MODEL_PATH_SIZE - 1);
+    snprintf(message, sizeof message, "3DS file name \"%.40s...\" is longer than %d characters: not loaded",
+             path ? path : "", MODEL_PATH_SIZE - 1);
+    reportModel(error, message);
     return nullptr;
   }
   ModelCache &c = cache();
@@ -51,14 +65,16 @@ Model *acquireModel(const char *path, bool *built) {
       m->refCount++;
       return m;
     }
-  for (const std::string &bad : c.unreadable)
-    if (bad == path)
-      return nullptr;
+  if (c.unreadable.count(path))
+    return nullptr;
   Model *model = new Model;
   strcpy(model->path, path);
   if (readModel3ds(path, model->geometry) != Model3dsStatus::OK) {
-    fprintf(stderr, "Can't open 3DS file %s \n", path);
-    c.unreadable.push_back(path);
+    snprintf(message, sizeof message, "Can't open 3DS file %s ", path);
+    reportModel(error, message);
+    if (c.unreadable.size() >= static_cast<size_t>(MODEL_UNREADABLE_MAX))
+      c.unreadable.clear();
+    c.unreadable.insert(path);
     delete model;
     return nullptr;
   }
@@ -95,3 +111,5 @@ const Model *findCachedModel(const char *path) {
 }
 
 void forgetUnreadableModels() { cache().unreadable.clear(); }
+
+int unreadableModelCount() { return static_cast<int>(cache().unreadable.size()); }

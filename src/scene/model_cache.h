@@ -3,17 +3,19 @@
 // field models many times. A model is freed when its last user lets it
 // go. A file that cannot be read is reported once ("Can't open 3DS file
 // %s \n") and remembered, so later uses neither read it again nor repeat
-// the message.
+// the message; at most MODEL_UNREADABLE_MAX paths are remembered at once.
 #ifndef QUORVEL_SCENE_MODEL_CACHE_H
 #define QUORVEL_SCENE_MODEL_CACHE_H
 
 #include <memory>
+#include <string>
 
 #include "math/mesh_geometry.h"
 
 class Renderer;
 
 const int MODEL_PATH_SIZE = 128;  // bytes, terminator included
+const int MODEL_UNREADABLE_MAX = 4096;
 
 // What a model needs on the device to be drawn: the buffers the renderer
 // builds from its geometry. Models without them draw nothing.
@@ -36,8 +38,10 @@ struct Model {
 // The model of the file at path, its reference count raised by one;
 // loaded when no one holds it yet. *built is set to whether this call
 // built it (only the builder takes the text depth). Null for a path that
-// is too long or a file that cannot be read.
-Model *acquireModel(const char *path, bool *built = nullptr);
+// is too long or a file that cannot be read; the message then goes to
+// *error (without its line end) when error is given, else to stderr, and
+// *error stays empty when no message was due.
+Model *acquireModel(const char *path, bool *built = nullptr, std::string *error = nullptr);
 // Lowers the count; at 0 the model is freed and leaves the cache.
 void releaseModel(Model *model);
 // Models held now and paths remembered as unreadable (for the tests).
@@ -45,6 +49,7 @@ int cachedModelCount();
 const Model *findCachedModel(const char *path);
 // Forgets the unreadable paths, so that they are tried and reported again.
 void forgetUnreadableModels();
+int unreadableModelCount();
 
 // The device buffers of a model's geometry, or null while there is no way
 // to build them.

@@ -68,13 +68,6 @@ char xyzwOf(char c) {
   }
 }
 
-// Where the selector of a register text starts: after the "]" of an
-// indexed name, else at the first ".".
-size_t selectorStart(const std::string &text) {
-  size_t close = text.find(']');
-  return text.find('.', close == std::string::npos ? 0 : close);
-}
-
 bool isInputName(const std::string &name) {
   for (const ArbInput &in : kInputs)
     if (name == in.name)

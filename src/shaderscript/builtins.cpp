@@ -1,5 +1,6 @@
 // The built-in functions of expressions. A name is a call only when "("
-// follows it; the call must end the text.
+// follows it; a longer name that begins with a built-in's name calls that
+// built-in (cosine(x) is cos(x)). The call must end the text.
 #include <string>
 #include <vector>
 
@@ -40,7 +41,49 @@ bool hasSelector(const std::string &reg) { return reg.find('.') != std::string::
 // The x of a register, or the register itself when it selects already.
 std::string xOf(const std::string &reg) { return hasSelector(reg) ? reg : reg + ".x"; }
 
+std::string selectorLetters(const std::string &reg) {
+  size_t dot = selectorStart(reg);
+  return dot == std::string::npos ? std::string() : reg.substr(dot + 1);
+}
+
+// The register with one selector letter: the first of its own, else x.
+std::string firstComponent(const std::string &reg) {
+  size_t dot = selectorStart(reg);
+  return dot == std::string::npos ? reg + ".x" : reg.substr(0, dot + 2);
+}
+
+std::string negated(const std::string &reg) { return startsWith(reg, "-") ? reg.substr(1) : "-" + reg; }
+
+bool isNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
 } // namespace
+
+// Every name before a "(" is matched against the built-ins as the
+// expression compiler matches it: the first built-in it begins with.
+bool ShaderScriptCompiler::callsBuiltin(const std::string &text, const std::string &name) {
+  for (size_t i = 0; i < text.size();) {
+    if (!isNameCharacter(text[i])) {
+      i++;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && isNameCharacter(text[end]))
+      end++;
+    if (end < text.size() && text[end] == '(') {
+      const std::string called = text.substr(i, end - i);
+      for (const BuiltinRow &row : kBuiltins)
+        if (startsWith(called, row.name)) {
+          if (name == row.name)
+            return true;
+          break;
+        }
+    }
+    i = end;
+  }
+  return false;
+}
 
 // Rule "into D": a non-plain argument is compiled with the destination.
 std::string ShaderScriptCompiler::compileArgumentInto(const std::string &arg, const std::string &dest) {
@@ -59,9 +102,13 @@ std::string ShaderScriptCompiler::plainArgument(const std::string &fn, const std
 }
 
 bool ShaderScriptCompiler::compileBuiltin(const std::string &w, const std::string &dest, std::string &result) {
+  // The called name: the text before the first "(", a name of its own.
+  size_t open = w.find('(');
+  if (open == std::string::npos || !isValidName(w.substr(0, open)))
+    return false;
   for (const BuiltinRow &row : kBuiltins) {
     const std::string fn = row.name;
-    if (!startsWith(w, fn + "("))
+    if (!startsWith(w, fn))
       continue;
     if (fn == "phase") {
       // The phase marker of ps.1.4; the text is tested further.
@@ -74,7 +121,7 @@ bool ShaderScriptCompiler::compileBuiltin(const std::string &w, const std::strin
       return true;
     }
     std::string content;
-    if (!parenthesisContent(w, content) || fn.size() + content.size() + 2 != w.size()) {
+    if (!parenthesisContent(w, content) || open + content.size() + 2 != w.size()) {
       fail("unexpected text after the call in " + quoted(w));
       return true;
     }
@@ -150,6 +197,13 @@ bool ShaderScriptCompiler::compileBuiltin(const std::string &w, const std::strin
       result = d;
     } else if (fn == "lit" || fn == "log2" || fn == "exp2") {
       std::string a = compileArgumentInto(args[0], d);
+      if (fn == "log2" && target_ == TARGET_ARB) {
+        // log takes the logarithm of |a|, as vs.1.1 and the interpreter do;
+        // LG2 of a value below zero is undefined.
+        std::string t = temporary();
+        emit("max", t + "," + a + "," + negated(a));
+        a = t;
+      }
       emit(fn == "lit" ? "lit" : fn == "log2" ? "log" : "exp", d + "," + a);
       result = d;
     } else if (fn == "tgt" || fn == "max" || fn == "min") {
@@ -175,6 +229,11 @@ bool ShaderScriptCompiler::compileBuiltin(const std::string &w, const std::strin
       if (g.empty())
         g = d;
       if (fn == "tgt" && target_ == TARGET_INTERPRETER) {
+        // What the text form's dp3 and mad read.
+        int reads = 7 | componentMask(selectorLetters(g));
+        noteRead(a, reads);
+        noteRead(b, reads);
+        noteWrite(g);
         step(OP_TGT, g, a, b);
       } else if (fn == "tgt") {
         std::string t = temporary();
@@ -208,13 +267,15 @@ bool ShaderScriptCompiler::compileBuiltin(const std::string &w, const std::strin
       }
       std::string t = temporary();
       if (target_ == TARGET_INTERPRETER) {
-        // a0 a2 + a1 a3 in two temporaries, then the transform.
+        // a0 a2 + a1 a3 in two temporaries (the interpreter has no mad),
+        // then the transform.
         std::string u = temporary();
         std::string g = fn == "normal_interpolation" && hasSelector(d) ? temporary() : d;
-        step(OP_MUL, t, a[0], a[2]);
-        step(OP_MUL, u, a[1], a[3]);
-        step(OP_ADD, t, t, u);
-        step(fn == "interpolation" ? OP_M4X4 : OP_M3X3, g, t, a[4]);
+        std::string part = fn == "interpolation" ? "" : ".xyz";
+        emit("mul", t + part + "," + a[0] + "," + a[2]);
+        emit("mul", u + part + "," + a[1] + "," + a[3]);
+        emit("add", t + part + "," + t + "," + u);
+        emit(fn == "interpolation" ? "m4x4" : "m3x3", g + "," + t + "," + a[4]);
         result = g;
       } else if (fn == "interpolation") {
         emit("mul", t + "," + a[0] + "," + a[2]);
@@ -239,6 +300,8 @@ bool ShaderScriptCompiler::compileBuiltin(const std::string &w, const std::strin
 // argument or destination goes through temporaries.
 std::string ShaderScriptCompiler::builtinFloor(const std::string &arg, const std::string &dest) {
   if (target_ == TARGET_INTERPRETER) {
+    noteRead(arg, 15);
+    noteWrite(dest);
     step(OP_FLOOR, dest, arg);
     return dest;
   }
@@ -252,30 +315,27 @@ std::string ShaderScriptCompiler::builtinFloor(const std::string &arg, const std
   return target;
 }
 
-// atan, tan, asin and acos: a short power series of the argument (for tan
-// first reduced into [-pi, pi)).
+// atan, tan, asin and acos; the text forms read the first component of
+// the argument. asin and acos are a short power series of it.
 std::string ShaderScriptCompiler::builtinTrig(const std::string &fn, const std::string &a, const std::string &dest) {
   if (target_ == TARGET_INTERPRETER) {
+    noteRead(a, 1);
+    noteWrite(dest);
     step(fn == "atan" ? OP_ATAN : fn == "tan" ? OP_TAN : fn == "asin" ? OP_ASIN : OP_ACOS, dest, a);
     return dest;
   }
+  if (fn == "tan")
+    return builtinTan(firstComponent(a), dest);
+  if (fn == "atan")
+    return builtinAtan(firstComponent(a), dest);
   std::string t = temporary();
-  std::string ax = xOf(a);
-  if (fn == "tan") {
-    std::string m = builtinConstant("trigo_mod");
-    emit("add", t + ".x," + ax + "," + m + ".x");
-    emit("mul", t + ".x," + t + ".x," + m + ".y");
-    emit("expp", t + ".y," + t + ".x");
-    emit("mad", t + ".x," + t + ".y," + m + ".z,-" + m + ".x");
-  } else {
-    emit("mov", t + ".x," + ax);
-  }
+  emit("mov", t + ".x," + xOf(a));
   emit("mul", t + ".y," + t + ".x," + t + ".x");
   emit("mul", t + ".z," + t + ".y," + t + ".x");
   emit("mul", t + ".w," + t + ".z," + t + ".y");
   emit("mul", t + ".y," + t + ".w," + t + ".y");
   // The arc series: x + x^3/6 + 3x^5/40 + 5x^7/112.
-  std::string k = builtinConstant(fn == "atan" ? "trigo_cst4" : fn == "tan" ? "trigo_cst3" : "trigo_cst5");
+  std::string k = builtinConstant("trigo_cst5");
   emit("mad", t + ".x," + k + ".x," + t + ".z," + t + ".x");
   emit("mad", t + ".x," + k + ".y," + t + ".w," + t + ".x");
   bool selected = hasSelector(dest);
@@ -291,10 +351,91 @@ std::string ShaderScriptCompiler::builtinTrig(const std::string &fn, const std::
   return dest;
 }
 
+// The sign of x (1 for 0) times the magnitude in m.x, into the destination.
+void ShaderScriptCompiler::withSignOf(const std::string &x, const std::string &m, const std::string &u,
+                                      const std::string &dest) {
+  emit("sge", u + ".y," + x + "," + negated(x));
+  emit("slt", u + ".z," + x + "," + negated(x));
+  emit("add", u + ".y," + u + ".y,-" + u + ".z");
+  bool selected = hasSelector(dest);
+  emit("mul", (selected ? dest : dest + ".x") + "," + m + ".x," + u + ".y");
+  if (!selected)
+    emit("mov", dest + ".yzw," + dest + ".x");
+}
+
+// tan(x): x reduced by whole periods into r in [-pi/2, pi/2); |r| folded
+// to z = min(|r|, pi/2 - |r|) in [0, pi/4], where tan z is the rational
+// form P/Q of trigo_cst6 (relative error below 1e-7), and tan |r| is P/Q
+// or Q/P (tan(pi/2 - z) = 1/tan z); then the sign of r. Every instruction
+// reads at most one constant register besides the argument.
+std::string ShaderScriptCompiler::builtinTan(const std::string &x, const std::string &dest) {
+  std::string t = temporary(), u = temporary();
+  std::string m = builtinConstant("trigo_mod");
+  std::string c = builtinConstant("trigo_cst");
+  std::string k = builtinConstant("trigo_cst6");
+  emit("add", u + ".x," + x + "," + c + ".y");                 // x + pi/2
+  emit("mul", u + ".x," + u + ".x," + m + ".y");               // / 2 pi
+  emit("add", u + ".x," + u + ".x," + u + ".x");               // (x + pi/2) / pi
+  emit("expp", t + ".y," + u + ".x");                          // f: its fraction
+  emit("mad", u + ".w," + t + ".y," + c + ".w,-" + c + ".y"); // r = pi f - pi/2
+  emit("max", t + ".y," + u + ".w,-" + u + ".w");              // y = |r|
+  emit("add", t + ".z," + c + ".y,-" + t + ".y");              // pi/2 - y
+  emit("min", t + ".x," + t + ".y," + t + ".z");               // z
+  emit("slt", t + ".w," + t + ".z," + t + ".y");               // s: y > pi/4
+  emit("mul", t + ".y," + t + ".x," + t + ".x");               // z^2
+  emit("mad", t + ".z," + t + ".y," + k + ".y," + k + ".x");
+  emit("mad", t + ".z," + t + ".z," + t + ".y," + c + ".z");
+  emit("mul", t + ".z," + t + ".z," + t + ".x");               // P
+  emit("mad", u + ".x," + t + ".y," + k + ".w," + k + ".z");
+  emit("mad", u + ".x," + u + ".x," + t + ".y," + c + ".z");   // Q
+  emit("add", u + ".y," + u + ".x,-" + t + ".z");              // Q - P
+  emit("mad", t + ".x," + t + ".w," + u + ".y," + t + ".z");   // P, or Q when s
+  emit("mad", u + ".x,-" + t + ".w," + u + ".y," + u + ".x");  // Q, or P when s
+  emit("rcp", u + ".x," + u + ".x");
+  emit("mul", t + ".x," + t + ".x," + u + ".x");               // tan y
+  withSignOf(u + ".w", t, u, dest);
+  return dest;
+}
+
+// atan(x) for every real x: y = |x| folded to z = min(y, 1/y) in [0, 1]
+// (atan y = pi/2 - atan z when y > 1), z halved in angle to
+// h = z / (1 + sqrt(1 + z^2)) in [0, tan(pi/8)], where the series of
+// trigo_cst4 to h^7 is within 4e-5 of atan h; atan z = 2 atan h. Then the
+// sign of x.
+std::string ShaderScriptCompiler::builtinAtan(const std::string &x, const std::string &dest) {
+  std::string t = temporary(), u = temporary();
+  std::string c = builtinConstant("trigo_cst");
+  std::string k = builtinConstant("trigo_cst4");
+  emit("max", t + ".y," + x + "," + negated(x));               // y = |x|
+  emit("rcp", t + ".z," + t + ".y");
+  emit("min", t + ".x," + t + ".y," + t + ".z");               // z
+  emit("slt", t + ".w," + c + ".z," + t + ".y");               // s: y > 1
+  emit("mad", u + ".x," + t + ".x," + t + ".x," + c + ".z");   // 1 + z^2
+  emit("rsq", u + ".y," + u + ".x");
+  emit("mad", u + ".x," + u + ".x," + u + ".y," + c + ".z");   // 1 + sqrt(1 + z^2)
+  emit("rcp", u + ".x," + u + ".x");
+  emit("mul", t + ".x," + t + ".x," + u + ".x");               // h
+  emit("mul", t + ".y," + t + ".x," + t + ".x");
+  emit("mul", t + ".z," + t + ".y," + t + ".x");               // h^3
+  emit("mul", u + ".x," + t + ".z," + t + ".y");               // h^5
+  emit("mul", u + ".y," + u + ".x," + t + ".y");               // h^7
+  emit("mad", t + ".x," + k + ".x," + t + ".z," + t + ".x");
+  emit("mad", t + ".x," + k + ".y," + u + ".x," + t + ".x");
+  emit("mad", t + ".x," + k + ".z," + u + ".y," + t + ".x");   // atan h
+  emit("add", t + ".x," + t + ".x," + t + ".x");               // atan z
+  emit("add", u + ".x," + c + ".y,-" + t + ".x");
+  emit("add", u + ".x," + u + ".x,-" + t + ".x");              // pi/2 - 2 atan z
+  emit("mad", t + ".x," + t + ".w," + u + ".x," + t + ".x");   // atan y
+  withSignOf(x, t, u, dest);
+  return dest;
+}
+
 // sin and cos: range reduction into [-pi, pi), folding of |r| into
 // [0, pi/2], the sine series, the sign of r.
 std::string ShaderScriptCompiler::builtinSinCos(bool cosine, const std::string &a, const std::string &dest) {
   if (target_ == TARGET_INTERPRETER) {
+    noteRead(a, 1);
+    noteWrite(dest);
     step(cosine ? OP_COS : OP_SIN, dest, a);
     return dest;
   }

@@ -354,7 +354,8 @@ void ShaderScriptCompiler::parseRenderStateSection(const std::string &script, si
 }
 
 // The seven built-in constants follow the script's own. The asin and acos
-// series need an eighth, declared only for scripts that call them.
+// series and tan need one more each, declared only for scripts that call
+// them.
 void ShaderScriptCompiler::declareBuiltins() {
   const float pi = 3.14159265358979f;
   struct Builtin {
@@ -376,18 +377,27 @@ void ShaderScriptCompiler::declareBuiltins() {
       return;
     setConstantValue(constantRegisterCount_ - 1, b.value);
   }
-  bool arcSeries = false;
-  auto calls = [](const std::string &t) { return containsText(t, "asin(") || containsText(t, "acos("); };
-  for (auto &technique : sections_)
-    for (auto &pass : technique)
-      for (const std::string &t : pass.text)
-        arcSeries = arcSeries || calls(t);
-  for (const ShaderMacro &m : macros_)
-    arcSeries = arcSeries || calls(m.body);
-  if (arcSeries) {
+  auto anyCodeCalls = [&](const char *name) {
+    bool found = false;
+    for (auto &technique : sections_)
+      for (auto &pass : technique)
+        for (const std::string &t : pass.text)
+          found = found || callsBuiltin(t, name);
+    for (const ShaderMacro &m : macros_)
+      found = found || callsBuiltin(m.body, name);
+    return found;
+  };
+  if (anyCodeCalls("asin") || anyCodeCalls("acos")) {
     declareConstant("trigo_cst5", 2);
     if (ok())
       setConstantValue(constantRegisterCount_ - 1, Vector4(1.0f / 6.0f, 3.0f / 40.0f, 5.0f / 112.0f, 0.0f));
+  }
+  // tan's rational form: z (1 - z^2/9 + z^4/945) / (1 - 4z^2/9 + z^4/63).
+  if (ok() && anyCodeCalls("tan")) {
+    declareConstant("trigo_cst6", 2);
+    if (ok())
+      setConstantValue(constantRegisterCount_ - 1,
+                       Vector4(-1.0f / 9.0f, 1.0f / 945.0f, -4.0f / 9.0f, 1.0f / 63.0f));
   }
 }
 

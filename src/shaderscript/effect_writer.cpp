@@ -4,9 +4,19 @@
 #include <string>
 
 #include "shaderscript/shader_compiler.h"
+#include "shaderscript/shader_lexer.h"
 #include "shaderscript/shader_names.h"
 
 namespace L = shader_limits;
+
+namespace {
+
+bool worksPerComponent(const std::string &m) {
+  return m == "mov" || m == "add" || m == "sub" || m == "mul" || m == "mad" || m == "min" || m == "max" ||
+         m == "sge" || m == "slt";
+}
+
+} // namespace
 
 void ShaderScriptCompiler::appendLine(const std::string &line) {
   if (line.size() > L::MAX_LINE) {
@@ -24,11 +34,54 @@ void ShaderScriptCompiler::appendInstruction(const std::string &line) {
 // Every instruction is written in the effect form; the other targets
 // translate it.
 void ShaderScriptCompiler::emit(const char *mnemonic, const std::string &operands) {
+  if (!ok())
+    return;
+  trackComponents(mnemonic, operands);
   if (target_ == TARGET_ARB)
     return emitArb(mnemonic, operands);
   if (target_ == TARGET_INTERPRETER)
     return emitStep(mnemonic, operands);
+  if (!inPixelShader_)
+    return emitVertexInstruction(mnemonic, operands);
   appendInstruction(std::string(mnemonic) + " " + operands);
+}
+
+// vs.1.1 reads at most one constant register and one input register in an
+// instruction (a matrix counts as one constant). A further one is moved
+// first: into the destination when the instruction works component by
+// component and reads nothing else from that register, else into a new
+// temporary.
+void ShaderScriptCompiler::emitVertexInstruction(const std::string &mnemonic, const std::string &operands) {
+  std::vector<std::string> ops = shader_lexer::splitTopLevel(operands, ',');
+  if (ops.size() < 3)
+    return appendInstruction(mnemonic + " " + operands);
+  std::string kept[2]; // the constant and the input register read as they stand
+  size_t sources = ops.size();
+  if (mnemonic == "m4x4" || mnemonic == "m3x3")
+    kept[0] = registerOf(ops[--sources]);
+  const std::string destRegister = registerOf(ops[0]);
+  bool destFree = worksPerComponent(mnemonic) && !destRegister.empty() && destRegister[0] == 'r';
+  for (size_t i = 1; i < ops.size(); i++)
+    destFree = destFree && registerOf(ops[i]) != destRegister;
+  for (size_t i = 1; i < sources && ok(); i++) {
+    std::string reg = registerOf(ops[i]);
+    int kind = reg.empty() ? -1 : reg[0] == 'c' ? 0 : reg[0] == 'v' ? 1 : -1;
+    if (kind < 0)
+      continue;
+    if (kept[kind].empty() || kept[kind] == reg) {
+      kept[kind] = reg;
+      continue;
+    }
+    bool negative = ops[i][0] == '-';
+    std::string via = destFree ? destRegister : "r" + std::to_string(allocateTemporary());
+    appendInstruction("mov " + (destFree ? ops[0] : via) + "," + (negative ? ops[i].substr(1) : ops[i]));
+    destFree = false;
+    ops[i] = (negative ? "-" : "") + via;
+  }
+  std::string line = mnemonic + " " + ops[0];
+  for (size_t i = 1; i < ops.size(); i++)
+    line += "," + ops[i];
+  appendInstruction(line);
 }
 
 void ShaderScriptCompiler::openPass(int pass) {

@@ -44,13 +44,6 @@ enum MultiplicativeOp { SPLIT_NONE, SPLIT_DIVIDE, SPLIT_MULTIPLY, SPLIT_DOT, SPL
 
 bool hasSelector(const std::string &reg) { return reg.find('.') != std::string::npos; }
 
-// The register a text names, without sign and selector.
-std::string registerOf(const std::string &reg) {
-  std::string r = reg.substr(reg.find_first_not_of('-') == std::string::npos ? 0 : reg.find_first_not_of('-'));
-  size_t close = r.find(']');
-  return r.substr(0, r.find('.', close == std::string::npos ? 0 : close));
-}
-
 } // namespace
 
 // The temporaries of a sum write the components its destination selects,
@@ -221,14 +214,37 @@ bool ShaderScriptCompiler::compileMultiplicative(const std::string &w, const std
     break;
   case SPLIT_CROSS: {
     std::string g = (dest == left || dest == right) ? temporary() : dest;
+    // The partial products are taken in the components the result keeps.
+    size_t dot = g.find('.');
+    const std::string mask = dot == std::string::npos ? std::string() : g.substr(dot);
     if (target_ == TARGET_INTERPRETER) {
+      // What the text form reads: a selected operand whole, a plain one
+      // rotated in the result's components.
+      int kept = componentMask(mask.empty() ? mask : mask.substr(1));
+      for (const std::string &operand : {left, right}) {
+        if (operand.find('.') != std::string::npos || startsWith(operand, "-")) {
+          noteRead(operand, 15);
+          continue;
+        }
+        noteRead(operand + ".yzxw", kept);
+        noteRead(operand + ".zxyw", kept);
+      }
+      noteWrite(g);
       step(OP_CROSS, g, left, right);
       result = g;
       break;
     }
     std::string l = bareRegister(left), r = bareRegister(right);
+    // vs.1.1 reads one constant and one input register in an instruction:
+    // two of a kind are parted once for both products.
+    if (target_ == TARGET_EFFECT && !inPixelShader_ && !l.empty() && l != r && l[0] == r[0] &&
+        (l[0] == 'c' || l[0] == 'v')) {
+      std::string moved = temporary();
+      emit("mov", moved + "," + r);
+      r = moved;
+    }
     std::string t = temporary();
-    emit("mul", t + "," + l + ".yzxw," + r + ".zxyw");
+    emit("mul", t + mask + "," + l + ".yzxw," + r + ".zxyw");
     emit("mad", g + ",-" + l + ".zxyw," + r + ".yzxw," + t);
     result = g;
     break;

@@ -124,7 +124,7 @@ std::string ShaderScriptCompiler::arbElement(const std::string &base, int n, con
 
 std::string ShaderScriptCompiler::fromVariable(const ShaderVariable &v, bool relative, const std::string &swizzle,
                                                bool isRead) {
-  if (isRead && v.kind == 2 && !v.written)
+  if (isRead && v.kind == 2 && v.writtenMask == 0)
     fail(quoted(v.name) + " is read before it is assigned");
   if (isRead && !v.lostTo.empty())
     fail(quoted(v.name) + " is read after " + v.lostTo + " overwrote its register " + v.reg);

@@ -2,11 +2,14 @@
 // an if/else that assigns an output in one block only keeps its value in
 // the other, and x=oPos*... reads what an earlier statement wrote. Such an
 // output is computed in a variable of its own name instead, and the
-// variable is moved to the output after the pass's last section.
+// components the code wrote are moved to the output after the pass's last
+// section (the others keep the output's start value, which a projective
+// coordinate's w needs).
 #include <string>
 
 #include "shaderscript/shader_compiler.h"
 #include "shaderscript/shader_lexer.h"
+#include "shaderscript/shader_names.h"
 
 using namespace shader_lexer;
 
@@ -28,13 +31,16 @@ bool readsName(const std::string &text, const std::string &name) {
   return false;
 }
 
-// The part of each line that is read: after the first "=", or the whole
-// line (a macro's value line).
-bool anyLineReads(const std::string &lines, const std::string &name) {
+// The part of each line that is read: after the first "=", or for a
+// macro's value line the whole line. A statement of code without "="
+// compiles to nothing and reads nothing.
+bool anyLineReads(const std::string &lines, const std::string &name, bool valueLines) {
   size_t pos = 0;
   std::string line;
   while (nextWord(lines, pos, line)) {
     size_t eq = line.find('=');
+    if (eq == std::string::npos && !valueLines)
+      continue;
     if (readsName(eq == std::string::npos ? line : line.substr(eq + 1), name))
       return true;
   }
@@ -52,9 +58,9 @@ void ShaderScriptCompiler::shadowOutputsRead(const PassSections &sections) {
       continue;
     bool read = false;
     for (int s = SECTION_INDEX_POSITION; s <= SECTION_INDEX_MAPPING4 && !read; s++)
-      read = sections.present[s] && anyLineReads(sections.text[s], name);
+      read = sections.present[s] && anyLineReads(sections.text[s], name, false);
     for (const ShaderMacro &m : macros_)
-      read = read || anyLineReads(m.body, name);
+      read = read || anyLineReads(m.body, name, true);
     if (read)
       shadowedOutputs_.push_back(name);
   }
@@ -72,8 +78,10 @@ bool ShaderScriptCompiler::isShadowedOutput(const std::string &name) const {
 void ShaderScriptCompiler::writeShadowedOutputs() {
   for (const std::string &name : shadowedOutputs_) {
     for (const ShaderVariable &v : variables_)
-      if (v.kind == 2 && v.name == name && v.written)
-        emit("mov", *findOutputRegister(name) + "," + v.reg);
+      if (v.kind == 2 && v.name == name && v.writtenMask != 0) {
+        std::string mask = v.writtenMask == 15 ? std::string() : "." + maskLetters(v.writtenMask);
+        emit("mov", *findOutputRegister(name) + mask + "," + v.reg);
+      }
   }
   shadowedOutputs_.clear();
 }

@@ -25,7 +25,7 @@ struct ShaderVariable {
   int kind = 0; // 1 constant, 2 temporary or named variable, 3 input, 4 output
   std::string reg;
   std::string name;
-  bool written = false; // kind 2: assigned by an earlier statement
+  int writtenMask = 0;  // kind 2: the components assigned so far (x 1 .. w 8)
   std::string lostTo;   // the sample call that overwrote its register since
 };
 
@@ -110,6 +110,12 @@ private:
   void writeShadowedOutputs();
   bool isShadowedOutput(const std::string &name) const;
 
+  // Components read and written (component_use.cpp).
+  ShaderVariable *variableInRegister(const std::string &reg);
+  void noteRead(const std::string &source, int positions);
+  void noteWrite(const std::string &dest);
+  void trackComponents(const std::string &mnemonic, const std::string &operands);
+
   // ARB target (arb_target.cpp).
   void writeArbParameters();
   void generateArbPass(int technique, int pass);
@@ -142,6 +148,7 @@ private:
   void appendInstruction(const std::string &line);
   void appendLine(const std::string &line);
   void emit(const char *mnemonic, const std::string &operands);
+  void emitVertexInstruction(const std::string &mnemonic, const std::string &operands);
   void openPass(int pass);
   void writeVertexShader(int format, int sectionMask);
   void closeVertexShader();
@@ -167,10 +174,15 @@ private:
   bool compileMultiplicative(const std::string &w, const std::string &dest, std::string &result);
   std::string compileOperand(const std::string &operand);
   bool compileBuiltin(const std::string &w, const std::string &dest, std::string &result);
+  // True when the code text calls the built-in of that name.
+  static bool callsBuiltin(const std::string &text, const std::string &name);
   std::string compileArgumentInto(const std::string &arg, const std::string &dest);
   std::string compileArgumentOwn(const std::string &arg);
   std::string plainArgument(const std::string &fn, const std::string &arg);
   std::string builtinTrig(const std::string &fn, const std::string &a, const std::string &dest);
+  std::string builtinTan(const std::string &x, const std::string &dest);
+  std::string builtinAtan(const std::string &x, const std::string &dest);
+  void withSignOf(const std::string &x, const std::string &m, const std::string &u, const std::string &dest);
   std::string builtinSinCos(bool cosine, const std::string &a, const std::string &dest);
   std::string builtinFloor(const std::string &a, const std::string &dest);
   std::string temporary(const std::string &dest = std::string());

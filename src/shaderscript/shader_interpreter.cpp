@@ -2,6 +2,8 @@
 // recording of steps and their run.
 #include "shaderscript/shader_interpreter.h"
 
+#include "shaderscript/shader_names.h"
+
 #include <cmath>
 
 namespace IL = interpreter_limits;
@@ -19,16 +21,6 @@ const int kInputType[IL::INPUTS] = {REG_V0, REG_V1, REG_V2, REG_V3, REG_V4,
                                     REG_V5, REG_V6, REG_V7, REG_V8, REG_V9};
 const int kOutputSlot[] = {10, 12, 13, 14, 15, 16, 18, 19}; // by InterpreterOutput + texture
 const int kAddressSlot = 17;
-
-int componentOf(char c) {
-  switch (c) {
-  case 'x': case 'X': case 'r': return 0;
-  case 'y': case 'Y': case 'g': return 1;
-  case 'z': case 'Z': case 'b': return 2;
-  case 'w': case 'W': case 'a': return 3;
-  default: return -1;
-  }
-}
 
 // A decimal register number of one to three digits.
 bool readNumber(const std::string &text, int &out) {
@@ -175,7 +167,7 @@ bool parseInterpreterRegister(const std::string &text, InterpreterRegister &out,
     }
     out.mask = 0;
     for (size_t i = 0; i < 4; i++) {
-      int k = componentOf(letters[i < letters.size() ? i : letters.size() - 1]);
+      int k = componentIndex(letters[i < letters.size() ? i : letters.size() - 1]);
       if (k < 0) {
         error = "bad selector in register '" + text + "'";
         return false;
@@ -356,7 +348,7 @@ bool ShaderInterpreter::execute(int op, const std::string &destination, const st
   if (dot != std::string::npos) {
     int last = -1;
     for (size_t i = dot + 1; i < destination.size(); i++) {
-      int k = componentOf(destination[i]);
+      int k = componentIndex(destination[i]);
       if (k <= last)
         return refuse("bad write mask");
       last = k;

@@ -74,16 +74,18 @@ void ShaderScriptCompiler::checkDestination(const std::string &name, const std::
 }
 
 void ShaderScriptCompiler::markWritten(const std::string &name) {
-  std::string base = name.substr(0, name.find('.'));
+  size_t dot = name.find('.');
+  std::string base = name.substr(0, dot);
+  int mask = componentMask(dot == std::string::npos ? std::string() : name.substr(dot + 1));
   if (inMacro_)
     for (ShaderVariable &v : macroBindings_)
       if (v.name == base) {
-        v.written = true;
+        v.writtenMask |= mask;
         return;
       }
   for (ShaderVariable &v : variables_)
     if (v.name == base) {
-      v.written = true;
+      v.writtenMask |= mask;
       v.lostTo.clear();
       return;
     }
@@ -92,7 +94,7 @@ void ShaderScriptCompiler::markWritten(const std::string &name) {
 bool ShaderScriptCompiler::isWritten(const std::string &name) const {
   for (const ShaderVariable &v : variables_)
     if (v.name == name)
-      return v.written;
+      return v.writtenMask != 0;
   return false;
 }
 

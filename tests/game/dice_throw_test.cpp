@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "game/dice_throw.h"
+#include "game/dice_view.h"
 #include "game_fakes.h"
+#include "render/gfx/recording/gfx_recording.h"
+#include "render/renderer.h"
 
 namespace {
 
@@ -282,55 +285,90 @@ TEST(DiceTray, SlotsFromTheRightOnlyThisThrowsKeptDiceClick) {
   EXPECT_EQ(pickTraySlot(w - 75, h - 76, w, h, toThrow, kept), -1);
 }
 
-// A perspective of vertical field fov (radians): depth 0 at zn, 1 at zf.
-Matrix4 perspective(float fov, float aspect, float zn, float zf) {
-  float ys = 1.0f / std::tan(fov / 2), xs = ys / aspect, q = zf / (zf - zn);
-  Matrix4 m;
-  m.set(xs, 0, 0, 0, 0, ys, 0, 0, 0, 0, q, 1, 0, 0, -zn * q, 0);
-  return m;
-}
+// A camera of the table set on a renderer over the recording backend as
+// the table's drawing sets it. Where a point shows comes from the
+// transforms the device received and the layer's screen rule (pixel
+// centres at whole coordinates, row 0 at the top), that is from the frame
+// as drawn, not from the copies the renderer keeps; the ray is the one the
+// drawing records.
+enum class View { FROM_ABOVE, ORBIT };
 
-struct Camera {
-  Matrix4 view, projection;
-  int width = 800, height = 600;
-  Camera(Vector3 eye, Vector3 target) {
-    view.lookAt(eye, target - eye, 0.0f);
-    projection = perspective(0.8f, 800.0f / 600.0f, 0.01f, 10.0f);
+class Camera {
+public:
+  static const int W = 800, H = 600;
+
+  // From above: the fixed camera's orthographic view, beside a grid of two
+  // columns. Orbit: the orbit camera's perspective, turned a little.
+  explicit Camera(View view) {
+    EXPECT_EQ(renderer.setVideoMode(W, H, 2), 1);
+    Vector3 eye(fixedEyeX(W, 2), 1.0f, 0), direction(0, -1, 0);
+    if (view == View::ORBIT) {
+      renderer.nearPlane = 0.01f;
+      renderer.farPlane = 100.0f;
+      renderer.focalLength = orbitFocalLength(W);
+      renderer.setPerspective();
+      eye = orbitEye(320.0f, 35.0f);
+      direction = Vector3(0, 0, 0) - eye;
+      direction.normalize();
+    } else {
+      renderer.setProjectionMatrix(fixedProjection());
+    }
+    Matrix4 m;
+    m.setIdentity();
+    m.lookAt(eye, direction, 0);
+    renderer.setViewMatrix(m);
   }
+  ~Camera() { renderer.releaseAll(); }
+  Camera(const Camera &) = delete;
+  Camera &operator=(const Camera &) = delete;
+
   // The pixel showing p.
-  void pixelOf(Vector3 p, int &x, int &y) const {
-    Matrix4 m = view * projection;
+  void pixelOf(Vector3 p, int &x, int &y) {
+    GfxMatrix view, projection, m;
+    renderer.device->getTransform(GFX_TS_VIEW, &view);
+    renderer.device->getTransform(GFX_TS_PROJECTION, &projection);
+    gfxMatrixMultiply(&m, view, projection);
     float c[4];
-    for (int k = 0; k < 4; ++k) c[k] = p.x * m.m[0][k] + p.y * m.m[1][k] + p.z * m.m[2][k] + m.m[3][k];
-    x = static_cast<int>(std::floor((c[0] / c[3] + 1) / 2 * width));
-    y = static_cast<int>(std::floor((1 - c[1] / c[3]) / 2 * height));
+    for (int k = 0; k < 4; ++k) c[k] = p.x * m.m[k] + p.y * m.m[4 + k] + p.z * m.m[8 + k] + m.m[12 + k];
+    x = static_cast<int>(std::floor((c[0] / c[3] + 1) / 2 * W + 0.5f));
+    y = static_cast<int>(std::floor((1 - c[1] / c[3]) / 2 * H + 0.5f));
   }
-  PickRay ray(int x, int y) const { return pickRayFromCamera(view, projection, x, y, width, height); }
+  PickRay ray(int x, int y) {
+    PickRay r;
+    EXPECT_TRUE(renderer.screenRay(static_cast<float>(x), static_cast<float>(y), &r.eye, &r.point));
+    return r;
+  }
+
+private:
+  GfxRecording backend;
+  Renderer renderer{&backend};
 };
 
 TEST_F(DiceThrowTest, PicksTheDieUnderTheCursorOfTheCameraThatDrew) {
   setThrow({1, 1, 1, 1, 1}, {0, 0, 0, 0, 0});
-  const Vector3 places[5] = {Vector3(0, 0.007f, 0), Vector3(-0.04f, 0.007f, 0.03f),
-                             Vector3(0.05f, 0.007f, -0.02f), Vector3(0.02f, 0.007f, 0.06f),
-                             Vector3(-0.06f, 0.007f, -0.05f)};
+  const Vector3 places[5] = {Vector3(0.07f, 0.007f, 0.02f), Vector3(-0.06f, 0.007f, 0.03f),
+                             Vector3(0.06f, 0.007f, -0.04f), Vector3(-0.02f, 0.007f, 0.07f),
+                             Vector3(-0.03f, 0.007f, -0.07f)};
   for (int d = 0; d < 5; ++d) body(d).position = places[d];
-  // The fixed view from above and an oblique orbit view.
-  const Camera cameras[2] = {Camera(Vector3(0, 0.3f, 0.001f), Vector3(0, 0, 0)),
-                             Camera(Vector3(0.2f, 0.15f, 0.25f), Vector3(0, 0, 0))};
-  for (const Camera &camera : cameras)
+  Camera above(View::FROM_ABOVE), orbit(View::ORBIT);
+  for (Camera *camera : {&above, &orbit})
     for (int d = 0; d < 5; ++d) {
       int x, y;
-      camera.pixelOf(places[d], x, y);
-      table.setPickRay(camera.ray(x, y));
-      EXPECT_EQ(table.pickDieInScene(x, y), d);
+      camera->pixelOf(places[d], x, y);
+      ASSERT_TRUE(x >= 0 && x < Camera::W && y >= 0 && y < Camera::H) << d;
+      // Off the middle row, where a ray mirrored about it would find the
+      // die too.
+      ASSERT_GT(std::abs(y - Camera::H / 2), 20) << d;
+      table.setPickRay(camera->ray(x, y));
+      EXPECT_EQ(table.pickDieInScene(x, y), d) << "die " << d << " at (" << x << ", " << y << ")";
     }
-  table.setPickRay(cameras[0].ray(5, 5));
+  table.setPickRay(above.ray(5, 5));
   EXPECT_EQ(table.pickDieInScene(5, 5), -1);
   // Dice out of the throw are not picked.
   game->toThrow[2] = 0;
   int x, y;
-  cameras[0].pixelOf(places[2], x, y);
-  table.setPickRay(cameras[0].ray(x, y));
+  above.pixelOf(places[2], x, y);
+  table.setPickRay(above.ray(x, y));
   EXPECT_EQ(table.pickDieInScene(x, y), -1);
 }
 
@@ -339,7 +377,7 @@ TEST_F(DiceThrowTest, TheNearestOfTwoDiceOnTheRayWins) {
   for (int d = 0; d < 5; ++d) body(d).position.set(0.5f, 0.007f, 0.5f);
   body(3).position.set(0, 0.007f, 0);
   body(1).position.set(0, 0.05f, 0);  // above die 3, nearer the eye
-  Camera top(Vector3(0, 0.3f, 0.001f), Vector3(0, 0, 0));
+  Camera top(View::FROM_ABOVE);
   int x, y;
   top.pixelOf(Vector3(0, 0.007f, 0), x, y);
   table.setPickRay(top.ray(x, y));

@@ -384,6 +384,19 @@ TEST_F(Menus, ResultsShowAfterAPauseAndReturn) {
   escape();
   EXPECT_EQ(game->appState, MENUS);
   EXPECT_TRUE(shown("MENU_PAUSE"));
+  // Quit, and No to "Quit the game?": back to the pause menu, the game
+  // still there to take up.
+  Button *quit = addButton("BUTTON_PAUSE_QUIT", "MENU_PAUSE");
+  scene.addBinding(Event{quit->id, EVENT_STATE_PRESS, 0}, ACTION_INVISIBLE, node("MENU_PAUSE")->id, 0);
+  scene.addBinding(Event{quit->id, EVENT_STATE_PRESS, 0}, ACTION_VISIBLE, node("MENU_SURETOQUIT")->id, 0);
+  click("BUTTON_PAUSE_QUIT");
+  EXPECT_TRUE(shown("MENU_SURETOQUIT"));
+  EXPECT_FALSE(shown("MENU_PAUSE"));
+  click("BUTTON_NO");
+  EXPECT_TRUE(shown("MENU_PAUSE"));
+  EXPECT_FALSE(shown("MENU_SURETOQUIT"));
+  EXPECT_EQ(game->appState, MENUS);
+  EXPECT_EQ(game->quit, 0);
   platform.now = 5000;
   click("BUT_PAUSE_RETURN");
   EXPECT_EQ(game->appState, GAME);

@@ -1,19 +1,27 @@
 // The game's own screens drawn for real on OpenGL: the rules text in its
-// band, scrolled by the keys. Screenshots are saved beside the test.
+// band, scrolled by the keys; the dice picked where they are drawn in both
+// views of the table; the hint after the first throw. Screenshots are
+// saved beside the test.
 #include <gtest/gtest.h>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <dlfcn.h>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
+
+#include <SDL_ttf.h>
 
 #include "game/game_runtime.h"
 #include "render/shots/screenshot.h"
+#include "table_view.h"
+#include "tools/data_set.h"
 
 namespace {
 
@@ -103,6 +111,193 @@ TEST_F(PlayScreen, TheRulesTextIsDrawnInItsBandAndScrolls) {
     game.shutdown();
   }
   testing::internal::GetCapturedStderr();
+}
+
+// The game on the generated data set, one human player, drawn in this
+// process: the tests stage a turn through the game's own fields and read
+// back what each frame drew.
+struct TableScreen : ::testing::Test {
+  std::string home, config;
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    keepGlDriverLoaded();
+    ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
+    char cwd[4096];
+    home = getcwd(cwd, sizeof cwd) ? cwd : ".";
+    ASSERT_EQ(chdir((dataDir() + "/..").c_str()), 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    config = "/tmp/quorvel_table_screen_" + std::to_string(getpid()) + ".ini";
+  }
+  void TearDown() override {
+    std::remove(config.c_str());
+    if (chdir(home.c_str()) != 0) ADD_FAILURE();
+  }
+  // kinds: the column kinds, as the configuration numbers them.
+  void writeConfig(int width, int height, const std::vector<int> &kinds) {
+    std::ofstream out(config);
+    out << "*SCREEN_X " << width << "\n*SCREEN_Y " << height << "\n*MUSIC 0\n*SOUND 0\n*NBPLAYER 1\n*COEFF 0\n"
+        << "*CTRL_1 0\n*NBCOLUMN " << kinds.size() << "\n";
+    for (size_t k = 0; k < kinds.size(); ++k) out << "*IDCOL" << k + 1 << " " << kinds[k] << "\n";
+  }
+  static Shot draw(GameApp &game, GameRuntime &runtime, const std::string &name = "") {
+    game.renderFrame();
+    Shot shot;
+    EXPECT_TRUE(runtime.screenSize(shot.width, shot.height));
+    shot.rgba = readBackBuffer(shot.width, shot.height);
+    if (!name.empty())
+      writeScreenshot(std::string(SCREENSHOT_DIR) + "/" + name + ".png", shot.rgba, shot.width, shot.height);
+    return shot;
+  }
+  // Frames of the menus without the window's own events: the pointer of
+  // the X server, wherever an earlier test left it, takes no part.
+  static void menuFrames(GameApp &game, int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+      game.handleGuiActions(16.0f);
+      game.renderFrame();
+    }
+  }
+  // A left click on the point of the menus' layout (a virtual 1024 x 768
+  // screen, origin in the middle, y upwards), given to the game as its
+  // events, and the frames that let the menus react. The menus pick with
+  // the camera of the frame last drawn.
+  static void clickMenu(GameApp &game, GameRuntime &runtime, int x, int y) {
+    int width = 0, height = 0;
+    runtime.screenSize(width, height);
+    int px = width / 2 + x * width / 1024, py = height / 2 - y * height / 768;
+    for (const InputEvent &e : {InputEvent::mouseMotion(px, py), InputEvent::mouseDown(BUTTON_LEFT, px, py),
+                                InputEvent::mouseUp(BUTTON_LEFT, px, py)}) {
+      menuFrames(game, 3);
+      game.handleEvent(e);
+    }
+    menuFrames(game, 3);
+  }
+  // Play and Start, then the first throw released and run until a click
+  // reads it.
+  static bool startAndThrow(GameApp &game, GameRuntime &runtime) {
+    clickMenu(game, runtime, 0, 125);
+    clickMenu(game, runtime, 330, -310);
+    if (game.appState != GAME) return false;
+    game.onGameClick();
+    for (int step = 0; step < 5000 && game.turnPhase == ROLLING; ++step) {
+      game.stepDice(16.0f);
+      if (step % 25 == 24) game.onGameClick();
+    }
+    return game.turnPhase != ROLLING;
+  }
+  // The game at width x height with the columns of kinds, its first throw
+  // read, then look at it; the game ends after.
+  template <class Look> void afterFirstThrow(int width, int height, const std::vector<int> &kinds, Look look) {
+    writeConfig(width, height, kinds);
+    testing::internal::CaptureStderr();
+    {
+      GameApp game(config.c_str());
+      GameRuntime runtime(game);
+      runtime.playsIntro = false;
+      game.init();
+      EXPECT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
+      bool thrown = runtime.fatalError.empty() && startAndThrow(game, runtime);
+      EXPECT_TRUE(thrown) << "the first throw was never read";
+      if (thrown) look(game, runtime);
+      game.shutdown();
+    }
+    testing::internal::GetCapturedStderr();
+  }
+  static int keptCount(const GameApp &game) {
+    int n = 0;
+    for (int k : game.kept) n += k;
+    return n;
+  }
+};
+
+// The dice at rest drawn by the orbit camera (as while they roll) and from
+// above (as while the player chooses), at the smallest and a large screen:
+// the mouse on each die's pixels, the next frame records the ray, and a
+// click keeps exactly one die, the one whose pixels leave the table.
+TEST_F(TableScreen, TheDieUnderTheMouseIsTheOneKeptInBothViews) {
+  struct Size {
+    int width, height;
+  };
+  for (Size size : {Size{800, 600}, Size{1280, 1024}}) {
+    std::string tag = std::to_string(size.width) + "x" + std::to_string(size.height);
+    SCOPED_TRACE(tag);
+    afterFirstThrow(size.width, size.height, {FREE}, [&](GameApp &game, GameRuntime &runtime) {
+      ASSERT_EQ(game.turnPhase, CHOOSING);
+      for (bool orbit : {false, true}) {
+        std::string view = orbit ? "orbit" : "above";
+        // The orbit camera draws the table while the phase is the throw's.
+        int phase = orbit ? ROLLING : CHOOSING;
+        for (int &k : game.kept) k = 0;
+        game.turnPhase = phase;
+        Shot before = draw(game, runtime, "table_pick_" + view + "_" + tag);
+        int side = orbit ? obliqueSide(size.width) : sideFromAbove(size.height);
+        auto diceOf = [&](const Shot &shot) {
+          return orbit ? diceSeenObliquely(shot, size.width, size.height) : diceFromAbove(shot, size.width, size.height);
+        };
+        std::vector<DieOnScreen> dice = diceOf(before);
+        EXPECT_GE(dice.size(), 2u) << view << ": too few dice lie apart";
+        for (size_t k = 0; k < dice.size(); ++k) {
+          game.mouseX = dice[k].centre.x;
+          game.mouseY = dice[k].centre.y;
+          draw(game, runtime);
+          game.turnPhase = CHOOSING;
+          game.onGameClick();
+          game.turnPhase = phase;
+          EXPECT_EQ(keptCount(game), int(k) + 1) << view << ": die " << k << " at (" << dice[k].centre.x << ", "
+                                                 << dice[k].centre.y << ")";
+          game.mouseX = game.mouseY = 0;
+          Shot after = draw(game, runtime, "table_pick_" + view + "_" + tag + "_" + std::to_string(k + 1));
+          std::vector<DieOnScreen> left = diceOf(after);
+          for (size_t j = 0; j < dice.size(); ++j)
+            EXPECT_EQ(dieNear(left, dice[j].centre, side) >= 0, j > k)
+                << view << ": after " << k + 1 << " clicks, die " << j << " at (" << dice[j].centre.x << ", "
+                << dice[j].centre.y << ")";
+        }
+      }
+    });
+  }
+}
+
+// The columns of ivory text in the turn message's band, right of the grid
+// and left of the panel: the width of the hint as drawn. (The message's
+// gold frame has far less blue.)
+int hintWidth(const Shot &shot) {
+  int first = -1, last = -1;
+  for (int x = shot.width * 23 / 100; x < shot.width * 83 / 100; ++x)
+    for (int y = 30; y < 80; ++y) {
+      const uint8_t *p = shot.at(x, y);
+      if (p[0] > 170 && p[1] > 155 && p[2] > 120) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+// After the first throw with an announced column open the message says
+// what a click on a cell does: beside a free column, announce or score;
+// alone, announce. The two hints drawn stand in the proportion of their
+// texts in the message font.
+TEST_F(TableScreen, TheFirstThrowHintSaysWhatAClickOnACellDoes) {
+  const std::vector<std::vector<int>> games = {{ANNOUNCED}, {ANNOUNCED, FREE}};
+  const char *const expected[] = {"Click a cell to announce it", "Announce a cell, or score now"};
+  int drawn[2] = {0, 0};
+  for (int g = 0; g < 2; ++g)
+    afterFirstThrow(1024, 768, games[size_t(g)], [&](GameApp &game, GameRuntime &runtime) {
+      ASSERT_EQ(game.turnPhase, MESSAGE);
+      menuFrames(game, 1);  // the scene takes up the message's choice
+      drawn[g] = hintWidth(draw(game, runtime, g == 0 ? "hint_announced_only" : "hint_announced_and_free"));
+    });
+  ASSERT_EQ(TTF_Init(), 0);
+  TTF_Font *font = TTF_OpenFont("./data/font.ttf", 17);
+  ASSERT_NE(font, nullptr);
+  int text[2] = {0, 0}, height = 0;
+  for (int g = 0; g < 2; ++g) TTF_SizeUTF8(font, expected[g], &text[g], &height);
+  TTF_CloseFont(font);
+  TTF_Quit();
+  ASSERT_GT(drawn[1], 100);
+  EXPECT_NEAR(double(drawn[0]) / drawn[1], double(text[0]) / text[1], 0.04)
+      << "drawn " << drawn[0] << " and " << drawn[1] << " pixels wide, texts " << text[0] << " and " << text[1];
 }
 
 }  // namespace

@@ -22,25 +22,24 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
+#include "game_process.h"
 #include "render/shots/screenshot.h"
+#include "table_view.h"
 #include "tools/data_set.h"
 #include "x_session.h"
 
 namespace {
 
 const int W = 1024, H = 768;
-const int CLOCK_FACTOR = 20;
 const int TURNS_PER_PLAYER = 26;  // two columns of thirteen cells
 
 using Clock = std::chrono::steady_clock;
@@ -66,6 +65,12 @@ const Point SECOND_CONTROL = layout(120 + 40, 130 + 26);
 const Point TO_GAME = layout(330, -310);
 const Point RESULTS_OK = layout(0, -190);
 const Point YES = layout(-120, -40);
+const Point NO = layout(120, -40);
+const Point RULES = layout(0, 25);
+// The pause menu's Resume and Quit, and the player's panel's Throw again.
+const Point RESUME = layout(0, 10);
+const Point PAUSE_QUIT = layout(0, -70);
+const Point THROW_AGAIN = layout(425, 100);
 // The table's rim below the felt: no die, no tray, no panel.
 const Point TABLE = {W / 2, H - 68};
 
@@ -102,6 +107,22 @@ bool humanThrowing(const Shot &shot) {
   return !gridShown(shot) && m[2] > m[0] + 10;
 }
 
+// A plate drawn on a menu's dark panel: its wood left of its label.
+bool plateAt(const Shot &shot, Point p, int halfWidth) { return shot.woodAt({p.x - halfWidth, p.y}); }
+
+// Throw again is a wooden plate on the player's dark panel.
+bool throwAgainShown(const Shot &shot) { return shot.woodAt({THROW_AGAIN.x - 65, THROW_AGAIN.y}); }
+
+// The mean colour of a box on the left of a main-menu plate, clear of its
+// label: the picture and the grown plate of a highlighted button change
+// it. Two plates drawn alike differ by little.
+double plateDifference(const Shot &shot, Point a, Point b) {
+  double ma[3], mb[3];
+  shot.mean(a.x - 138, a.y - 6, a.x - 122, a.y + 6, ma);
+  shot.mean(b.x - 138, b.y - 6, b.x - 122, b.y + 6, mb);
+  return std::fabs(ma[0] - mb[0]) + std::fabs(ma[1] - mb[1]) + std::fabs(ma[2] - mb[2]);
+}
+
 // A cell offered to the player shows its button, amber over the paper:
 // less blue for its red than the bare paper.
 bool cellOffered(const Shot &shot, Point cell) {
@@ -109,75 +130,6 @@ bool cellOffered(const Shot &shot, Point cell) {
   shot.mean(cell.x - 16, cell.y - 9, cell.x - 10, cell.y - 4, m);
   return m[0] > 60 && m[2] / m[0] < 0.75;
 }
-
-// ---- The program ------------------------------------------------------------
-
-// The game's process; one that has not ended is killed when this goes.
-class GameProcess {
-public:
-  GameProcess(const std::string &dir, const std::string &resultsPath) {
-    if (pipe(terminal) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      dup2(terminal[1], 1);
-      dup2(terminal[1], 2);
-      close(terminal[0]);
-      close(terminal[1]);
-      if (chdir(dir.c_str()) != 0) _exit(97);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      setenv("LD_PRELOAD", QUORVEL_FAST_CLOCK, 1);
-      setenv("QUORVEL_CLOCK_FACTOR", std::to_string(CLOCK_FACTOR).c_str(), 1);
-      setenv("QUORVEL_RESULTS", resultsPath.c_str(), 1);
-      // Under the address sanitizer the preloaded clock comes before its
-      // runtime; and Mesa's driver, unloaded by SDL at the end, leaves
-      // blocks that read as leaks of an unknown module.
-      setenv("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0", 1);
-      // With no leak check at its exit, Mesa may draw on its own threads
-      // (the test script keeps them off for the leak check's sake).
-      unsetenv("LP_NUM_THREADS");
-      execl(QUORVEL_GAME_BINARY, QUORVEL_GAME_BINARY, static_cast<char *>(nullptr));
-      _exit(98);
-    }
-    close(terminal[1]);
-    terminal[1] = -1;
-  }
-  ~GameProcess() {
-    if (running()) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    }
-    if (terminal[0] >= 0) close(terminal[0]);
-  }
-  GameProcess(const GameProcess &) = delete;
-  GameProcess &operator=(const GameProcess &) = delete;
-
-  bool started() const { return pid > 0; }
-  bool running() {
-    if (pid <= 0 || ended) return false;
-    ended = waitpid(pid, &status, WNOHANG) == pid;
-    return !ended;
-  }
-  // Waits up to ms for the end; the exit status, or 128 + the signal.
-  int waitForEnd(int ms) {
-    for (int waited = 0; waited < ms && running(); waited += 20) pauseMs(20);
-    if (running()) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  // What reached the terminal it was started from.
-  std::string terminalText() {
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(terminal[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
-    return text;
-  }
-
-private:
-  pid_t pid = -1;
-  int terminal[2] = {-1, -1};
-  int status = 0;
-  bool ended = false;
-};
 
 // ---- The results file ---------------------------------------------------
 
@@ -265,6 +217,9 @@ protected:
   bool late() const { return Clock::now() > deadline; }
   static Clock::time_point after(int seconds) { return Clock::now() + std::chrono::seconds(seconds); }
 
+  void keepDiceAndThrowAgain(int turn, const Shot &choosing);
+  void pauseAndResume(Shot &shot, Point cell);
+
   // Grabs the screen every 100 ms until ready holds, up to ms; on time out
   // the last screen is saved under the name of what was awaited.
   template <class Ready> bool waitFor(const char *what, int ms, Ready ready, Shot &shot) {
@@ -279,6 +234,59 @@ protected:
     return false;
   }
 };
+
+// Up to two dice lying apart, clicked where they are drawn, each moves to
+// the tray; Throw again then throws the others, and the kept dice stay in
+// the tray through the throw.
+void PlayThrough::keepDiceAndThrowAgain(int turn, const Shot &choosing) {
+  const int side = sideFromAbove(H);
+  std::vector<DieOnScreen> dice = diceFromAbove(choosing, W, H);
+  std::string name = "turn_" + std::to_string(turn);
+  int kept = 0;
+  for (size_t k = 0; k < dice.size() && kept < 2; ++k, ++kept) {
+    x.click(dice[k].centre);
+    Shot shot;
+    ASSERT_TRUE(waitFor("a clicked die in the tray", 5000, [&](const Shot &s) {
+      return diceInTray(s, W, H) == kept + 1;
+    }, shot)) << name << ": die at (" << dice[k].centre.x << ", " << dice[k].centre.y << ")";
+    std::vector<DieOnScreen> left = diceFromAbove(shot, W, H);
+    EXPECT_LT(dieNear(left, dice[k].centre, side), 0) << name << ": the clicked die is still on the table";
+    if (kept == 0) save(shot, "kept_one_die");
+  }
+  x.click(THROW_AGAIN);
+  Shot shot;
+  ASSERT_TRUE(waitFor("the throw again", 5000, [&](const Shot &s) { return humanThrowing(s); }, shot)) << name;
+  EXPECT_EQ(diceInTray(shot, W, H), kept) << name << ": the kept dice left the tray";
+}
+
+// Escape pauses; Quit asks "Quit the game?"; No brings the pause menu back
+// and Resume the game, as it was: the cell still offered, the dice the
+// same.
+void PlayThrough::pauseAndResume(Shot &shot, Point cell) {
+  int trayBefore = diceInTray(shot, W, H);
+  size_t diceBefore = diceFromAbove(shot, W, H).size();
+  auto pauseMenu = [&](const Shot &s) {
+    return plateAt(s, RESUME, 70) && plateAt(s, PAUSE_QUIT, 70) && !plateAt(s, YES, 50);
+  };
+  x.key(XK_Escape);
+  ASSERT_TRUE(waitFor("the pause menu", 5000, pauseMenu, shot));
+  save(shot, "pause");
+  x.click(PAUSE_QUIT);
+  ASSERT_TRUE(waitFor("the quit question from the pause", 5000, [&](const Shot &s) {
+    return plateAt(s, YES, 50) && plateAt(s, NO, 50);
+  }, shot));
+  x.click(NO);
+  ASSERT_TRUE(waitFor("the pause menu after No", 5000, pauseMenu, shot));
+  save(shot, "pause_after_no");
+  x.click(RESUME);
+  ASSERT_TRUE(waitFor("the game resumed", 5000, [&](const Shot &s) { return gridShown(s) && cellOffered(s, cell); },
+                      shot));
+  pauseMs(300);
+  shot = x.grab(W, H);
+  save(shot, "resumed");
+  EXPECT_EQ(diceInTray(shot, W, H), trayBefore);
+  EXPECT_EQ(diceFromAbove(shot, W, H).size(), diceBefore);
+}
 
 TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
   ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
@@ -334,33 +342,43 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
 
   // The human's turns: a click on the table releases the dice and, once
   // they lie still, reads them; the view then looks down on the table and
-  // the grid offers its cells. The
-  // human fills column 1 top-down and column 2 in the same order, one cell
-  // a turn after the first throw; the next click passes the turn, and the
-  // clicks that follow while the computer plays do nothing.
+  // the grid offers its cells. The human fills column 1 top-down and
+  // column 2 in the same order, one cell a turn; the next click passes the
+  // turn, and the clicks that follow while the computer plays do nothing.
+  // In some turns the human keeps dice, clicked where they are drawn, and
+  // throws the others again; in one the game is paused, Quit answered No,
+  // and the game taken up where it was.
   bool throwSaved = false, choosingSaved = false;
-  Clock::time_point firstTurn = Clock::now();
-  for (int turn = 0; turn < TURNS_PER_PLAYER && !late(); ++turn) {
+  int keepingTurns = 0;
+  // Clicks the table until the throw has been read; false on time out.
+  auto readThrow = [&](int turn) {
     bool sawThrow = false;
     bool released = false;
     Clock::time_point turnEnd = after(40);
     while (!late() && Clock::now() < turnEnd) {
       shot = x.grab(W, H);
       if (humanThrowing(shot)) sawThrow = true;
-      else if (sawThrow && gridShown(shot)) break;
+      else if (sawThrow && gridShown(shot)) return true;
       x.click(TABLE);
       if (sawThrow && !released) {
         released = true;
-        if (!throwSaved) {
-          pauseMs(150);
-          save(x.grab(W, H), "throw");
-          throwSaved = true;
+        pauseMs(150);
+        Shot rolling = x.grab(W, H);
+        if (!throwSaved) save(rolling, "throw");
+        throwSaved = true;
+        // While the dice roll a click on it would do nothing.
+        if (humanThrowing(rolling)) {
+          EXPECT_FALSE(throwAgainShown(rolling)) << "turn " << turn << ": Throw again shown while the dice roll";
         }
       }
       pauseMs(120);
     }
-    if (late() || Clock::now() >= turnEnd) save(x.grab(W, H), "failed_turn_" + std::to_string(turn));
-    ASSERT_FALSE(late() || Clock::now() >= turnEnd) << "turn " << turn << ": the dice were never read";
+    save(x.grab(W, H), "failed_turn_" + std::to_string(turn));
+    return false;
+  };
+  Clock::time_point firstTurn = Clock::now();
+  for (int turn = 0; turn < TURNS_PER_PLAYER && !late(); ++turn) {
+    ASSERT_TRUE(readThrow(turn)) << "turn " << turn << ": the dice were never read";
     int column = turn % 2, category = turn / 2;
     Point cell = gridCell(column, category);
     pauseMs(100);
@@ -371,6 +389,16 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
       // The five dice lie on the felt in the view from above.
       EXPECT_GT(shot.whitePixels(330, 100, 900, 680), 300) << "no dice seen on the table";
     }
+    // Both columns can use another throw after the first.
+    EXPECT_TRUE(throwAgainShown(shot)) << "turn " << turn << ": no Throw again after the first throw";
+    if (turn % 4 == 1 && keepingTurns < 4) {
+      keepDiceAndThrowAgain(turn, shot);
+      ++keepingTurns;
+      ASSERT_TRUE(readThrow(turn)) << "turn " << turn << ": the second throw was never read";
+      pauseMs(100);
+      shot = x.grab(W, H);
+    }
+    if (turn == 2) pauseAndResume(shot, cell);
     if (!cellOffered(shot, cell)) save(shot, "failed_turn_" + std::to_string(turn));
     ASSERT_TRUE(cellOffered(shot, cell)) << "turn " << turn << ": cell " << column + 1 << "/"
                                         << category << " is not offered";
@@ -388,7 +416,9 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
     }
     if (!scored) save(x.grab(W, H), "failed_turn_" + std::to_string(turn));
     ASSERT_TRUE(scored) << "turn " << turn << ": the click on the cell was not taken";
+    if (HasFatalFailure()) return;
   }
+  EXPECT_GE(keepingTurns, 4) << "dice were kept in too few turns";
   ASSERT_FALSE(late()) << "the game took too long";
   double turnSeconds = std::chrono::duration<double>(Clock::now() - firstTurn).count() / TURNS_PER_PLAYER;
   RecordProperty("seconds_per_round", std::to_string(turnSeconds));
@@ -404,11 +434,16 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
   pauseMs(500);
   save(x.grab(W, H), "results");
 
-  // Quit: back to the main menu, Quit, Yes.
+  // Quit: back to the main menu, Quit, Yes. The main menu comes back with
+  // Play, pressed before the game, drawn as Rules is: not highlighted.
   x.click(RESULTS_OK);
   ASSERT_TRUE(waitFor("the main menu after the results", 5000, [&](const Shot &s) {
     return s.woodAt({QUIT.x - 110, QUIT.y});
   }, shot));
+  pauseMs(600);
+  shot = x.grab(W, H);
+  save(shot, "menu_after_results");
+  EXPECT_LT(plateDifference(shot, PLAY, RULES), 12) << "Play is still highlighted after the results";
   x.click(QUIT);
   pauseMs(500);
   x.click(YES);

@@ -50,11 +50,15 @@ TEST_F(TurnFlow, ThrowReadAndPreviews) {
   click();
   EXPECT_FALSE(dice.inHand);
   EXPECT_EQ(game->throwsLeft, 2);
-  EXPECT_TRUE(widgets.active("BUT_NXTSHOOT"));  // a free column may want another throw
-  EXPECT_TRUE(widgets.visible("GRA_NXTSHOOTN"));
+  // While the dice roll a click on "Throw again" would do nothing: it is
+  // not shown.
+  EXPECT_FALSE(widgets.active("BUT_NXTSHOOT"));
+  EXPECT_FALSE(widgets.visible("GRA_NXTSHOOTN"));
   dice.throws.push_back(FULL_HOUSE);
   click();
   EXPECT_EQ(game->turnPhase, CHOOSING);
+  EXPECT_TRUE(widgets.active("BUT_NXTSHOOT"));  // a free column may want another throw
+  EXPECT_TRUE(widgets.visible("GRA_NXTSHOOTN"));
   EXPECT_TRUE(widgets.visible("MENU_GRID"));
   EXPECT_TRUE(widgets.visible("BUT_COL1_FULL"));
   EXPECT_TRUE(widgets.active("BUT_COL1_FULL"));
@@ -218,6 +222,46 @@ TEST_F(TurnFlow, ThrowAgainIsRefusedOutsideItsPhase) {
   EXPECT_EQ(game->turnPhase, CHOOSING);
 }
 
+// "Throw again" is shown exactly while a click on it throws: not while the
+// dice roll, not with every die kept, not once no throw is left.
+TEST_F(TurnFlow, ThrowAgainShowsOnlyWhileItActs) {
+  start(1, {FREE}, 0);
+  auto shown = [&] {
+    bool active = widgets.active("BUT_NXTSHOOT"), seen = widgets.visible("GRA_NXTSHOOTN");
+    EXPECT_EQ(active, seen) << "the button takes clicks exactly while it is seen";
+    EXPECT_EQ(active, game->furtherThrowAllowed());
+    return seen;
+  };
+  EXPECT_FALSE(shown());
+  click();  // released: rolling
+  EXPECT_FALSE(shown());
+  dice.throws.push_back(FULL_HOUSE);
+  click();  // read
+  EXPECT_TRUE(shown());
+  for (int d = 0; d < 5; ++d) {
+    dice.pickScene = d;
+    click();
+    EXPECT_EQ(shown(), d < 4) << "kept dice 0.." << d;
+  }
+  dice.pickScene = -1;
+  dice.pickTray = 2;
+  click();  // die 2 given back
+  dice.pickTray = -1;
+  EXPECT_TRUE(shown());
+  press("BUT_NXTSHOOT");
+  EXPECT_EQ(game->turnPhase, ROLLING);
+  EXPECT_FALSE(shown());
+  throwDice(FULL_HOUSE);
+  EXPECT_TRUE(shown());
+  press("BUT_NXTSHOOT");
+  throwDice(FULL_HOUSE);
+  EXPECT_EQ(game->turnPhase, MESSAGE);  // no throw left
+  EXPECT_FALSE(shown());
+  click();
+  EXPECT_EQ(game->turnPhase, CHOOSING);
+  EXPECT_FALSE(shown());
+}
+
 TEST_F(TurnFlow, FirstThrowAndAnnouncedColumnsHideThrowAgainUntilAnnounced) {
   start(1, {FIRST_THROW, ANNOUNCED}, 0);
   click();
@@ -257,6 +301,33 @@ TEST_F(TurnFlow, FirstThrowAndAnnouncedColumnsHideThrowAgainUntilAnnounced) {
   press("BUT_COL2_MINI");
   EXPECT_EQ(cell(0, 1, MINI), 0);
   EXPECT_EQ(game->turnDone, 1);
+}
+
+// After the first throw the hint says what a click on a cell does: with a
+// column left where it scores, announce or score; with announced columns
+// alone, only announce.
+TEST_F(TurnFlow, TheAnnounceHintSaysWhatAClickOnACellDoes) {
+  struct Case {
+    std::vector<int> kinds;
+    bool firstColumnFull;
+    int hint;
+  };
+  const Case cases[] = {{{ANNOUNCED}, false, MESSAGE_ANNOUNCE_ONLY},
+                        {{FREE, ANNOUNCED}, false, MESSAGE_ANNOUNCE},
+                        {{FREE, ANNOUNCED}, true, MESSAGE_ANNOUNCE_ONLY},
+                        {{ANNOUNCED, ANNOUNCED}, false, MESSAGE_ANNOUNCE_ONLY}};
+  for (const Case &c : cases) {
+    start(1, c.kinds, 0);
+    if (c.firstColumnFull) {
+      // Every cell scored 0, the totals with them.
+      ScoreColumn &full = game->players[0].columns[0];
+      for (int category = 0; category < CATEGORY_COUNT; ++category) full.slots[category] = 0;
+      full.slots[TOT1] = full.slots[TOT2] = 0;
+    }
+    throwDice({3, 4, 4, 5, 5});
+    EXPECT_EQ(game->turnPhase, MESSAGE);
+    EXPECT_EQ(widgets.choice("GRAPH_INTERF_TEXT"), c.hint) << c.kinds.size() << " columns";
+  }
 }
 
 TEST_F(TurnFlow, AnnouncingThenScoringAtOnce) {

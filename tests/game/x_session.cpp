@@ -55,8 +55,7 @@ bool XSession::usable(int width, int height) const {
 // click to the widget under the next point. Frames of the game under the
 // sanitizers on a loaded machine take a few hundred milliseconds.
 void XSession::click(ScreenPoint p, int button) {
-  XTestFakeMotionEvent(display, -1, p.x, p.y, CurrentTime);
-  XFlush(display);
+  move(p);
   pauseMs(CLICK_SETTLE_MS);
   XTestFakeButtonEvent(display, static_cast<unsigned>(button), True, CurrentTime);
   XFlush(display);
@@ -64,6 +63,58 @@ void XSession::click(ScreenPoint p, int button) {
   XTestFakeButtonEvent(display, static_cast<unsigned>(button), False, CurrentTime);
   XFlush(display);
   pauseMs(CLICK_SETTLE_MS);
+}
+
+void XSession::move(ScreenPoint p) {
+  ScreenPoint origin = pictureOrigin();
+  XTestFakeMotionEvent(display, -1, origin.x + p.x, origin.y + p.y, CurrentTime);
+  XFlush(display);
+}
+
+namespace {
+
+// The first mapped window of width x height at or below window, by its
+// position on the root; false when there is none.
+bool findWindow(Display *display, Window window, int width, int height, int x, int y, ScreenPoint &out) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable) return false;
+  x += a.x + a.border_width;
+  y += a.y + a.border_width;
+  if (a.width == width && a.height == height && a.c_class == InputOutput) {
+    out = ScreenPoint{x, y};
+    return true;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return false;
+  bool found = false;
+  for (unsigned i = 0; i < count && !found; ++i) found = findWindow(display, children[i], width, height, x, y, out);
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+// A window may go between the listing of the tree and the question about
+// it (the game changing its mode or ending): the error is no failure.
+int ignoreXError(Display *, XErrorEvent *) { return 0; }
+
+}  // namespace
+
+ScreenPoint XSession::pictureOrigin() {
+  ScreenPoint origin{0, 0};
+  if (pictureWidth <= 0) return origin;
+  XSync(display, False);
+  XErrorHandler previous = XSetErrorHandler(ignoreXError);
+  Window root = DefaultRootWindow(display), parent, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+    // The newest window is the last: it is searched first.
+    for (unsigned i = count; i-- > 0;)
+      if (findWindow(display, children[i], pictureWidth, pictureHeight, 0, 0, origin)) break;
+    if (children != nullptr) XFree(children);
+  }
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return origin;
 }
 
 void XSession::key(unsigned long keySymbol) {
@@ -94,8 +145,11 @@ Shot XSession::grab(int width, int height) {
   Shot shot;
   shot.width = width;
   shot.height = height;
+  pictureWidth = width;
+  pictureHeight = height;
   shot.rgba.assign(size_t(width) * size_t(height) * 4, 0);
-  XImage *image = XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+  ScreenPoint origin = pictureOrigin();
+  XImage *image = XGetImage(display, DefaultRootWindow(display), origin.x, origin.y, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (image == nullptr) return shot;
   int shifts[3] = {shiftOf(image->red_mask), shiftOf(image->green_mask), shiftOf(image->blue_mask)};

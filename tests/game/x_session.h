@@ -40,16 +40,25 @@ public:
 
   // Open, with XTest, and a screen of at least width x height.
   bool usable(int width, int height) const;
+  // Points are taken in the game's picture: the mapped window of the size
+  // last grabbed (on a larger screen the game's full-screen picture stands
+  // in its middle), or the screen while there is none.
+  //
   // The pointer moves to p first, so the widget under it has seen the
   // mouse come over it when the button goes down.
   void click(ScreenPoint p, int button = 1);
+  // Moves the pointer to p.
+  void move(ScreenPoint p);
   // Presses and releases the key of an X key symbol.
   void key(unsigned long keySymbol);
-  // The top left width x height of the screen.
+  // The picture of width x height (or the top left of the screen).
   Shot grab(int width, int height);
 
 private:
   Display *display;
+  int pictureWidth = 0, pictureHeight = 0;
+  // Where the picture's top left corner is on the screen now.
+  ScreenPoint pictureOrigin();
 };
 
 #endif

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include "model_fixture.h"
 #include "scene/camera_light.h"
+#include "scene/model_cache.h"
 #include "scene/null_node.h"
 #include "scene/script_args.h"
 #include "scene/widgets.h"
@@ -500,6 +502,72 @@ TEST_F(ScriptTest, RunawayScriptsAreStopped) {
         << hog << "\n"
         << messages;
   }
+}
+
+// A mistake repeated in a loop: each kind of message shows its first few,
+// and one line at the end counts the rest.
+TEST_F(ScriptTest, MessagesOfOneKindShowAFewAndTheRestAreCounted) {
+  limits.nodes = 2;
+  ASSERT_TRUE(run("createText('T') for i = 1, 100 do createNull('N' .. i) end "
+                  "for i = 1, 50 do setAnimation('A', -1, 0, 0) end"));
+  auto count = [&](const std::string &what) {
+    size_t n = 0;
+    for (size_t at = messages.find(what); at != std::string::npos; at = messages.find(what, at + 1))
+      n++;
+    return n;
+  };
+  EXPECT_EQ(count("more than 2 nodes"), size_t(MENU_SCRIPT_MESSAGES_PER_KIND));
+  EXPECT_EQ(count("asks for -1 tracks"), size_t(MENU_SCRIPT_MESSAGES_PER_KIND));
+  EXPECT_NE(messages.find("Menu script \"test.lub\": more than 2 nodes, \"N2\" not created\n"), std::string::npos);
+  int further = 99 + 50 - 2 * MENU_SCRIPT_MESSAGES_PER_KIND;
+  EXPECT_EQ(messages.substr(messages.rfind("Menu script")),
+            "Menu script \"test.lub\": " + std::to_string(further) + " further messages not shown\n");
+  // Messages that the functions below the script gave on their own are
+  // the script's too: a cut name, a refused father.
+  scene.clear();
+  limits.nodes = 100;
+  ASSERT_TRUE(run("s = '" + std::string(70, 'x') + "' createNull('P') for i = 1, 9 do createNull('N' .. i .. s) end "
+                  "setFather('P') createNull('Q') setFather('Q')"));
+  EXPECT_EQ(count("node name \"N"), size_t(MENU_SCRIPT_MESSAGES_PER_KIND));
+  EXPECT_EQ(count("as a child: it would become its own ancestor"), 1u);
+  EXPECT_EQ(messages.find("Node name"), std::string::npos) << messages;
+  for (size_t line = 0; line < messages.size(); line = messages.find('\n', line) + 1)
+    EXPECT_EQ(messages.compare(line, 24, "Menu script \"test.lub\": "), 0) << messages.substr(line);
+}
+
+// The work the functions do in C counts against the instruction limit:
+// a loop of calls stops after as many calls as that work allows, the more
+// so when each call searches a larger scene or reads a file.
+TEST_F(ScriptTest, WorkInTheFunctionsCountsAgainstTheInstructionLimit) {
+  limits.instructions = 1000000;
+  EXPECT_FALSE(run("createNull('N') local n = 0 while true do n = n + 1 setPosition(n, 0, 0) end"));
+  EXPECT_NE(messages.find("ran more than 1000000 instructions: stopped"), std::string::npos) << messages;
+  float calls = node("N")->position[0];
+  EXPECT_LE(calls, 1000000 / MENU_SCRIPT_CALL_COST);
+  EXPECT_GT(calls, 1000000 / (2 * MENU_SCRIPT_CALL_COST));
+
+  // With 2000 nodes, each search by name passes them all.
+  scene.clear();
+  EXPECT_FALSE(run("for i = 1, 2000 do createNull('N' .. i) end "
+                   "local n = 0 while true do n = n + 1 setPosition(n, 0, 0) animate('NOBODY') end"));
+  EXPECT_LE(node("N2000")->position[0], 1000000 / 2000);
+
+  // A widget switching between two models reads a file each time.
+  std::string one = scratchPath("work_one.3ds"), two = scratchPath("work_two.3ds");
+  ASSERT_TRUE(writeSquare3ds(one));
+  ASSERT_TRUE(writeSquare3ds(two));
+  scene.clear();
+  EXPECT_FALSE(run("createButton('B') local n = 0 while true do n = n + 1 setPosition(n, 0, 0) loadMesh('" + one +
+                   "') loadMesh('" + two + "') end"));
+  EXPECT_LE(node("B")->position[0], 1000000 / (2 * MENU_SCRIPT_FILE_COST) + 1);
+  // The same model again reads nothing: the widget keeps it.
+  scene.clear();
+  limits.instructions = 200000;
+  EXPECT_FALSE(run("createButton('B') local n = 0 while true do n = n + 1 setPosition(n, 0, 0) loadMesh('" + one +
+                   "') end"));
+  EXPECT_GT(node("B")->position[0], 200000 / (2 * MENU_SCRIPT_CALL_COST) / 2);
+  remove(one.c_str());
+  remove(two.c_str());
 }
 
 TEST_F(ScriptTest, NoInterpreterBuildsNothingAndReadsNoTexts) {

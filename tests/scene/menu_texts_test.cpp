@@ -67,14 +67,13 @@ TEST_F(MenuTextsTest, MalformedLinesAreSkippedAndTheRestLoads) {
     std::u16string line;
     const char *message;
   };
-  std::u16string longText(128, u'x'), longName(128, u'N');
+  std::u16string longName(128, u'N');
   std::vector<Case> cases = {
       {u"BUTTON \"no equals\"", "line 2: no \"=\": skipped"},
       {u"BUTTON=no quotes", "line 2: no opening quote after \"=\": skipped"},
       {u"BUTTON=\"no closing", "line 2: no closing quote: skipped"},
       {u"=\"no name\"", "line 2: no node name before \"=\": skipped"},
       {u"NOBODY=\"who\"", "line 2: no node named \"NOBODY\": skipped"},
-      {u"BUTTON=\"" + longText + u"\"", "line 2: text longer than 127 characters: skipped"},
       {longName + u"=\"x\"", "line 2: node name longer than 127 characters: skipped"},
       {std::u16string(u"BUT\0ON=\"x\"", 10), "line 2: node name holds a NUL character: skipped"},
   };
@@ -87,6 +86,33 @@ TEST_F(MenuTextsTest, MalformedLinesAreSkippedAndTheRestLoads) {
     EXPECT_EQ(u16(button->text), u"");
     EXPECT_EQ(u16(option->text), u"A");
     EXPECT_EQ(u16(field->text), u"Ann");
+  }
+}
+
+// A text past 127 characters is cut to them (a pair of surrogates stays
+// whole); at 127 it is kept as it is, without a message.
+TEST_F(MenuTextsTest, LongTextsAreCutTo127Characters) {
+  struct Case {
+    std::u16string text;
+    std::u16string written;
+    bool reported;
+  };
+  std::u16string t126(126, u'x');
+  std::u16string pair = u"\U0001F3B2";  // one character, two units
+  std::vector<Case> cases = {
+      {std::u16string(127, u'a'), std::u16string(127, u'a'), false},
+      {std::u16string(128, u'b'), std::u16string(127, u'b'), true},
+      {std::u16string(5000, u'c'), std::u16string(127, u'c'), true},
+      {t126 + pair + u"zz", t126, true},
+      {t126.substr(1) + pair + u"zz", t126.substr(1) + pair, true},
+  };
+  for (const Case &c : cases) {
+    writer.writes.clear();
+    EXPECT_EQ(apply(u"\uFEFFOPT=\"A\"\r\nBUTTON=\"" + c.text + u"\"\r\nTXT=\"Ann\"\r\n"), 3);
+    EXPECT_EQ(messages, c.reported ? "Menu texts \"menu.txt\" line 2: text longer than 127 characters: cut\n" : "");
+    ASSERT_EQ(writer.writes.size(), 3u);
+    EXPECT_TRUE(writer.writes[1].text == c.written) << writer.writes[1].text.size() << " units";
+    EXPECT_EQ(u16(button->text), c.written.substr(0, NODE_TEXT_SIZE - 1));
   }
 }
 

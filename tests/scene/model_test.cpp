@@ -1,6 +1,7 @@
 // Widget models: the shared cache (one model per path, freed with its last
 // user, an unreadable file reported once), what a 3DS file becomes, the
 // text depth, drawing states and picking through the mesh part.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -84,18 +85,52 @@ TEST(ModelCache, UnreadableFileIsReportedOnceAndNoObjectNodeGivesNoVertices) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("longer than 127"), std::string::npos);
 }
 
-// Loading again lets the earlier model go.
+// Loading again lets the earlier model go; loading the model held again
+// keeps it, and reads no file.
 TEST(ModelCache, ReloadingReleasesTheEarlierModel) {
   std::string one = tempPath("one.3ds"), two = tempPath("two.3ds");
   ASSERT_TRUE(writeSquare3ds(one));
   ASSERT_TRUE(writeSquare3ds(two));
   Button b;
-  ASSERT_TRUE(b.load(one.c_str()));
+  bool built = false;
+  ASSERT_TRUE(b.load(one.c_str(), nullptr, &built));
+  EXPECT_TRUE(built);
   ASSERT_TRUE(b.load(two.c_str()));
   EXPECT_EQ(findCachedModel(one.c_str()), nullptr);
   EXPECT_NE(findCachedModel(two.c_str()), nullptr);
+  const Model *held = b.model;
+  float depth = b.textDepth;
+  ASSERT_TRUE(b.load(two.c_str(), nullptr, &built));
+  EXPECT_FALSE(built);
+  EXPECT_EQ(b.model, held);
+  EXPECT_EQ(b.model->refCount, 1);
+  EXPECT_EQ(b.textDepth, depth);
   remove(one.c_str());
   remove(two.c_str());
+}
+
+// Unreadable paths are remembered up to a bound, then the record starts
+// again: any number of missing files keeps it bounded. A caller that takes
+// the message gets it, and nothing reaches stderr.
+TEST(ModelCache, TheRecordOfUnreadablePathsIsBounded) {
+  forgetUnreadableModels();
+  testing::internal::CaptureStderr();
+  Button b;
+  std::string error;
+  int most = 0;
+  for (int i = 0; i < MODEL_UNREADABLE_MAX + 100; i++) {
+    std::string path = tempPath(("missing_" + std::to_string(i) + ".3ds").c_str());
+    EXPECT_FALSE(b.load(path.c_str(), &error));
+    ASSERT_EQ(error, "Can't open 3DS file " + path + " ") << i;
+    most = std::max(most, unreadableModelCount());
+  }
+  std::string last = "missing_" + std::to_string(MODEL_UNREADABLE_MAX + 99) + ".3ds";
+  EXPECT_FALSE(b.load(tempPath(last.c_str()).c_str(), &error));
+  EXPECT_EQ(error, "") << "remembered: no second message";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(most, MODEL_UNREADABLE_MAX);
+  EXPECT_LE(unreadableModelCount(), MODEL_UNREADABLE_MAX);
+  forgetUnreadableModels();
 }
 
 // A square model seen by a camera at z = -10 looking along +z (rotation

@@ -95,7 +95,9 @@ TEST(ShaderArbTarget, ConstructsTakeTheirArbForms) {
        {"PARAM small = { 1.0e-05,-2.5,1.0e+10,0.0 };"}},
       // Scalar sources carry one letter: w when the text gives none.
       {vertexScript("oPos=a/b;"), {"RCP r0,b.w;", "MUL oPos,a,r0;"}},
-      {vertexScript("oPos=exp2(a);oTexture0=log2(b.xy);"), {"EX2 oPos,a.w;", "LG2 oTexture0,b.y;"}},
+      // log2 takes the logarithm of the magnitude, as vs.1.1's log does.
+      {vertexScript("oPos=exp2(a);oTexture0=log2(b.xy);"),
+       {"EX2 oPos,a.w;", "MAX r0,b.xyyy,-b.xyyy;", "LG2 oTexture0,r0.w;"}},
       {vertexScript("oPos=rsq(a);"), {"RSQ r0,a.w;", "MOV oPos,r0;"}},
       {vertexScript("oPos=floor(a);"), {"EXP r0.y,a.x;", "ADD oPos.x,-r0.y,a.x;", "EXP r0.y,a.w;", "ADD oPos.w,-r0.y,a.w;"}},
       // Selectors: one or four letters of xyzw.

@@ -1,6 +1,7 @@
 // The scripts that the three targets of the compiler must compute alike:
 // every operator, built-in, swizzle, mask, macro and if/else, and the
-// vertex code of the two logo scripts. Each script reads the inputs
+// vertex code of the two logo scripts. An output component a script does
+// not write keeps its start value. Each script reads the inputs
 // iPos, iNorm, iTexture0 and iTexture1 and the parameters M, a, b and
 // arr[3], and writes its results to oTexture0 .. oTexture3; oPos is
 // iTexture2 (plus z = 0.5), so that a drawing test can put each vertex on
@@ -8,6 +9,7 @@
 #ifndef QUORVEL_TESTS_SHADERSCRIPT_EQUIVALENCE_CASES_H
 #define QUORVEL_TESTS_SHADERSCRIPT_EQUIVALENCE_CASES_H
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,8 +28,9 @@ struct EquivalenceCase {
   float lo, hi;      // range of the random inputs and parameter values
   // The interpreter computes sin, cos, tan, atan, asin and acos with the C
   // library, the text targets with short series: the largest difference
-  // allowed, times max(1, |value|).
+  // allowed, times max(1, |value|) unless it is absolute.
   float tolerance;
+  bool absolute = false;
 };
 
 inline const char *kEquivalenceFormat = "[VERTEXFORMAT]\nXYZ NORMAL TEX0 TEX1 TEX2\n";
@@ -62,6 +65,15 @@ inline std::vector<EquivalenceCase> equivalenceCases() {
                  const std::string &macros = "") {
     return EquivalenceCase{name, equivalenceScript(code, macros), m, v, arr, {15, 15, 15, 15}, lo, hi, tolerance};
   };
+  // Within an absolute tolerance, and only the components written.
+  auto exact = [&](const char *name, const std::string &code, float lo, float hi, float tolerance,
+                   std::array<int, 4> written) {
+    EquivalenceCase c = row(name, code, lo, hi, tolerance);
+    for (int o = 0; o < 4; o++)
+      c.outputMask[o] = written[size_t(o)];
+    c.absolute = true;
+    return c;
+  };
   return {
       row("add, sub, mul, mov", "oTexture0=iPos+a;oTexture1=iNorm-b;oTexture2=a*iTexture0;oTexture3=iPos;", -2, 2),
       row("chains and the two operator levels",
@@ -94,6 +106,23 @@ inline std::vector<EquivalenceCase> equivalenceCases() {
       row("tan, atan, asin, acos", "oTexture0=tan(a);oTexture1=atan(iPos);oTexture2=asin(iNorm.z);"
                                    "oTexture3=acos(b);",
           -0.5f, 0.5f, 1e-3f),
+      // Each tan is some 25 slots: two rows keep every pass within vs.1.1's 128.
+      exact("tan over (-1.5, 1.5)", "oTexture0=tan(a);oTexture1=tan(iPos);", -1.5f, 1.5f, 1e-3f, {15, 15, 0, 0}),
+      exact("tan of inputs and constants", "oTexture2=tan(-iNorm.y);oTexture3.x=tan(k.x);oTexture3.y=tangent(iTexture0.y);",
+            -1.5f, 1.5f, 1e-3f, {0, 0, 15, 3}),
+      exact("atan near 0 and 1", "oTexture0=atan(a);oTexture1=atan(iPos);oTexture2=atan(-iNorm.z);"
+                                 "oTexture3=atan(k.y);",
+            -3, 3, 1e-3f, {15, 15, 15, 15}),
+      exact("atan of large and small values", "oTexture0=atan(a);oTexture1=atan(iPos*iNorm);oTexture2=atan(k/a);"
+                                              "oTexture3=atangent(-iTexture0.x);",
+            -1e4f, 1e4f, 1e-3f, {15, 15, 15, 15}),
+      row("log2 of values of either sign", "oTexture0=log2(a);oTexture1=log2(-iPos);oTexture2=log2(iNorm.y);"
+                                           "oTexture3=log2(k.y)+log2(b*iNorm);",
+          -4, 4),
+      exact("outputs written in part", "oTexture0.x=a.x;oTexture0.y=oTexture0.x*b.x;oTexture1.w=iPos.x;"
+                                       "oTexture2=oTexture1.w*a;oTexture3.yz=iNorm;"
+                                       "oTexture3.x=oTexture3.y+oTexture3.z;oTexture0;",
+            -2, 2, 1e-4f, {3, 8, 15, 7}),
       row("interpolations", "oTexture0=interpolation(iPos,iNorm,a,b,M);"
                             "oTexture1=normal_interpolation(iPos,iNorm,a,b,M);oTexture2=a;oTexture3=b;",
           -1, 1),

@@ -16,44 +16,44 @@ struct CodeCase {
 };
 
 const CodeCase kOperators[] = {
-    {"oPos=a+b;", "add oPos,c4,c5\n"},
-    {"oPos=a-b;", "sub oPos,c4,c5\n"},
-    {"oPos=a*b;", "mul oPos,c4,c5\n"},
-    {"oPos=a|b;", "dp3 oPos,c4,c5\n"},
+    {"oPos=a+b;", "mov r0,c5\nadd oPos,c4,r0\n"},
+    {"oPos=a-b;", "mov r0,c5\nsub oPos,c4,r0\n"},
+    {"oPos=a*b;", "mov r0,c5\nmul oPos,c4,r0\n"},
+    {"oPos=a|b;", "mov r0,c5\ndp3 oPos,c4,r0\n"},
     {"oPos=a/b;", "rcp r0,c5.w\nmul oPos,c4,r0\n"},
-    {"oPos=a^b;", "mul r0,c4.yzxw,c5.zxyw\nmad oPos,-c4.zxyw,c5.yzxw,r0\n"},
+    {"oPos=a^b;", "mov r0,c5\nmul r1,c4.yzxw,r0.zxyw\nmad oPos,-c4.zxyw,r0.yzxw,r1\n"},
     {"oPos=iPos*4M;", "m4x4 oPos,v0,c0\n"},
     {"oPos=iNorm*3M;", "m3x3 oPos,v3,c0\nmov oPos.w,c11.x\n"},
     // A leading sign splits off an empty left operand, which reads zero.
-    {"oPos=-a;", "sub oPos,c11.x,c4\n"},
-    {"oPos=a+-b;", "add oPos,c4,-c5\n"},
+    {"oPos=-a;", "mov r0,c4\nsub oPos,c11.x,r0\n"},
+    {"oPos=a+-b;", "mov r0,c5\nadd oPos,c4,-r0\n"},
     {"oPos=a+b+-n;", "mov r1,c4\nadd r1,r1,c5\nadd r1,r1,c11.x\nsub r1,r1,c6\nmov oPos,r1\n"},
     {"oPos=();", "mov oPos,c11.x\n"},
     {"oPos=;", "mov oPos,c11.x\n"},
     // Chains sum left to right; products bind before sums; the
     // multiplicative operators have no precedence among themselves.
     {"oPos=a-b+a;", "mov r1,c4\nsub r1,r1,c5\nadd r1,r1,c4\nmov oPos,r1\n"},
-    {"oPos=a+b*a;", "mov r1,c4\nmul r0,c5,c4\nadd r1,r1,r0\nmov oPos,r1\n"},
-    {"oPos=a*b-a;", "mul r0,c4,c5\nsub oPos,r0,c4\n"},
-    {"oPos=a*b|n;", "dp3 r0,c5,c6\nmul oPos,c4,r0\n"},
-    {"oPos=(a+b)*n;", "add r0,c4,c5\nmul oPos,r0,c6\n"},
+    {"oPos=a+b*a;", "mov r1,c4\nmov r0,c4\nmul r0,c5,r0\nadd r1,r1,r0\nmov oPos,r1\n"},
+    {"oPos=a*b-a;", "mov r0,c5\nmul r0,c4,r0\nsub oPos,r0,c4\n"},
+    {"oPos=a*b|n;", "mov r1,c6\ndp3 r0,c5,r1\nmul oPos,c4,r0\n"},
+    {"oPos=(a+b)*n;", "mov r0,c5\nadd r0,c4,r0\nmul oPos,r0,c6\n"},
     {"oPos=((a));", "mov oPos,c4\n"},
     // Lone digits 2 to 9 read the multiplier constants.
     {"oPos=2;", "mov oPos,c15.x\n"},
-    {"oPos=a*(9);", "mul oPos,c4,c16.w\n"},
+    {"oPos=a*(9);", "mov r1,c16.w\nmul oPos,c4,r1\n"},
     // Selectors, masks and modifiers.
     {"oPos.xy=a.zw;", "mov oPos.xy,c4.zw\n"},
-    {"oPos.w=a.x*b.y;", "mul oPos.w,c4.x,c5.y\n"},
+    {"oPos.w=a.x*b.y;", "mov r0,c5.y\nmul oPos.w,c4.x,r0\n"},
     // A sum's temporaries write the destination's components.
-    {"oPos.y=a+b*n;", "mov r1.y,c4\nmul r0.y,c5,c6\nadd r1.y,r1.y,r0.y\nmov oPos.y,r1.y\n"},
-    {"oPos.xz=a*b-n;", "mul r0.xz,c4,c5\nsub oPos.xz,r0.xz,c6\n"},
+    {"oPos.y=a+b*n;", "mov r1.y,c4\nmov r0.y,c6\nmul r0.y,c5,r0\nadd r1.y,r1.y,r0.y\nmov oPos.y,r1.y\n"},
+    {"oPos.xz=a*b-n;", "mov r0.xz,c5\nmul r0.xz,c4,r0\nsub oPos.xz,r0.xz,c6\n"},
     // 1- is a pixel-code modifier: vertex code computes the complement.
-    {"oPos=max(-a,1-b);", "add r0,c11.z,-c5\nmax oPos,-c4,r0\n"},
+    {"oPos=max(-a,1-b);", "mov r0,c5\nadd r0,c11.z,-r0\nmax oPos,-c4,r0\n"},
     // Arrays: a constant index names the element, any other is loaded
     // into a0.x.
     {"oPos=arr[2];", "mov oPos,c9\n"},
     {"oPos=arr[a.x].y;", "mov a0.x,c4.x\nmov oPos,c[7+a0.x].y\n"},
-    {"oPos=arr[a.x+b.x];", "add r0,c4.x,c5.x\nmov a0.x,r0.x\nmov oPos,c[7+a0.x]\n"},
+    {"oPos=arr[a.x+b.x];", "mov r0,c5.x\nadd r0,c4.x,r0\nmov a0.x,r0.x\nmov oPos,c[7+a0.x]\n"},
     // Named variables take r0, r1, ... in statement order; temporaries
     // start above them in every statement.
     {"t=a;oPos=t*b;", "mov r0,c4\nmul oPos,r0,c5\n"},
@@ -64,52 +64,56 @@ const CodeCase kOperators[] = {
     // A division or rsq reads one component of a plain register; a
     // selected source is moved first.
     {"oPos=a/b.x;", "mov r0,c5.x\nrcp r1,r0.w\nmul oPos,c4,r1\n"},
+    // vs.1.1 reads one constant and one input register in an instruction:
+    // a second is moved first, into the destination when the instruction
+    // works per component and reads nothing else there, else into a new
+    // temporary; a cross product parts its operands once.
+    {"oPos=iPos+iNorm;", "mov r0,v3\nadd oPos,v0,r0\n"},
+    {"t=a-b;oPos=t;", "mov r0,c5\nsub r0,c4,r0\nmov oPos,r0\n"},
+    {"oPos=iPos*iNorm-a;", "mov r0,v3\nmul r0,v0,r0\nsub oPos,r0,c4\n"},
+    {"oPos=iPos^b;", "mul r0,v0.yzxw,c5.zxyw\nmad oPos,-v0.zxyw,c5.yzxw,r0\n"},
+    {"oPos=arr[a.x]*4M;", "mov a0.x,c4.x\nmov r1,c[7+a0.x]\nm4x4 oPos,r1,c0\n"},
+    {"oPos=arr[a.x]+b;", "mov a0.x,c4.x\nmov r1,c5\nadd oPos,c[7+a0.x],r1\n"},
+    // A cross product into some components takes its partial products in
+    // those components only.
+    {"t=a;oPos.xy=t^b;", "mov r0,c4\nmul r1.xy,r0.yzxw,c5.zxyw\nmad oPos.xy,-r0.zxyw,c5.yzxw,r1\n"},
     // Names that begin with a built-in's name are variables.
     {"inverse=a;oPos=inverse;", "mov r0,c4\nmov oPos,r0\n"},
     {"sinus=a;tangent=sinus*b;oPos=tangent;", "mov r0,c4\nmul r1,r0,c5\nmov oPos,r1\n"},
 };
 
 const CodeCase kBuiltins[] = {
-    {"oPos=mul(a,b);", "mul oPos,c4,c5\n"},
-    {"oPos=dot(a,b);", "dp3 oPos,c4,c5\n"},
-    {"oPos=dot(a+b,n);", "add r0,c4,c5\ndp3 oPos,r0,c6\n"},
+    {"oPos=mul(a,b);", "mov r0,c5\nmul oPos,c4,r0\n"},
+    {"oPos=dot(a,b);", "mov r0,c5\ndp3 oPos,c4,r0\n"},
+    {"oPos=dot(a+b,n);", "mov r0,c5\nadd r0,c4,r0\ndp3 oPos,r0,c6\n"},
     {"oPos=rsq(a);", "rsq r0,c4.w\nmov oPos,r0\n"},
-    {"t=a;t=rsq(a|b);oPos=t;", "mov r0,c4\ndp3 r0,c4,c5\nrsq r1,r0.w\nmov r0,r1\nmov oPos,r0\n"},
+    {"t=a;t=rsq(a|b);oPos=t;", "mov r0,c4\nmov r1,c5\ndp3 r0,c4,r1\nrsq r2,r0.w\nmov r0,r2\nmov oPos,r0\n"},
     {"oPos=normalise(a);", "dp3 r0,c4,c4\nrsq r0,r0.w\nmul oPos,c4,r0\n"},
     {"oPos=norme(a);", "dp3 r0,c4,c4\nrsq r0,r0.w\nrcp oPos,r0.w\n"},
     {"oPos=inv(a);", "dp3 r0,c4,c4\nrsq oPos,r0.w\n"},
     {"oPos=lit(a);", "lit oPos,c4\n"},
     {"oPos=log2(a);", "log oPos,c4\n"},
     {"oPos=exp2(a);", "exp oPos,c4\n"},
-    {"oPos=tgt(a,n);", "dp3 r0,c4,c6\nmad oPos,-r0,c6,c4\n"},
-    {"oPos=max(a,b);", "max oPos,c4,c5\n"},
-    {"oPos=min(a,b);", "min oPos,c4,c5\n"},
-    {"oPos=max(a+b,n);", "add r0,c4,c5\nmax r0,r0,c6\nmov oPos,r0\n"},
-    {"oPos=min(a,b+n);", "add r0,c5,c6\nmin r0,c4,r0\nmov oPos,r0\n"},
-    {"oPos=sge(a,b);", "sge oPos,c4,c5\n"},
-    {"s=sge((a|b),n);oPos=s;", "dp3 r0,c4,c5\nsge r0,r0,c6\nmov oPos,r0\n"},
+    {"oPos=tgt(a,n);", "mov r1,c6\ndp3 r0,c4,r1\nmov r2,c4\nmad oPos,-r0,c6,r2\n"},
+    {"oPos=max(a,b);", "mov r0,c5\nmax oPos,c4,r0\n"},
+    {"oPos=min(a,b);", "mov r0,c5\nmin oPos,c4,r0\n"},
+    {"oPos=max(a+b,n);", "mov r0,c5\nadd r0,c4,r0\nmax r0,r0,c6\nmov oPos,r0\n"},
+    {"oPos=min(a,b+n);", "mov r0,c6\nadd r0,c5,r0\nmin r0,c4,r0\nmov oPos,r0\n"},
+    {"oPos=sge(a,b);", "mov r0,c5\nsge oPos,c4,r0\n"},
+    {"s=sge((a|b),n);oPos=s;", "mov r1,c5\ndp3 r0,c4,r1\nsge r0,r0,c6\nmov oPos,r0\n"},
     {"oPos=floor(a);",
      "expp r0.y,c4.x\nadd oPos.x,-r0.y,c4.x\nexpp r0.y,c4.y\nadd oPos.y,-r0.y,c4.y\n"
      "expp r0.y,c4.z\nadd oPos.z,-r0.y,c4.z\nexpp r0.y,c4.w\nadd oPos.w,-r0.y,c4.w\n"},
-    // A destination the form reads back must not be an output.
-    {"oPos=atan(a);",
-     "mov r1.x,c4.x\nmul r1.y,r1.x,r1.x\nmul r1.z,r1.y,r1.x\nmul r1.w,r1.z,r1.y\nmul r1.y,r1.w,r1.y\n"
-     "mad r1.x,c14.x,r1.z,r1.x\nmad r1.x,c14.y,r1.w,r1.x\nmad r0.x,c14.z,r1.y,r1.x\nmov r0.yzw,r0.x\n"
-     "mov oPos,r0\n"},
-    {"oPos=sge(a+b,n);", "add r0,c4,c5\nsge r0,r0,c6\nmov oPos,r0\n"},
-    {"oPos.y=tan(a.y);",
-     "add r0.x,c4.y,c10.x\nmul r0.x,r0.x,c10.y\nexpp r0.y,r0.x\nmad r0.x,r0.y,c10.z,-c10.x\n"
-     "mul r0.y,r0.x,r0.x\nmul r0.z,r0.y,r0.x\nmul r0.w,r0.z,r0.y\nmul r0.y,r0.w,r0.y\n"
-     "mad r0.x,c13.x,r0.z,r0.x\nmad r0.x,c13.y,r0.w,r0.x\nmad oPos.y,c13.z,r0.y,r0.x\n"},
+    {"oPos=sge(a+b,n);", "mov r0,c5\nadd r0,c4,r0\nsge r0,r0,c6\nmov oPos,r0\n"},
     {"oPos.x=sin(a);",
-     "add r1.x,c4.x,c10.x\nmul r1.x,r1.x,c10.y\nexpp r0.y,r1.x\nmad r1.w,r0.y,c10.z,-c10.x\n"
+     "mov r1.x,c10.x\nadd r1.x,c4.x,r1\nmul r1.x,r1.x,c10.y\nexpp r0.y,r1.x\nmad r1.w,r0.y,c10.z,-c10.x\n"
      "sge r1.x,r1.w,c11.x\nadd r0.y,c11.z,-r1.x\nmul r0.x,r1.w,r1.x\nmad r0.x,-r1.w,r0.y,r0.x\n"
      "sge r0.y,r0.x,c11.y\nadd r0.z,c11.w,-r0.x\nadd r0.w,c11.z,-r0.y\nmul r1.y,r0.x,r0.w\n"
      "mad r1.y,r0.z,r0.y,r1.y\nslt r1.z,r1.w,c11.x\nadd r1.x,r1.x,-r1.z\nmul r0.x,r1.y,r1.y\n"
      "mul r0.y,r0.x,r1.y\nmul r0.z,r0.x,r0.y\nmad r0.x,-r0.y,c12.x,r1.y\nmad r0.x,r0.z,c12.y,r0.x\n"
      "mul oPos.x,r1.x,r0.x\n"},
     {"oPos.z=cos(a.z);",
-     "add r1.x,c4.z,c10.w\nmul r1.x,r1.x,c10.y\nexpp r0.y,r1.x\nmad r1.w,r0.y,c10.z,-c10.x\n"
+     "mov r1.x,c10.w\nadd r1.x,c4.z,r1\nmul r1.x,r1.x,c10.y\nexpp r0.y,r1.x\nmad r1.w,r0.y,c10.z,-c10.x\n"
      "sge r1.x,r1.w,c11.x\nadd r0.y,c11.z,-r1.x\nmul r0.x,r1.w,r1.x\nmad r0.x,-r1.w,r0.y,r0.x\n"
      "sge r0.y,r0.x,c11.y\nadd r0.z,c11.w,-r0.x\nadd r0.w,c11.z,-r0.y\nmul r1.y,r0.x,r0.w\n"
      "mad r1.y,r0.z,r0.y,r1.y\nslt r1.z,r1.w,c11.x\nadd r1.x,r1.x,-r1.z\nmul r0.x,r1.y,r1.y\n"
@@ -170,6 +174,28 @@ TEST(ShaderExpressions, PixelBuiltinsCompileToTheirLines) {
   }
 }
 
+// A name that begins with a built-in's name calls that built-in when "("
+// follows it (a name without "(" is a variable, above).
+TEST(ShaderExpressions, LongerNamesCallTheBuiltinTheyBeginWith) {
+  const char *const calls[][2] = {
+      {"oPos=cosine(a.x);", "oPos=cos(a.x);"},   {"oPos=inverse(a);", "oPos=inv(a);"},
+      {"oPos=tangent(a);", "oPos=tan(a);"},      {"oPos=atangent(a);", "oPos=atan(a);"},
+      {"oPos=asinus(a);", "oPos=asin(a);"},      {"oPos=normalised(a);", "oPos=normalise(a);"},
+      {"oPos=maximum(a,b);", "oPos=max(a,b);"},  {"oPos=dotty(a,b);", "oPos=dot(a,b);"},
+      {"oPos=a*sinus(a+b);", "oPos=a*sin(a+b);"},
+  };
+  for (const auto &call : calls)
+    for (int flags : {COMPILE_EFFECT, COMPILE_ARB}) {
+      Compiled longer = compileScript(vertexScript(call[0]), flags), shorter = compileScript(vertexScript(call[1]), flags);
+      ASSERT_TRUE(longer.result) << call[0] << ": " << longer.error;
+      EXPECT_EQ(longer.text, shorter.text) << call[0];
+    }
+  Compiled interpreted = compileScript(vertexScript("oDiffuse=cosine(a.x);"), COMPILE_INTERPRETER);
+  EXPECT_TRUE(interpreted.result) << interpreted.error;
+  // The called name is a name: a selector or other text before "(" is not.
+  EXPECT_NE(compileScript(vertexScript("oPos=cos.x(a);")).error.find("unknown function 'cos.x'"), std::string::npos);
+}
+
 // asin and acos take the arc series x + x^3/6 + 3x^5/40 + 5x^7/112, from a
 // constant of their own that only scripts calling them declare.
 TEST(ShaderExpressions, ArcSeriesUseTheirOwnConstant) {
@@ -202,7 +228,7 @@ TEST(ShaderExpressions, MacrosBindEveryParameter) {
       vertexScript("oPos=twice(a+b)-sq(n);", "[MACROS]\nsq(v){\nw=v*v;\nw\n}\ntwice(x){\ny=x+x;\ny\n}\n"));
   ASSERT_TRUE(two.result) << two.error;
   EXPECT_EQ(joinLines(vertexCode(two.text)),
-            "add r2,c4,c5\nmov r3,r2\nadd r4,r3,r3\nmov r1,r4\nmov r5,c6\nmul r6,r5,r5\nsub r1,r1,r6\n"
+            "mov r2,c5\nadd r2,c4,r2\nmov r3,r2\nadd r4,r3,r3\nmov r1,r4\nmov r5,c6\nmul r6,r5,r5\nsub r1,r1,r6\n"
             "mov oPos,r1\n");
 }
 
@@ -210,23 +236,49 @@ TEST(ShaderExpressions, IfElseBlendsBothAssignments) {
   Compiled c = compileScript(vertexScript("t=a;if(a>b){t=n;}else{t=b;}oPos=t;"));
   ASSERT_TRUE(c.result) << c.error;
   EXPECT_EQ(joinLines(vertexCode(c.text)),
-            "mov r0,c4\nsge r1.x,c4,c5\nsub r1.y,c11.z,r1.x\nmul r2,c6,r1.x\nmov r3,r2\n"
+            "mov r0,c4\nmov r1.x,c5\nsge r1.x,c4,r1\nsub r1.y,c11.z,r1.x\nmul r2,c6,r1.x\nmov r3,r2\n"
             "mul r2,c5,r1.y\nadd r3,r3,r2\nmov r0,r3\nmov oPos,r0\n");
   // a<b compares the other way; a variable set in one block keeps its
   // value in the other.
   Compiled lt = compileScript(vertexScript("t=a;if(a<b){t=n;}oPos=t;"));
   ASSERT_TRUE(lt.result) << lt.error;
   std::vector<std::string> code = vertexCode(lt.text);
-  ASSERT_GE(code.size(), 6u);
-  EXPECT_EQ(code[1], "sge r1.x,c5,c4");
-  EXPECT_EQ(code[5], "mul r2,r0,r1.y");
+  ASSERT_GE(code.size(), 7u);
+  EXPECT_EQ(code[2], "sge r1.x,c5,r1");
+  EXPECT_EQ(code[6], "mul r2,r0,r1.y");
   // An output assigned in one block keeps its value in the other: the
   // code computes it in a variable, moved to the output at the end.
   Compiled out = compileScript(vertexScript("oPos=a;if(a>b){oPos=b;}"));
   ASSERT_TRUE(out.result) << out.error;
   EXPECT_EQ(joinLines(vertexCode(out.text)),
-            "mov r0,c4\nsge r1.x,c4,c5\nsub r1.y,c11.z,r1.x\nmul r2,c5,r1.x\nmov r3,r2\n"
+            "mov r0,c4\nmov r1.x,c5\nsge r1.x,c4,r1\nsub r1.y,c11.z,r1.x\nmul r2,c5,r1.x\nmov r3,r2\n"
             "mul r2,r0,r1.y\nadd r3,r3,r2\nmov r0,r3\nmov oPos,r0\n");
+}
+
+// An output the code reads back lives in a variable, and only the
+// components the code wrote are moved to the output: the others keep the
+// output's start value (oT0.w is the divisor of a projective lookup). A
+// statement without "=" reads nothing.
+TEST(ShaderExpressions, OutputsReadBackMoveOnlyTheComponentsWritten) {
+  const CodeCase cases[] = {
+      {"oTexture0.x=a.x;oTexture0.y=oTexture0.x*b.x;", "mov r0.x,c4.x\nmul r0.y,r0.x,c5.x\nmov oT0.xy,r0\n"},
+      {"oTexture0.yw=a;oTexture0.x=oTexture0.w;", "mov r0.yw,c4\nmov r0.x,r0.w\nmov oT0.xyw,r0\n"},
+      {"oDiffuse=a;oDiffuse.w=oDiffuse.x;", "mov r0,c4\nmov r0.w,r0.x\nmov oD0,r0\n"},
+      {"oTexture0.x=a.x;oTexture0;", "mov oT0.x,c4.x\n"},
+  };
+  for (const CodeCase &k : cases) {
+    EXPECT_EQ(codeOf(k.code), k.lines) << k.code;
+    Compiled c = compileScript(vertexScript(k.code));
+    VertexMachine m;
+    loadConstants(c.text, m);
+    m.c[4] = {1, 2, 3, 4};
+    m.c[5] = {5, 6, 7, 8};
+    m.oT[0] = {-1, -1, -1, -1};
+    ASSERT_TRUE(runVertexCode(vertexCode(c.text), m)) << m.error;
+    if (k.code[1] == 'T') {
+      EXPECT_EQ(m.oT[0][2], -1.0f) << k.code << ": oT0.z was written";
+    }
+  }
 }
 
 // What the compiled code computes, on a vertex machine: the built-ins
@@ -243,8 +295,13 @@ TEST(ShaderExpressions, BuiltinsComputeTheirFunctions) {
   const Numeric cases[] = {
       {"sin", -10.0f, 10.0f, 0.005f, [](double x) { return std::sin(x); }},
       {"cos", -10.0f, 10.0f, 0.005f, [](double x) { return std::cos(x); }},
-      {"tan", -0.6f, 0.6f, 0.002f, [](double x) { return std::tan(x); }},
-      {"atan", -0.5f, 0.5f, 0.0005f, [](double x) { return std::atan(x); }},
+      // tan within 1e-3 up to 1.49 (where it is 12.4), and over a later
+      // period; atan over every order of magnitude.
+      {"tan", -1.5f, 1.48f, 0.001f, [](double x) { return std::tan(x); }},
+      {"tan", 8.2f, 10.6f, 0.001f, [](double x) { return std::tan(x); }},
+      {"atan", -3.0f, 3.0f, 0.0001f, [](double x) { return std::atan(x); }},
+      {"atan", -1000.0f, 1000.0f, 0.0001f, [](double x) { return std::atan(x); }},
+      {"atan", -1e30f, 1e30f, 0.0001f, [](double x) { return std::atan(x); }},
       {"asin", -0.5f, 0.5f, 0.0002f, [](double x) { return std::asin(x); }},
       {"acos", -0.5f, 0.5f, 0.0002f, [](double x) { return std::acos(x); }},
       {"floor", -5.0f, 5.0f, 0.0f, floorOf},

@@ -278,7 +278,8 @@ TEST(ShaderInterpreterTarget, CompilesEachPassIntoItsProgram) {
 }
 
 // Every script of the table, on random inputs: the interpreter's outputs
-// against those of the effect text of the same script, evaluated as vs.1.1.
+// against those of the effect text of the same script, evaluated as vs.1.1;
+// what the effect text leaves unwritten keeps the start value (0, 0, 0, 1).
 TEST(ShaderInterpreterTarget, AgreesWithTheEffectTextOnTheTable) {
   std::mt19937 random(18);
   for (const EquivalenceCase &c : equivalenceCases()) {
@@ -291,6 +292,8 @@ TEST(ShaderInterpreterTarget, AgreesWithTheEffectTextOnTheTable) {
       ShaderInterpreter &in = *interpreter.interpreter(pass);
       VertexMachine base;
       loadConstants(text, base);
+      for (Vec4 &t : base.oT)
+        t = {0, 0, 0, 1};
       for (const auto &m : params.matrices) {
         int k = effect.findConstant(m.first);
         in.setMatrix(interpreter.findConstant(m.first), m.second);
@@ -316,10 +319,13 @@ TEST(ShaderInterpreterTarget, AgreesWithTheEffectTextOnTheTable) {
         ASSERT_TRUE(in.run()) << c.name;
         for (int o = 0; o < 4; o++)
           for (int k = 0; k < 4; k++) {
-            if (!(c.outputMask[o] & (1 << k)))
-              continue;
             float want = m.oT[o][size_t(k)], got = component(in.output(OUT_TEXTURE0 + o), k);
-            ASSERT_NEAR(got, want, c.tolerance * std::max(1.0f, std::fabs(want)))
+            if (!(c.outputMask[o] & (1 << k))) {
+              ASSERT_EQ(want, k == 3 ? 1.0f : 0.0f) << c.name << ": oTexture" << o << " component " << k
+                                                     << " is written";
+              continue;
+            }
+            ASSERT_NEAR(got, want, c.tolerance * (c.absolute ? 1.0f : std::max(1.0f, std::fabs(want))))
                 << c.name << ", pass " << pass << ", oTexture" << o << " component " << k;
           }
       }

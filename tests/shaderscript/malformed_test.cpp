@@ -50,6 +50,7 @@ std::vector<Malformed> malformedScripts() {
       {"[DEFINES]\n" + numbered("TEXTURE t#;\n", 17), "more than 16 textures"},
       {vertexScript(numbered("v#=a;", 13)), "more than 12 registers in vertex code"},
       {vertexScript("oPos=" + repeat("a*(", 13) + "b" + repeat(")", 13) + ";"), "more than 12 temporary"},
+      {vertexScript("oPos=" + repeat("tan(", 8) + "a" + repeat(")", 8) + ";"), "more than 12 temporary"},
       {pixelScript(numbered("v#=Tex0;", 6)), "more than 6 registers in pixel code"},
       {vertexScript("oPos=arr[999];"), "names no declared constant element"},
       {std::string(1024, 'w'), "word longer than 1023"},
@@ -69,7 +70,7 @@ std::vector<Malformed> malformedScripts() {
       {vertexScript("oPos=f(a);", "[MACROS]\nf(x){\ny=x;\ny\n"), "has no closing }"},
       {pixelScript("Out=f(Tex0);", "").replace(0, 0, "[MACROS]\nf(x){\nif(x>x){y=x;}\ny\n}\n"), "r11"},
       // Calls and operands.
-      {vertexScript("oPos=tangent(a);"), "unknown function 'tangent'"},
+      {vertexScript("oPos=arctan(a);"), "unknown function 'arctan'"},
       {vertexScript("oPos=max(a);"), "max takes 2 argument(s)"},
       {vertexScript("oPos=max(a,b,n);"), "max takes 2 argument(s)"},
       {vertexScript("oPos=sin(a).x;"), "unexpected text after the call"},
@@ -122,6 +123,48 @@ TEST(ShaderMalformedScripts, FailWithAMessageAndNoText) {
     EXPECT_NE(c.errorText().find(k.message), std::string::npos) << c.errorText();
     EXPECT_EQ(c.buildOutputText(), "") << k.message;
   }
+}
+
+// A component is read only after a statement wrote it, in every target:
+// an output written in part and read whole, a variable divided by (which
+// reads w), the else of an if that leaves a component unwritten. The
+// message names the first instruction's unwritten components.
+TEST(ShaderMalformedScripts, ComponentsAreReadOnlyOnceWritten) {
+  const struct {
+    std::string script;
+    const char *message; // nullptr: compiles
+  } cases[] = {
+      {vertexScript("oDiffuse.w=a.x;oSpecular=oDiffuse*b;"), "'oDiffuse' is read in .xyz, which no statement assigned"},
+      {vertexScript("oDiffuse.w=a.x;oSpecular.w=oDiffuse*b;"), nullptr},
+      {vertexScript("t.x=a.x;oPos=t;"), "'t' is read in .yzw"},
+      {vertexScript("t.x=a.x;t.yzw=b;oPos=t;"), nullptr},
+      {vertexScript("t.xyz=a;oPos=a/t;"), "'t' is read in .w"},
+      {vertexScript("t.xyz=iNorm;oPos=normalise(t);"), "'t' is read in .w"},
+      {vertexScript("t.xyz=iNorm;oPos.xyz=normalise(t);oPos.w=t|a;"), nullptr},
+      {vertexScript("t.xyz=iNorm;oPos.xyz=t^a;"), nullptr},
+      {vertexScript("t.xyz=iNorm;oPos=t^a;"), "'t' is read in .w"},
+      {vertexScript("t.y=a.x;oPos=sin(t);"), "'t' is read in .x"},
+      {vertexScript("t.y=a.x;oPos=sin(t.y)+floor(t.y);"), nullptr},
+      {vertexScript("t.xy=a;oPos=floor(t);"), "'t' is read in .z"},
+      {vertexScript("t.x=a.x;if(a.x>b.x){t.y=b.y;}oPos.xy=t;"), "'t' is read in .y"},
+      {vertexScript("t.x=a.x;oPos=tgt(t,a);"), "'t' is read in .y"},
+      {vertexScript("t.xy=a;oPos=interpolation(t,a,b,n,M);"), "'t' is read in .zw"},
+      {pixelScript("t.rgb=Tex0;Out=t;"), "'t' is read in .w"},
+      {pixelScript("t.rgb=Tex0;Out.rgb=t;Out.a=Tex1;"), nullptr},
+  };
+  for (const auto &k : cases)
+    for (int flags : {COMPILE_EFFECT, COMPILE_ARB, COMPILE_INTERPRETER}) {
+      if (flags != COMPILE_EFFECT && k.script.find("[SHADER]") != std::string::npos)
+        continue; // pixel code is effect text only
+      ShaderScriptCompiler c;
+      bool compiled = c.compile(k.script, flags);
+      if (!k.message) {
+        EXPECT_TRUE(compiled) << k.script << " (flags " << flags << "): " << c.errorText();
+        continue;
+      }
+      EXPECT_FALSE(compiled) << k.script << " (flags " << flags << ")";
+      EXPECT_NE(c.errorText().find(k.message), std::string::npos) << k.script << " (flags " << flags << "): " << c.errorText();
+    }
 }
 
 TEST(ShaderMalformedScripts, FlagsMustNameATarget) {

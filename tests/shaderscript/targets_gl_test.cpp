@@ -13,16 +13,20 @@
 // agree to within kTextTolerance x max(1, |value|). The interpreter agrees
 // with them within the table's tolerance for the script, which allows for
 // the series the text targets compute sin, cos, tan, atan, asin and acos
-// with.
+// with. An output component the script does not write keeps the effect
+// runtime's start value (0, 0, 0, 1), and every instruction of the effect
+// text reads at most one constant and one input register, as vs.1.1 wants.
 #include "render/gfx/gl_fixture.h"
 
 #include "equivalence_cases.h"
+#include "vs_eval.h"
 #include "intro/logo_scripts.h"
 #include "render/effect/effect_runtime.h"
 #include "shaderscript/shader_compiler.h"
 
 #include <SDL/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -271,8 +275,11 @@ TEST_F(ShaderTargetsGl, ThreeTargetsComputeTheSameOutputs) {
     ASSERT_TRUE(arb.compile(c.script, COMPILE_ARB)) << c.name << ": " << arb.errorText();
     ASSERT_TRUE(interpreter.compile(c.script, COMPILE_INTERPRETER)) << c.name << ": " << interpreter.errorText();
     ASSERT_EQ(arb.passCount(), effect.passCount());
+    float worstAbsolute = 0;
     for (int pass = 0; pass < effect.passCount(); pass++) {
       SCOPED_TRACE(std::string(c.name) + ", pass " + std::to_string(pass));
+      for (const std::string &line : vertexCode(effect.buildOutputText(), pass))
+        EXPECT_EQ(readPortFault(line), "") << line;
       EquivalenceParameters params = randomParameters(c, random);
       std::vector<EquivalenceVertex> vertices = randomVertices(c, kVertices, random);
 
@@ -299,21 +306,28 @@ TEST_F(ShaderTargetsGl, ThreeTargetsComputeTheSameOutputs) {
         ASSERT_TRUE(in.run());
         for (int o = 0; o < 4; o++)
           for (int k = 0; k < 4; k++) {
-            if (!(c.outputMask[o] & (1 << k)))
-              continue;
             float e = fromEffect[size_t(o)][i * 4 + size_t(k)], a = fromArb[size_t(o)][i * 4 + size_t(k)];
+            if (!(c.outputMask[o] & (1 << k))) {
+              ASSERT_EQ(e, k == 3 ? 1.0f : 0.0f) << "effect writes vertex " << i << ", oTexture" << o
+                                                  << " component " << k;
+              continue;
+            }
             float cpu = component(in.output(OUT_TEXTURE0 + o), k);
             float scale = std::max(1.0f, std::fabs(e));
             ASSERT_NEAR(a, e, kTextTolerance * scale)
                 << "ARB against effect, vertex " << i << ", oTexture" << o << " component " << k;
-            ASSERT_NEAR(cpu, e, c.tolerance * scale)
+            ASSERT_NEAR(cpu, e, c.tolerance * (c.absolute ? 1.0f : scale))
                 << "interpreter against effect, vertex " << i << ", oTexture" << o << " component " << k;
+            worstAbsolute = std::max({worstAbsolute, std::fabs(cpu - e), std::fabs(cpu - a)});
             worstText = std::max(worstText, std::fabs(a - e) / scale);
             if (c.tolerance <= 1e-4f)
               worstInterpreter = std::max(worstInterpreter, std::fabs(cpu - e) / scale);
           }
       }
     }
+    if (c.absolute)
+      std::printf("%s: largest difference of the interpreter against ARB and effect %g\n", c.name,
+                  double(worstAbsolute));
   }
   renderer->endFrame();
   std::printf("largest difference, ARB against effect: %g; interpreter against effect (exact built-ins): %g\n",

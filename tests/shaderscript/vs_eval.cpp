@@ -154,8 +154,36 @@ void loadConstants(const std::string &effectText, VertexMachine &m) {
   }
 }
 
+std::string readPortFault(const std::string &line) {
+  size_t space = line.find(' ');
+  if (space == std::string::npos)
+    return "";
+  std::string constant, input;
+  std::string rest = line.substr(space + 1);
+  size_t start = rest.find(',');
+  while (start != std::string::npos) {
+    size_t end = rest.find(',', start + 1);
+    std::string t = rest.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+    if (!t.empty() && t[0] == '-')
+      t.erase(0, 1);
+    size_t close = t.find(']');
+    std::string reg = t.substr(0, t.find('.', close == std::string::npos ? 0 : close));
+    std::string *kept = reg.empty() ? nullptr : reg[0] == 'c' ? &constant : reg[0] == 'v' ? &input : nullptr;
+    if (kept && !kept->empty() && *kept != reg)
+      return "reads " + *kept + " and " + reg;
+    if (kept)
+      *kept = reg;
+    start = end;
+  }
+  return "";
+}
+
 bool runVertexCode(const std::vector<std::string> &code, VertexMachine &m) {
   for (const std::string &line : code) {
+    if (!readPortFault(line).empty()) {
+      m.error = line + ": " + readPortFault(line);
+      return false;
+    }
     size_t space = line.find(' ');
     std::string op = line.substr(0, space);
     std::vector<std::string> args;

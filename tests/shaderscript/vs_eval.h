@@ -25,7 +25,13 @@ std::vector<std::string> vertexCode(const std::string &effectText, int pass = 0)
 // The values of the effect's VertexShaderConstant lines that carry one.
 void loadConstants(const std::string &effectText, VertexMachine &m);
 
-// Runs the lines; false (with m.error set) on a line it cannot run.
+// What vs.1.1 forbids in one instruction line: reading two different
+// constant registers (a matrix counts as one) or two different input
+// registers. "" when the line keeps to it.
+std::string readPortFault(const std::string &line);
+
+// Runs the lines; false (with m.error set) on a line it cannot run or that
+// vs.1.1 forbids.
 bool runVertexCode(const std::vector<std::string> &code, VertexMachine &m);
 
 #endif

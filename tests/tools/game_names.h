@@ -61,7 +61,8 @@ inline std::vector<std::pair<std::string, std::string>> gameNames() {
 inline std::vector<std::string> storedNames() {
   std::vector<std::string> n = {"BUTTON_NBPLAYER", "BUTTON_NBCOL", "BUTTON_RULE", "BUTTON_CREDIT", "BUT_USECOEFF",
                                 "BUTTON_YES", "BUTTON_NO", "BUTTON_TOGAME", "BUTTON_RESOLUTION", "BUTTON_MUSIC",
-                                "BUTTON_SOUND", "BUTTON_OPTIONTOMAIN", "BUT_PAUSE_RETURN", "BUT_NXTSHOOT"};
+                                "BUTTON_SOUND", "BUTTON_OPTIONTOMAIN", "BUT_PAUSE_RETURN", "BUTTON_PAUSE_QUIT",
+                                "BUT_NXTSHOOT"};
   for (int k = 1; k <= 6; k++)
     for (const char *p : {"BUTTON_PLAYER", "BUTTON_CONTROL", "GRAPH_PHOTO"})
       n.push_back(p + std::to_string(k));

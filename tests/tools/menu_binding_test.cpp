@@ -98,7 +98,7 @@ TEST_F(MenuBinding, EveryTextWidgetGetsItsTextAndEveryOptionItsChoices) {
       EXPECT_NE(n->text[0], 0) << name << " has no text";
     }
   std::map<std::string, int> choices = {{"TXT_RESOLUTION_N", 3}, {"TXT_MUSIC_N", 2}, {"TXT_SOUND_N", 2},
-                                        {"TXT_USECOEFF_N", 2},   {"TXT_NBSHOOT_INTER", 4}, {"GRAPH_INTERF_TEXT", 3},
+                                        {"TXT_USECOEFF_N", 2},   {"TXT_NBSHOOT_INTER", 4}, {"GRAPH_INTERF_TEXT", 4},
                                         {"OPT_PLAYER1", 2},      {"OPT_SUBCOL5", 5},     {"SUB_COL5", 6},
                                         {"OPT_COL3", 5}};
   for (const auto &[name, count] : choices) {

@@ -220,7 +220,7 @@ TEST_F(MenuScript, OptionsHaveTheChoicesTheGameSelects) {
   const std::map<std::string, size_t> choices = {
       {"TXT_RESOLUTION_N", 3}, {"TXT_RESOLUTION_O", 3}, {"TXT_MUSIC_N", 2},  {"TXT_MUSIC_O", 2},
       {"TXT_SOUND_N", 2},      {"TXT_SOUND_O", 2},      {"TXT_USECOEFF_N", 2}, {"TXT_NBSHOOT_INTER", 4},
-      {"GRAPH_INTERF_TEXT", 3}};
+      {"GRAPH_INTERF_TEXT", 4}};
   std::map<std::string, size_t> all = choices;
   for (int k = 1; k <= 6; k++)
     all["OPT_PLAYER" + std::to_string(k)] = 2;

@@ -312,6 +312,9 @@ label("TXT_PAUSE_TITLE", "MENU_PAUSE", GOLD, 0, 90)
 button("BUT_PAUSE_RETURN", "MENU_PAUSE", "plate_medium", 0, 10, GOLD)
 store("BUT_PAUSE_RETURN")
 button("BUTTON_PAUSE_QUIT", "MENU_PAUSE", "plate_medium", 0, -70, GOLD)
+-- The game keeps the pause menu to come back to when the quit is not
+-- confirmed.
+store("BUTTON_PAUSE_QUIT")
 -- Back in the game the game hides the whole MENU group; one frame later
 -- this shows it again (with every menu in it hidden), so the results and
 -- the main menu can appear in it when the game ends.

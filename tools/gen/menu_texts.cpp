@@ -93,7 +93,8 @@ void inGame(Entries &e) {
   add(e, "GRA_NXTSHOOTN", {"Throw again"});
   add(e, "GRA_NXTSHOOTO", {"Throw again"});
   add(e, "GRAPH_INTERF_TEXT",
-      {"One die per column sets its coefficient", "Announce a cell, or score now", "No throw left: choose a cell"});
+      {"One die per column sets its coefficient", "Announce a cell, or score now", "No throw left: choose a cell",
+       "Click a cell to announce it"});
   add(e, "GRAPH_AUTOMATIC", {"The computer is playing"});
 }
 

@@ -12,6 +12,17 @@ void matrixToConstants(const GfxMatrix &m, float out[16]) {
 
 namespace {
 
+// A float as a state value: its integer part, held to 0 .. 0xFFFFFFFF
+// (not-a-number gives 0). A vector's first component may be anything, a
+// light's negative x for one.
+uint32_t saturatedDword(float x) {
+  if (!(x > 0.0f))
+    return 0;
+  if (x >= 4294967296.0f)
+    return 0xFFFFFFFFu;
+  return static_cast<uint32_t>(x);
+}
+
 struct ParamValue {
   float values[16] = {};
   uint32_t dword = 0;
@@ -30,7 +41,7 @@ class TextEffect : public GfxEffect {
 public:
   TextEffect(GfxDevice *d, EffectDescription desc)
       : device(d), effect(std::move(desc)), values(effect.params.size()),
-        shaders(effect.shaders.size(), nullptr) {}
+        shaders(effect.shaders.size(), nullptr), refused(effect.shaders.size(), false) {}
 
   ~TextEffect() override {
     releaseSaved();
@@ -51,7 +62,7 @@ public:
     for (size_t t = start; t < effect.techniques.size(); t++)
       if (valid(effect.techniques[t])) {
         *out = GfxTechniqueDesc();
-        std::strncpy(out->name, effect.techniques[t].name.c_str(), sizeof out->name - 1);
+        out->name = effect.techniques[t].name;
         out->passes = static_cast<int>(effect.techniques[t].passes.size());
         return GFX_OK;
       }
@@ -81,7 +92,7 @@ public:
     if (!v)
       return GFX_FAIL;
     std::memcpy(v->values, value, 4 * sizeof(float));
-    v->dword = static_cast<uint32_t>(value[0]);
+    v->dword = saturatedDword(value[0]);
     return GFX_OK;
   }
 
@@ -105,8 +116,11 @@ public:
     return GFX_OK;
   }
 
+  // A technique whose shaders the device refuses is not begun: its passes
+  // would draw with the fixed function in their place.
   GfxResult begin(int *passes) override {
-    if (technique < 0 || technique >= static_cast<int>(effect.techniques.size()))
+    if (technique < 0 || technique >= static_cast<int>(effect.techniques.size()) ||
+        !valid(effect.techniques[static_cast<size_t>(technique)]))
       return GFX_FAIL;
     releaseSaved();
     for (const EffectPass &p : effect.techniques[static_cast<size_t>(technique)].passes)
@@ -157,11 +171,17 @@ public:
 
   GfxResult onResetDevice() override { return GFX_OK; }
 
+  std::string shaderError() const override { return firstRefusal; }
+
 private:
   GfxDevice *device;
   EffectDescription effect;
   std::vector<ParamValue> values;
   std::vector<GfxShader *> shaders;
+  // Shaders the device refused are not asked for again until the shaders
+  // are made anew; the first refusal's reason is kept.
+  std::vector<bool> refused;
+  std::string firstRefusal;
   std::vector<SavedState> saved;
   int technique = 0;
 
@@ -182,14 +202,23 @@ private:
   GfxShader *shader(int i) {
     if (i < 0 || i >= static_cast<int>(shaders.size()))
       return nullptr;
-    if (!shaders[static_cast<size_t>(i)]) {
-      const EffectShader &s = effect.shaders[static_cast<size_t>(i)];
+    size_t k = static_cast<size_t>(i);
+    if (!shaders[k] && !refused[k]) {
+      const EffectShader &s = effect.shaders[k];
       GfxShader *made = nullptr;
+      std::string why;
       if (device->createShader(s.pixel, s.assembly.c_str(), s.inputs.data(),
-                               static_cast<int>(s.inputs.size()), &made) == GFX_OK)
-        shaders[static_cast<size_t>(i)] = made;
+                               static_cast<int>(s.inputs.size()), &made, &why) == GFX_OK) {
+        shaders[k] = made;
+      } else {
+        refused[k] = true;
+        if (firstRefusal.empty())
+          firstRefusal = "line " + std::to_string(s.line) + ": the device refused the " +
+                         (s.pixel ? "pixel" : "vertex") + " shader" +
+                         (why.empty() ? "" : ": " + why);
+      }
     }
-    return shaders[static_cast<size_t>(i)];
+    return shaders[k];
   }
 
   bool valid(const EffectTechnique &t) {
@@ -207,6 +236,8 @@ private:
         s->release();
       s = nullptr;
     }
+    refused.assign(refused.size(), false);
+    firstRefusal.clear();
   }
 
   void releaseSaved() {

@@ -4,6 +4,7 @@
 #include "render/effect/shader_asm.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -135,6 +136,38 @@ public:
     return true;
   }
 
+  // Inside c[ ]: a0.x, a0.x + n, n + a0.x or n (at most four digits).
+  static bool constantIndex(const std::string &inside, AsmSource *s) {
+    std::string rest;
+    for (char c : inside)
+      if (!std::isspace(static_cast<unsigned char>(c)))
+        rest += c;
+    size_t plus = rest.find('+');
+    std::string parts[2] = {rest.substr(0, plus),
+                            plus == std::string::npos ? "" : rest.substr(plus + 1)};
+    if (plus != std::string::npos && (parts[0].empty() || parts[1].empty()))
+      return false;
+    s->reg = ASM_CONST;
+    s->relative = false;
+    s->index = 0;
+    bool number = false;
+    for (const std::string &part : parts) {
+      if (part.empty())
+        continue;
+      if (part == "a0.x" && !s->relative) {
+        s->relative = true;
+        continue;
+      }
+      if (number || part.size() > 4 ||
+          part.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+      number = true;
+      s->index = std::atoi(part.c_str());
+    }
+    // c[n] names a register of its own; a sum needs the address register.
+    return s->relative || (number && plus == std::string::npos);
+  }
+
   bool source(const std::string &text, AsmSource *s) {
     std::string t = trim(text);
     if (t.rfind("-", 0) == 0) {
@@ -166,28 +199,11 @@ public:
       }
     }
     if (t.find('[') != std::string::npos) {
-      // c[a0.x + n], c[n + a0.x] or c[n].
       size_t open = t.find('[');
       if (lower(t.substr(0, open)) != "c" || t.back() != ']' || pixel)
         return fail("bad relative register '" + text + "'");
-      std::string inside = lower(t.substr(open + 1, t.size() - open - 2));
-      std::string rest;
-      for (char c : inside)
-        if (!std::isspace(static_cast<unsigned char>(c)))
-          rest += c;
-      size_t a = rest.find("a0.x");
-      s->relative = a != std::string::npos;
-      if (s->relative)
-        rest.erase(a, 4);
-      std::string digits;
-      for (char c : rest)
-        if (c != '+')
-          digits += c;
-      for (char c : digits)
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-          return fail("bad relative register '" + text + "'");
-      s->reg = ASM_CONST;
-      s->index = digits.empty() || digits.size() > 4 ? VS_CONSTANTS : std::atoi(digits.c_str());
+      if (!constantIndex(lower(t.substr(open + 1, t.size() - open - 2)), s))
+        return fail("bad relative register '" + text + "'");
       if (s->index >= VS_CONSTANTS)
         return fail("register '" + text + "' lies outside its register file");
     } else if (!registerOf(t, &s->reg, &s->index, false)) {
@@ -208,8 +224,12 @@ public:
 
   bool instruction(const std::string &text, AsmInstruction *in) {
     std::string t = trim(text);
-    if (!t.empty() && t[0] == '+')
-      t = trim(t.substr(1));  // co-issue: the pair runs one after the other here
+    if (!t.empty() && t[0] == '+') {
+      if (!pixel)
+        return fail("'" + text + "': co-issue belongs to pixel shaders");
+      in->coissued = true;
+      t = trim(t.substr(1));
+    }
     size_t space = 0;
     while (space < t.size() && !std::isspace(static_cast<unsigned char>(t[space])))
       space++;
@@ -277,6 +297,8 @@ public:
     for (int i = 0; i < info->sources; i++)
       if (!source(operands[static_cast<size_t>(i + 1)], &in->src[i]))
         return false;
+    if (op.size() == 4 && op[0] == 'm' && op[2] == 'x' && !matrix(*in, operands[2]))
+      return false;
     // t registers are read only by texld and texcrd, which read t (or, for
     // a dependent read, r) registers.
     bool textureOp = op == "texld" || op == "texcrd";
@@ -285,6 +307,20 @@ public:
         return fail("texture coordinates are read by texld and texcrd only");
     if (textureOp && in->src[0].reg != ASM_TEXTURE && in->src[0].reg != ASM_TEMP)
       return fail("'" + op + "' reads texture coordinates t or a register r");
+    return true;
+  }
+
+  // mAxB writes components x .. the Bth of its mask, from B consecutive
+  // registers, all inside their register file.
+  bool matrix(const AsmInstruction &in, const std::string &rows) {
+    int count = in.op[3] - '0';
+    if ((in.dest.mask & ((1 << count) - 1)) == 0)
+      return fail("'" + in.op + "' writes none of the components its write mask names");
+    const AsmSource &m = in.src[1];
+    int size = m.reg == ASM_TEMP ? VS_TEMPS : m.reg == ASM_INPUT ? VS_INPUTS : VS_CONSTANTS;
+    if (!m.relative && m.index + count > size)
+      return fail("the " + std::to_string(count) + " rows from '" + trim(rows) +
+                  "' lie outside their register file");
     return true;
   }
 
@@ -298,11 +334,17 @@ public:
     std::string numbers = rest.substr(comma + 1);
     int n = 0;
     const char *p = numbers.c_str();
+    while (std::isspace(static_cast<unsigned char>(*p)))
+      p++;
     while (*p) {
       char *stop = nullptr;
       float v = std::strtof(p, &stop);
       if (stop == p || n >= 4)
         return fail("def needs four numbers");
+      // A value past the float range (or inf, nan) has no finite register.
+      if (!std::isfinite(v))
+        return fail("def value '" + std::string(p, static_cast<size_t>(stop - p)) +
+                    "' is no finite number");
       in->value[n++] = v;
       p = stop;
       while (*p == ',' || *p == 'f' || std::isspace(static_cast<unsigned char>(*p)))
@@ -317,6 +359,80 @@ private:
   std::string *error;
 };
 
+bool failAt(int line, const std::string &what, std::string *error) {
+  *error = "line " + std::to_string(line) + ": " + what;
+  return false;
+}
+
+bool textureInstruction(const std::string &op) { return op == "texld" || op == "texcrd"; }
+
+// A co-issued pair: two arithmetic instructions, one writing alpha alone,
+// the other colour components only.
+bool checkPair(const AsmInstruction &first, const AsmInstruction &second, std::string *error) {
+  auto arithmetic = [](const AsmInstruction &in) {
+    return !textureInstruction(in.op) && in.op != "def" && in.op != "phase";
+  };
+  if (!arithmetic(first) || !arithmetic(second) || first.coissued)
+    return failAt(second.line, "'+" + second.op + "' pairs with no arithmetic instruction",
+                  error);
+  const int alpha = 8;
+  bool split = (first.dest.mask == alpha && !(second.dest.mask & alpha)) ||
+               (second.dest.mask == alpha && !(first.dest.mask & alpha));
+  if (!split)
+    return failAt(second.line,
+                  "a co-issued pair writes alpha alone in one instruction, colour in the other",
+                  error);
+  return true;
+}
+
+int vertexSlots(const std::string &op) {
+  if (op.size() == 4 && op[0] == 'm' && op[2] == 'x')
+    return op[3] - '0';
+  if (op == "exp" || op == "log")
+    return 10;
+  return op == "frc" ? 3 : 1;
+}
+
+// The pairs and the limits of the version, counted as the device counts
+// them, one instruction at a time: the parse stops where a limit is passed.
+struct ProgramLimits {
+  bool pixel = false;
+  int slots = 0;                    // vs.1.1
+  int texture = 0, arithmetic = 0;  // ps.1.4, in this phase
+  bool phase = false;
+
+  // The next instruction, after previous (null for the first).
+  bool add(const AsmInstruction &in, const AsmInstruction *previous, std::string *error) {
+    if (!pixel) {
+      slots += vertexSlots(in.op);
+      if (slots > VS_INSTRUCTION_SLOTS)
+        return failAt(in.line, "the shader passes the " + std::to_string(VS_INSTRUCTION_SLOTS) +
+                                   " instruction slots of vs.1.1 (slot " + std::to_string(slots) +
+                                   ")", error);
+      return true;
+    }
+    if (in.coissued && !previous)
+      return failAt(in.line, "'+" + in.op + "' pairs with nothing", error);
+    if (in.coissued && !checkPair(*previous, in, error))
+      return false;
+    if (in.op == "phase") {
+      if (phase)
+        return failAt(in.line, "a second phase", error);
+      phase = true;
+      texture = arithmetic = 0;
+    } else if (textureInstruction(in.op)) {
+      if (++texture > PS_TEXTURE_INSTRUCTIONS)
+        return failAt(in.line, "more than " + std::to_string(PS_TEXTURE_INSTRUCTIONS) +
+                                   " texture instructions in a phase of ps.1.4", error);
+    } else if (in.op != "def" && !in.coissued) {
+      if (++arithmetic > PS_ARITHMETIC_INSTRUCTIONS)
+        return failAt(in.line, "more than " + std::to_string(PS_ARITHMETIC_INSTRUCTIONS) +
+                                   " arithmetic instructions in a phase of ps.1.4", error);
+    }
+    return true;
+  }
+};
+
 }  // namespace
 
 bool parseShaderAssembly(const std::string &text, int firstLine, ShaderAssembly *out,
@@ -324,6 +440,7 @@ bool parseShaderAssembly(const std::string &text, int firstLine, ShaderAssembly 
   *out = ShaderAssembly();
   int line = firstLine;
   bool versionSeen = false;
+  ProgramLimits limits;
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
@@ -347,7 +464,7 @@ bool parseShaderAssembly(const std::string &text, int firstLine, ShaderAssembly 
                    piece + "'";
           return false;
         }
-        out->pixel = v == "ps.1.4";
+        out->pixel = limits.pixel = v == "ps.1.4";
         versionSeen = true;
         piece = rest;
       }
@@ -355,8 +472,11 @@ bool parseShaderAssembly(const std::string &text, int firstLine, ShaderAssembly 
         AsmInstruction in;
         if (!AsmLine(out->pixel, line, error).instruction(piece, &in))
           return false;
-        if (in.op != "nop")
+        if (in.op != "nop") {
+          if (!limits.add(in, out->code.empty() ? nullptr : &out->code.back(), error))
+            return false;
           out->code.push_back(in);
+        }
       }
     }
     line++;

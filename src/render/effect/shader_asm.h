@@ -46,6 +46,9 @@ struct AsmInstruction {
   int sources = 0;
   float value[4] = {0, 0, 0, 0};  // def
   int line = 0;
+  // The second of a co-issued pixel pair ("+"): the two run at once, so it
+  // reads the registers as they were before the first wrote.
+  bool coissued = false;
 };
 
 struct ShaderAssembly {
@@ -56,6 +59,11 @@ struct ShaderAssembly {
 // Register-file sizes of the two versions.
 const int VS_TEMPS = 12, VS_INPUTS = 16, VS_CONSTANTS = 96, VS_TEXTURE_OUTPUTS = 8;
 const int PS_TEMPS = 6, PS_CONSTANTS = 8, PS_TEXTURES = 6;
+// What a device runs: vs.1.1 instruction slots (a matrix instruction takes
+// one a row, exp and log ten, frc three); ps.1.4 texture and arithmetic
+// instructions of each phase (a co-issued pair is one).
+const int VS_INSTRUCTION_SLOTS = 128;
+const int PS_TEXTURE_INSTRUCTIONS = 6, PS_ARITHMETIC_INSTRUCTIONS = 8;
 
 // Parses the text inside asm { }; false with "line N: ..." in *error.
 // firstLine is the line of the text's first character in the effect.

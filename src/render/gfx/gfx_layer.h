@@ -17,6 +17,7 @@
 #define QUORVEL_RENDER_GFX_LAYER_H
 
 #include <cstdint>
+#include <string>
 
 // ---------------------------------------------------------------- results
 
@@ -425,8 +426,9 @@ public:
   virtual GfxResult unlock() = 0;
 };
 
+// A technique's name is kept whole, whatever its length.
 struct GfxTechniqueDesc {
-  char name[64] = {0};
+  std::string name;
   int passes = 0;
 };
 
@@ -447,6 +449,9 @@ public:
   virtual GfxResult end() = 0;
   virtual GfxResult onLostDevice() = 0;
   virtual GfxResult onResetDevice() = 0;
+  // Why the device refused a shader of the effect (the first refusal since
+  // the shaders were last made), empty when it refused none.
+  virtual std::string shaderError() const { return std::string(); }
 };
 
 // Programmable shaders: vs.1.1 vertex shaders and ps.1.4 pixel shaders in
@@ -520,10 +525,12 @@ public:
                                     const void *vertices, int stride) = 0;
 
   // ---- shaders and state read-back (the effect runtime's needs); a
-  // backend without them fails each.
+  // backend without them fails each. A refused shader's reason goes to
+  // *message when one is given.
   virtual GfxResult createShader(bool pixel, const char *assembly, const GfxShaderInput *inputs,
-                                 int inputCount, GfxShader **out) {
-    (void)pixel, (void)assembly, (void)inputs, (void)inputCount, (void)out;
+                                 int inputCount, GfxShader **out,
+                                 std::string *message = nullptr) {
+    (void)pixel, (void)assembly, (void)inputs, (void)inputCount, (void)out, (void)message;
     return GFX_FAIL;
   }
   // The shader of the next draws; null goes back to the fixed function.

@@ -109,18 +109,19 @@ std::string parallaxLight(bool highlight) {
                "      mul r5.a, 1-r0, r3\n"
                "      mov r0, r5\n";
   // The highlight: the bump normal towards the eye (t4), to the fourth
-  // power, a quarter strong.
+  // power, a quarter strong (c1's alpha 0 leaves the alpha as it is). The
+  // alpha is co-issued with the colour so the phase keeps to the eight
+  // arithmetic instructions of ps.1.4.
   return s + "      texcrd r3.xyz, t4\n"
              "      dp3_sat r5, r4_bx2, r3\n"
              "      mul r5, r5, r5\n"
              "      mul r5, r5, r5\n"
              "      dp3 r3, r4_bx2, r2_bx2\n"
              "      mul r2.rgb, r0, r1\n"
+             "      +mul r2.a, 1-r0, r3\n"
              "      mul r2.rgb, r2, v0\n"
              "      mul_x2 r2.rgb, r2, r3\n"
-             "      mad r2.rgb, r5, c1, r2\n"
-             "      mul r2.a, 1-r0, r3\n"
-             "      mov r0, r2\n";
+             "      mad r0, r5, c1, r2\n";
 }
 
 // The horizon pass: the coordinates moved as above, `horizon` sampled

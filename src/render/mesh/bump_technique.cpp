@@ -1,8 +1,8 @@
 // Renderer::chooseBumpTechnique: the techniques of the bump effects that
-// exist, from the engine options, and the current bump effects.
+// exist, from the engine options, and the current bump effects; its first
+// step, for B1 and B2, is also chooseLightMapTechnique.
 #include "render/renderer.h"
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -15,8 +15,8 @@ bool selectTechnique(GfxEffect *effect, const char *name) {
   std::string after;
   while (effect->findNextValidTechnique(after.empty() ? nullptr : after.c_str(), &t) ==
          GFX_OK) {
-    if (!name || std::strcmp(t.name, name) == 0)
-      return effect->setTechnique(t.name) == GFX_OK;
+    if (!name || t.name == name)
+      return effect->setTechnique(t.name.c_str()) == GFX_OK;
     after = t.name;
   }
   return false;
@@ -24,18 +24,28 @@ bool selectTechnique(GfxEffect *effect, const char *name) {
 
 }  // namespace
 
+bool Renderer::chooseLightMapTechnique() {
+  GfxEffect **bump = engineEffects.bump;
+  if (!bump[BUMP_B1])
+    return true;
+  int fastDraw = getOption("Bump : fast draw");
+  const char *name = getOption("Render Target") == 19 ? "T1"
+                     : fastDraw == 1                  ? "T1"
+                     : fastDraw == 2                  ? "T2"
+                                                      : nullptr;
+  for (GfxEffect *e : {bump[BUMP_B2], bump[BUMP_B1]})
+    if (e && !selectTechnique(e, name))
+      return false;
+  currentBumpEffect = getOption("Bump : animated") != 0 ? bump[BUMP_B2] : bump[BUMP_B1];
+  return true;
+}
+
 bool Renderer::chooseBumpTechnique() {
   GfxEffect **bump = engineEffects.bump;
   bool renderTargetPass = getOption("Render Target") == 19;
   int fastDraw = getOption("Bump : fast draw");
-  if (bump[BUMP_B1]) {
-    const char *name = renderTargetPass ? "T1" : fastDraw == 1 ? "T1" : fastDraw == 2 ? "T2"
-                                                                                     : nullptr;
-    for (GfxEffect *e : {bump[BUMP_B2], bump[BUMP_B1]})
-      if (e && !selectTechnique(e, name))
-        return false;
-    currentBumpEffect = getOption("Bump : animated") != 0 ? bump[BUMP_B2] : bump[BUMP_B1];
-  }
+  if (!chooseLightMapTechnique())
+    return false;
   if (bump[BUMP_B3]) {
     int enhanced = getOption("Bump : enhanced value");
     std::string name;

@@ -72,53 +72,66 @@ const char *const ENV_CONSTANTS =
     "    VertexShaderConstant1[15] = <vecLight>;\n"
     "    VertexShaderConstant1[16] = <posCamera>;\n";
 
+// With a vertex shader a stage reads the coordinates of its own number
+// (oTn for stage n): each pass's shader puts the environment coordinates on
+// the set of texEnvMap's stage and the mesh's own on the other of 0 and 1,
+// and TexCoordIndex names the stage's own set.
+struct EnvOutputs {
+  std::string env, mesh;  // "oT0" or "oT1"
+};
+
+EnvOutputs envOutputs(int envSet) {
+  return {"oT" + std::to_string(envSet), "oT" + std::to_string(1 - envSet)};
+}
+
 // E1: the environment coordinates are 0.5 - 0.5 x the negated world normal
-// turned by matLight (oT0, for texEnvMap); the colour is the light's dot
-// product with the negated normal; the mesh's own coordinates go to oT1.
-const char *const ENV1_SHADER =
-    "      vs.1.1\n"
-    "      m4x4 r0, v0, c0\n"
-    "      m3x3 r1.xyz, v3, c0\n"
-    "      m4x4 oPos, r0, c4\n"
-    "      mov r2, -r1\n"
-    "      m3x3 r3.xyz, r2, c8\n"
-    "      mad oT0.xy, r3.xy, -c13.x, c13.x\n"
-    "      dp3 oD0, r2, c15\n"
-    "      mov oT1.xy, v7\n";
+// turned by matLight; the colour is the light's dot product with the
+// negated normal.
+std::string env1Shader(const EnvOutputs &o) {
+  return "      vs.1.1\n"
+         "      m4x4 r0, v0, c0\n"
+         "      m3x3 r1.xyz, v3, c0\n"
+         "      m4x4 oPos, r0, c4\n"
+         "      mov r2, -r1\n"
+         "      m3x3 r3.xyz, r2, c8\n"
+         "      mad " + o.env + ".xy, r3.xy, -c13.x, c13.x\n"
+         "      dp3 oD0, r2, c15\n"
+         "      mov " + o.mesh + ".xy, v7\n";
+}
 
 // E2: the reflection of the eye ray, turned by matLight, clamped to -1..1,
-// as 0.5 + 0.5 x its negation (oT1, for texEnvMap); the colour is the sum of
-// the two lights' terms, each at least the ambient colour, at most 1; the
-// mesh's own coordinates go to oT0.
-const char *const ENV2_SHADER =
-    "      vs.1.1\n"
-    "      m4x4 r0, v0, c0\n"
-    "      m3x3 r1.xyz, v3, c0\n"
-    "      m4x4 oPos, r0, c4\n"
-    "      add r2.xyz, r0, -c16\n"
-    "      dp3 r2.w, r2, r2\n"
-    "      rsq r2.w, r2.w\n"
-    "      mul r2.xyz, r2, r2.w\n"
-    "      add r3.xyz, r1, r1\n"
-    "      add r3.xyz, r2, -r3\n"
-    "      dp3 r3.w, r3, r3\n"
-    "      rsq r3.w, r3.w\n"
-    "      mul r3.xyz, r3, r3.w\n"
-    "      mov r4, -r3\n"
-    "      m3x3 r5.xyz, r4, c8\n"
-    "      min r5.xy, r5, c17.y\n"
-    "      max r5.xy, r5, c17.z\n"
-    "      mad oT1.xy, r5.xy, c13.x, c13.x\n"
-    "      mov r6, -r1\n"
-    "      dp3 r7.x, r6, c15\n"
-    "      dp3 r7.y, r6, c18\n"
-    "      max r8, r7.x, c19\n"
-    "      max r9, r7.y, c19\n"
-    "      add r8, r8, r9\n"
-    "      min oD0, r8, c14\n"
-    "      mov oT0.xy, v7\n";
+// as 0.5 + 0.5 x its negation; the colour is the sum of the two lights'
+// terms, each at least the ambient colour, at most 1.
+std::string env2Shader(const EnvOutputs &o) {
+  return "      vs.1.1\n"
+         "      m4x4 r0, v0, c0\n"
+         "      m3x3 r1.xyz, v3, c0\n"
+         "      m4x4 oPos, r0, c4\n"
+         "      add r2.xyz, r0, -c16\n"
+         "      dp3 r2.w, r2, r2\n"
+         "      rsq r2.w, r2.w\n"
+         "      mul r2.xyz, r2, r2.w\n"
+         "      add r3.xyz, r1, r1\n"
+         "      add r3.xyz, r2, -r3\n"
+         "      dp3 r3.w, r3, r3\n"
+         "      rsq r3.w, r3.w\n"
+         "      mul r3.xyz, r3, r3.w\n"
+         "      mov r4, -r3\n"
+         "      m3x3 r5.xyz, r4, c8\n"
+         "      min r5.xy, r5, c17.y\n"
+         "      max r5.xy, r5, c17.z\n"
+         "      mad " + o.env + ".xy, r5.xy, c13.x, c13.x\n"
+         "      mov r6, -r1\n"
+         "      dp3 r7.x, r6, c15\n"
+         "      dp3 r7.y, r6, c18\n"
+         "      max r8, r7.x, c19\n"
+         "      max r9, r7.y, c19\n"
+         "      add r8, r8, r9\n"
+         "      min oD0, r8, c14\n"
+         "      mov " + o.mesh + ".xy, v7\n";
+}
 
-std::string vertexShaderLines(const char *code) {
+std::string vertexShaderLines(const std::string &code) {
   return std::string("    VertexShader =\n      ") + LIT_DECL + "\n      asm\n      {\n" + code +
          "      };\n";
 }
@@ -133,38 +146,43 @@ std::string envText(bool second) {
                  "    VertexShaderConstant1[18] = <vecLight2>;\n"
                  "    VertexShaderConstant1[19] = <ambient>;\n";
   }
-  std::string shader = vertexShaderLines(second ? ENV2_SHADER : ENV1_SHADER);
+  // The shader of a pass with texEnvMap on stage envStage.
+  auto shader = [&](int envStage) {
+    EnvOutputs o = envOutputs(envStage);
+    return vertexShaderLines(second ? env2Shader(o) : env1Shader(o));
+  };
   const char *envMap = "texEnvMap", *map = "texMap";
-  // The texture on each stage and the coordinate set it reads.
-  auto texture = [&](int stage, const char *name, int set) {
-    return "    Texture[" + std::to_string(stage) + "] = <" + name + ">;\n    TexCoordIndex[" +
-           std::to_string(stage) + "] = " + std::to_string(set) + ";\n" + samplerLines(stage);
+  // The texture on each stage; it reads the coordinate set of its stage.
+  auto texture = [&](int stage, const char *name) {
+    std::string n = std::to_string(stage);
+    return "    Texture[" + n + "] = <" + name + ">;\n    TexCoordIndex[" + n + "] = " + n +
+           ";\n" + samplerLines(stage);
   };
   t += "\nTECHNIQUE T0\n{\n  PASS P" + std::string(second ? "0" : "00") + "\n  {\n";
-  t += constants + shader;
   if (second) {
-    t += texture(0, map, 0) + texture(1, envMap, 1);
+    t += constants + shader(1) + texture(0, map) + texture(1, envMap);
     t += stageLines(0, "Modulate", "Modulate", "Diffuse") + stageLines(1, "Add", "Add", "Current");
   } else {
-    t += texture(0, envMap, 0) + texture(1, map, 1);
+    t += constants + shader(0) + texture(0, envMap) + texture(1, map);
     t += stageLines(0, "Modulate", "Modulate", "Diffuse") + stageLines(1, "Add", "SelectArg2", "Current");
     t += "    AlphaOp[0] = SelectArg2;\n    AlphaArg2[0] = Diffuse;\n";
   }
   t += "  }\n}\n\nTECHNIQUE T1\n{\n";
+  // Both passes draw on stage 0 alone: texMap first in E2, texEnvMap in E1.
   const char *first = second ? "P0" : "P10", *then = second ? "P1" : "P11";
-  t += "  PASS " + std::string(first) + "\n  {\n" + constants + shader;
+  t += "  PASS " + std::string(first) + "\n  {\n" + constants;
   if (second) {
-    t += texture(0, map, 0) + stageLines(0, "SelectArg1", "SelectArg1", "Diffuse");
+    t += shader(1) + texture(0, map) + stageLines(0, "SelectArg1", "SelectArg1", "Diffuse");
     t += "    AlphaBlendEnable = False;\n";
   } else {
-    t += texture(0, envMap, 0) + stageLines(0, "Modulate", "Modulate", "Diffuse");
+    t += shader(0) + texture(0, envMap) + stageLines(0, "Modulate", "Modulate", "Diffuse");
   }
   t += "    ColorOp[1] = Disable;\n    AlphaOp[1] = Disable;\n  }\n";
-  t += "  PASS " + std::string(then) + "\n  {\n" + constants + shader;
+  t += "  PASS " + std::string(then) + "\n  {\n" + constants;
   if (second)
-    t += texture(0, envMap, 1) + stageLines(0, "Modulate", "Modulate", "Diffuse");
+    t += shader(0) + texture(0, envMap) + stageLines(0, "Modulate", "Modulate", "Diffuse");
   else
-    t += texture(0, map, 1) + stageLines(0, "SelectArg1", "SelectArg1", "Diffuse");
+    t += shader(1) + texture(0, map) + stageLines(0, "SelectArg1", "SelectArg1", "Diffuse");
   t += "    ColorOp[1] = Disable;\n    AlphaOp[1] = Disable;\n";
   t += "    AlphaBlendEnable = True;\n    SrcBlend = One;\n    DestBlend = One;\n  }\n}\n";
   return t;

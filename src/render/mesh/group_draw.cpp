@@ -157,7 +157,7 @@ bool drawLayout7(Renderer &r, RenderMesh &m) {
   if (!bump[BUMP_B1] && (!makeEngineEffect(d, &bump[BUMP_B2], EFFECT_BUMP, BUMP_B2) ||
                          !makeEngineEffect(d, &bump[BUMP_B1], EFFECT_BUMP, BUMP_B1)))
     return false;
-  if (!r.currentBumpEffect && !r.chooseBumpTechnique())
+  if (!r.currentBumpEffect && !r.chooseLightMapTechnique())
     return false;
   GfxEffect *e = r.currentBumpEffect;
   if (!e)

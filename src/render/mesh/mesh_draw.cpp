@@ -149,7 +149,7 @@ bool makeEngineEffect(GfxDevice *d, GfxEffect **slot, EngineEffectFamily family,
     e->release();
     return false;
   }
-  e->setTechnique(t.name);
+  e->setTechnique(t.name.c_str());
   *slot = e;
   return true;
 }
@@ -275,7 +275,7 @@ bool drawEnvironment(Renderer &r, RenderMesh &m, int index, const MeshRange &ran
   GfxTechniqueDesc t;
   if (e->findNextValidTechnique(nullptr, &t) != GFX_OK)
     return false;
-  e->setTechnique(t.name);
+  e->setTechnique(t.name.c_str());
 
   GfxMatrix world, view, projection, viewProj, inverseView;
   d->getTransform(GFX_TS_WORLD, &world);

@@ -81,7 +81,7 @@ void MeshRegistry::deviceReset(GfxDevice *device) {
       continue;
     m->effect->onResetDevice();
     if (m->effect->findNextValidTechnique(nullptr, &m->technique) == GFX_OK)
-      m->effect->setTechnique(m->technique.name);
+      m->effect->setTechnique(m->technique.name.c_str());
   }
 }
 

@@ -363,19 +363,26 @@ void RenderMesh::setTriangle(int n, int a, int b, int c) {
 
 namespace {
 
-// With the engine log on, a refused effect leaves its text and, when the
-// text itself is at fault, the line and what was wrong there.
-const char *refuseEffect(const char *error, const char *text) {
-  if (!rendererLogEnabled)
-    return error;
-  writeRendererLog(error);
-  if (text) {
+// A refused effect names why on the error stream when there is more to
+// say than the error text: the line of the text at fault, or the shader
+// the device refused and its reason. With the engine log on, the log gets
+// the same and the text.
+const char *refuseEffect(const char *error, const char *text, std::string reason = "") {
+  if (text && reason.empty()) {
     EffectDescription parsed;
     EffectParseResult r = parseEffectText(text, static_cast<int>(std::strlen(text)), &parsed);
     if (r.status != EFFECT_PARSE_OK)
-      writeRendererLog(r.message.c_str());
-    writeRendererLog(text);
+      reason = r.message;
   }
+  if (!reason.empty())
+    std::fprintf(stderr, "Effect not made (%s): %s\n", error, reason.c_str());
+  if (!rendererLogEnabled)
+    return error;
+  writeRendererLog(error);
+  if (!reason.empty())
+    writeRendererLog(reason.c_str());
+  if (text)
+    writeRendererLog(text);
   return error;
 }
 
@@ -398,11 +405,14 @@ const char *RenderMesh::createEffect(const char *text) {
   }
   if (!made)
     return refuseEffect("ERROR effect=NULL", text);
-  if (made->findNextValidTechnique(nullptr, &technique) != GFX_OK) {
+  // No technique the device runs, or one that cannot be chosen: the mesh
+  // keeps no effect rather than one whose technique is not valid.
+  if (made->findNextValidTechnique(nullptr, &technique) != GFX_OK ||
+      made->setTechnique(technique.name.c_str()) != GFX_OK) {
+    std::string why = made->shaderError();
     made->release();
-    return refuseEffect("ERROR find technique", text);
+    return refuseEffect("ERROR find technique", text, why);
   }
-  made->setTechnique(technique.name);
   effect = made;
   effectNotOwned = 0;
   flags |= MESH_HAS_EFFECT;

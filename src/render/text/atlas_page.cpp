@@ -19,23 +19,21 @@ bool bandFits(int top, int height) { return top + height < ATLAS_PAGE_SIZE; }
 
 int takeAtlasEntryId() { return nextEntryId++; }
 
+// Column i of an entry lies at page column (x + i) mod 256 of band
+// (x + i) / 256, so each piece is the run of the entry's columns in one
+// band: from x to the right edge, then whole bands, then what is left.
+// A piece never reaches past the entry's own columns.
 std::vector<AtlasPiece> atlasPieces(const AtlasEntry &e) {
-  int count = 1;
-  if (e.x + e.width >= ATLAS_PAGE_SIZE)
-    count = 1 + (e.x + e.width - ATLAS_PAGE_SIZE + ATLAS_PAGE_SIZE - 1) / ATLAS_PAGE_SIZE;
   std::vector<AtlasPiece> pieces;
-  int sum = 0;
-  for (int k = 0; k < count; k++) {
+  int done = 0;
+  for (int k = 0; k == 0 || done < e.width; k++) {
     AtlasPiece p;
-    p.offset = sum;
+    p.offset = done;
     p.sourceX = k == 0 ? e.x : 0;
     p.sourceY = e.y + k * e.band;
-    if (p.sourceX != 0)
-      p.width = e.width >= 255 - p.sourceX ? 255 - p.sourceX : e.width;
-    else
-      p.width = e.width < sum + 255 ? e.width - sum : 255;
+    p.width = std::max(0, std::min(e.width - done, ATLAS_PAGE_SIZE - p.sourceX));
     pieces.push_back(p);
-    sum += p.width;
+    done += p.width;
   }
   return pieces;
 }

@@ -38,14 +38,16 @@ struct AtlasEntry {
   int band = 0;
 };
 
-// One textured rectangle of an entry, in page pixels.
+// One textured rectangle of an entry, in page pixels: drawn width pixels
+// wide from the columns sourceX .. sourceX + width - 1 of its band.
 struct AtlasPiece {
   int offset;            // screen offset from the entry's left: width of the pieces before
   int sourceX, sourceY;
   int width;
 };
 
-// The pieces of an entry, one per band it crosses.
+// The pieces of an entry, one per band it crosses; together they show
+// every column of the entry once and nothing of any other entry.
 std::vector<AtlasPiece> atlasPieces(const AtlasEntry &entry);
 
 // Entry ids: one counter for every atlas and page of the process.

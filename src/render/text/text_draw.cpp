@@ -6,7 +6,11 @@
 
 namespace {
 
-const float TEXEL = 1.0f / 255.0f;  // texture coordinates are pixel / 255
+// The texture coordinate of a page pixel edge. The layer puts pixel
+// centres on whole coordinates, where a quad's edges lie, so the edges are
+// moved by half a texel: a piece drawn one to one samples each of its
+// columns and rows at its centre, and nothing beside them.
+float texel(int pixel) { return (static_cast<float>(pixel) + 0.5f) / ATLAS_PAGE_SIZE; }
 
 struct TextVertex {
   float x, y, z;
@@ -21,8 +25,8 @@ const uint32_t FVF_TEXT = GFX_FVF_XYZ | GFX_FVF_DIFFUSE | GFX_FVF_TEX1;
 void drawQuad3D(Renderer *r, float x, float y, float z, const AtlasPiece &p, int height,
                 uint32_t lowColor, uint32_t highColor) {
   float w = float(p.width), h = float(height);
-  float u0 = p.sourceX * TEXEL, u1 = (p.sourceX + p.width) * TEXEL;
-  float vTop = p.sourceY * TEXEL, vBottom = (p.sourceY + height) * TEXEL;
+  float u0 = texel(p.sourceX), u1 = texel(p.sourceX + p.width);
+  float vTop = texel(p.sourceY), vBottom = texel(p.sourceY + height);
   TextVertex v[4] = {{x, y, z, lowColor, u0, vBottom},
                      {x + w, y, z, lowColor, u1, vBottom},
                      {x, y + h, z, highColor, u0, vTop},
@@ -104,8 +108,8 @@ void TextAtlas::blitText(int id, int x, int y, int boxWidth, int boxHeight, int 
   std::vector<AtlasPiece> pieces = atlasPieces(*e);
   auto quad = [&](const AtlasPiece &p, int left, int topY, const float *rgb) {
     renderer->drawQuad2DRgb(float(left + p.offset), float(topY), float(p.width), float(e->height),
-                            p.sourceX * TEXEL, p.sourceY * TEXEL, (p.sourceX + p.width) * TEXEL,
-                            (p.sourceY + e->height) * TEXEL, rgb[0], rgb[1], rgb[2]);
+                            texel(p.sourceX), texel(p.sourceY), texel(p.sourceX + p.width),
+                            texel(p.sourceY + e->height), rgb[0], rgb[1], rgb[2]);
   };
   if (shadowDx != 0 && shadowDy != 0)
     for (const AtlasPiece &p : pieces)

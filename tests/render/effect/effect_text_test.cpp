@@ -4,8 +4,10 @@
 #include "render/effect/shader_asm.h"
 #include "render/mesh/engine_effects.h"
 
+#include "render/effect/asm_lines.h"
 #include "render/gfx/recording_fixture.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -206,6 +208,44 @@ TEST(EffectText, MalformedTextsFailWithTheirLine) {
        "modifier"},
       {"def with three numbers", ps("def c0, 1, 2, 3"), EFFECT_PARSE_BAD_SHADER, 9,
        "four numbers"},
+      // Assembly that GL's programs would refuse.
+      {"relative sum without its number", vs("mov r0, c[a0.x + ]"), EFFECT_PARSE_BAD_SHADER, 9,
+       "relative"},
+      {"two address registers", vs("mov r0, c[a0.x + a0.x]"), EFFECT_PARSE_BAD_SHADER, 9,
+       "relative"},
+      {"empty brackets", vs("mov r0, c[]"), EFFECT_PARSE_BAD_SHADER, 9, "relative"},
+      {"matrix writing none of its rows", vs("m3x2 r0.z, v0, c0"), EFFECT_PARSE_BAD_SHADER, 9,
+       "writes none"},
+      {"matrix rows past the constants", vs("m4x4 r0, v0, c93"), EFFECT_PARSE_BAD_SHADER, 9,
+       "'c93' lie outside"},
+      {"matrix rows past the temporaries", vs("m3x3 r0.xyz, v0, r10"), EFFECT_PARSE_BAD_SHADER,
+       9, "'r10' lie outside"},
+      {"def past the float range", ps("def c0, 1e39, 0, 0, 0"), EFFECT_PARSE_BAD_SHADER, 9,
+       "'1e39' is no finite number"},
+      {"def of nan", ps("def c0, 0, nan, 0, 0"), EFFECT_PARSE_BAD_SHADER, 9, "'nan'"},
+      // What a device runs.
+      {"vs.1.1 past its slots", vs(times(32, "m4x4 r0, v0, c0\n") + "mov r1, v0\nmov r2, v0"),
+       EFFECT_PARSE_BAD_SHADER, 41, "passes the 128 instruction slots of vs.1.1 (slot 129)"},
+      {"vs.1.1 macros count their slots", vs(times(13, "exp r0.x, v0.x\n")),
+       EFFECT_PARSE_BAD_SHADER, 21, "(slot 130)"},
+      {"ps.1.4 arithmetic past a phase", ps(times(9, "mov r0, v0\n")), EFFECT_PARSE_BAD_SHADER,
+       17, "more than 8 arithmetic"},
+      {"ps.1.4 texture instructions past a phase", ps(times(7, "texld r0, t0\n")),
+       EFFECT_PARSE_BAD_SHADER, 15, "more than 6 texture"},
+      {"ps.1.4 second phase", ps("phase\nphase"), EFFECT_PARSE_BAD_SHADER, 10, "second phase"},
+      // Co-issued pairs.
+      {"co-issue in a vertex shader", vs("mov r0, v0\n+mov r1, v0"), EFFECT_PARSE_BAD_SHADER, 10,
+       "pixel shaders"},
+      {"co-issue with nothing before", ps("+mov r0.a, v0"), EFFECT_PARSE_BAD_SHADER, 9,
+       "pairs with nothing"},
+      {"co-issue after a texture instruction", ps("texld r0, t0\n+mov r0.a, v0"),
+       EFFECT_PARSE_BAD_SHADER, 10, "no arithmetic"},
+      {"three co-issued", ps("mov r0.rgb, v0\n+mov r0.a, v0\n+mov r1.a, v0"),
+       EFFECT_PARSE_BAD_SHADER, 11, "no arithmetic"},
+      {"co-issue writing colour twice", ps("mov r0.rgb, v0\n+mov r1.rgb, v0"),
+       EFFECT_PARSE_BAD_SHADER, 10, "alpha alone"},
+      {"co-issue writing alpha twice", ps("mov r0.a, v0\n+mov r1, v0"), EFFECT_PARSE_BAD_SHADER,
+       10, "alpha alone"},
   };
   for (const Malformed &c : cases) {
     EffectDescription d;
@@ -215,6 +255,45 @@ TEST(EffectText, MalformedTextsFailWithTheirLine) {
     EXPECT_EQ(r.line, c.line) << r.message;
     EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
     EXPECT_EQ(r.message.rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << r.message;
+  }
+}
+
+// Assembly at the edges of what the parser takes: each parses, and the
+// constant register read is the one written.
+TEST(EffectText, AssemblyAtItsLimitsParses) {
+  const std::string texld6 = times(6, "texld r0, t0\n");
+  struct Case {
+    const char *what;
+    std::string text;
+    int relative;  // of the first instruction's first source: -1 not looked at
+    int index;
+  };
+  const Case cases[] = {
+      {"relative without an offset", vs("mov r0, c[a0.x]"), 1, 0},
+      {"offset before the address", vs("mov r0, c[ 5 + a0.x ].y"), 1, 5},
+      {"index in brackets", vs("mov r0, c[7]"), 0, 7},
+      {"every slot of vs.1.1", vs(times(32, "m4x4 r0, v0, c0\n")), -1, 0},
+      {"matrix rows to the last constant", vs("m4x4 r0, v0, c92"), -1, 0},
+      {"matrix rows to the last temporary", vs("m3x3 r0.xyz, v0, r9"), -1, 0},
+      {"full phases of ps.1.4, a pair counted once",
+       ps(texld6 + times(7, "mov r0, v0\n") + "mov r0.rgb, v0\n+mov r1.a, v0\nphase\n" + texld6 +
+          times(8, "mov r0, v0\n")),
+       -1, 0},
+      {"alpha first in a pair", ps("mov r0.a, v0\n+mul r0.rgb, v0, r0.a"), -1, 0},
+      {"def at the ends of the float range", ps("def c0, 3.4e38, -3.4e38, 1e-30, 0"), -1, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EffectDescription d;
+    EffectParseResult r = parse(c.text, &d);
+    ASSERT_EQ(r.status, EFFECT_PARSE_OK) << r.message;
+    ASSERT_EQ(d.shaders.size(), 1u);
+    const AsmSource &s = d.shaders[0].parsed.code[0].src[0];
+    if (c.relative >= 0) {
+      EXPECT_EQ(s.relative, c.relative == 1);
+      EXPECT_EQ(s.reg, ASM_CONST);
+      EXPECT_EQ(s.index, c.index);
+    }
   }
 }
 
@@ -242,18 +321,46 @@ TEST_F(EffectRuntime, ValidTechniquesCompileEveryPass) {
       "TECHNIQUE plain { PASS P0 { } PASS P1 { } }\n");
   GfxTechniqueDesc t;
   ASSERT_EQ(e->findNextValidTechnique(nullptr, &t), GFX_OK);
-  EXPECT_STREQ(t.name, "plain");
+  EXPECT_EQ(t.name, "plain");
   EXPECT_EQ(t.passes, 2);
   EXPECT_EQ(e->findNextValidTechnique("plain", &t), GFX_FAIL);
   EXPECT_EQ(e->findNextValidTechnique("missing", &t), GFX_FAIL);
   EXPECT_EQ(e->setTechnique("missing"), GFX_FAIL);
+  // The refused shader is named with its line; its technique is not begun.
+  EXPECT_EQ(e->shaderError(), "line 1: the device refused the vertex shader");
+  int passes = 0;
+  EXPECT_EQ(e->setTechnique("shaded"), GFX_OK);
+  EXPECT_EQ(e->begin(&passes), GFX_FAIL);
   EXPECT_EQ(e->setTechnique("plain"), GFX_OK);
+  EXPECT_EQ(e->begin(&passes), GFX_OK);
+  e->end();
   // A loss keeps the parse.
   e->onLostDevice();
+  EXPECT_EQ(e->shaderError(), "");
   e->onResetDevice();
   ASSERT_EQ(e->findNextValidTechnique(nullptr, &t), GFX_OK);
-  EXPECT_STREQ(t.name, "plain");
+  EXPECT_EQ(t.name, "plain");
   e->release();
+}
+
+// Technique names are kept whole: the one found is the one set.
+TEST_F(EffectRuntime, LongTechniqueNamesAreKeptWhole) {
+  open();
+  for (size_t length : {63u, 64u, 65u, 1000u}) {
+    std::string name(length, 'n');
+    GfxEffect *e = make("TECHNIQUE " + name + "x { PASS P0 { } }\nTECHNIQUE " + name +
+                        " { PASS P0 { } PASS P1 { } }\n");
+    GfxTechniqueDesc t;
+    ASSERT_EQ(e->findNextValidTechnique((name + "x").c_str(), &t), GFX_OK) << length;
+    EXPECT_EQ(t.name, name);
+    EXPECT_EQ(t.passes, 2);
+    EXPECT_EQ(e->setTechnique(t.name.c_str()), GFX_OK);
+    int passes = 0;
+    EXPECT_EQ(e->begin(&passes), GFX_OK);
+    EXPECT_EQ(passes, 2);
+    e->end();
+    e->release();
+  }
 }
 
 // Passes set their states and parameters; End puts back what Begin found.
@@ -319,6 +426,31 @@ TEST_F(EffectRuntime, BeginAndEndRestoreWhatThePassesChange) {
   EXPECT_EQ(c[0], 1.0f);
   EXPECT_EQ(c[3], 7.0f);
   EXPECT_EQ(c[4 * 3 + 3], 1.0f);
+}
+
+// A vector set on a state value gives its first component's integer
+// part, held to the range of the state: a light at x = -2 in an ordinary
+// draw gives 0, and no value is out of range.
+TEST_F(EffectRuntime, AVectorReadAsAStateValueIsHeldToItsRange) {
+  open();
+  GfxEffect *e = make("DWORD ref;\nTECHNIQUE T0 { PASS P0 { AlphaRef = <ref>; } }\n");
+  struct Case {
+    float x;
+    uint32_t state;
+  } cases[] = {{3.75f, 3},           {-2.0f, 0},     {-1e30f, 0}, {4294967040.0f, 4294967040u},
+               {1e20f, 0xFFFFFFFFu}, {NAN, 0},       {INFINITY, 0xFFFFFFFFu}, {-INFINITY, 0}};
+  for (const Case &c : cases) {
+    const float v[4] = {c.x, 1, 2, 3};
+    ASSERT_EQ(e->setVector("ref", v), GFX_OK);
+    int passes = 0;
+    ASSERT_EQ(e->begin(&passes), GFX_OK);
+    ASSERT_EQ(e->pass(0), GFX_OK);
+    uint32_t value = 1;
+    renderer->device->getRenderState(GFX_RS_ALPHAREF, &value);
+    EXPECT_EQ(value, c.state) << c.x;
+    ASSERT_EQ(e->end(), GFX_OK);
+  }
+  e->release();
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ struct ShaderMachine {
       value = (i >= 0 && i < 96) ? c[i] : Vec4();
     } else if (s.reg == ASM_CONST) {
       value = c[s.index + offset];
-    } else if (Vec4 *p = reg(s.reg, s.index)) {
+    } else if (Vec4 *p = reg(s.reg, s.index + offset)) {
       value = *p;
     }
     Vec4 out;
@@ -83,9 +83,24 @@ struct ShaderMachine {
     return v;
   }
 
+  // A co-issued pair runs at once: the second reads the registers as they
+  // were before the first wrote.
   void run(const ShaderAssembly &shader) {
-    for (const AsmInstruction &in : shader.code)
-      step(in);
+    const std::vector<AsmInstruction> &code = shader.code;
+    for (size_t i = 0; i < code.size(); i++) {
+      if (i + 1 < code.size() && code[i + 1].coissued) {
+        ShaderMachine before = *this;
+        step(code[i]);
+        before.step(code[i + 1]);
+        const AsmDest &d = code[i + 1].dest;
+        for (int k = 0; k < 4; k++)
+          if (d.mask & (1 << k))
+            (*reg(d.reg, d.index))[k] = (*before.reg(d.reg, d.index))[k];
+        i++;
+      } else {
+        step(code[i]);
+      }
+    }
   }
 
   void step(const AsmInstruction &in) {

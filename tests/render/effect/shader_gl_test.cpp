@@ -70,6 +70,9 @@ const ShaderCase VERTEX_CASES[] = {
      "add r1, v3, c10\nrcp r0.x, r1.x\nrsq r0.y, r1.y\nlog r0.z, r1.z\nmov r4, -v3\n"
      "exp r2.w, r4.x\nmov r0.w, r2.w\nmov oD0, r0.xyzw",
      {{1, 1, 1, 1}}, 10},
+    {"logarithm of values below zero", // r1 in (-1, -0.25]
+     "mad r1, v3, c10.x, c10.y\nlog r0.x, -r1.x\nlog r0.y, r1.y\nlog r0.z, r1\nmul oD0.xyz, r0, c10.z",
+     {{-0.75f, -0.25f, -0.5f, 0}}, 10},
     {"comparisons, minimum, maximum, fraction",
      "min r0.x, v3.x, v3.y\nmax r0.y, v3.x, v3.y\nslt r0.z, v3.x, v3.y\n"
      "mad r1, v3, c11.x, c11.y\nadd r1, r1, c11.z\nfrc r2, r1\nmov oD0.xyz, r0\n"
@@ -174,6 +177,10 @@ const ShaderCase PIXEL_CASES[] = {
      "texcrd r1.rgb, t0\ndp3_sat r0, r1_bx2, v0_bx2\nmul r0.rgb, r0, c4\n+mov r0.a, v0.a",
      {{0.5f, 0.7f, 0.9f, 1}}, 4},
     {"sub of a negated source, quartered", "texcrd r1.rgb, t1\nsub_d4 r0, v0, -r1", {}, 0},
+    // The second of the pair reads the alpha as it was before the first
+    // wrote it: v0's (1), not c5's.
+    {"co-issued pair reading what the first writes",
+     "texcrd r1.rgb, t0\nmov r0, v0\nmov r0.a, c5\n+mul r0.rgb, r1, r0.a", {{0, 0, 0, 0.2f}}, 5},
 };
 
 // Pixel shaders on single pre-transformed points, their colours and

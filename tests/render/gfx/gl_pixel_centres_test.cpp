@@ -106,4 +106,65 @@ TEST_F(GlPixelCentres, UnprojectAgreesWithTheDrawnImage) {
   EXPECT_EQ(litRun(false, 12, 8, 16), ".#########.") << "columns 7..17";
 }
 
+// A quad between the rays of pixels (20.25, 40.25) and (30.25, 52.25),
+// taken half-way along them, covers exactly columns 21 to 30 and rows 41
+// to 52 of the picture drawn with the same transforms: a tilted view under
+// a perspective and under a wide orthographic projection, on a screen
+// wider than high. (A ray mirrored about the middle row would light rows
+// 11 to 22.)
+TEST_F(GlPixelCentres, ScreenRaysAgreeWithTheDrawnImage) {
+  const int width = 96, height = 64;
+  ASSERT_EQ(renderer->setVideoMode(width, height, 2), 1);
+  renderer->setupViewportMatrix();
+  Matrix4 view;
+  view.setIdentity();
+  Vector3 eye(0.3f, 1.0f, -0.4f), direction(-0.3f, -1.0f, 0.4f);
+  direction.normalize();
+  view.lookAt(eye, direction, 10.0f);
+  Matrix4 ortho;
+  ortho.set(3.0f, 0, 0, 0, 0, 4.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, -0.005f, 1);
+  for (int projection = 0; projection < 2; projection++) {
+    if (projection == 0) {
+      renderer->nearPlane = 0.01f;
+      renderer->farPlane = 10.0f;
+      renderer->focalLength = 80.0f;
+      renderer->setPerspective();
+    } else {
+      renderer->setProjectionMatrix(ortho);
+    }
+    renderer->setViewMatrix(view);
+    const float corner[4][2] = {{20.25f, 40.25f}, {30.25f, 40.25f}, {30.25f, 52.25f}, {20.25f, 52.25f}};
+    struct V {
+      float x, y, z;
+      uint32_t c;
+    } quad[4];
+    for (int k = 0; k < 4; k++) {
+      Vector3 a, b;
+      ASSERT_TRUE(renderer->screenRay(corner[k][0], corner[k][1], &a, &b));
+      Vector3 m = a + (b - a) * 0.5f;
+      quad[k] = V{m.x, m.y, m.z, 0xffff0000u};
+    }
+    V v[6] = {quad[0], quad[1], quad[2], quad[0], quad[2], quad[3]};
+    begin();
+    renderer->setState(STATE_TEXTURE, 0);
+    device->setRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE);
+    device->setRenderState(GFX_RS_ZENABLE, 0);
+    Matrix4 identity;
+    identity.setIdentity();
+    renderer->setWorldMatrix(identity);
+    device->setVertexShader(GFX_FVF_XYZ | GFX_FVF_DIFFUSE);
+    device->drawPrimitiveUP(GFX_PT_TRIANGLELIST, 2, v, sizeof(V));
+    EXPECT_EQ(litRun(true, 25, 41, 52), ".############.") << "projection " << projection << ", rows 40..53";
+    EXPECT_EQ(litRun(false, 46, 21, 30), ".##########.") << "projection " << projection << ", columns 20..31";
+  }
+  // A projection that cannot be inverted gives no ray.
+  Matrix4 flat;
+  flat.set(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  renderer->setProjectionMatrix(flat);
+  Vector3 a(7, 7, 7), b(7, 7, 7);
+  EXPECT_FALSE(renderer->screenRay(10, 10, &a, &b));
+  EXPECT_EQ(a.x, 7.0f);
+  EXPECT_EQ(b.z, 7.0f);
+}
+
 }  // namespace

@@ -1,11 +1,13 @@
 // The built-in effects drawn on the OpenGL backend through the mesh
 // drawing: the two-texture effects M1 to M4, environment mapping E1 and E2,
 // and the stencil shadow volume of a cube, each probed on its pixels.
+#include "render/mesh/engine_effects.h"
 #include "render/mesh/render_mesh.h"
 
 #include "render/mesh/mesh_gl_fixture.h"
 #include "render/mesh/mesh_shapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -272,6 +274,210 @@ TEST_F(EffectResetGl, EffectsDrawAgainAfterAModeChange) {
     EXPECT_NEAR(q.g, 255, 3) << "round " << round;
     EXPECT_NEAR(q.r, 0, 3) << "round " << round;
     renderer->endFrame();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class EffectInputsGl : public EffectDrawGl {
+protected:
+  // An 8 x 8 texture whose colour changes across it (channels up to 0.5,
+  // so sums of two stay below 1).
+  GfxTexture *gradient(int seed) {
+    GfxTexture *t = nullptr;
+    EXPECT_EQ(device->createTexture(8, 8, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &t), GFX_OK);
+    GfxLockedRect r;
+    EXPECT_EQ(t->lockRect(0, &r), GFX_OK);
+    for (int y = 0; y < 8; y++)
+      for (int x = 0; x < 8; x++) {
+        uint8_t *p = static_cast<uint8_t *>(r.bits) + y * r.pitch + 4 * x;
+        p[0] = static_cast<uint8_t>(seed ? 16 * x : 20);        // blue
+        p[1] = static_cast<uint8_t>(seed ? 16 * y : 16 * x);    // green
+        p[2] = static_cast<uint8_t>(seed ? 30 : 16 * (7 - y));  // red
+        p[3] = 255;
+      }
+    t->unlockRect(0);
+    return t;
+  }
+
+  // A lit square (layout 5) from -1 to 1 facing up, its coordinates running
+  // once over the texture.
+  void litSquare(RenderMesh &mesh, int extraBuffers = 0) {
+    mesh.flags = 8 + 4 + 128 + (extraBuffers ? 524288 : 0);
+    ASSERT_TRUE(mesh.create(4, 6, extraBuffers));
+    ASSERT_EQ(mesh.formatCode, 5);
+    const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    ASSERT_TRUE(mesh.lockVertices());
+    for (int i = 0; i < 4; i++) {
+      mesh.setPosition(i, corner[i][0], 0, corner[i][1]);
+      mesh.setNormal(i, 0, 1, 0);
+      mesh.setUv0(i, 0.5f + 0.5f * corner[i][0], 0.5f + 0.5f * corner[i][1]);
+    }
+    mesh.unlockVertices();
+    ASSERT_TRUE(mesh.lockIndices());
+    mesh.setTriangle(0, 0, 1, 2);
+    mesh.setTriangle(1, 0, 2, 3);
+    mesh.unlockIndices();
+  }
+
+  std::vector<Pixel> squarePixels() {
+    float ax, ay, bx, by;
+    toPixel(Vector3(-0.8f, 0, -0.8f), &ax, &ay);
+    toPixel(Vector3(0.8f, 0, 0.8f), &bx, &by);
+    std::vector<Pixel> out;
+    for (int y = static_cast<int>(std::fmin(ay, by)); y <= static_cast<int>(std::fmax(ay, by)); y++)
+      for (int x = static_cast<int>(std::fmin(ax, bx)); x <= static_cast<int>(std::fmax(ax, bx));
+           x++)
+        out.push_back(pixel(x, y));
+    return out;
+  }
+};
+
+// E1 and E2 draw one sum in their one-pass T0 and their two-pass T1 (with
+// the light straight on, where E2's two differ not). T1 has each texture on
+// stage 0 in turn, so its passes must bring that texture's coordinates
+// there: with textures that change across the square, T1's picture is
+// T0's.
+TEST_F(EffectInputsGl, TwoPassEnvironmentTechniquesSampleAsTheOnePassOnes) {
+  lookDown(4.0f);
+  GfxTexture *map = gradient(0), *envMap = gradient(1);
+  RenderMesh mesh;
+  litSquare(mesh);
+  GfxMatrix world, view, projection, viewProj;
+  for (int k = 0; k < 2; k++) {
+    SCOPED_TRACE(k == 0 ? "E1" : "E2");
+    const char *text = engineEffectText(EFFECT_ENV, k);
+    GfxEffect *e = nullptr;
+    ASSERT_EQ(device->createEffect(text, static_cast<int>(std::strlen(text)), &e), GFX_OK);
+    std::vector<Pixel> picture[2];
+    for (int t = 0; t < 2; t++) {
+      frame();
+      ASSERT_EQ(e->setTechnique(t == 0 ? "T0" : "T1"), GFX_OK);
+      device->getTransform(GFX_TS_VIEW, &view);
+      device->getTransform(GFX_TS_PROJECTION, &projection);
+      gfxMatrixMultiply(&viewProj, view, projection);
+      e->setMatrix("matWorld", world);
+      e->setMatrix("matViewProj", viewProj);
+      e->setMatrix("matLight", GfxMatrix());
+      const float down[4] = {0, -1, 0, 0}, eye[4] = {0, eyeHeight, 0, 0}, none[4] = {0, 0, 0, 0};
+      e->setVector("vecLight", down);
+      e->setVector("vecLight2", down);
+      e->setVector("ambient", none);
+      e->setVector("posCamera", eye);
+      e->setTexture("texMap", map);
+      e->setTexture("texEnvMap", envMap);
+      device->setStreamSource(0, mesh.vertexBuffer, 32);
+      device->setVertexShader(meshVertexFormat(5).fvf);
+      device->setIndices(mesh.indexBuffer, 0);
+      int passes = 0;
+      ASSERT_EQ(e->begin(&passes), GFX_OK);
+      EXPECT_EQ(passes, t + 1);
+      for (int i = 0; i < passes; i++) {
+        e->pass(i);
+        device->drawIndexedPrimitive(GFX_PT_TRIANGLELIST, 0, 4, 0, 2);
+      }
+      e->end();
+      picture[t] = squarePixels();
+      screenshot(std::string("environment_e") + (k ? "2" : "1") + (t ? "_t1" : "_t0"));
+      renderer->endFrame();
+    }
+    int worst = 0, lowest = 255, highest = 0;
+    for (size_t i = 0; i < picture[0].size(); i++) {
+      const Pixel &a = picture[0][i], &b = picture[1][i];
+      worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      lowest = std::min(lowest, a.g);
+      highest = std::max(highest, a.g);
+    }
+    EXPECT_GT(highest - lowest, 60) << "the picture follows the mesh's coordinates";
+    EXPECT_LE(worst, 3);
+    e->release();
+  }
+  map->release();
+  envMap->release();
+}
+
+// A tweened lit mesh drawn by the fixed function lands between its two
+// vertex buffers by the tween factor: where the first puts it at 0, where
+// the second does at 1.
+TEST_F(EffectInputsGl, TweenedMeshDrawsBetweenItsTwoBuffers) {
+  lookDown(6.0f);
+  RenderMesh mesh;
+  litSquare(mesh, 1);
+  // Stream 0: the square moved to x - 2; the extra buffer: to x + 2.
+  ASSERT_TRUE(mesh.lockVertices());
+  const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (int i = 0; i < 4; i++)
+    mesh.setPosition(i, 0.5f * corner[i][0] - 2, 0, 0.5f * corner[i][1]);
+  mesh.unlockVertices();
+  void *bytes = nullptr;
+  ASSERT_EQ(mesh.extraBuffers[0]->lock(0, 0, &bytes), GFX_OK);
+  for (int i = 0; i < 4; i++) {
+    const float v[8] = {0.5f * corner[i][0] + 2, 0, 0.5f * corner[i][1], 0, 1, 0, 0, 0};
+    std::memcpy(static_cast<char *>(bytes) + 32 * i, v, sizeof v);
+  }
+  mesh.extraBuffers[0]->unlock();
+  struct Case {
+    float factor;
+    float x;  // the centre the square lands at
+  };
+  for (Case c : {Case{0.0f, -2.0f}, Case{1.0f, 2.0f}, Case{0.5f, 0.0f}}) {
+    SCOPED_TRACE(c.factor);
+    frame();
+    renderer->setState(STATE_TEXTURE, 0);
+    device->setRenderState(GFX_RS_LIGHTING, 0);
+    mesh.tweenFactor = c.factor;
+    renderer->currentMesh = &mesh;
+    renderer->drawCurrentMesh();
+    if (c.factor == 1.0f)
+      screenshot("tweened_factor_1");
+    for (float x : {-2.0f, 0.0f, 2.0f}) {
+      Pixel p = regionMean(x - 0.3f, -0.3f, x + 0.3f, 0.3f);
+      EXPECT_EQ(p.g > 200, x == c.x) << "at x " << x << ": " << p.g;
+    }
+    renderer->endFrame();
+  }
+}
+
+// A mesh's own script that declares a normal, drawn on a mesh of layout 2
+// (position and colour: 16 bytes), would read the normal past the last
+// vertex: that draw is refused and named once. Declaring only the
+// position, the same mesh draws.
+TEST_F(EffectInputsGl, ScriptInputsOutsideTheVertexRefuseTheDraw) {
+  lookDown(4.0f);
+  struct Case {
+    const char *format;
+    bool drawn;
+  };
+  for (Case c : {Case{"XYZ", true}, Case{"XYZ NORMAL", false}}) {
+    SCOPED_TRACE(c.format);
+    std::string script = std::string("[VERTEXFORMAT]\n\t") + c.format +
+                         "\n[DEFINES]\n\tMATRIX WORLD;\n\tMATRIX VIEWPROJ;\n"
+                         "\tCONST one=1.0,1.0,1.0,1.0;\n[TECHNIQUE]\tAll cards\n[PASS0]\n"
+                         "\t[POSITION]\n\t\ttPos=iPos*4WORLD;\n\t\toPos=tPos*4VIEWPROJ;\n"
+                         "\t[DIFFUSE]\n\t\toDiffuse=one;\n[END]\n";
+    RenderMesh mesh;
+    square(mesh, 2, 0, 0, 0);
+    ASSERT_EQ(mesh.formatCode, 2);
+    ASSERT_EQ(mesh.loadShader(script.c_str()), nullptr);
+    testing::internal::CaptureStderr();
+    for (int round = 0; round < 2; round++) {
+      frame();
+      mesh.setWorldParam("WORLD");
+      mesh.setViewProjParam("VIEWPROJ");
+      renderer->currentMesh = &mesh;
+      renderer->drawCurrentMesh();
+      EXPECT_EQ(centre().g > 200, c.drawn);
+      renderer->endFrame();
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    if (c.drawn) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_EQ(said, "Vertex shader input v3 (12 bytes from byte 12) lies outside the 16-byte "
+                      "vertex of stream 0: the draw is refused\n");
+    }
   }
 }
 

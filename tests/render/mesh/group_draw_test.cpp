@@ -193,6 +193,24 @@ TEST_F(GroupDrawTest, ChooseBumpTechniqueTable) {
   }
 }
 
+// Layout 7 chooses only the techniques of B1 and B2: a technique the options
+// name that B3 lacks stops the layout-9 draws, not the layout-7 ones.
+TEST_F(GroupDrawTest, LayoutSevenChoosesOnlyItsOwnTechniques) {
+  rec.config.caps.pixelShaderVersion = gfxShaderVersion(1, 4);
+  openWithEffects();
+  renderer->setOption("Bump : enhanced value", 9);
+  RenderMesh *m9 = make(LAYOUT9_FLAGS, {group(0, 6, 0)});
+  RenderMesh *m7 = make(LAYOUT7_FLAGS, {group(0, 6, 0)});
+  rec.clearCalls();
+  draw(m9);
+  EXPECT_EQ(rec.countCalls("DrawIndexedPrimitive"), 0) << "B3 has no T9";
+  rec.clearCalls();
+  draw(m7);
+  EXPECT_EQ(rec.countCalls("DrawIndexedPrimitive"), 1) << joinCalls(rec.calls);
+  EXPECT_EQ(technique(madeEffect(1)), "T0") << "B1's first valid technique";
+  EXPECT_EQ(renderer->secondBumpEffect, nullptr);
+}
+
 TEST_F(GroupDrawTest, BumpStateChoosesTheTechniquesAgain) {
   openWithEffects();
   RenderMesh *m9 = make(LAYOUT9_FLAGS, {group(0, 6, 0)});

@@ -365,8 +365,46 @@ TEST_F(RenderMeshTest, RegistryTellsOwnEffectsAboutResets) {
   EXPECT_FALSE(without.flags & MESH_HAS_EFFECT);
 }
 
+// The first valid technique is chosen by its whole name, however long;
+// when it cannot be chosen the mesh keeps no effect rather than one whose
+// technique is not valid.
+TEST_F(RenderMeshTest, OwnEffectTechniqueIsChosenByItsWholeName) {
+  rec.config.effectsFromText = true;
+  open();
+  struct Case {
+    size_t length;
+    bool setFails;
+  };
+  for (Case c : {Case{63, false}, Case{64, false}, Case{200, false}, Case{2, true}}) {
+    SCOPED_TRACE(c.length);
+    std::string name(c.length, 'T');
+    rec.config.failSetTechnique = c.setFails;
+    RenderMesh mesh;
+    mesh.flags = 3;
+    ASSERT_TRUE(mesh.create(3, 3));
+    rec.clearCalls();
+    std::string text = "TECHNIQUE " + name + " { PASS P0 { } }";
+    const char *result = mesh.createEffect(text.c_str());
+    int set = rec.findCall("SetTechnique(");
+    ASSERT_GE(set, 0) << joinCalls(rec.calls);
+    const std::string &call = rec.calls[static_cast<size_t>(set)];
+    EXPECT_EQ(call.substr(call.find(", ") + 2), name + ")");
+    if (c.setFails) {
+      EXPECT_STREQ(result, "ERROR find technique");
+      EXPECT_EQ(mesh.effect, nullptr);
+      EXPECT_FALSE(mesh.flags & MESH_HAS_EFFECT);
+    } else {
+      EXPECT_EQ(result, nullptr);
+      EXPECT_EQ(mesh.technique.name, name);
+      EXPECT_TRUE(mesh.flags & MESH_HAS_EFFECT);
+    }
+    rec.config.failSetTechnique = false;
+  }
+}
+
 // With the engine log on, a refused effect writes the loader's text, the
-// line at fault and the effect text.
+// line at fault and the effect text; the error stream names the line at
+// fault in any case.
 TEST_F(RenderMeshTest, RefusedEffectIsLogged) {
   open();
   RenderMesh mesh;
@@ -380,7 +418,10 @@ TEST_F(RenderMeshTest, RefusedEffectIsLogged) {
   rendererLogEnabled = 1;
   rec.config.failCreateEffect = true;
   const char *text = "TECHNIQUE T0 {\n PASS P0 { Zenabled = True; } }";
+  testing::internal::CaptureStderr();
   EXPECT_STREQ(mesh.createEffect(text), "ERROR Create Effect");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Effect not made (ERROR Create Effect): line 2: unknown state 'Zenabled'\n");
   rendererLogEnabled = 0;
   rendererLog.path = savedPath;
   rendererLog.started = savedStarted;

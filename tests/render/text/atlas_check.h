@@ -1,5 +1,6 @@
-// Checks on a page's entries: every area inside the page and no two areas
-// sharing a pixel, whatever was packed, reserved or re-rendered.
+// Checks on a page's entries: every area inside the page, no two areas
+// sharing a pixel, and the pieces of each entry showing its columns in
+// order and nothing else, whatever was packed, reserved or re-rendered.
 #ifndef QUORVEL_TESTS_RENDER_TEXT_ATLAS_CHECK_H
 #define QUORVEL_TESTS_RENDER_TEXT_ATLAS_CHECK_H
 
@@ -20,6 +21,37 @@ inline void forEachAreaPixel(const AtlasEntry &e, const std::function<void(int, 
   }
 }
 
+// Empty when the entry's pieces show each of its drawn columns once, in
+// order, from the band and page column where that column was written, and
+// read only pixels the entry owns (owner: the entry id of each pixel).
+inline std::string piecesProblem(const AtlasEntry &e, const std::vector<int> &owner) {
+  std::ostringstream out;
+  int next = 0;  // the entry's next column to show
+  for (const AtlasPiece &p : atlasPieces(e)) {
+    if (p.offset != next)
+      out << "entry " << e.id << ": a piece at offset " << p.offset << " after " << next << " columns; ";
+    for (int j = 0; j < p.width; j++) {
+      int px = e.x + p.offset + j;
+      int column = p.sourceX + j, top = e.y + (px / ATLAS_PAGE_SIZE) * e.band;
+      if (column != px % ATLAS_PAGE_SIZE || p.sourceY != top) {
+        out << "entry " << e.id << " column " << p.offset + j << " drawn from (" << column << ", " << p.sourceY
+            << ") instead of (" << px % ATLAS_PAGE_SIZE << ", " << top << "); ";
+        return out.str();
+      }
+      for (int row = p.sourceY; row < p.sourceY + e.height; row++)
+        if (column >= ATLAS_PAGE_SIZE || row >= ATLAS_PAGE_SIZE ||
+            owner[size_t(row) * ATLAS_PAGE_SIZE + size_t(column)] != e.id) {
+          out << "entry " << e.id << " shows (" << column << ", " << row << "), which it does not own; ";
+          return out.str();
+        }
+    }
+    next = p.offset + p.width;
+  }
+  if (next != e.width)
+    out << "entry " << e.id << ": pieces show " << next << " of " << e.width << " columns; ";
+  return out.str();
+}
+
 // Empty when the page is sound, else what is wrong.
 inline std::string pageProblem(const AtlasPage &page) {
   std::vector<int> owner(ATLAS_PAGE_SIZE * ATLAS_PAGE_SIZE, -1);
@@ -38,6 +70,8 @@ inline std::string pageProblem(const AtlasPage &page) {
       o = e.id;
     });
   }
+  for (const AtlasEntry &e : page.entries)
+    out << piecesProblem(e, owner);
   return out.str();
 }
 

@@ -43,10 +43,12 @@ TEST(AtlasPage, PiecesFollowTheBandsOfTheEntry) {
     int x, width, band;
     std::vector<int> widths;
   } cases[] = {
-      {200, 100, 20, {55, 45}},
+      {200, 100, 20, {56, 44}},
       {0, 100, 20, {100}},
-      {216, 100, 20, {39, 61}},
-      {10, 600, 30, {245, 255, 100}},
+      {216, 100, 20, {40, 60}},
+      {10, 600, 30, {246, 256, 98}},
+      {0, 512, 20, {256, 256}},
+      {255, 2, 20, {1, 1}},
   };
   for (const Case &c : cases) {
     AtlasEntry e;
@@ -62,6 +64,38 @@ TEST(AtlasPage, PiecesFollowTheBandsOfTheEntry) {
       sum += pieces[k].width;
     }
   }
+}
+
+// The field of a text of 61 characters at size 22 reserves 24 * 91
+// columns in bands 25 rows tall: nine bands. Filled to its end, with an
+// entry packed right after it, its pieces show its own pixels, column by
+// column, and never the next entry's.
+TEST(AtlasPage, AFieldCrossingNineBandsShowsOnlyItsOwnPixels) {
+  AtlasPage page;
+  int before = page.pack(solidImage(37, 25, 250));
+  int field = page.reserve(24 * 91, 25);
+  int after = page.pack(solidImage(60, 25, 251));
+  ASSERT_NE(before, -1);
+  ASSERT_NE(field, -1);
+  ASSERT_NE(after, -1);
+  AtlasImage text;
+  text.width = 24 * 91 + 1;  // drawn one column narrower: the whole area
+  text.height = 25;
+  text.alpha.resize(size_t(text.width) * 25);
+  for (int i = 0; i < text.width; i++)
+    for (int j = 0; j < 25; j++)
+      text.alpha[size_t(j) * text.width + i] = uint8_t(1 + (i * 7 + j) % 240);
+  ASSERT_TRUE(page.update(text, field));
+  const AtlasEntry &e = *page.find(field);
+  ASSERT_EQ(e.width, 24 * 91);
+  ASSERT_EQ(atlasPieces(e).size(), 9u);
+  int wrong = 0;
+  for (const AtlasPiece &p : atlasPieces(e))
+    for (int j = 0; j < p.width; j++)
+      for (int row = 0; row < e.height; row++)
+        wrong += pageAlpha(page, p.sourceX + j, p.sourceY + row) != text.alpha[size_t(row) * text.width + p.offset + j];
+  EXPECT_EQ(wrong, 0) << "the pieces put together are the text";
+  EXPECT_EQ(pageProblem(page), "");
 }
 
 TEST(AtlasPage, ReserveTakesWholeBandsAndMovesTheCursorPastThem) {

@@ -6,6 +6,7 @@
 #include "render/shots/screenshot.h"
 #include "render/text/text_atlas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -53,16 +54,21 @@ double correlation(const Frame &f, int ax, int ay, int bx, int by, int w, int h,
   return va > 0 && vb > 0 ? cov / std::sqrt(va * vb) : 0.0;
 }
 
-class TextGl : public GlFixture {};
+class TextGl : public GlFixture {
+protected:
+  // A 32-bit window of SW x SH and an atlas on it with the font at size 22.
+  void openAtlas(TextAtlas &atlas) {
+    ASSERT_EQ(renderer->setVideoMode(SW, SH, 2), 1);
+    renderer->setupViewportMatrix();
+    renderer->setOption("Texture : 32bits", 1);
+    ASSERT_EQ(atlas.bind(renderer), 1);
+    ASSERT_EQ(atlas.openFont(FONT, 22), 1);
+  }
+};
 
 TEST_F(TextGl, BlittedAnd3DTextShowWhereTheyAreDrawn) {
-  ASSERT_EQ(renderer->setVideoMode(SW, SH, 2), 1);
-  renderer->setupViewportMatrix();
-  renderer->setOption("Texture : 32bits", 1);
-
   TextAtlas atlas;
-  ASSERT_EQ(atlas.bind(renderer), 1);
-  ASSERT_EQ(atlas.openFont(FONT, 22), 1);
+  ASSERT_NO_FATAL_FAILURE(openAtlas(atlas));
   const char *text = "Tavelorn dice";
   int plain = atlas.renderUtf8(text, -1);
   int wrapped = atlas.renderUtf8(text, -1);
@@ -106,9 +112,22 @@ TEST_F(TextGl, BlittedAnd3DTextShowWhereTheyAreDrawn) {
   auto redGreen = [](const uint8_t *p) { return double(p[0]) + p[1]; };
   EXPECT_GT(count(mask(f, 20, 20, w, h, yellow)), w * h / 8) << "the blitted text is there";
   EXPECT_GT(count(mask(f, 22, 22, w, h, blue)), w * h / 20) << "and its shadow";
-  // Pieces are drawn 255 - x wide with coordinates pixel / 255, so the part
-  // after the seam sits up to a pixel left of the unwrapped copy.
-  EXPECT_GT(correlation(f, 20, 20, 20, 60, w, h, false, red), 0.8) << "wrapped pieces join up";
+  // Each piece draws its band's columns one to one, so both blitted copies
+  // are the entry's pixels (red: the yellow text over black or its blue
+  // shadow), the wrapped one across its seam too.
+  const std::vector<uint8_t> &page = atlas.pages[0]->pixels();
+  for (const AtlasEntry *entry : {static_cast<const AtlasEntry *>(&e), &w2}) {
+    int top = entry == &e ? 20 : 60, worst = 0;
+    for (int i = 0; i < w; i++) {
+      int px = entry->x + i, column = px % ATLAS_PAGE_SIZE, band = px / ATLAS_PAGE_SIZE;
+      for (int j = 0; j < h; j++) {
+        int alpha = page[(size_t(entry->y + band * entry->band + j) * ATLAS_PAGE_SIZE + size_t(column)) * 4 + 3];
+        worst = std::max(worst, std::abs(f.at(20 + i, top + j)[0] - alpha));
+      }
+    }
+    EXPECT_LE(worst, 3) << (entry == &e ? "the plain copy" : "the wrapped copy") << " is the entry's pixels";
+  }
+  EXPECT_GT(correlation(f, 20, 20, 20, 60, w, h, false, red), 0.98) << "wrapped pieces join up";
 
   // Nothing lit outside the boxes of the 2D rows.
   int stray = 0;
@@ -140,6 +159,64 @@ TEST_F(TextGl, BlittedAnd3DTextShowWhereTheyAreDrawn) {
     return r / (r + g + 1e-9);
   };
   EXPECT_GT(redShare(top + 2 * h / 3, top + h), redShare(top, top + h / 3) + 0.2);
+}
+
+// A field reserved for 61 characters at size 22 crosses nine bands of its
+// page, with an entry packed right after its end. Its text is blank but
+// for a mark in its first and its last column: blitted, the field shows
+// the two marks where they belong and nothing of the entry beside it.
+TEST_F(TextGl, AFieldAcrossNineBandsShowsNothingOfTheNextEntry) {
+  TextAtlas atlas;
+  ASSERT_NO_FATAL_FAILURE(openAtlas(atlas));
+  int field = atlas.reserve(61);
+  ASSERT_NE(field, -1);
+  AtlasImage solid;
+  solid.width = 80, solid.height = 30;
+  solid.alpha.assign(80 * 30, 255);
+  ASSERT_NE(atlas.addEntry(solid), -1);
+  ASSERT_EQ(atlas.pages.size(), 1u);
+  const AtlasEntry &e = *atlas.findEntry(field);
+  ASSERT_GE(atlasPieces(e).size(), 9u);
+  AtlasImage marks;
+  marks.width = e.capacity + 1;  // the entry then draws all its columns
+  marks.height = e.band;
+  marks.alpha.assign(size_t(marks.width) * size_t(marks.height), 0);
+  for (int j = 0; j < marks.height; j++)
+    marks.alpha[size_t(j) * marks.width] = marks.alpha[size_t(j) * marks.width + size_t(e.capacity) - 1] = 255;
+  ASSERT_TRUE(atlas.pages[0]->update(marks, field));
+  ASSERT_EQ(e.width, e.capacity);
+  atlas.uploadPages(-1);
+
+  // Two blits: the start of the field at x 20, its end at x 300.
+  ASSERT_TRUE(renderer->beginFrame());
+  renderer->clear();
+  renderer->setPerspective();
+  atlas.bottomColor[0] = atlas.bottomColor[1] = atlas.bottomColor[2] = 1;
+  atlas.blitText(field, 20, 20, 0, 0, 0, 0);
+  atlas.blitText(field, 300 - e.width, 100, 0, 0, 0, 0);
+  renderer->flush2D();
+  Frame f{readBackBuffer(SW, SH)};
+  renderer->endFrame();
+  renderer->present();
+  EXPECT_TRUE(writeScreenshot(std::string(SCREENSHOT_DIR) + "/text_field_bands.png", f.rgba, SW, SH));
+
+  auto lit = [&](int x, int y) { return f.at(x, y)[0] > 60; };
+  int strays = 0, first = 0, last = 0;
+  for (int y = 0; y < SH; y++)
+    for (int x = 0; x < SW; x++) {
+      if (!lit(x, y))
+        continue;
+      bool inRows = (y >= 20 && y < 20 + e.height) || (y >= 100 && y < 100 + e.height);
+      if (inRows && x == 20 && y < 100)
+        first++;
+      else if (inRows && x == 299 && y >= 100)
+        last++;
+      else
+        strays++;
+    }
+  EXPECT_EQ(first, e.height) << "the first column's mark";
+  EXPECT_EQ(last, e.height) << "the last column's mark";
+  EXPECT_EQ(strays, 0) << "lit pixels besides the marks";
 }
 
 }  // namespace

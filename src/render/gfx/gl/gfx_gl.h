@@ -223,6 +223,7 @@ public:
   std::string program;
   std::vector<GfxShaderInput> inputs;
   std::string error;  // GL's message when it refused the program
+  bool inputsReported = false;  // an input outside the vertex was named
 
 private:
   GlPlatform *platform;
@@ -275,7 +276,8 @@ public:
 
   // Shaders (gfx_gl_shader.cpp) and state read-back.
   GfxResult createShader(bool pixel, const char *assembly, const GfxShaderInput *inputs,
-                         int inputCount, GfxShader **out) override;
+                         int inputCount, GfxShader **out,
+                         std::string *message = nullptr) override;
   GfxResult setShader(bool pixel, GfxShader *shader) override;
   GfxResult setShaderConstants(bool pixel, int reg, const float *values, int count) override;
   GfxResult getRenderState(GfxRenderState state, uint32_t *out) override;
@@ -327,10 +329,13 @@ private:
   void endVertexLighting();
   bool wrapTriangles(const unsigned char *v, int stride, const GfxVertexLayout &layout,
                      const uint16_t *indices, int vertexCount, int firstVertex);
+  const unsigned char *tweenVertices(const unsigned char *v, int stride,
+                                     const GfxVertexLayout &layout, int first, int count);
   // Shader draws (gfx_gl_shader.cpp): programs bound, inputs and
   // constants given, textures on their units; then back to fixed function.
   bool beginShaderDraw(const unsigned char *vertices, int stride, const GfxVertexLayout &layout);
   void endShaderDraw();
+  bool inputsFit(int stride);
   const unsigned char *stream1Base(int firstVertex, int highest);
 
   GlPlatform *platform;
@@ -351,7 +356,8 @@ private:
   bool lightOn[LIGHTS] = {};
   GfxMaterial material;
   GfxViewport viewport;
-  // Stream 1 feeds only the vertex-shader inputs declared on it.
+  // Stream 1 feeds the vertex-shader inputs declared on it, and the
+  // fixed function's tweening.
   GfxRef<GfxVertexBuffer> stream1;
   int stream1Stride = 0;
   // Stream 1's vertex of the first index of the draw in progress, when it
@@ -363,6 +369,7 @@ private:
   std::vector<unsigned char> scratchColors;
   std::vector<unsigned char> scratchSpecular;
   std::vector<unsigned char> scratchWrapped;  // triangles with wrapped coordinates
+  std::vector<unsigned char> scratchTweened;  // vertices moved towards stream 1
   bool drawingWrapped = false;
   GlShader *vertexShader = nullptr;
   GlShader *pixelShader = nullptr;

@@ -3,9 +3,18 @@
 // the pixel modifiers spelled out with temporaries.
 #include "render/gfx/gl/gfx_gl_arb.h"
 
+#include <cstdio>
+
 namespace {
 
 const char XYZW[] = "xyzw";
+
+// Enough digits to give the float back, small values included.
+std::string floatText(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+  return text;
+}
 
 std::string maskText(int mask) {
   if (mask == 0xf)
@@ -52,7 +61,7 @@ std::string vsName(const AsmSource &s, int offset = 0) {
   else if (s.reg == ASM_CONST)
     name = "c[" + std::to_string(s.index + offset) + "]";
   else
-    name = regName(s.reg, s.index);
+    name = regName(s.reg, s.index + offset);
   return (s.negate ? "-" : "") + name;
 }
 
@@ -87,8 +96,18 @@ bool scalarOp(const std::string &op) {
          op == "logp";
 }
 
+// vs.1.1's log takes the logarithm of |src|; LG2 of a value below zero is
+// undefined, so the magnitude goes through mt first.
+std::string vsLog(const AsmInstruction &in) {
+  AsmSource s = in.src[0];
+  s.negate = false;
+  return "MAX mt.w, " + vsScalar(s) + ", -" + vsScalar(s) + ";\nLG2 " + vsDest(in.dest) + ", mt.w;\n";
+}
+
 std::string vsInstruction(const AsmInstruction &in) {
   const std::string &op = in.op;
+  if (op == "log")
+    return vsLog(in);
   if (op.size() == 4 && op[0] == 'm' && op[2] == 'x') {
     // mAxB: B dot products of A components with consecutive registers,
     // through a temporary so the source may be the destination.
@@ -132,7 +151,8 @@ std::string psSource(const AsmSource &s, int n, std::string *pre) {
   return (s.negate ? "-" : "") + tmp;
 }
 
-std::string psInstruction(const AsmInstruction &in) {
+// The instruction with its result written to the register named dest.
+std::string psInstruction(const AsmInstruction &in, const std::string &dest) {
   const std::string &op = in.op;
   if (op == "phase")
     return "";
@@ -161,13 +181,13 @@ std::string psInstruction(const AsmInstruction &in) {
       }
   }
   // The result: scaled, saturated, written through the mask.
-  std::string dest = "r" + std::to_string(in.dest.index) + maskText(in.dest.mask);
+  std::string masked = dest + maskText(in.dest.mask);
   std::string sat = in.dest.saturate ? "_SAT" : "";
   if (in.dest.scale == 0)
-    return pre + body + "MOV" + sat + " " + dest + ", dt;\n";
+    return pre + body + "MOV" + sat + " " + masked + ", dt;\n";
   float factor = in.dest.scale > 0 ? static_cast<float>(1 << in.dest.scale)
                                    : 1.0f / static_cast<float>(1 << -in.dest.scale);
-  return pre + body + "MUL" + sat + " " + dest + ", dt, " + std::to_string(factor) + ";\n";
+  return pre + body + "MUL" + sat + " " + masked + ", dt, " + std::to_string(factor) + ";\n";
 }
 
 }  // namespace
@@ -212,15 +232,15 @@ std::string arbFragmentProgram(const ShaderAssembly &shader) {
     if (in.op == "def" && in.dest.index >= 0 && in.dest.index < PS_CONSTANTS &&
         !defined[in.dest.index]) {
       defined[in.dest.index] = true;
-      s += "PARAM c" + std::to_string(in.dest.index) + " = {" + std::to_string(in.value[0]) +
-           ", " + std::to_string(in.value[1]) + ", " + std::to_string(in.value[2]) + ", " +
-           std::to_string(in.value[3]) + "};\n";
+      s += "PARAM c" + std::to_string(in.dest.index) + " = {" + floatText(in.value[0]) + ", " +
+           floatText(in.value[1]) + ", " + floatText(in.value[2]) + ", " +
+           floatText(in.value[3]) + "};\n";
     }
   for (int i = 0; i < PS_CONSTANTS; i++)
     if (!defined[i])
       s += "PARAM c" + std::to_string(i) + " = program.env[" + std::to_string(i) + "];\n";
   s += "PARAM k = {0.5, 1, 2, 0};\n";
-  s += "TEMP dt, s0, s1, s2;\n";
+  s += "TEMP dt, s0, s1, s2, pt;\n";
   for (int i = 0; i < PS_TEMPS; i++)
     s += "TEMP r" + std::to_string(i) + ";\n";
   for (int i = 0; i < PS_TEXTURES; i++)
@@ -228,9 +248,21 @@ std::string arbFragmentProgram(const ShaderAssembly &shader) {
   s += "ATTRIB v0 = fragment.color.primary;\nATTRIB v1 = fragment.color.secondary;\n";
   for (int i = 0; i < PS_TEMPS; i++)
     s += "MOV r" + std::to_string(i) + ", 0;\n";
-  for (const AsmInstruction &in : shader.code)
-    if (in.op != "def")
-      s += psInstruction(in);
+  // The first of a co-issued pair keeps its result in pt until the second
+  // has read its sources.
+  const std::vector<AsmInstruction> &code = shader.code;
+  for (size_t i = 0; i < code.size(); i++) {
+    const AsmInstruction &in = code[i];
+    std::string dest = "r" + std::to_string(in.dest.index);
+    if (in.op == "def")
+      continue;
+    bool first = i + 1 < code.size() && code[i + 1].coissued;
+    s += psInstruction(in, first ? "pt" : dest);
+    if (in.coissued && i > 0) {
+      const AsmDest &held = code[i - 1].dest;
+      s += "MOV r" + std::to_string(held.index) + maskText(held.mask) + ", pt;\n";
+    }
+  }
   s += "MOV result.color, r0;\nEND\n";
   return s;
 }

@@ -417,8 +417,8 @@ GfxResult GlDevice::createIndexBuffer(int length, int, GfxFormat format, GfxPool
   return GFX_OK;
 }
 
-// Stream 1 feeds only the inputs that a vertex shader declares on it (the
-// tween target of the two-stream effects); stream 0 is the base's.
+// Stream 1 feeds the inputs that a vertex shader declares on it and the
+// fixed function's tweening (the tween target); stream 0 is the base's.
 GfxResult GlDevice::setStreamSource(int stream, GfxVertexBuffer *buffer, int stride) {
   if (stream != 1)
     return GfxDeviceBase::setStreamSource(stream, buffer, stride);

@@ -357,6 +357,17 @@ GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, i
   GfxVertexLayout layout = gfxVertexLayout(fvf);
   if (layout.stride == 0 || stride < layout.stride || vertexCount <= 0)
     return GFX_FAIL;
+  // Fixed-function tweening: the vertices moved towards stream 1's, drawn
+  // as stream 0 alone.
+  if (!vertexShader && drawStream1 && !layout.pretransformed && stream1Stride >= 12 &&
+      renderStates[GFX_RS_VERTEXBLEND] == GFX_VBLEND_TWEENING) {
+    const unsigned char *moved = tweenVertices(vertices, stride, layout, firstVertex, vertexCount);
+    const unsigned char *second = drawStream1;
+    drawStream1 = nullptr;
+    GfxResult r = draw(type, moved, stride, firstVertex, vertexCount, indexData, indexCount);
+    drawStream1 = second;
+    return r;
+  }
   // Wrapped texture coordinates: the triangles are drawn as separate
   // vertices with their coordinates moved the short way round.
   if (!drawingWrapped && type == GFX_PT_TRIANGLELIST && layout.texCount > 0 &&

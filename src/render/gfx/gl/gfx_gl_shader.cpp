@@ -13,6 +13,8 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -89,6 +91,8 @@ bool GlShader::bind() {
   if (position != -1) {
     const GLubyte *message = glGetString(GL_PROGRAM_ERROR_STRING_ARB);
     error = message ? reinterpret_cast<const char *>(message) : "refused";
+    while (!error.empty() && std::isspace(static_cast<unsigned char>(error.back())))
+      error.pop_back();
     arb().deletePrograms(1, &glName);
     glName = 0;
     return false;
@@ -103,22 +107,32 @@ GfxResult GlDevice::createEffect(const char *text, int length, GfxEffect **out) 
 // The shader is compiled at once so that a technique using it can be
 // judged valid or not.
 GfxResult GlDevice::createShader(bool pixel, const char *assembly, const GfxShaderInput *inputs,
-                                 int inputCount, GfxShader **out) {
+                                 int inputCount, GfxShader **out, std::string *message) {
   *out = nullptr;
-  if (!assembly || !contextCurrent() || inputCount < 0 || !arb().complete)
+  auto refuse = [&](const std::string &why) {
+    if (message)
+      *message = why;
     return GFX_FAIL;
+  };
+  if (!assembly || inputCount < 0)
+    return refuse("no assembly or a negative input count");
+  if (!contextCurrent() || !arb().complete)
+    return refuse("GL has no context with ARB programs");
   ShaderAssembly parsed;
   std::string error;
-  if (!parseShaderAssembly(assembly, 1, &parsed, &error) || parsed.pixel != pixel)
-    return GFX_FAIL;
+  if (!parseShaderAssembly(assembly, 1, &parsed, &error))
+    return refuse(error);
+  if (parsed.pixel != pixel)
+    return refuse(pixel ? "a pixel shader needs ps.1.4" : "a vertex shader needs vs.1.1");
   std::string text = pixel ? arbFragmentProgram(parsed) : arbVertexProgram(parsed);
   std::vector<GfxShaderInput> declared(inputs, inputs + inputCount);
   GlShader *shader = new GlShader(platform, pixel, text, declared);
   bool ok = shader->bind();
   arb().bindProgram(pixel ? GL_FRAGMENT_PROGRAM_ARB : GL_VERTEX_PROGRAM_ARB, 0);
   if (!ok) {
+    std::string why = "GL refused the program: " + shader->error;
     shader->release();
-    return GFX_FAIL;
+    return refuse(why);
   }
   *out = shader;
   return GFX_OK;
@@ -164,6 +178,15 @@ GfxResult GlDevice::getTextureStageState(int stage, GfxTextureStageState state, 
 
 namespace {
 
+// Bytes an input reads from its vertex.
+int inputBytes(const GfxShaderInput &in) {
+  switch (in.type) {
+  case GFX_INPUT_COLOR: return 4;
+  case GFX_INPUT_UBYTE: return in.components;
+  default: return 4 * in.components;
+  }
+}
+
 void vertexAttribute(const GfxShaderInput &in, const unsigned char *vertices, int stride) {
   GLuint index = static_cast<GLuint>(in.reg);
   const unsigned char *at = vertices + in.offset;
@@ -205,10 +228,12 @@ bool GlDevice::beginShaderDraw(const unsigned char *vertices, int stride,
       glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
     glClientActiveTexture(GL_TEXTURE0);
+    if (!inputsFit(stride))
+      return false;
     for (const GfxShaderInput &in : vertexShader->inputs) {
-      if (in.stream == 0 && in.offset < stride)
+      if (in.stream == 0)
         vertexAttribute(in, vertices, stride);
-      else if (in.stream == 1 && drawStream1 && in.offset < stream1Stride)
+      else if (in.stream == 1 && drawStream1)
         vertexAttribute(in, drawStream1, stream1Stride);
     }
   }
@@ -239,6 +264,25 @@ bool GlDevice::beginShaderDraw(const unsigned char *vertices, int stride,
     }
     glActiveTexture(GL_TEXTURE0);
     glClientActiveTexture(GL_TEXTURE0);
+  }
+  return true;
+}
+
+// Every input the vertex shader declares on a stream of the draw lies
+// within that stream's vertex; else the draw is refused (read past the
+// last vertex otherwise), named once for the shader.
+bool GlDevice::inputsFit(int stride) {
+  for (const GfxShaderInput &in : vertexShader->inputs) {
+    int streamStride = in.stream == 0 ? stride : in.stream == 1 && drawStream1 ? stream1Stride : -1;
+    if (streamStride < 0 || (in.offset >= 0 && in.offset + inputBytes(in) <= streamStride))
+      continue;
+    if (!vertexShader->inputsReported)
+      std::fprintf(stderr,
+                   "Vertex shader input v%d (%d bytes from byte %d) lies outside the %d-byte "
+                   "vertex of stream %d: the draw is refused\n",
+                   in.reg, inputBytes(in), in.offset, streamStride, in.stream);
+    vertexShader->inputsReported = true;
+    return false;
   }
   return true;
 }

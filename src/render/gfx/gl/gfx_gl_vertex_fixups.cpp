@@ -1,8 +1,9 @@
-// Two fixed-function behaviours of the layer that GL's pipeline lacks, done
-// on the vertices before the draw: point lights that light nothing beyond
-// their range (the vertices are lit here, per vertex as the layer's device
-// lights them), and texture wrapping, where a triangle's coordinates take
-// the short way around the wrapped axis.
+// Three fixed-function behaviours of the layer that GL's pipeline lacks,
+// done on the vertices before the draw: point lights that light nothing
+// beyond their range (the vertices are lit here, per vertex as the layer's
+// device lights them), texture wrapping, where a triangle's coordinates
+// take the short way around the wrapped axis, and tweening between the
+// vertices of streams 0 and 1.
 #define GL_GLEXT_PROTOTYPES 1
 #include "render/gfx/gl/gfx_gl.h"
 
@@ -153,6 +154,35 @@ void GlDevice::lightVertices(const unsigned char *v, int stride, const GfxVertex
 void GlDevice::endVertexLighting() {
   glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
   glDisable(GL_COLOR_SUM);
+}
+
+// Stream 0's vertices first .. first + count - 1 (and those before, copied
+// as they are), their position and normal moved towards stream 1's by the
+// tween factor: p = (1 - t) p0 + t p1. A stream-1 vertex holds a position
+// and, from byte 12, a normal, as the tweened layouts have them.
+const unsigned char *GlDevice::tweenVertices(const unsigned char *v, int stride,
+                                             const GfxVertexLayout &layout, int first,
+                                             int count) {
+  float t;
+  std::memcpy(&t, &renderStates[GFX_RS_TWEENFACTOR], sizeof t);
+  size_t bytes = static_cast<size_t>(first + count) * static_cast<size_t>(stride);
+  scratchTweened.assign(v, v + bytes);
+  bool normals = layout.normal >= 0 && stream1Stride >= 24;
+  for (int k = first; k < first + count; k++) {
+    unsigned char *vertex = &scratchTweened[static_cast<size_t>(k) * static_cast<size_t>(stride)];
+    const unsigned char *target =
+        drawStream1 + static_cast<size_t>(k) * static_cast<size_t>(stream1Stride);
+    float a[3], b[3];
+    for (int part = 0; part < (normals ? 2 : 1); part++) {
+      int from = part == 0 ? 0 : layout.normal;
+      std::memcpy(a, vertex + from, sizeof a);
+      std::memcpy(b, target + 12 * part, sizeof b);
+      for (int i = 0; i < 3; i++)
+        a[i] = (1.0f - t) * a[i] + t * b[i];
+      std::memcpy(vertex + from, a, sizeof a);
+    }
+  }
+  return scratchTweened.data();
 }
 
 // The triangles of a list as separate vertices, each triangle's wrapped

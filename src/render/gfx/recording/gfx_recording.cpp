@@ -289,7 +289,7 @@ public:
     }
     for (size_t i = start; i < techniques.size(); i++)
       if (techniques[i].valid) {
-        std::snprintf(out->name, sizeof out->name, "%s", techniques[i].name.c_str());
+        out->name = techniques[i].name;
         out->passes = techniques[i].passes;
         return GFX_OK;
       }
@@ -298,6 +298,8 @@ public:
   GfxResult setTechnique(const char *t) override {
     if (rec->logging)
       rec->log(fmt("SetTechnique(%s, %s)", name.c_str(), t));
+    if (rec->config.failSetTechnique)
+      return GFX_FAIL;
     for (size_t i = 0; i < techniques.size(); i++)
       if (techniques[i].name == t) {
         current = i;

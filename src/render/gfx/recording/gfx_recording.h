@@ -28,6 +28,7 @@ struct GfxRecordingConfig {
   bool failCreateDeviceHal = false;
   bool failCreateDeviceRef = false;
   bool failCreateEffect = false;
+  bool failSetTechnique = false;  // every effect's SetTechnique fails
   // Effects read their techniques and pass counts from their text (a text
   // that does not parse is refused); a technique is valid when the caps'
   // shader versions run its shaders. Off: every effect has one technique
