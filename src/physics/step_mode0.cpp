@@ -2,6 +2,7 @@
 // response. Each partner is answered once, at the mean contact point along
 // the mean normal, with its own bend of the impulse direction, its own
 // friction terms and its own tolerances for planes and static meshes.
+#include <algorithm>
 #include <cmath>
 
 #include "physics/contact_motion.h"
@@ -13,10 +14,55 @@ namespace {
 
 const float BODY_BEND = 0.15f;
 
+// A patch of more contacts than this is answered at its mean point.
+const int PATCH_POINTS = 64;
+// Seen from a point inside a patch, no two neighbouring contacts lie more
+// than this angle apart (a half turn would put the point on an edge).
+const float PATCH_GAP = 0.97f * 3.14159265f;
+
 Vector3 limitToUnit(Vector3 v) {
   if (v.length() > 1.0f)
     v.normalize();
   return v;
+}
+
+// Whether centre, seen along the normal n, lies inside the patch of the
+// contacts with partner p: the angles at which the contacts lie around it
+// leave no gap of a half turn.
+bool overPatch(const ContactBuffer &contacts, int p, Vector3 centre, Vector3 n) {
+  Vector3 t1, t2;
+  t1.setPerpendicular(n, 0);
+  t2 = n.cross(t1);
+  float angle[PATCH_POINTS];
+  int count = 0;
+  for (int c = 0; c < contacts.count; c++) {
+    if (contacts.kind[c] != CONTACT_BODY || contacts.partner[c] != p)
+      continue;
+    if (count == PATCH_POINTS)
+      return false;
+    const Vector3 d = contacts.point[c] - centre;
+    angle[count++] = std::atan2(d.dot(t2), d.dot(t1));
+  }
+  if (count < 3)
+    return false;
+  std::sort(angle, angle + count);
+  float gap = angle[0] + 6.2831853f - angle[count - 1];
+  for (int k = 1; k < count; k++)
+    gap = std::fmax(gap, angle[k] - angle[k - 1]);
+  return gap < PATCH_GAP;
+}
+
+// Where one impulse answers a partner's contacts: under the body's centre
+// when the centre is over their patch, else at their mean point. A face
+// landing flat on a face whose contacts are cut unevenly by the partner's
+// edges (a column standing on a die as wide as it, a little off its
+// middle) was struck off its centre, spun, and fell off.
+Vector3 impactPoint(const ContactBuffer &contacts, int p, const ContactAccumulator &acc,
+                    Vector3 centre) {
+  const Vector3 n = acc.normalSum;
+  if (!overPatch(contacts, p, centre, n))
+    return acc.pointSum;
+  return centre + n * (acc.pointSum - centre).dot(n);
 }
 
 } // namespace
@@ -41,7 +87,8 @@ void PhysicsWorld::applyBodyPartnersMode0(int i, Vector3 vi, float dt) {
     const ContactAccumulator &acc = bodyAccumulators[j];
     const Vector3 n = acc.normalSum;
     clipBodyDisplacement(i, n);
-    const PairContactMotion m = pairContactMotion(bi, vi, bj, savedVelocity[j], acc.pointSum);
+    const PairContactMotion m = pairContactMotion(bi, vi, bj, savedVelocity[j],
+                                                  impactPoint(contacts, j, acc, bi.position));
     const float vn = (m.ui - m.uj).dot(n);
     if (!(vn < -SLOW_CONTACT_SPEED))
       continue;
