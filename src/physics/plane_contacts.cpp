@@ -10,10 +10,6 @@
 
 namespace {
 
-// How near a sphere's surface must come to a plane to touch it, as a share
-// of its radius.
-const float SPHERE_ON_PLANE = 1.001f;
-
 Vector3 planeNormal(const Plane &p) { return Vector3(p.a, p.b, p.c); }
 
 // The eight corners of a box given by centre, unit axes and half extents,

@@ -12,6 +12,11 @@
 #include "physics/box_frame.h"
 #include "physics/contact_buffer.h"
 
+// How near a sphere's surface must come to a plane to touch it, as a share
+// of its radius: within a thousandth, where the push-out leaves it, so that
+// one at rest keeps its contact.
+const float SPHERE_ON_PLANE = 1.001f;
+
 struct SphereShape {
   Vector3 centre;
   float radius = 0.0f;

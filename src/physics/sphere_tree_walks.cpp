@@ -168,8 +168,11 @@ float sphereTreesOverlap(const PlacedSphereTree &a, const PlacedSphereTree &b, i
 }
 
 int spherePlaneContact(const SphereShape &s, const Plane &plane, ContactSink &sink) {
+  // Within a thousandth of its radius, as for a sphere body: a tree pushed
+  // out of the plane rests exactly on it, and found touching only once it
+  // had sunk again, it took a blow from above with no floor beneath it.
   const float dist = plane.distance(s.centre);
-  if (!(dist < s.radius))
+  if (!(dist < s.radius * SPHERE_ON_PLANE))
     return 0;
   if (!sink.write)
     return 1;
