@@ -12,8 +12,7 @@
 //
 // The sphere and the lying cylinder cannot hold a body up: whatever lands
 // on them rolls off, as it would in the world, and ends on the floor or on
-// them. The few runs that do not yet meet a bound are listed in OPEN_ROWS
-// with the bound they do meet. The sanitized build runs each row once per solver mode, the
+// them. The sanitized build runs each row once per solver mode, the
 // schedules taken in turn over the rows; the optimised build runs each row
 // at every schedule.
 #include <gtest/gtest.h>
@@ -280,66 +279,11 @@ std::string supportName(int support) {
   return support == ON_PLANE ? "plane" : support == ON_MESH ? "mesh floor" : restShapeName(support);
 }
 
-// Where a row does not yet meet the table, at one schedule in one mode:
-// the bound it is held to instead (a rise or a height), that the body
-// dropped onto a support may end on the floor, or that it may still creep
-// after ten seconds. All but two are of mode 0, at the long frames: there
-// the lower body takes a landing's whole impact and the floor answers it a
-// substep late (a rise of up to 8% at the frame of the landing, gone by
-// the next), or a ball or a column on a body resting on the mesh rolls or
-// tips off it.
-enum OpenKind { OPEN_RISE, OPEN_HEIGHT, OPEN_FALLS_OFF, OPEN_CREEPS };
-struct OpenRow {
-  int shape, support, schedule, mode;
-  OpenKind kind;
-  float bound;
-};
-const int S5 = 0, S33 = 3, SMIX = 4, SRANDOM = 5;
-const OpenRow OPEN_ROWS[] = {
-    {REST_BOX, REST_SPHERE_TREE, SMIX, 0, OPEN_RISE, 0.08f},
-    {REST_SPHERE, REST_BOX, SRANDOM, 0, OPEN_FALLS_OFF, 0},
-    {REST_SPHERE, REST_STANDING, SRANDOM, 0, OPEN_FALLS_OFF, 0},
-    {REST_SPHERE, REST_BOX_TREE, S33, 0, OPEN_FALLS_OFF, 0},
-    {REST_SPHERE, REST_BOX_TREE, SRANDOM, 0, OPEN_FALLS_OFF, 0},
-    {REST_SPHERE, REST_BOX_TREE, S33, 1, OPEN_CREEPS, 0},
-    {REST_SPHERE, REST_SPHERE_TREE, SMIX, 1, OPEN_RISE, 0.15f},
-    {REST_SPHERE, REST_SPHERE_TREE, SMIX, 0, OPEN_RISE, 0.08f},
-    {REST_LYING, REST_SPHERE_TREE, SMIX, 0, OPEN_RISE, 0.08f},
-    {REST_STANDING, REST_BOX_TREE, S5, 0, OPEN_FALLS_OFF, 0},
-    {REST_STANDING, REST_BOX_TREE, SMIX, 0, OPEN_FALLS_OFF, 0},
-    {REST_BOX_TREE, REST_BOX, SRANDOM, 0, OPEN_HEIGHT, 0.015f},
-    {REST_BOX_TREE, REST_BOX_TREE, SRANDOM, 0, OPEN_RISE, 0.08f},
-    {REST_BOX_TREE, REST_SPHERE_TREE, SRANDOM, 0, OPEN_RISE, 0.08f},
-    {REST_SPHERE_TREE, REST_BOX, SRANDOM, 0, OPEN_HEIGHT, 0.015f},
-    {REST_SPHERE_TREE, REST_BOX_TREE, SRANDOM, 0, OPEN_RISE, 0.08f},
-    {REST_SPHERE_TREE, REST_BOX_TREE, SRANDOM, 0, OPEN_HEIGHT, 0.015f},
-    {REST_SPHERE_TREE, REST_SPHERE_TREE, SMIX, 0, OPEN_FALLS_OFF, 0},
-    {REST_SPHERE_TREE, REST_SPHERE_TREE, SRANDOM, 0, OPEN_RISE, 0.08f},
-};
-
 struct Bounds {
   double rise = ENERGY_RISE;
   float height = HEIGHT_TOLERANCE;
-  bool mayFallOff = false;
   bool settles = true;
 };
-
-Bounds boundsFor(int shape, int support, int schedule, int mode) {
-  Bounds b;
-  for (const OpenRow &o : OPEN_ROWS) {
-    if (o.shape != shape || o.support != support || o.schedule != schedule || o.mode != mode)
-      continue;
-    if (o.kind == OPEN_RISE)
-      b.rise = o.bound;
-    else if (o.kind == OPEN_HEIGHT)
-      b.height = o.bound;
-    else if (o.kind == OPEN_FALLS_OFF)
-      b.mayFallOff = true;
-    else
-      b.settles = false;
-  }
-  return b;
-}
 
 // One drop, checked against the table's bounds.
 void dropAndCheck(int shape, int support, bool mesh, FrameSchedule schedule, int mode,
@@ -366,9 +310,7 @@ void dropAndCheck(int shape, int support, bool mesh, FrameSchedule schedule, int
   EXPECT_LT(r.floorDepth, HEIGHT_TOLERANCE) << what;
   EXPECT_LT(r.rise, bounds.rise) << what;
   if (support >= 0 && canHold(support)) {
-    if (!bounds.mayFallOff) {
-      EXPECT_TRUE(r.onSupport) << what << ": fell off or through its support";
-    }
+    EXPECT_TRUE(r.onSupport) << what << ": fell off or through its support";
     EXPECT_TRUE(r.supportUpright) << what << ": the support turned over";
   }
 }
@@ -390,8 +332,7 @@ TEST_P(RestTable, SettlesWhereItTouchesWithoutGainOrSinking) {
       // A support body lies on the plane at every other schedule and on
       // the mesh at the rest.
       const bool mesh = row.support == ON_MESH || (row.support >= 0 && k % 2 == 1);
-      dropAndCheck(row.shape, row.support, mesh, schedules[k], mode,
-                   boundsFor(row.shape, row.support, static_cast<int>(k), mode), floor);
+      dropAndCheck(row.shape, row.support, mesh, schedules[k], mode, Bounds(), floor);
     }
 }
 
