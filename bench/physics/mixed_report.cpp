@@ -31,15 +31,6 @@ const double SIZE = 2.0 * MIXED_HALF; // the dice's size, the measure of rest he
 // A body whose lowest point is this far above the floor lies on others.
 const double ON_FLOOR = 0.1 * SIZE;
 
-std::vector<FrameSchedule> benchSchedules() {
-  std::vector<FrameSchedule> s;
-  for (int ms : {5, 7, 16, 33})
-    s.push_back(FrameSchedule::steady(ms));
-  s.push_back(FrameSchedule::mix(16, 33, 77));
-  s.push_back(FrameSchedule::range(1, 100, 91));
-  return s;
-}
-
 double squaredLength(const double v[3]) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; }
 
 bool overFloor(const DieState &d) {
@@ -167,7 +158,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "throw count must be positive: %s\n", argv[1]);
     return 1;
   }
-  const std::vector<FrameSchedule> schedules = benchSchedules();
+  const std::vector<FrameSchedule> schedules = measuredFrameSchedules();
   const int only = argc > 2 ? std::atoi(argv[2]) : -1;
   if (argc > 2 && (only < 0 || only >= static_cast<int>(schedules.size()))) {
     std::fprintf(stderr, "schedule must be 0 to %zu: %s\n", schedules.size() - 1, argv[2]);

@@ -49,15 +49,6 @@ const int ON_MESH = -2;
 const Vector3 DOWN(0, -1, 0);
 const Vector3 UP(0, 1, 0);
 
-std::vector<FrameSchedule> restSchedules() {
-  std::vector<FrameSchedule> s;
-  for (int ms : {5, 7, 16, 33})
-    s.push_back(FrameSchedule::steady(ms));
-  s.push_back(FrameSchedule::mix(16, 33, 77));
-  s.push_back(FrameSchedule::range(1, 100, 91));
-  return s;
-}
-
 bool canHold(int support) {
   return support != REST_SPHERE && support != REST_LYING;
 }
@@ -322,7 +313,7 @@ TEST_P(RestTable, SettlesWhereItTouchesWithoutGainOrSinking) {
   const Row row = rows[GetParam()];
   MeshGeometry floor;
   buildFloorGrid(floor, 16, 0.4f, 0.0f);
-  const std::vector<FrameSchedule> schedules = restSchedules();
+  const std::vector<FrameSchedule> schedules = measuredFrameSchedules();
   const bool every = scaledCount(1, 0) == 1;
   for (int mode : {1, 0})
     for (size_t k = 0; k < schedules.size(); k++) {
