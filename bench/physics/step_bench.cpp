@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "physics/dice_scene.h"
+#include "physics/overlap_heap.h"
 #include "physics/sphere_tree_die.h"
 
 namespace {
@@ -105,5 +106,33 @@ void BM_SphereTreePlaneContacts(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_SphereTreePlaneContacts);
+
+} // namespace
+
+namespace {
+
+// Five bodies of every shape dropped onto a mesh of 4096 small triangles
+// that overlap many times over: the first 60 frames, and one frame once
+// they lie on it.
+void BM_OverlappingMeshDrop(benchmark::State &state) {
+  for (auto _ : state) {
+    OverlapHeap s;
+    for (int f = 0; f < 60; f++)
+      s.world.step();
+    benchmark::DoNotOptimize(s.body[0].position);
+  }
+}
+BENCHMARK(BM_OverlappingMeshDrop)->Unit(benchmark::kMillisecond);
+
+void BM_OverlappingMeshFrame(benchmark::State &state) {
+  OverlapHeap s;
+  for (int f = 0; f < 200; f++)
+    s.world.step();
+  for (auto _ : state) {
+    s.world.step();
+    benchmark::DoNotOptimize(s.body[0].position);
+  }
+}
+BENCHMARK(BM_OverlappingMeshFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace

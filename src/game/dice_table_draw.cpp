@@ -110,9 +110,10 @@ void GameRuntime::drawOrbitView(GameApp &g) {
 // From above, beside the score grid; the dice drawn over the table in die
 // order, as the depth test stays off.
 void GameRuntime::drawFixedView(GameApp &g) {
-  renderer.setProjectionMatrix(fixedProjection());
+  renderer.setProjectionMatrix(fixedProjection(renderer.screenWidth, renderer.screenHeight));
   scratch.setIdentity();
-  scratch.lookAt(Vector3(fixedEyeX(renderer.screenWidth, g.columnCount), 1.0f, 0), Vector3(0, -1, 0), 0);
+  scratch.lookAt(Vector3(fixedEyeX(renderer.screenWidth, renderer.screenHeight, g.columnCount), 1.0f, 0),
+                 Vector3(0, -1, 0), 0);
   renderer.setViewMatrix(scratch);
   renderer.setState(STATE_ZBUFFER, 0);
   renderer.setState(STATE_LIGHTING, 1);

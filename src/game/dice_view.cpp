@@ -16,15 +16,26 @@ Vector3 orbitEye(float elevation, float azimuth) {
 
 float orbitFocalLength(int screenWidth) { return static_cast<float>(screenWidth * 768 / 1024); }
 
-float fixedEyeX(int screenWidth, int columnCount) {
-  if (screenWidth <= 0) return 0.0f;
-  int centre = (screenWidth + 40 * columnCount + 125) / 2;
-  return (static_cast<float>(centre) / static_cast<float>(screenWidth) - 0.5f) * 0.46666667f;
+// The fixed view is FIXED_VIEW_HEIGHT high and as wide as the screen's
+// shape makes it (7/15 at 4:3), so the round table is drawn round.
+static const float FIXED_VIEW_HEIGHT = 0.35f;
+
+static float fixedViewWidth(int screenWidth, int screenHeight) {
+  if (screenWidth <= 0 || screenHeight <= 0) return FIXED_VIEW_HEIGHT * 4.0f / 3.0f;
+  return FIXED_VIEW_HEIGHT * static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
 }
 
-Matrix4 fixedProjection() {
+float fixedEyeX(int screenWidth, int screenHeight, int columnCount) {
+  if (screenWidth <= 0) return 0.0f;
+  int centre = (screenWidth + 40 * columnCount + 125) / 2;
+  return (static_cast<float>(centre) / static_cast<float>(screenWidth) - 0.5f) *
+         fixedViewWidth(screenWidth, screenHeight);
+}
+
+Matrix4 fixedProjection(int screenWidth, int screenHeight) {
   Matrix4 m;
-  m.set(30.0f / 7.0f, 0, 0, 0, 0, 40.0f / 7.0f, 0, 0, 0, 0, 1.0f / 1.99f, 0, 0, 0, -0.01f / 1.99f, 1);
+  m.set(2.0f / fixedViewWidth(screenWidth, screenHeight), 0, 0, 0, 0, 2.0f / FIXED_VIEW_HEIGHT, 0, 0, 0, 0,
+        1.0f / 1.99f, 0, 0, 0, -0.01f / 1.99f, 1);
   return m;
 }
 

@@ -30,11 +30,11 @@ float orbitFocalLength(int screenWidth);
 
 // The fixed camera's eye x: the table centre drawn (40 x columns + 125) / 2
 // pixels right of the screen centre, beside the score grid.
-float fixedEyeX(int screenWidth, int columnCount);
+float fixedEyeX(int screenWidth, int screenHeight, int columnCount);
 
-// The fixed camera's orthographic projection: a view 7/15 wide and 0.35
-// high, depths 0.01 to 2.
-Matrix4 fixedProjection();
+// The fixed camera's orthographic projection: a view 0.35 high and of the
+// screen's shape (7/15 wide at 4:3), depths 0.01 to 2.
+Matrix4 fixedProjection(int screenWidth, int screenHeight);
 
 // Die k lies on the table: not kept, thrown, and die 0 or a five-dice turn.
 bool dieOnTable(int die, const int kept[DICE_COUNT], const int toThrow[DICE_COUNT], int fiveDiceMode);

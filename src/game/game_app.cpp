@@ -75,10 +75,19 @@ void GameApp::init() {
   lastTicks = platform->ticks();
 }
 
+// A display that cannot show the mode asked for opens another: the
+// settings then hold the mode in use, and the options show it, when the
+// options offer it.
 void GameApp::applyVideoMode() {
   requestedWidth = screenX;
   requestedHeight = screenY;
   platform->setVideoMode(screenX, screenY);
+  int width, height;
+  if (platform->screenSize(width, height) && resolutionOffered(width)) {
+    screenX = width;
+    screenY = height;
+  }
+  selectResolutionLabels();
 }
 
 void GameApp::updateFrame() {

@@ -55,6 +55,8 @@ public:
   void shutdown() override;
   void renderFrame() override;
   void updateFrame() override;
+  // Opens the configured video mode; where the display gives another that
+  // the options offer, the settings take it.
   virtual void applyVideoMode();
 
   // Configuration file. loadConfig replaces out-of-range values by their
@@ -214,6 +216,9 @@ private:
   SceneInput *input;
   SoundPlayer *sound;
 };
+
+// Whether the options' resolution switch offers a screen width.
+bool resolutionOffered(int width);
 
 // Runs the application; when its configuration could not be read, prints
 // the message on standard error and returns 1 without starting.

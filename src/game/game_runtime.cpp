@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -14,6 +15,8 @@ const char *const WINDOW_CAPTION = "3D Quorvel Tavelorn";
 const char *const FONT_PATH = "./data/font.ttf";
 static const char *const MENU_SCRIPT_PATH = "./data/menu.lub";
 static const char *const MENU_TEXT_PATH = "./data/menu.txt";
+// The menu the game shows first; a script that makes none is broken.
+static const char *const MAIN_MENU = "MENU_MAIN";
 static const char *const MUSIC_PATH = "./data/music.mod";
 static const char *const DICE_SOUND_PATH = "./data/dice.wav";
 
@@ -24,6 +27,11 @@ static const int MUSIC_VOLUME = 50;
 static const int EFFECT_VOLUME = 100;
 static const int CURSOR_SIZE = 25;
 static const int FONT_POINTS = 22;
+// The rules: the grey of their text, and the band of sky darkened behind
+// them (its opacity, and its margin around the widest line).
+static const float RULES_TEXT_GREY = 0.9f;
+static const float RULES_SHADE_ALPHA = 0.5f;
+static const int RULES_SHADE_PAD = 16;
 
 GameRuntime::GameRuntime(GameApp &g)
     : game(g), world(new PhysicsWorld), diceWorld(*world), dice(g, diceWorld, SoundManager::instance()),
@@ -130,7 +138,7 @@ void GameRuntime::startUp(GameApp &g) {
   renderer.stencilEnabled = 0;
   renderer.setState(STATE_RENDER_TARGETS, 0);
   renderer.setState(STATE_HARDWARE_VP, 0);
-  setVideoMode(g.screenX, g.screenY);
+  g.applyVideoMode();
   renderer.setupViewportMatrix();
   renderer.focalLength = 768.0f;
   renderer.nearPlane = 0.1f;
@@ -152,15 +160,16 @@ void GameRuntime::startUp(GameApp &g) {
     return;
   }
   g.buildMenus();
+  if (!fatalError.empty()) return;
   renderer.setState(STATE_TEXTURE_OPTIONS, 9);
   loadModels();
 }
 
-// Italic, its texts shaded from dark grey at their foot to light grey at
-// their top.
+// Italic, its texts shaded from light grey at their foot to white at their
+// top; drawn flat on the screen, they take the foot's colour.
 bool GameRuntime::openFont() {
   font.bind(&renderer);
-  const float bottom[3] = {0.2f, 0.2f, 0.2f}, top[3] = {0.8f, 0.8f, 0.8f};
+  const float bottom[3] = {RULES_TEXT_GREY, RULES_TEXT_GREY, RULES_TEXT_GREY}, top[3] = {1.0f, 1.0f, 1.0f};
   for (int c = 0; c < 3; ++c) {
     font.bottomColor[c] = bottom[c];
     font.topColor[c] = top[c];
@@ -176,7 +185,15 @@ bool GameRuntime::openFont() {
 
 void GameRuntime::renderRulesLines(GameApp &g) {
   g.rulesTextures.clear();
-  for (const std::u16string &line : g.rulesLines) g.rulesTextures.push_back(font.renderUtf16(line.c_str(), -1));
+  rulesWidth = rulesLineHeight = 0;
+  for (const std::u16string &line : g.rulesLines) {
+    int id = font.renderUtf16(line.c_str(), -1);
+    g.rulesTextures.push_back(id);
+    if (const AtlasEntry *e = id >= 0 ? font.findEntry(id) : nullptr) {
+      rulesWidth = std::max(rulesWidth, e->width);
+      rulesLineHeight = std::max(rulesLineHeight, e->height);
+    }
+  }
   // Each page that took lines is made into a texture once, after its last
   // line, rather than again after every line.
   const AtlasPage *uploaded = nullptr;
@@ -188,7 +205,23 @@ void GameRuntime::renderRulesLines(GameApp &g) {
   }
 }
 
+// The sky turns behind the rules with bright patches in it: the text is
+// drawn light over a band of it darkened to a shade that keeps the text
+// readable wherever the patches are.
+void GameRuntime::drawRulesShade() {
+  if (rulesWidth <= 0) return;
+  const int top = RULES_BAND_MARGIN, bottom = renderer.screenHeight - RULES_BAND_MARGIN + rulesLineHeight;
+  renderer.setState(STATE_ZBUFFER, 0);
+  renderer.setState(STATE_TEXTURE, 0);
+  renderer.setState(STATE_BLEND, 1);
+  renderer.drawQuad2D(static_cast<float>(RULES_TEXT_X - RULES_SHADE_PAD), static_cast<float>(top),
+                      static_cast<float>(rulesWidth + 2 * RULES_SHADE_PAD), static_cast<float>(bottom - top), 0, 0, 0,
+                      0, 0, 0, 0, RULES_SHADE_ALPHA);
+  renderer.setState(STATE_BLEND, 0);
+}
+
 void GameRuntime::drawRules(GameApp &g) {
+  drawRulesShade();
   for (size_t i = 0; i < g.rulesTextures.size(); ++i) {
     int y = rulesLineY(g.rulesScroll, static_cast<int>(i));
     if (rulesLineShown(y, renderer.screenHeight))
@@ -196,14 +229,25 @@ void GameRuntime::drawRules(GameApp &g) {
   }
 }
 
-void GameRuntime::loadMenuScene(GameApp &) {
+// Without its menus the game cannot be played: a script that cannot be
+// read, stops before its end or builds no main menu ends the game, with
+// the reason where it was started.
+void GameRuntime::loadMenuScene(GameApp &g) {
   renderer.setState(STATE_TEXTURE_OPTIONS, 8);
   realWidth = renderer.screenWidth;
   realHeight = renderer.screenHeight;
   renderer.screenWidth = 1024;
   renderer.screenHeight = 768;
   scene.bindRenderer(&renderer);
-  loadMenuScript(scene, MENU_SCRIPT_PATH, MENU_TEXT_PATH);
+  std::string failure;
+  if (!loadMenuScript(scene, MENU_SCRIPT_PATH, MENU_TEXT_PATH, MenuScriptLimits(), &failure))
+    fatalError = std::string("Couldn't build the menus from ") + MENU_SCRIPT_PATH + ": " + failure;
+  else if (scene.findNodeByName(MAIN_MENU) == nullptr)
+    fatalError = std::string("Couldn't build the menus from ") + MENU_SCRIPT_PATH + ": it makes no " + MAIN_MENU;
+  if (!fatalError.empty()) {
+    std::fprintf(stderr, "%s\n", fatalError.c_str());
+    g.quit = 1;
+  }
   scene.sortNodes();
   scene.processEvents(0.0f);
 }

@@ -57,6 +57,7 @@ private:
   bool openFont();
   void drawCursor(GameApp &game);
   void drawRules(GameApp &game);
+  void drawRulesShade();
   // dice_table_draw.cpp
   void setTableLights();
   void drawBackground(GameApp &game);
@@ -83,6 +84,7 @@ private:
   TextureId portraitSlots[10] = {};
   bool sdlStarted = false;
   int realWidth = 0, realHeight = 0;  // the renderer's size while menus are built
+  int rulesWidth = 0, rulesLineHeight = 0;  // of the widest and tallest rules line
   // The camera matrix each view leaves for the next frame's background.
   Matrix4 scratch;
 };

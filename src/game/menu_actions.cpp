@@ -34,6 +34,8 @@ static int resolutionChoice(int width) {
   return -1;
 }
 
+bool resolutionOffered(int width) { return resolutionChoice(width) >= 0; }
+
 // ---- Building -------------------------------------------------------------
 
 void GameApp::placeMainMenu() {
@@ -177,7 +179,8 @@ void GameApp::stepPortrait(int k) {
 
 // Leaving the options sets the video mode the menus chose. When the
 // renderer already draws at that width, its real height is kept; a mode
-// the display gave in place of the one asked for is not asked for again.
+// the display gave another in place of is not asked for again, and the
+// options show the mode in use again.
 void GameApp::leaveOptions() {
   int width, height;
   drawnScreenSize(width, height);
@@ -185,7 +188,14 @@ void GameApp::leaveOptions() {
     screenY = height;
     return;
   }
-  if (screenX == requestedWidth && screenY == requestedHeight) return;
+  if (screenX == requestedWidth && screenY == requestedHeight) {
+    if (resolutionOffered(width)) {
+      screenX = width;
+      screenY = height;
+      selectResolutionLabels();
+    }
+    return;
+  }
   applyVideoMode();
   widgets->showMenu("MENU_MAIN");
   widgets->setNodeVisible("MENU_OPTION", false);

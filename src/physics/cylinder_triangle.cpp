@@ -15,6 +15,19 @@ const float ALONG_NORMAL = 0.99999f;
 bool onSegment(float t) { return t > -EDGE_SLACK && t < 1.0f + EDGE_SLACK; }
 float clampUnit(float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
 
+// Whether x lies over the triangle or within EDGE_SLACK (a length) of its
+// edges. (A slack on the edges' cross products, which grow with the
+// edges' length, let a triangle of a few millimetres give contacts
+// beyond the cylinder's reach.)
+bool overTriangle(const TriangleShape &t, Vector3 x) {
+  for (int k = 0; k < 3; k++) {
+    const Vector3 a = t.vertex[k], b = t.vertex[(k + 1) % 3];
+    if (!((b - a).cross(x - a).dot(t.normal) < EDGE_SLACK * (b - a).length()))
+      return false;
+  }
+  return true;
+}
+
 float planeDistance(const TriangleShape &t, Vector3 p) {
   return t.normal.dot(p) - t.normal.dot(t.vertex[0]);
 }
@@ -48,7 +61,7 @@ int rimsBelow(const CylinderShape &c, const TriangleShape &t, ContactSink &sink)
       if (!(d < 0.0f))
         continue;
       const Vector3 foot = p - t.normal * d;
-      if (!insideTriangle(t, foot, EDGE_SLACK))
+      if (!overTriangle(t, foot))
         continue;
       result = 1;
       if (sink.write)
@@ -89,7 +102,7 @@ int sideBelow(const CylinderShape &c, const TriangleShape &t, ContactSink &sink)
   for (int k = 0; k < 3; k++) {
     const Vector3 va = t.vertex[k], vb = t.vertex[(k + 1) % 3];
     const Vector3 side = n.cross(vb - va); // (vb - va) x (x - va) . n = side . (x - va)
-    if (!keep(side.dot(p - va) - EDGE_SLACK, side.dot(e)))
+    if (!keep(side.dot(p - va) - EDGE_SLACK * (vb - va).length(), side.dot(e)))
       return 0;
   }
   if (sink.write)
@@ -127,14 +140,15 @@ int edgesThroughCap(const TriangleShape &t, Vector3 centre, Vector3 normal, floa
 
 } // namespace
 
+// A cylinder whose centre lies before the triangle's plane by more than
+// its reach along the normal has no part in the plane: that cheap test
+// comes first.
 int cylinderTriangleContact(const CylinderShape &c, const TriangleShape &t, ContactSink &sink) {
-  const float centreHeight = planeDistance(t, c.centre);
-  if (!(centreHeight > 0.0f))
-    return 0;
-  // Wholly above the triangle's plane, the cylinder meets nothing of it.
+  const float centreDistance = planeDistance(t, c.centre);
   const float along = absFloat(c.axis.dot(t.normal));
-  const float across = std::sqrt(std::fmax(0.0f, 1.0f - along * along));
-  if (centreHeight > c.length * 0.5f * along + c.radius * across)
+  const float across = along < 1.0f ? std::sqrt(1.0f - along * along) : 0.0f;
+  const float reach = along * c.length * 0.5f + across * c.radius;
+  if (!(centreDistance > 0.0f) || centreDistance > reach + EDGE_SLACK)
     return 0;
   const int rims = rimsBelow(c, t, sink);
   const int side = sideBelow(c, t, sink);

@@ -37,6 +37,12 @@ int PhysicsWorld::collideBodies(int body, int partner, int writeFlag) {
     return collideCylinderSphere(body, partner, b.position, b.radius, writeFlag);
   if (sa == SHAPE_SPHERE && sb == SHAPE_CYLINDER)
     return collideSphereCylinder(body, partner, a.position, a.radius, writeFlag);
+  // A die meets a cylinder as it meets a box of a tree; without these
+  // entries it fell through.
+  if (sa == SHAPE_CYLINDER && sb == SHAPE_BOX)
+    return spheresReach(a, b) ? collideCylinderBox(body, partner, writeFlag) : 0;
+  if (sa == SHAPE_BOX && sb == SHAPE_CYLINDER)
+    return spheresReach(a, b) ? collideBoxCylinder(body, partner, writeFlag) : 0;
 
   // The remaining entries test the bounding spheres first.
   const bool tree = sa == SHAPE_OBB_TREE || sa == SHAPE_SPHERE_TREE || sa == SHAPE_MESH ||

@@ -32,8 +32,11 @@ bool jointNamesItsBodies(const Joint *j) {
 
 int numberJoints(Joint *first) {
   int n = 0;
-  for (Joint *j = first; j; j = j->next)
+  for (Joint *j = first; j; j = j->next) {
+    if (n == MAX_GROUP_JOINTS)
+      return -1;
     j->index = n++;
+  }
   return n;
 }
 
@@ -43,8 +46,9 @@ int collectJointBodies(Joint *first) {
   if (!first)
     return -1;
   first->groupBodiesUsed = 0;
+  int joints = 0;
   for (Joint *j = first; j; j = j->next) {
-    if (!jointNamesItsBodies(j) || !appendBody(first, j->bodyA))
+    if (++joints > MAX_GROUP_JOINTS || !jointNamesItsBodies(j) || !appendBody(first, j->bodyA))
       return -1;
     if (j->bodyB && !appendBody(first, j->bodyB))
       return -1;

@@ -12,6 +12,10 @@
 #include "math/vector.h"
 
 const int MAX_JOINT_BODIES = 32;
+// Joints of one group: a chain of every body of a full table hung from a
+// world anchor. A longer list, or one that links back into itself, is
+// refused.
+const int MAX_GROUP_JOINTS = MAX_JOINT_BODIES;
 
 enum JointType { JOINT_BALL = 1, JOINT_WORLD_ANCHOR = 2 };
 
@@ -32,11 +36,14 @@ struct Joint {
   Joint *next = nullptr;
 };
 
-// Numbers the joints along the list from 0; returns their number.
+// Numbers the joints along the list from 0; returns their number, or -1
+// (the first MAX_GROUP_JOINTS numbered) when the list has more than
+// MAX_GROUP_JOINTS joints or does not end.
 int numberJoints(Joint *first);
 // Lists the group's bodies in the first joint, each once, in order of first
 // appearance, and gives each its slot. Returns their number, or -1 when
-// they do not fit the table or a joint lacks a body it needs.
+// they do not fit the table, a joint lacks a body it needs or the list is
+// longer than MAX_GROUP_JOINTS.
 int collectJointBodies(Joint *first);
 // The group's Jacobian (4 rows per joint, 6 columns per body) from the
 // bodies' cached rotation matrices; null when the group is not valid.

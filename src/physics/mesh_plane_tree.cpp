@@ -81,8 +81,13 @@ MeshPlaneNode *buildNode(const MeshGeometry &mesh, std::vector<int> &&triangles,
     if (lo <= split)
       back.push_back(t);
   }
-  // A plane that leaves one side with everything parts nothing.
-  if (front.size() == triangles.size() || back.size() == triangles.size())
+  // A plane that leaves one side with everything parts nothing, and one
+  // that lists most triangles on both sides (small triangles heaped over
+  // one another) parts little and multiplies the lists below it: a carpet
+  // of 4096 overlapping triangles was listed 157,849 times over its leaves.
+  const size_t listed = front.size() + back.size();
+  if (front.size() == triangles.size() || back.size() == triangles.size() ||
+      2 * listed > 3 * triangles.size())
     return makeLeaf(std::move(triangles));
 
   MeshPlaneNode *node = new MeshPlaneNode;
@@ -119,6 +124,9 @@ void MeshPlaneTree::release() {
   root = nullptr;
   results.clear();
   results.shrink_to_fit();
+  listedBy.clear();
+  listedBy.shrink_to_fit();
+  query = 0;
 }
 
 int buildMeshTree(MeshPlaneTree &tree, const MeshGeometry &mesh) {
@@ -128,6 +136,7 @@ int buildMeshTree(MeshPlaneTree &tree, const MeshGeometry &mesh) {
     if (usableTriangle(mesh, mesh.faces[t]))
       triangles.push_back(t);
   const int listed = static_cast<int>(triangles.size());
+  tree.listedBy.assign(static_cast<size_t>(mesh.faceCount > 0 ? mesh.faceCount : 0), 0u);
   if (listed > 0)
     tree.root = buildNode(mesh, std::move(triangles), 0);
   return listed;
@@ -141,9 +150,16 @@ void collectMeshTreeFaces(MeshPlaneTree &tree, const MeshPlaneNode *node, Vector
                           float radius, const Matrix4 &placement) {
   while (node) {
     if (node->kind != MESH_NODE_SPLIT) {
-      for (int t : node->triangles)
-        if (std::find(tree.results.begin(), tree.results.end(), t) == tree.results.end())
+      for (int t : node->triangles) {
+        if (t < 0)
+          continue;
+        if (static_cast<size_t>(t) >= tree.listedBy.size())
+          tree.listedBy.resize(static_cast<size_t>(t) + 1, 0);
+        if (tree.listedBy[t] != tree.query) {
+          tree.listedBy[t] = tree.query;
           tree.results.push_back(t);
+        }
+      }
       return;
     }
     const Vector3 n = turned(node->normal, placement);
@@ -163,6 +179,12 @@ void collectMeshTreeFaces(MeshPlaneTree &tree, const MeshPlaneNode *node, Vector
 const std::vector<int> &queryMeshTree(MeshPlaneTree &tree, Vector3 centre, float radius,
                                       const Matrix4 &placement) {
   tree.results.clear();
+  // Query numbers start at 1 (0 is no query's); when they wrap, every
+  // mark is cleared.
+  if (++tree.query == 0) {
+    std::fill(tree.listedBy.begin(), tree.listedBy.end(), 0u);
+    tree.query = 1;
+  }
   collectMeshTreeFaces(tree, tree.root, centre, radius, placement);
   return tree.results;
 }

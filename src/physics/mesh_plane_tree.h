@@ -28,6 +28,10 @@ struct MeshPlaneTree {
   MeshPlaneNode *root = nullptr;
   // The triangles of the last query, in the order they were first met.
   std::vector<int> results;
+  // Per triangle, the number of the last query that listed it: a query
+  // lists a triangle met in many leaves once, at the cost of one look.
+  std::vector<unsigned> listedBy;
+  unsigned query = 0;
 
   MeshPlaneTree() = default;
   ~MeshPlaneTree() { release(); }
@@ -48,7 +52,9 @@ int buildMeshTree(MeshPlaneTree &tree, const MeshGeometry &mesh);
 const std::vector<int> &queryMeshTree(MeshPlaneTree &tree, Vector3 centre, float radius,
                                       const Matrix4 &placement);
 
-// The descent of one query from node, appending to tree.results.
+// The descent of one query from node, appending to tree.results the
+// triangles the current query has not listed yet (a negative index names
+// no triangle and is never listed).
 void collectMeshTreeFaces(MeshPlaneTree &tree, const MeshPlaneNode *node, Vector3 centre,
                           float radius, const Matrix4 &placement);
 

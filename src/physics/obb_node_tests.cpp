@@ -1,6 +1,7 @@
 // The world's node tests of oriented-box trees: thin wrappers that take the
 // two shapes from the bodies, run the plain tests of obb_shapes.h on the
-// world's contact buffer and keep the overlap record in the world.
+// world's contact buffer and keep the overlap record in the world; and a
+// box body against a cylinder through the same tests.
 #include "math/matrix4.h"
 #include "physics/obb_shapes.h"
 #include "physics/physics_world.h"
@@ -127,4 +128,33 @@ int PhysicsWorld::collideObbNodeCylinder(int body, int partner, ObbTreeNode *nod
   const int r = cylinderBoxContact(cachedCylinder(c), box, sink);
   negateContactsFrom(contacts, first);
   return r;
+}
+
+// A box body and a cylinder meet as a cylinder and one leaf box, at the
+// box's own extents (box bodies touch their partners without a margin). A
+// cylinder that carries a tree of boxes meets the box through it.
+int PhysicsWorld::collideCylinderBox(int body, int partner, int writeFlag) {
+  const RigidBody &c = *bodies[body];
+  if (c.obbTree)
+    return collideObbTreeBox(body, partner, c.obbTree, writeFlag);
+  ContactSink sink(contacts, partner, writeFlag == 1);
+  return cylinderBoxContact(cachedCylinder(c), obbBodyBox(*bodies[partner], 0.0f), sink);
+}
+
+int PhysicsWorld::collideBoxCylinder(int body, int partner, int writeFlag) {
+  const RigidBody &c = *bodies[partner];
+  if (c.obbTree)
+    return collideBoxObbTree(body, partner, c.obbTree, writeFlag);
+  const int first = contacts.count;
+  ContactSink sink(contacts, partner, writeFlag == 1);
+  const int r = cylinderBoxContact(cachedCylinder(c), obbBodyBox(*bodies[body], 0.0f), sink);
+  negateContactsFrom(contacts, first);
+  return r;
+}
+
+float PhysicsWorld::boxCylinderOverlap(int box, int cylinder, Vector3 &normal) {
+  if (collideBoxCylinder(box, cylinder, 0) != 1)
+    return 0.0f;
+  return cylinderBoxOverlap(cachedCylinder(*bodies[cylinder]), obbBodyBox(*bodies[box], 0.0f),
+                            normal);
 }

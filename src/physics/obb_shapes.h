@@ -75,6 +75,12 @@ int cylinderBoxContact(const CylinderShape &c, const ObbBox &a, ContactSink &sin
 // or edges).
 int cylinderObbNodeOverlap(const CylinderShape &c, float margin, const ObbBox &a);
 
+// How deep a box reaches into a cylinder through the cylinder's surface
+// nearest the box's centre (an end cap or the curved side), measured along
+// the axis or across it; 0, normal untouched, when the two are apart along
+// either. normal gets the direction from the cylinder towards the box.
+float cylinderBoxOverlap(const CylinderShape &c, const ObbBox &box, Vector3 &normal);
+
 // The contacts appended since `first` turned into the partner's: normals
 // negated, the points on the two surfaces swapped (the contact point, their
 // midpoint, stays).

@@ -2,42 +2,52 @@
 // a box, sphere or cylinder partner, and which pairs of boxes of two trees
 // are tested against each other. Inner and single-child boxes are gates,
 // tested without writing; contacts come from the leaf-level boxes. A walk
-// follows no null link and goes no deeper than MAX_OBB_WALK_DEPTH.
-#include "physics/obb_shapes.h"
+// follows no null link, goes no deeper than MAX_OBB_WALK_DEPTH and tests
+// no more boxes (or pairs of boxes) than the trees hold.
+#include <algorithm>
+
+#include "physics/obb_tree_walk.h"
 #include "physics/physics_world.h"
+
+// The links are followed from a list of boxes still to see; each box seen
+// adds at most two and takes one, so the list never holds more than one
+// box beyond those seen.
+int countObbTreeNodes(const ObbTreeNode *root) {
+  const ObbTreeNode *seen[MAX_OBB_TREE_NODES];
+  const ObbTreeNode *toSee[MAX_OBB_TREE_NODES + 1];
+  int seenCount = 0, toSeeCount = 0;
+  if (root)
+    toSee[toSeeCount++] = root;
+  while (toSeeCount > 0 && seenCount < MAX_OBB_TREE_NODES) {
+    const ObbTreeNode *n = toSee[--toSeeCount];
+    if (std::find(seen, seen + seenCount, n) != seen + seenCount)
+      continue;
+    seen[seenCount++] = n;
+    const bool leaf = n->kind == OBB_NODE_LEAF;
+    const bool chain = n->kind == OBB_NODE_LEAF_CHAIN || n->kind == OBB_NODE_SINGLE;
+    const ObbTreeNode *links[2] = {leaf ? nullptr : n->firstChild,
+                                   leaf || chain ? nullptr : n->secondChild};
+    for (const ObbTreeNode *l : links)
+      if (l && toSeeCount <= MAX_OBB_TREE_NODES)
+        toSee[toSeeCount++] = l;
+  }
+  return seenCount;
+}
 
 namespace {
 
 bool isLeaf(ObbTreeNode *n) { return n->kind == OBB_NODE_LEAF; }
 
-// The result of a node (or first branch) and of the rest.
-int combine(int r1, int r2) { return r1 != 0 ? r1 : (r2 == 1 ? 1 : 0); }
-
 // A walk in write mode ends when the buffer is full: nothing it finds
 // further could be kept.
 bool bufferFull(const ContactBuffer &b, int flag) { return flag == 1 && b.count >= MAX_CONTACTS; }
 
-// The walk of one tree; test(node, flag) is the node test at each box.
+// The walk of one tree against a body; test(node, flag) is the node test
+// at each box.
 template <typename NodeTest>
-int walkTree(ObbTreeNode *node, int flag, NodeTest &test, int depth, const ContactBuffer &b) {
-  if (!node || depth > MAX_OBB_WALK_DEPTH || bufferFull(b, flag))
-    return 0;
-  switch (node->kind) {
-  case OBB_NODE_SINGLE:
-    return test(node, 0) == 1 ? walkTree(node->firstChild, flag, test, depth + 1, b) : 0;
-  case OBB_NODE_LEAF_CHAIN: {
-    const int r1 = test(node, flag);
-    return combine(r1, walkTree(node->firstChild, flag, test, depth + 1, b));
-  }
-  case OBB_NODE_LEAF:
-    return test(node, flag);
-  default: {
-    if (test(node, 0) != 1)
-      return 0;
-    const int r1 = walkTree(node->firstChild, flag, test, depth + 1, b);
-    return combine(r1, walkTree(node->secondChild, flag, test, depth + 1, b));
-  }
-  }
+int walkTree(ObbTreeNode *node, int flag, NodeTest test, const ContactBuffer &b) {
+  TreeWalkBudget budget = obbTreeBudget(node);
+  return walkObbTree(node, flag, test, budget, 0, &b);
 }
 
 // A node test run with the two bodies exchanged appends contacts of the
@@ -71,28 +81,28 @@ int PhysicsWorld::collideObbTreeBox(int body, int partner, ObbTreeNode *node, in
   auto test = [&](ObbTreeNode *n, int f) {
     return collideObbNodeBox(body, partner, n, f);
   };
-  return walkTree(node, writeFlag, test, 0, contacts);
+  return walkTree(node, writeFlag, test, contacts);
 }
 
 int PhysicsWorld::collideBoxObbTree(int body, int partner, ObbTreeNode *node, int writeFlag) {
   auto test = mirrored(contacts, partner, [&](ObbTreeNode *n, int f) {
     return collideObbNodeBox(partner, body, n, f);
   });
-  return walkTree(node, writeFlag, test, 0, contacts);
+  return walkTree(node, writeFlag, test, contacts);
 }
 
 int PhysicsWorld::collideObbTreeSphere(int body, int partner, ObbTreeNode *node, int writeFlag) {
   auto test = [&](ObbTreeNode *n, int f) {
     return collideObbNodeSphere(body, partner, n, f);
   };
-  return walkTree(node, writeFlag, test, 0, contacts);
+  return walkTree(node, writeFlag, test, contacts);
 }
 
 int PhysicsWorld::collideSphereObbTree(int body, int partner, ObbTreeNode *node, int writeFlag) {
   auto test = mirrored(contacts, partner, [&](ObbTreeNode *n, int f) {
     return collideObbNodeSphere(partner, body, n, f);
   });
-  return walkTree(node, writeFlag, test, 0, contacts);
+  return walkTree(node, writeFlag, test, contacts);
 }
 
 // A cylinder that carries a tree of boxes is collided through it: the two
@@ -103,7 +113,7 @@ int PhysicsWorld::collideObbTreeCylinder(int body, int partner, ObbTreeNode *nod
   auto test = [&](ObbTreeNode *n, int f) {
     return collideObbNodeCylinder(body, partner, n, f);
   };
-  return walkTree(node, writeFlag, test, 0, contacts);
+  return walkTree(node, writeFlag, test, contacts);
 }
 
 int PhysicsWorld::collideCylinderObbTree(int body, int partner, ObbTreeNode *node, int writeFlag) {
@@ -112,7 +122,7 @@ int PhysicsWorld::collideCylinderObbTree(int body, int partner, ObbTreeNode *nod
   auto test = [&](ObbTreeNode *n, int f) {
     return collideCylinderObbNode(body, partner, n, f);
   };
-  return walkTree(node, writeFlag, test, 0, contacts);
+  return walkTree(node, writeFlag, test, contacts);
 }
 
 // The pair walks. The order of the two nodes in every node test stays
@@ -122,9 +132,13 @@ namespace {
 struct PairWalk {
   PhysicsWorld &w;
   int body, partner, flag;
+  TreeWalkBudget budget;
 
-  int nodes(ObbTreeNode *a, ObbTreeNode *b, int f) { return w.collideObbNodes(body, partner, a, b, f); }
-  bool full() const { return bufferFull(w.contacts, flag); }
+  int nodes(ObbTreeNode *a, ObbTreeNode *b, int f) {
+    return budget.take() ? w.collideObbNodes(body, partner, a, b, f) : 0;
+  }
+  // Nothing more to find: the buffer is full, or the pairs are spent.
+  bool full() const { return bufferFull(w.contacts, flag) || budget.visitsLeft <= 0; }
 
   // Trees of two-child nodes. A node of another kind met below the roots
   // (it has no second child to descend) starts the walk of its own kind.
@@ -145,10 +159,10 @@ struct PairWalk {
     const bool descendB = depth % 2 == 0 ? isLeaf(a) : !isLeaf(b);
     if (descendB) {
       const int r1 = pairs(a, b->firstChild, depth + 1);
-      return combine(r1, pairs(a, b->secondChild, depth + 1));
+      return combineResults(r1, pairs(a, b->secondChild, depth + 1));
     }
     const int r1 = pairs(a->firstChild, b, depth + 1);
-    return combine(r1, pairs(a->secondChild, b, depth + 1));
+    return combineResults(r1, pairs(a->secondChild, b, depth + 1));
   }
 
   // The body's node heads a chain: under each leaf of the partner's tree
@@ -159,7 +173,7 @@ struct PairWalk {
     int result = 0;
     if (b->kind == OBB_NODE_INNER && nodes(a, b, 0) == 1) {
       const int r1 = chainFirst(a, b->firstChild, depth + 1);
-      result = combine(r1, chainFirst(a, b->secondChild, depth + 1));
+      result = combineResults(r1, chainFirst(a, b->secondChild, depth + 1));
     }
     if (isLeaf(b))
       for (int k = 0; result == 0 && !full() && k < MAX_OBB_WALK_DEPTH; k++) {
@@ -180,7 +194,7 @@ struct PairWalk {
     int result = 0;
     if (a->kind == OBB_NODE_INNER && nodes(a, b, 0) == 1) {
       const int r1 = chainSecond(a->firstChild, b, depth + 1);
-      result = combine(r1, chainSecond(a->secondChild, b, depth + 1));
+      result = combineResults(r1, chainSecond(a->secondChild, b, depth + 1));
     }
     if (isLeaf(a))
       for (int k = 0; result == 0 && !full() && k < MAX_OBB_WALK_DEPTH; k++) {
@@ -241,6 +255,7 @@ struct PairWalk {
 
 int PhysicsWorld::collideObbTrees(int body, int partner, ObbTreeNode *a, ObbTreeNode *b,
                                   int writeFlag, int depth) {
-  PairWalk walk{*this, body, partner, writeFlag};
+  PairWalk walk{*this, body, partner, writeFlag,
+                TreeWalkBudget::forPairs(countObbTreeNodes(a), countObbTreeNodes(b))};
   return walk.entry(a, b, depth < 0 ? 0 : depth);
 }

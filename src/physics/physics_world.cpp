@@ -18,6 +18,7 @@ PhysicsWorld::PhysicsWorld() {
   for (int k = 0; k < MAX_JOINT_GROUPS; k++)
     jointLists[k] = nullptr;
   std::memset(jointed, 0, sizeof jointed);
+  std::memset(nonFinite, 0, sizeof nonFinite);
   for (int k = 0; k < MAX_PLANES; k++) {
     planeRestitution[k] = 0.0f;
     planeFriction[k] = 0.0f;
@@ -49,6 +50,7 @@ int PhysicsWorld::addBody(RigidBody *body) {
   body->kinematic = 0;
   body->fixed = 0;
   impactForce[n] = impactTorque[n] = Vector3();
+  nonFinite[n] = 0;
   bodyCount = n + 1;
   return n;
 }
@@ -110,6 +112,7 @@ void PhysicsWorld::resetBodies() {
 }
 
 void PhysicsWorld::step() {
+  stopNonFiniteBodies();
   if (solverMode == 1)
     stepMode1();
   else if (solverMode == 0)

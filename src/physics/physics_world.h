@@ -11,6 +11,7 @@
 #define QUORVEL_PHYSICS_PHYSICS_WORLD_H
 
 #include <cstdint>
+#include <vector>
 
 #include "math/indexed_list.h"
 #include "math/matrix4.h"
@@ -63,6 +64,11 @@ struct ContactEvent {
 struct StaticMeshItem {
   MeshGeometry *mesh = nullptr;
   MeshPlaneTree planeTree;
+  // Per face, the sphere around its triangle in world space as the last
+  // update placed it (centre, radius; radius -1 for a face that names
+  // vertices the mesh does not have): a triangle the tree lists whose
+  // sphere a body cannot reach is passed over before it is read.
+  std::vector<Vector4> triangleBounds;
   Matrix4 matrix;
   float restitution = 0.0f;
   float friction = 0.0f;
@@ -117,6 +123,13 @@ public:
   int partnerList[MAX_PARTNERS];
   int partnerListCount = 0;
   int restCountdownStart = 0;
+  // Bodies found at the start of a step or substep with a position,
+  // velocity, orientation, spin, force or torque that is not finite: they
+  // are stopped (no velocity, spin, force or torque), neither integrated
+  // nor solved with their joint group, and take part in no contact or
+  // correction until their state is finite again. A message on stderr
+  // names each such body once.
+  uint8_t nonFinite[MAX_BODIES];
   // Tolerance added to distances by the round and tree contact routines;
   // the step sets it, and each world has its own.
   float contactMargin = 0.01f;
@@ -162,6 +175,7 @@ public:
   // Pair bitsets: bit j * 64 + i for the pair (i, j), i * 65 for body i
   // against the static world.
   void setCandidatePair(int k) { candidatePairs[k >> 3] |= uint8_t(1u << (k & 7)); }
+  void clearCandidatePair(int k) { candidatePairs[k >> 3] &= uint8_t(~(1u << (k & 7))); }
   int testCandidatePair(int k) const { return (candidatePairs[k >> 3] >> (k & 7)) & 1; }
   void setNoContactPair(int k) { noContactPairs[k >> 3] |= uint8_t(1u << (k & 7)); }
   int testNoContactPair(int k) const { return (noContactPairs[k >> 3] >> (k & 7)) & 1; }
@@ -216,6 +230,12 @@ public:
   int collideCylinderObbNode(int body, int partner, ObbTreeNode *node, int writeFlag);
   // The node belongs to the body's tree, the partner is the cylinder.
   int collideObbNodeCylinder(int body, int partner, ObbTreeNode *node, int writeFlag);
+  // A box body against a cylinder, either way round.
+  int collideCylinderBox(int body, int partner, int writeFlag);
+  int collideBoxCylinder(int body, int partner, int writeFlag);
+  // How deep a box body that touches a cylinder body reaches into it
+  // (cylinderBoxOverlap of obb_shapes.h), 0 when they do not touch.
+  float boxCylinderOverlap(int box, int cylinder, Vector3 &normal);
   // Sphere-tree walks from the given node (callers pass the root,
   // SphereTree::count - 1): thin wrappers over sphere_tree_walks.h, the
   // trees placed by their owners' cached world matrices. An index that is
@@ -236,7 +256,8 @@ public:
   int collidePlane(int body, int plane, int writeFlag);
   int collideCylinderPlane(int body, int plane, int writeFlag);
   int collideObbNodePlane(int body, ObbTreeNode *node, int plane, int writeFlag);
-  // Tree walks go no deeper than MAX_OBB_WALK_DEPTH (obb_shapes.h).
+  // Tree walks go no deeper than MAX_OBB_WALK_DEPTH (obb_shapes.h) and
+  // test each box of the tree at most once (obb_tree_walk.h).
   int collideObbTreePlane(int body, ObbTreeNode *node, int plane, int writeFlag, int depth = 0);
   int collideSphereNodePlane(float x, float y, float z, float radius, int plane, int writeFlag);
   int collideSphereTreePlane(int body, int nodeIndex, int plane, int writeFlag);
@@ -252,11 +273,12 @@ public:
   // of the body's trees at the substep's cached pose (inner nodes gate
   // their children), and a polyhedral body's edges once its tree's root
   // box reaches the triangle's bounding box. Walks end at null or
-  // out-of-range children.
+  // out-of-range children, and when visitsLeft (one visit per node tested,
+  // callers start from the tree's node count) runs out.
   int collideObbNodeTriangle(int body, const ObbTreeNode *node, const TriangleShape &t,
                              ContactSink &sink);
   int collideObbTreeTriangle(int body, const ObbTreeNode *node, const TriangleShape &t,
-                             ContactSink &sink, int depth);
+                             ContactSink &sink, int depth, int &visitsLeft);
   int collideSphereTreeTriangle(int body, int nodeIndex, const TriangleShape &t,
                                 ContactSink &sink, int depth, int &visitsLeft);
   bool obbOverlapsTriangleBox(int body, const ObbTreeNode *node, const TriangleShape &t);
@@ -323,6 +345,7 @@ private:
   void rescaleCarriedImpacts(float dt);
   void gatherSupport(int i);
   bool isSupported(int i) const;
+  void stopNonFiniteBodies();
   void beginStep(int &nsub, float &dt);
   void prepareSubstep();
   void integrateBodies(float dt);

@@ -5,6 +5,7 @@
 
 #include "physics/box_frame.h"
 #include "physics/obb_shapes.h"
+#include "physics/obb_tree_walk.h"
 #include "physics/physics_world.h"
 #include "physics/sphere_tree_walks.h"
 
@@ -171,32 +172,13 @@ int PhysicsWorld::collideObbNodePlane(int body, ObbTreeNode *node, int plane, in
   return result;
 }
 
+// An inner box is only a gate: it tests its corners as the leaves do, but
+// writes nothing.
 int PhysicsWorld::collideObbTreePlane(int body, ObbTreeNode *node, int plane, int writeFlag,
                                       int depth) {
-  if (!node || depth > MAX_OBB_WALK_DEPTH)
-    return 0;
-  switch (node->kind) {
-  case OBB_NODE_LEAF:
-    return collideObbNodePlane(body, node, plane, writeFlag);
-  case OBB_NODE_LEAF_CHAIN: {
-    const int r1 = collideObbNodePlane(body, node, plane, writeFlag);
-    const int r2 = collideObbTreePlane(body, node->firstChild, plane, writeFlag, depth + 1);
-    return r1 != 0 ? r1 : (r2 == 1 ? 1 : 0);
-  }
-  case OBB_NODE_SINGLE:
-    if (collideObbNodePlane(body, node, plane, 0) == 1)
-      return collideObbTreePlane(body, node->firstChild, plane, writeFlag, depth + 1);
-    return 0;
-  default: {
-    // An inner box is only a gate: it tests its corners as the leaves do,
-    // but writes nothing.
-    if (collideObbNodePlane(body, node, plane, 0) != 1)
-      return 0;
-    const int r1 = collideObbTreePlane(body, node->firstChild, plane, writeFlag, depth + 1);
-    const int r2 = collideObbTreePlane(body, node->secondChild, plane, writeFlag, depth + 1);
-    return r1 != 0 ? r1 : (r2 == 1 ? 1 : 0);
-  }
-  }
+  auto test = [&](ObbTreeNode *n, int f) { return collideObbNodePlane(body, n, plane, f); };
+  TreeWalkBudget budget = obbTreeBudget(node);
+  return walkObbTree(node, writeFlag, test, budget, depth, nullptr);
 }
 
 // A free sphere (a node of a sphere tree) against a plane.

@@ -4,6 +4,7 @@
 
 #include "physics/box_frame.h"
 #include "physics/obb_shapes.h"
+#include "physics/obb_tree_walk.h"
 #include "physics/physics_world.h"
 #include "physics/sphere_tree_walks.h"
 
@@ -20,6 +21,26 @@ Vector3 projectedDirection(Vector3 dn, Vector3 onto) {
   Vector3 v = onto * dn.dot(onto);
   v.normalize();
   return v;
+}
+
+// The leaf-level boxes under node, single-child boxes only descended.
+int anyObbNodeTooFast(PhysicsWorld &w, int body, ObbTreeNode *node, float dt, Vector3 velocity,
+                      Vector3 spin, int depth, TreeWalkBudget &budget) {
+  if (!node || depth > MAX_OBB_WALK_DEPTH || !budget.take())
+    return 0;
+  auto below = [&](ObbTreeNode *child) {
+    return anyObbNodeTooFast(w, body, child, dt, velocity, spin, depth + 1, budget);
+  };
+  switch (node->kind) {
+  case OBB_NODE_LEAF:
+    return w.obbNodeMovesTooFast(body, node, dt, velocity, spin);
+  case OBB_NODE_LEAF_CHAIN:
+    return w.obbNodeMovesTooFast(body, node, dt, velocity, spin) | below(node->firstChild);
+  case OBB_NODE_SINGLE:
+    return below(node->firstChild);
+  default:
+    return below(node->firstChild) | below(node->secondChild);
+  }
 }
 
 } // namespace
@@ -121,6 +142,15 @@ void PhysicsWorld::separatePair(int i, int j) {
     pushPair(i, j, m / 16.0f, along, along);
     return;
   }
+  // A box on a cylinder is pushed off it along the surface it lies on; it
+  // sank into a cylinder standing on the table.
+  if ((si == SHAPE_BOX && sj == SHAPE_CYLINDER) || (si == SHAPE_CYLINDER && sj == SHAPE_BOX)) {
+    Vector3 n;
+    const float m = si == SHAPE_BOX ? boxCylinderOverlap(i, j, n) : boxCylinderOverlap(j, i, n);
+    if (m > 0.0f)
+      pushPair(i, j, m / 16.0f, si == SHAPE_BOX ? n : -n, si == SHAPE_BOX ? n : -n);
+    return;
+  }
   if ((si == SHAPE_BOX && sj == SHAPE_SPHERE) || (si == SHAPE_SPHERE && sj == SHAPE_BOX)) {
     const RigidBody &box = si == SHAPE_BOX ? bi : bj;
     const float sphereRadius = si == SHAPE_BOX ? bj.radius : bi.radius;
@@ -201,22 +231,11 @@ int PhysicsWorld::sphereMovesTooFast(Vector3 centre, float radius, float dt, Vec
   return sphereMotionTooFast(centre, radius, dt, velocity, spin) ? 1 : 0;
 }
 
+// The boxes of the tree are tested as a walk tests them, each at most once.
 int PhysicsWorld::obbTreeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity,
                                       Vector3 spin, int depth) {
-  if (!node || depth > MAX_OBB_WALK_DEPTH)
-    return 0;
-  switch (node->kind) {
-  case OBB_NODE_LEAF:
-    return obbNodeMovesTooFast(body, node, dt, velocity, spin);
-  case OBB_NODE_LEAF_CHAIN:
-    return obbNodeMovesTooFast(body, node, dt, velocity, spin) |
-           obbTreeMovesTooFast(body, node->firstChild, dt, velocity, spin, depth + 1);
-  case OBB_NODE_SINGLE:
-    return obbTreeMovesTooFast(body, node->firstChild, dt, velocity, spin, depth + 1);
-  default:
-    return obbTreeMovesTooFast(body, node->firstChild, dt, velocity, spin, depth + 1) |
-           obbTreeMovesTooFast(body, node->secondChild, dt, velocity, spin, depth + 1);
-  }
+  TreeWalkBudget budget = obbTreeBudget(node);
+  return anyObbNodeTooFast(*this, body, node, dt, velocity, spin, depth, budget);
 }
 
 int PhysicsWorld::obbNodeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity,

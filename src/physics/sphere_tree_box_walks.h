@@ -9,12 +9,14 @@
 // space: int test(const ObbTreeNode &box, const SphereShape &sphere,
 // ContactSink &sink), writing contacts of the box's owner against the
 // sphere's when the sink writes. Null links are never followed, and the
-// box side is cut off as deep as the box-tree walks cut it.
+// box side is cut off as deep as the box-tree walks cut it and after as
+// many boxes as the tree holds.
 #ifndef QUORVEL_PHYSICS_SPHERE_TREE_BOX_WALKS_H
 #define QUORVEL_PHYSICS_SPHERE_TREE_BOX_WALKS_H
 
 #include "math/rigid_body.h"
 #include "physics/obb_shapes.h"
+#include "physics/obb_tree_walk.h"
 #include "physics/sphere_tree_walks.h"
 
 namespace sphere_tree_box_walk {
@@ -52,7 +54,7 @@ int sphereTreeAgainstBox(const ObbTreeNode *box, const PlacedSphereTree &t, int 
                          ContactSink &sink) {
   if (!box)
     return 0;
-  TreeWalkBudget budget = TreeWalkBudget::forTree(t);
+  TreeWalkBudget budget = TreeWalkBudget::forNodes(t.count());
   return sphere_tree_box_walk::spheresAgainstBox(*box, t, s, 0, budget, test, sink);
 }
 
@@ -60,15 +62,15 @@ int sphereTreeAgainstBox(const ObbTreeNode *box, const PlacedSphereTree &t, int 
 // the chain below it, down to the first of kind 2, is tried.
 template <typename BoxTest>
 int boxChainAgainstSphereTree(const ObbTreeNode *head, const PlacedSphereTree &t, int s,
-                              BoxTest &test, ContactSink &sink) {
-  if (!head || head->kind != OBB_NODE_SINGLE)
+                              BoxTest &test, ContactSink &sink, TreeWalkBudget &boxes) {
+  if (!head || head->kind != OBB_NODE_SINGLE || !boxes.take())
     return 0;
   ContactSink probe = sphere_tree_box_walk::testing(sink);
   if (sphereTreeAgainstBox(head, t, s, test, probe) != 1)
     return 0;
   int sum = 0;
   int length = 0;
-  for (const ObbTreeNode *box = head->firstChild; box && length <= MAX_OBB_WALK_DEPTH;
+  for (const ObbTreeNode *box = head->firstChild; box && length <= MAX_OBB_WALK_DEPTH && boxes.take();
        box = box->firstChild, length++) {
     sum += sphereTreeAgainstBox(box, t, s, test, sink);
     if (box->kind == OBB_NODE_LEAF)
@@ -81,33 +83,36 @@ int boxChainAgainstSphereTree(const ObbTreeNode *head, const PlacedSphereTree &t
 // sphere tree touches it.
 template <typename BoxTest>
 int boxTreeAgainstSphereTree(const ObbTreeNode *node, const PlacedSphereTree &t, int s,
-                             BoxTest &test, ContactSink &sink, int depth = 0) {
-  if (!node || depth > MAX_OBB_WALK_DEPTH)
+                             BoxTest &test, ContactSink &sink, TreeWalkBudget &boxes,
+                             int depth = 0) {
+  if (!node || depth > MAX_OBB_WALK_DEPTH || !boxes.take())
     return 0;
   if (node->kind == OBB_NODE_LEAF)
     return sphereTreeAgainstBox(node, t, s, test, sink);
   ContactSink probe = sphere_tree_box_walk::testing(sink);
   if (sphereTreeAgainstBox(node, t, s, test, probe) != 1)
     return 0;
-  const int r1 = boxTreeAgainstSphereTree(node->firstChild, t, s, test, sink, depth + 1);
-  const int r2 = boxTreeAgainstSphereTree(node->secondChild, t, s, test, sink, depth + 1);
+  const int r1 = boxTreeAgainstSphereTree(node->firstChild, t, s, test, sink, boxes, depth + 1);
+  const int r2 = boxTreeAgainstSphereTree(node->secondChild, t, s, test, sink, boxes, depth + 1);
   return r1 != 0 ? r1 : (r2 == 1 ? 1 : 0);
 }
 
 // The walk from the box tree's root, by the root's kind; a root of kind 3
-// (a leaf of a chain) touches nothing.
+// (a leaf of a chain) touches nothing. Each box is tried at most once, and
+// against each the sphere tree is walked at most once per sphere.
 template <typename BoxTest>
 int boxTreeSphereTreeContact(const ObbTreeNode *root, const PlacedSphereTree &t, int s,
                              BoxTest &test, ContactSink &sink) {
   if (!root)
     return 0;
+  TreeWalkBudget boxes = obbTreeBudget(root);
   switch (root->kind) {
   case OBB_NODE_LEAF:
     return sphereTreeAgainstBox(root, t, s, test, sink);
   case OBB_NODE_SINGLE:
-    return boxChainAgainstSphereTree(root, t, s, test, sink);
+    return boxChainAgainstSphereTree(root, t, s, test, sink, boxes);
   case OBB_NODE_INNER:
-    return boxTreeAgainstSphereTree(root, t, s, test, sink);
+    return boxTreeAgainstSphereTree(root, t, s, test, sink, boxes);
   default:
     return 0;
   }

@@ -34,7 +34,7 @@ int walkTree(const PlacedSphereTree &t, int k, int depth, TreeWalkBudget &budget
 template <typename NodeTest>
 int walkBelowLevel(const PlacedSphereTree &t, int node, int level, NodeTest test,
                    ContactSink &sink) {
-  TreeWalkBudget budget = TreeWalkBudget::forTree(t);
+  TreeWalkBudget budget = TreeWalkBudget::forNodes(t.count());
   return walkTree(
       t, node, 0, budget, [level](int l) { return l < level; }, test, sink);
 }
@@ -143,7 +143,7 @@ int sphereTreeBoxContact(const PlacedSphereTree &tree, int node, const BoxFrame 
 
 int sphereTreesContact(const PlacedSphereTree &a, int nodeA, const PlacedSphereTree &b,
                        int nodeB, int leafLevel, int depth, ContactSink &sink) {
-  TreeWalkBudget budget = TreeWalkBudget::forPair(a, b);
+  TreeWalkBudget budget = TreeWalkBudget::forPairs(a.count(), b.count());
   return walkPair(a, nodeA, b, nodeB, leafLevel, depth, budget, sink);
 }
 
@@ -198,6 +198,6 @@ bool sphereTreeNodesMoveTooFast(const SphereTree *tree, int node, float dt, Vect
                                 Vector3 spin) {
   if (!tree || !tree->nodes || tree->count <= 0)
     return false;
-  TreeWalkBudget budget{tree->count};
+  TreeWalkBudget budget = TreeWalkBudget::forNodes(tree->count);
   return anyNodeTooFast(*tree, node, 0, budget, dt, velocity, spin);
 }

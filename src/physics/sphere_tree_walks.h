@@ -19,6 +19,7 @@
 #include "physics/box_frame.h"
 #include "physics/contact_buffer.h"
 #include "physics/round_shapes.h"
+#include "physics/tree_walk_budget.h"
 
 const int MAX_SPHERE_TREE_DEPTH = 64;
 
@@ -48,23 +49,6 @@ struct PlacedSphereTree {
 };
 
 PlacedSphereTree placedSphereTree(const RigidBody &owner);
-
-// The nodes a walk may still visit and how deep it is; a walk that runs
-// out stops descending.
-struct TreeWalkBudget {
-  long long visitsLeft;
-  // One visit per node of the tree, or per pair of nodes of two trees.
-  static TreeWalkBudget forTree(const PlacedSphereTree &t) { return {t.count()}; }
-  static TreeWalkBudget forPair(const PlacedSphereTree &a, const PlacedSphereTree &b) {
-    return {static_cast<long long>(a.count()) * b.count()};
-  }
-  bool take() {
-    if (visitsLeft <= 0)
-      return false;
-    visitsLeft--;
-    return true;
-  }
-};
 
 // The body's tree against the partner's sphere and the reverse; spheres
 // touch when they overlap (no margin). Nodes of a level below leafLevel

@@ -59,11 +59,12 @@ Vector3 nearestOnSegment(Vector3 a, Vector3 b, Vector3 q) {
 } // namespace
 
 int sphereTriangleContact(const SphereShape &s, const TriangleShape &t, ContactSink &sink) {
+  // A centre behind the plane, or further before it than the radius, meets
+  // nothing of the triangle (its face, edges and corners all lie in the
+  // plane): that cheap test comes first.
   const Vector3 n = t.normal;
   const float dist = n.dot(s.centre) - n.dot(t.vertex[0]);
-  // Behind the triangle, or farther from its plane than the radius: no
-  // face, edge or corner of it can lie inside the sphere.
-  if (!(dist >= 0.0f) || dist > s.radius)
+  if (!(dist >= 0.0f && dist <= s.radius))
     return 0;
   const Bounds bounds = boundsOf(t);
   const bool inside = cornerInside(t, s);

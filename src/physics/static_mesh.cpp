@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "math/mesh_geometry.h"
+#include "physics/obb_tree_walk.h"
 #include "physics/physics_world.h"
 #include "physics/triangle_shapes.h"
 
@@ -29,6 +30,21 @@ bool acceptableMesh(const MeshGeometry &mesh) {
   return true;
 }
 
+// The sphere around a face's triangle at its world positions: centred on
+// the corners' mean, reaching the farthest corner.
+Vector4 triangleBound(const MeshGeometry &mesh, int f) {
+  if (!mesh.faces || !mesh.vertices || !mesh.faceIndicesValid(mesh.faces[f]))
+    return Vector4(0, 0, 0, -1);
+  Vector3 corner[3];
+  for (int k = 0; k < 3; k++)
+    corner[k] = mesh.vertices[mesh.faces[f].index[k]].worldPosition;
+  const Vector3 c = (corner[0] + corner[1] + corner[2]) / 3.0f;
+  float r = 0.0f;
+  for (const Vector3 &v : corner)
+    r = std::fmax(r, (v - c).length());
+  return Vector4(c.x, c.y, c.z, r);
+}
+
 Matrix4 withoutTranslation(Matrix4 m) {
   m.m[3][0] = m.m[3][1] = m.m[3][2] = 0.0f;
   return m;
@@ -38,6 +54,8 @@ Matrix4 withoutTranslation(Matrix4 m) {
 
 void StaticMeshItem::clear() {
   planeTree.release();
+  triangleBounds.clear();
+  triangleBounds.shrink_to_fit();
   mesh = nullptr;
   matrix.setIdentity();
   restitution = friction = 0.0f;
@@ -83,6 +101,9 @@ void PhysicsWorld::updateStaticItems(StaticMeshItem &item) {
   }
   for (int f = 0; f < mesh->faceCount; f++)
     mesh->faces[f].worldNormal.normalize();
+  item.triangleBounds.resize(static_cast<size_t>(mesh->faceCount > 0 ? mesh->faceCount : 0));
+  for (int f = 0; f < mesh->faceCount; f++)
+    item.triangleBounds[f] = triangleBound(*mesh, f);
 }
 
 int PhysicsWorld::collideStaticMesh(int body, StaticMeshItem *item, int writeFlag) {
@@ -112,10 +133,20 @@ int PhysicsWorld::collideStaticMesh(int body, StaticMeshItem *item, int writeFla
   else if (shape == SHAPE_CYLINDER)
     cylinder = cylinderOf(b);
 
+  // Each triangle's walk of a tree of boxes tests each box at most once.
+  const int boxCount = shape == SHAPE_OBB_TREE ? countObbTreeNodes(b.obbTree) : 0;
+  // The trees' gates are widened by the margin.
+  const float bodyReach = reach + contactMargin;
+  const std::vector<Vector4> &bounds = item->triangleBounds;
   int sum = 0;
   for (int t : listed) {
     // The mesh may have been changed since the tree was built.
-    if (t >= mesh.faceCount || !mesh.faceIndicesValid(mesh.faces[t]))
+    if (t >= mesh.faceCount || static_cast<size_t>(t) >= bounds.size() || !(bounds[t].w >= 0.0f))
+      continue;
+    const Vector4 &s = bounds[t];
+    const Vector3 apart = b.position - Vector3(s.x, s.y, s.z);
+    const float near = bodyReach + s.w;
+    if (!(apart.lengthSquared() <= near * near) || !mesh.faceIndicesValid(mesh.faces[t]))
       continue;
     const TriangleShape tri = triangleOf(mesh, t);
     ContactSink sink(contacts, itemIndex * MAX_ITEM_TRIANGLES + t, writeFlag == 1);
@@ -130,9 +161,11 @@ int PhysicsWorld::collideStaticMesh(int body, StaticMeshItem *item, int writeFla
     case SHAPE_CYLINDER:
       sum += cylinderTriangleContact(cylinder, tri, sink);
       break;
-    case SHAPE_OBB_TREE:
-      sum += collideObbTreeTriangle(body, b.obbTree, tri, sink, 0);
+    case SHAPE_OBB_TREE: {
+      int visits = boxCount;
+      sum += collideObbTreeTriangle(body, b.obbTree, tri, sink, 0, visits);
       break;
+    }
     case SHAPE_SPHERE_TREE:
       if (b.sphereTree) {
         int visits = b.sphereTree->count;
@@ -143,6 +176,10 @@ int PhysicsWorld::collideStaticMesh(int body, StaticMeshItem *item, int writeFla
       sum += collideMeshEdgesTriangle(body, tri, sink);
       break;
     }
+    // Nothing further can change the answer: a test has found a touch, or
+    // the buffer has no room for another contact.
+    if (sum > 0 && (writeFlag != 1 || contacts.count >= MAX_CONTACTS))
+      break;
   }
   return sum > 0 ? 1 : 0;
 }

@@ -136,7 +136,7 @@ void PhysicsWorld::integrateBodies(float dt) {
     RigidBody &b = *bodies[i];
     frozen[i] = 0;
     bodyClip[i] = Vector3();
-    if (b.fixed || jointed[i])
+    if (b.fixed || jointed[i] || nonFinite[i])
       continue;
     b.savedPosition = b.position;
     b.savedVelocity = b.velocity;
@@ -319,6 +319,7 @@ void PhysicsWorld::stepMode1() {
 void PhysicsWorld::runSubsteps(int nsub, float dt) {
   markJointedBodies();
   for (int s = 0; s < nsub; s++) {
+    stopNonFiniteBodies();
     prepareSubstep();
     integrateBodies(dt);
     solveJointGroups(dt);

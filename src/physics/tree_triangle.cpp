@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "math/mesh_geometry.h"
-#include "physics/obb_shapes.h"
+#include "physics/obb_tree_walk.h"
 #include "physics/physics_world.h"
 #include "physics/triangle_shapes.h"
 
@@ -64,29 +64,22 @@ int PhysicsWorld::collideObbNodeTriangle(int body, const ObbTreeNode *node, cons
 }
 
 int PhysicsWorld::collideObbTreeTriangle(int body, const ObbTreeNode *node, const TriangleShape &t,
-                                         ContactSink &sink, int depth) {
-  if (!node || depth > MAX_OBB_WALK_DEPTH)
-    return 0;
-  switch (node->kind) {
-  case OBB_NODE_LEAF:
-    return collideObbNodeTriangle(body, node, t, sink);
-  case OBB_NODE_LEAF_CHAIN: {
-    const int sum = collideObbNodeTriangle(body, node, t, sink) +
-                    collideObbTreeTriangle(body, node->firstChild, t, sink, depth + 1);
-    return sum > 0 ? 1 : 0;
-  }
-  case OBB_NODE_SINGLE:
-    if (!gateMeetsTriangle(obbNodeBox(*bodies[body], *node, contactMargin), t))
-      return 0;
-    return collideObbTreeTriangle(body, node->firstChild, t, sink, depth + 1);
-  default: {
-    if (!gateMeetsTriangle(obbNodeBox(*bodies[body], *node, contactMargin), t))
-      return 0;
-    const int sum = collideObbTreeTriangle(body, node->firstChild, t, sink, depth + 1) +
-                    collideObbTreeTriangle(body, node->secondChild, t, sink, depth + 1);
-    return sum > 0 ? 1 : 0;
-  }
-  }
+                                         ContactSink &sink, int depth, int &visitsLeft) {
+  // Gates pass when their widened box meets the triangle; leaves give the
+  // contacts (written only in a writing walk).
+  auto test = [&](const ObbTreeNode *n, int f) {
+    const bool leaf = n->kind == OBB_NODE_LEAF || n->kind == OBB_NODE_LEAF_CHAIN;
+    if (!leaf)
+      return gateMeetsTriangle(obbNodeBox(*bodies[body], *n, contactMargin), t) ? 1 : 0;
+    if (f == 1)
+      return collideObbNodeTriangle(body, n, t, sink);
+    ContactSink gate(sink.buffer, sink.partner, false);
+    return collideObbNodeTriangle(body, n, t, gate);
+  };
+  TreeWalkBudget budget = TreeWalkBudget::forNodes(visitsLeft);
+  const int r = walkObbTree(node, sink.write ? 1 : 0, test, budget, depth, nullptr);
+  visitsLeft = static_cast<int>(budget.visitsLeft);
+  return r;
 }
 
 // Each walk visits at most as many nodes as the tree has, so child links

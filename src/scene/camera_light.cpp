@@ -13,29 +13,41 @@ static Renderer *sceneRenderer() {
 
 void Camera::updateTransform() { composeWorld(matrix); }
 
-Matrix4 cameraProjection(const CameraBase &camera) {
+// The camera's own aspect: width / height, or the virtual screen's when
+// either is not positive.
+static float ownAspect(const CameraBase &camera) {
+  if (camera.width > 0 && camera.height > 0)
+    return static_cast<float>(camera.width) / static_cast<float>(camera.height);
+  return static_cast<float>(MENU_SCREEN_WIDTH) / static_cast<float>(MENU_SCREEN_HEIGHT);
+}
+
+Matrix4 cameraProjection(const CameraBase &camera, float screenAspect) {
   Matrix4 m;
   m.set(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   float nearPlane = camera.nearPlane;
   float farPlane = camera.farPlane == camera.nearPlane ? camera.nearPlane + 1.0f : camera.farPlane;
   if (camera.ortho != 0) {
-    int width = camera.width != 0 ? camera.width : MENU_SCREEN_WIDTH;
-    int height = camera.height != 0 ? camera.height : MENU_SCREEN_HEIGHT;
-    m.m[0][0] = 2.0f / static_cast<float>(width);
-    m.m[1][1] = 2.0f / static_cast<float>(height);
+    float width = static_cast<float>(camera.width != 0 ? camera.width : MENU_SCREEN_WIDTH);
+    float height = static_cast<float>(camera.height != 0 ? camera.height : MENU_SCREEN_HEIGHT);
+    // The box is widened along one side to the screen's shape, so that it
+    // is seen whole and unstretched on any screen.
+    if (screenAspect > 0.0f && width > 0.0f && height > 0.0f) {
+      if (screenAspect > width / height)
+        width = height * screenAspect;
+      else
+        height = width / screenAspect;
+    }
+    m.m[0][0] = 2.0f / width;
+    m.m[1][1] = 2.0f / height;
     m.m[2][2] = 1.0f / (farPlane - nearPlane);
     m.m[3][2] = nearPlane / (nearPlane - farPlane);
     m.m[3][3] = 1.0f;
     return m;
   }
-  // The aspect is an integer quotient (1 for 800 x 600); one that cannot
-  // be formed, or is 0, is the virtual screen's.
-  int aspect = camera.height != 0 ? camera.width / camera.height : 0;
-  if (aspect == 0)
-    aspect = MENU_SCREEN_WIDTH / MENU_SCREEN_HEIGHT;
+  float aspect = screenAspect > 0.0f ? screenAspect : ownAspect(camera);
   float h = camera.fov * 0.01745328f * 0.5f;
   float c = std::cos(h) / std::sin(h);
-  m.m[0][0] = c / static_cast<float>(aspect);
+  m.m[0][0] = c / aspect;
   m.m[1][1] = c;
   m.m[2][2] = farPlane / (farPlane - nearPlane);
   m.m[2][3] = 1.0f;
@@ -57,9 +69,14 @@ Matrix4 cameraView(const CameraBase &camera, Vector3 *direction) {
   return view;
 }
 
+// The scene is seen with the shape of the screen it is drawn on.
 void Camera::render() {
   Renderer *renderer = sceneRenderer();
-  Matrix4 projection = cameraProjection(*this);
+  float screenAspect = 0.0f;
+  if (renderer && renderer->screenWidth > 0 && renderer->screenHeight > 0)
+    screenAspect = static_cast<float>(renderer->screenWidth) * renderer->pixelAspect /
+                   static_cast<float>(renderer->screenHeight);
+  Matrix4 projection = cameraProjection(*this, screenAspect);
   if (renderer)
     renderer->setProjectionMatrix(projection);
   Vector3 d;

@@ -13,8 +13,8 @@ class CameraBase : public Node {
 public:
   int32_t ortho = 0;     // non-zero: orthographic projection
   float fov = 80.0f;     // vertical field of view, degrees (perspective)
-  int32_t width = 800;   // orthographic width; also the aspect's numerator
-  int32_t height = 600;  // orthographic height; also the aspect's denominator
+  int32_t width = 800;   // orthographic width; the aspect's numerator without a screen
+  int32_t height = 600;  // orthographic height; the aspect's denominator without a screen
   float nearPlane = 0.0f;
   float farPlane = 1000.0f;
   float viewDirection[3] = {0, 0, 0};  // written by each draw
@@ -34,13 +34,14 @@ public:
   void render() override;
 };
 
-// The camera's projection, row-major for row vectors. A perspective
-// camera's aspect is width / height in integer arithmetic; a height of 0
-// (or a width below the height, which gives aspect 0) takes the aspect of
-// the 1024 x 768 virtual screen instead, and an orthographic camera's zero
-// width or height takes the virtual screen's. Equal near and far planes
-// are taken one unit apart.
-Matrix4 cameraProjection(const CameraBase &camera);
+// The camera's projection, row-major for row vectors, for a screen of the
+// given aspect (width / height; 0 for none). A perspective camera takes
+// the screen's aspect, or without one its own width / height (the 1024 x
+// 768 virtual screen's when either is not positive). An orthographic
+// camera sees its width x height box (a zero side: the virtual screen's),
+// widened along one side to the screen's aspect so that nothing is
+// stretched. Equal near and far planes are taken one unit apart.
+Matrix4 cameraProjection(const CameraBase &camera, float screenAspect = 0.0f);
 // The camera's view from its own position and rotation (not its world
 // matrix); direction receives the unit direction it looks along. Sets the
 // look-at reference from the rotation, which stays set.

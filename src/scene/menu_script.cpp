@@ -171,7 +171,10 @@ void printInterpreterError(const char *name, const char *message) {
     fprintf(stderr, "error: %s: %s\n", name, line);
 }
 
-Outcome runScript(Scene &scene, const Chunk &chunk, const char *name, const MenuScriptLimits &limits) {
+// A run that does not reach the end puts what stopped it in failure, when
+// given.
+Outcome runScript(Scene &scene, const Chunk &chunk, const char *name, const MenuScriptLimits &limits,
+                  std::string *failure) {
   MenuScriptRun run;
   run.scene = &scene;
   run.renderer = scene.getRenderer();
@@ -180,6 +183,8 @@ Outcome runScript(Scene &scene, const Chunk &chunk, const char *name, const Menu
   lua_State *L = lua_newstate(boundedAlloc, &run);
   if (!L) {
     fputs("Error Initialisation LUA \n", stderr);
+    if (failure)
+      *failure = "no Lua interpreter could be made";
     return Outcome::NO_INTERPRETER;
   }
   *static_cast<MenuScriptRun **>(lua_getextraspace(L)) = &run;
@@ -192,6 +197,10 @@ Outcome runScript(Scene &scene, const Chunk &chunk, const char *name, const Menu
     const char *message =
         lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(the error is not a text)";
     printInterpreterError(name, message);
+    if (failure)
+      *failure = status == LUA_ERRMEM ? "it needed more than " + std::to_string(limits.memoryBytes) +
+                                            " bytes of memory"
+                                      : std::string(message);
     if (status == LUA_ERRMEM)
       fprintf(stderr, "Menu script \"%s\" needed more than %zu bytes of memory: stopped\n", name,
               limits.memoryBytes);
@@ -206,15 +215,18 @@ Outcome runScript(Scene &scene, const Chunk &chunk, const char *name, const Menu
 }  // namespace
 
 bool loadMenuScript(Scene &scene, const char *scriptPath, const char *textPath,
-                    const MenuScriptLimits &limits) {
+                    const MenuScriptLimits &limits, std::string *failure) {
   Chunk chunk;
   chunk.path = scriptPath ? scriptPath : "";
   // A folder, a device or a pipe could block the reader or never end.
   Outcome outcome = Outcome::FAILED;
-  if (isSpecialFile(chunk.path))
+  if (isSpecialFile(chunk.path)) {
     fprintf(stderr, "Menu script \"%s\" is not a regular file: not run\n", chunk.path);
-  else
-    outcome = runScript(scene, chunk, chunk.path, limits);
+    if (failure)
+      *failure = "it is not a regular file";
+  } else {
+    outcome = runScript(scene, chunk, chunk.path, limits, failure);
+  }
   if (outcome == Outcome::NO_INTERPRETER)
     return false;
   loadMenuTexts(scene, textPath);
@@ -228,7 +240,7 @@ bool runMenuScriptText(Scene &scene, const char *source, size_t size, const char
   chunk.source = source ? source : "";
   chunk.size = source ? size : 0;
   chunk.chunkName = std::string("@") + (name ? name : "");
-  Outcome outcome = runScript(scene, chunk, name ? name : "", limits);
+  Outcome outcome = runScript(scene, chunk, name ? name : "", limits, nullptr);
   scene.sortNodes();
   return outcome == Outcome::RAN_TO_END;
 }

@@ -25,14 +25,18 @@
 #define QUORVEL_SCENE_MENU_SCRIPT_H
 
 #include <cstddef>
+#include <string>
 
 #include "scene/menu_limits.h"
 
 class Scene;
 
-// True when the script ran to its end.
+// True when the script ran to its end. Otherwise failure, when given,
+// receives what stopped it: the interpreter's message (which names the
+// file, and the line where there is one), or that no interpreter could be
+// made.
 bool loadMenuScript(Scene &scene, const char *scriptPath, const char *textPath,
-                    const MenuScriptLimits &limits = MenuScriptLimits());
+                    const MenuScriptLimits &limits = MenuScriptLimits(), std::string *failure = nullptr);
 
 // Runs a script held in memory (name is used in messages) on scene, with
 // no text file. The same functions, limits and messages as loadMenuScript.

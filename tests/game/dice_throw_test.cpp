@@ -301,7 +301,7 @@ public:
   // columns. Orbit: the orbit camera's perspective, turned a little.
   explicit Camera(View view) {
     EXPECT_EQ(renderer.setVideoMode(W, H, 2), 1);
-    Vector3 eye(fixedEyeX(W, 2), 1.0f, 0), direction(0, -1, 0);
+    Vector3 eye(fixedEyeX(W, H, 2), 1.0f, 0), direction(0, -1, 0);
     if (view == View::ORBIT) {
       renderer.nearPlane = 0.01f;
       renderer.farPlane = 100.0f;
@@ -311,7 +311,7 @@ public:
       direction = Vector3(0, 0, 0) - eye;
       direction.normalize();
     } else {
-      renderer.setProjectionMatrix(fixedProjection());
+      renderer.setProjectionMatrix(fixedProjection(W, H));
     }
     Matrix4 m;
     m.setIdentity();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "game/dice_throw.h"
 #include "game/game_app.h"
@@ -28,15 +29,23 @@ TEST(DiceView, CamerasFollowTheTurn) {
   EXPECT_NEAR(orbitEye(0, 90).y, 0.17f, 1e-6f);
 
   // Five columns at 800 x 600: (562 / 800 - 0.5) x 0.46666667.
-  EXPECT_NEAR(fixedEyeX(800, 5), 0.0945f, 1e-6f);
-  EXPECT_NEAR(fixedEyeX(1024, 2), ((1024 + 80 + 125) / 2 / 1024.0f - 0.5f) * 0.46666667f, 1e-6f);
+  EXPECT_NEAR(fixedEyeX(800, 600, 5), 0.0945f, 1e-6f);
+  EXPECT_NEAR(fixedEyeX(1024, 768, 2), ((1024 + 80 + 125) / 2 / 1024.0f - 0.5f) * 0.46666667f, 1e-6f);
+  // At 5:4 the view is 0.4375 wide.
+  EXPECT_NEAR(fixedEyeX(1280, 1024, 1), ((1280 + 40 + 125) / 2 / 1280.0f - 0.5f) * 0.4375f, 1e-6f);
 
-  Matrix4 p = fixedProjection();
+  Matrix4 p = fixedProjection(800, 600);
   EXPECT_FLOAT_EQ(p.m[0][0], 4.2857142f);
   EXPECT_FLOAT_EQ(p.m[1][1], 5.7142859f);
   EXPECT_FLOAT_EQ(p.m[2][2], 0.50251257f);
   EXPECT_FLOAT_EQ(p.m[3][2], -0.0050251256f);
   EXPECT_FLOAT_EQ(p.m[3][3], 1.0f);
+  // A unit of the table is as many pixels across as up on every screen.
+  for (auto size : {std::pair<int, int>{800, 600}, {1024, 768}, {1280, 1024}, {1920, 1080}}) {
+    Matrix4 q = fixedProjection(size.first, size.second);
+    EXPECT_FLOAT_EQ(q.m[0][0] * float(size.first), q.m[1][1] * float(size.second)) << size.first;
+    EXPECT_FLOAT_EQ(q.m[1][1], p.m[1][1]) << "0.35 high at " << size.first;
+  }
 }
 
 // Where a world point falls in the orbit camera's view: x and y from -1 to

@@ -23,13 +23,14 @@ std::string n(int k) { return std::to_string(k); }
 struct RecordingPlatform : GamePlatform {
   std::vector<std::string> calls;
   int width = 0, height = 0;  // what the renderer draws at; 0: nothing
+  int givesWidth = 0, givesHeight = 0;  // the one mode the display has; 0: any
   unsigned now = 0;
 
   unsigned ticks() override { return now; }
   void setVideoMode(int w, int h) override {
     calls.push_back("mode " + n(w) + "x" + n(h));
-    width = w;
-    height = h;
+    width = givesWidth != 0 ? givesWidth : w;
+    height = givesHeight != 0 ? givesHeight : h;
   }
   bool screenSize(int &w, int &h) override {
     if (width == 0) return false;
@@ -321,23 +322,36 @@ TEST_F(Menus, LeavingTheOptionsSwitchesTheModeOnlyForANewSize) {
   click("BUTTON_OPTIONTOMAIN");
   EXPECT_EQ(platform.calls.size(), 1u);
 
-  // The display gave another mode than the one asked for: not asked again.
-  click("BUTTON_RESOLUTION");
-  click("BUTTON_OPTIONTOMAIN");
-  platform.width = 1024;
-  platform.height = 768;
-  click("BUTTON_OPTIONTOMAIN");
-  EXPECT_EQ(platform.calls, (std::vector<std::string>{"mode 1024x768", "mode 1280x1024"}));
-
   // The width it asked for with another height: that height is kept, and
   // the configuration keeps it too.
-  platform.width = 1280;
-  platform.height = 800;
+  platform.givesWidth = 1280;
+  platform.givesHeight = 800;
+  click("BUTTON_RESOLUTION");
   click("BUTTON_OPTIONTOMAIN");
+  EXPECT_EQ(platform.calls, (std::vector<std::string>{"mode 1024x768", "mode 1280x1024"}));
+  EXPECT_EQ(game->screenX, 1280);
   EXPECT_EQ(game->screenY, 800);
   ConfigValues saved = game->settings();
   sanitizeConfig(saved);
   EXPECT_EQ(saved.screenY, 800);
+
+  // The display gives another mode than the one asked for: the options
+  // show the mode in use, and the mode it replaced is not asked for again.
+  // From 1280 the switch goes to 800 (given 1024), then twice to 1280.
+  platform.givesWidth = 1024;
+  platform.givesHeight = 768;
+  for (int i = 0; i < 3; ++i) {
+    node("MENU_OPTION")->flags |= NODE_VISIBLE;
+    click("BUTTON_RESOLUTION");
+    EXPECT_EQ(choice("TXT_RESOLUTION_N"), i == 0 ? 0 : 2) << "the choice shown";
+    click("BUTTON_OPTIONTOMAIN");
+    EXPECT_EQ(game->screenX, 1024);
+    EXPECT_EQ(game->screenY, 768);
+    EXPECT_EQ(choice("TXT_RESOLUTION_N"), 1);
+    EXPECT_EQ(choice("TXT_RESOLUTION_O"), 1);
+  }
+  EXPECT_EQ(platform.calls,
+            (std::vector<std::string>{"mode 1024x768", "mode 1280x1024", "mode 800x600", "mode 1280x1024"}));
 }
 
 TEST_F(Menus, TheQuitConfirmationBringsBackTheMenuItHid) {

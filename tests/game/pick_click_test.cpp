@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game_process.h"
+#include "menu_layout.h"
 #include "render/shots/screenshot.h"
 #include "table_view.h"
 #include "tools/data_set.h"
@@ -30,14 +31,8 @@ using Clock = std::chrono::steady_clock;
 struct Screen {
   int width, height;
 
-  // A point of the menu script's layout (a virtual 1024 x 768 screen,
-  // origin in the middle, y upwards). The menus fill the screen's height;
-  // across, they are stretched to its width or drawn at the height's scale:
-  // a point between the two lies on the same button either way.
-  ScreenPoint layout(int x, int y) const {
-    double across = (double(width) / 1024 + double(height) / 768) / 2;
-    return ScreenPoint{width / 2 + int(std::lround(x * across)), height / 2 - y * height / 768};
-  }
+  // A point of the menu script's layout.
+  ScreenPoint layout(int x, int y) const { return menuPoint(width, height, x, y); }
   // The table's rim below the felt: no die, no tray, no panel.
   ScreenPoint table() const { return ScreenPoint{width / 2, height - 68 * height / 768}; }
   int dieSide() const { return sideFromAbove(height); }

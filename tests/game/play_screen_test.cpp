@@ -19,6 +19,7 @@
 #include <SDL_ttf.h>
 
 #include "game/game_runtime.h"
+#include "menu_layout.h"
 #include "render/shots/screenshot.h"
 #include "table_view.h"
 #include "tools/data_set.h"
@@ -79,6 +80,7 @@ TEST_F(PlayScreen, TheRulesTextIsDrawnInItsBandAndScrolls) {
   for (int p = 1; p <= 30; ++p)
     text += "Rule " + std::to_string(p) + ": the dice are thrown up to three times a turn.\n";
   write("data/rules.txt", utf16(text));
+  write("data/menu.lub", "createNull('MENU_MAIN')\n");
   testing::internal::CaptureStderr();
   {
     GameApp game("./data/config.ini");
@@ -163,7 +165,8 @@ struct TableScreen : ::testing::Test {
   static void clickMenu(GameApp &game, GameRuntime &runtime, int x, int y) {
     int width = 0, height = 0;
     runtime.screenSize(width, height);
-    int px = width / 2 + x * width / 1024, py = height / 2 - y * height / 768;
+    ScreenPoint p = menuPoint(width, height, x, y);
+    int px = p.x, py = p.y;
     for (const InputEvent &e : {InputEvent::mouseMotion(px, py), InputEvent::mouseDown(BUTTON_LEFT, px, py),
                                 InputEvent::mouseUp(BUTTON_LEFT, px, py)}) {
       menuFrames(game, 3);

@@ -5,6 +5,8 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -15,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "game/standard_streams.h"
 #include "render/shots/screenshot.h"
@@ -53,10 +56,12 @@ struct Outcome {
   std::string terminal;  // what reached the error stream it was started with
 };
 
-// Runs the game in dir; drive, when given, is called once it is started.
-// When it still runs runMs later, it is asked to quit as a window close
-// would.
-Outcome runGame(const std::string &dir, int runMs, const std::function<void()> &drive = {}) {
+// Runs the game in dir; drive, when given, is called once it is started
+// and again while the game runs, until it returns false. When the game
+// still runs runMs later, it is asked to quit as a window close would.
+// A display mode, when given, is the one mode the display offers.
+Outcome runGame(const std::string &dir, int runMs, const std::function<bool()> &drive = {},
+                const char *displayMode = nullptr) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {};
   pid_t pid = fork();
@@ -70,6 +75,12 @@ Outcome runGame(const std::string &dir, int runMs, const std::function<void()> &
     // end, leaves blocks that read as leaks of an unknown module; the same
     // program's own memory is checked in-process by the screen tests.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    if (displayMode != nullptr) {
+      // The preloaded library comes before the sanitizer's runtime.
+      setenv("LD_PRELOAD", QUORVEL_DISPLAY_MODES, 1);
+      setenv("QUORVEL_DISPLAY_MODE", displayMode, 1);
+      setenv("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0", 1);
+    }
     execl(QUORVEL_GAME_BINARY, QUORVEL_GAME_BINARY, static_cast<char *>(nullptr));
     _exit(98);
   }
@@ -77,10 +88,12 @@ Outcome runGame(const std::string &dir, int runMs, const std::function<void()> &
   Outcome out;
   int status = 0;
   bool ended = false;
-  if (drive) drive();
-  for (int waited = 0; waited < runMs && !ended; waited += 20) {
+  bool driving = static_cast<bool>(drive);
+  for (auto start = std::chrono::steady_clock::now();
+       !ended && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(runMs);) {
     ended = waitpid(pid, &status, WNOHANG) == pid;
-    if (!ended) usleep(20000);
+    if (!ended && driving) driving = drive();
+    if (!ended && !driving) usleep(20000);
   }
   if (!ended) {
     kill(pid, SIGTERM);
@@ -103,6 +116,20 @@ Outcome runGame(const std::string &dir, int runMs, const std::function<void()> &
 }
 
 const char *const FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The game driven through the X server on a generated data set.
+struct StartupOnScreen : ::testing::Test {
+  XSession x;
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(x.usable(1024, 768));
+    ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
+  }
+  // The whole data set in the scratch folder.
+  static void copyDataSet(const Scratch &s) {
+    ASSERT_EQ(std::system(("cp -r '" + dataDir() + "/.' '" + s.dir + "/data'").c_str()), 0);
+  }
+};
 
 TEST(Startup, WithoutItsConfigurationTheGameSaysSoAndStops) {
   Scratch s;
@@ -139,6 +166,7 @@ TEST(Startup, MissingOrDamagedFilesAreNamedAndTheGameGoesOn) {
   Scratch s;
   s.write("data/config.ini", "*MUSIC 0\n*SCREEN_X 1024 *SCREEN_Y 768\n");
   s.write("data/font.ttf", readFile(FONT));
+  s.write("data/menu.lub", "createNull('MENU_MAIN')\n");
   s.write("data/cursor.png", "\x89PNG\r\n\x1a\n this is no image");
   s.write("data/decor.3ds", std::string("\x4d\x4d\xff\xff\xff\x7f", 6) + "no scene");
   // Long enough for a loaded machine to start SDL, whose handler turns the
@@ -161,13 +189,9 @@ TEST(Startup, MissingOrDamagedFilesAreNamedAndTheGameGoesOn) {
 // The texts of the menus cut short in the middle of an entry: the lost
 // entry is named in one line, the menus are built with the entries before
 // it, and the game runs until it is closed.
-TEST(Startup, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-  XSession x;
-  ASSERT_TRUE(x.usable(1024, 768));
-  ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
+TEST_F(StartupOnScreen, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
   Scratch s;
-  ASSERT_EQ(std::system(("cp -r '" + dataDir() + "/.' '" + s.dir + "/data'").c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(copyDataSet(s));
   s.write("data/config.ini", "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n");
   // Cut after the opening quote of the entry that begins past the middle:
   // every entry before it is whole.
@@ -195,6 +219,7 @@ TEST(Startup, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
       x.click({20, 20});
       pauseMs(100);
     }
+    return false;
   });
   EXPECT_TRUE(menuShown);
   EXPECT_EQ(out.status, 0);
@@ -202,6 +227,118 @@ TEST(Startup, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
   EXPECT_EQ(readFile(s.dir + "/stderr.txt"), "Menu texts \"./data/menu.txt\" line " + std::to_string(line) +
                                                  ": cut short by the end of the file: skipped\n");
   EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
+}
+
+// The menus cannot be built: the menu script is missing, cut short in the
+// middle of a call, or makes no main menu. The game says why on the
+// terminal it was started from, in one line naming the file, and ends
+// with status 1 once its intro is skipped.
+TEST_F(StartupOnScreen, WithoutItsMenusTheGameSaysWhyAndStops) {
+  const std::string script = readFile(dataDir() + "/menu.lub");
+  const size_t call = script.find("createButton(", script.size() / 2);
+  ASSERT_NE(call, std::string::npos);
+  struct Case {
+    const char *what;
+    bool present;
+    std::string bytes;
+    std::string reason;  // the start of what follows the file's name
+  };
+  const std::string prefix = "Couldn't build the menus from ./data/menu.lub: ";
+  for (const Case &c : {Case{"missing", false, "", "cannot open ./data/menu.lub"},
+                        Case{"cut short", true, script.substr(0, call + 13), "./data/menu.lub:"},
+                        Case{"empty", true, "", "it makes no MENU_MAIN"}}) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    s.write("data/config.ini", "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n");
+    s.write("data/font.ttf", readFile(FONT));
+    if (c.present) s.write("data/menu.lub", c.bytes);
+    // A key skips the logo, a click in the window the title picture.
+    Outcome out = runGame(s.dir, 120000, [&] {
+      x.key(XK_space);
+      x.click({512, 384});
+      return true;
+    });
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.terminal.rfind(prefix + c.reason, 0), 0u) << out.terminal;
+    EXPECT_EQ(out.terminal.find('\n'), out.terminal.size() - 1) << "one line: " << out.terminal;
+    EXPECT_NE(readFile(s.dir + "/stderr.txt").find(out.terminal), std::string::npos);
+    EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
+  }
+}
+
+// Configured for 1280 x 1024 on a display of 1024 x 768 only, the game
+// opens 1024 x 768, and its options show the mode in use. The switch goes
+// round 800 x 600, 1024 x 768, 1280 x 1024, whose labels grow by a digit
+// each: the label shown first is the middle one of the three in width.
+// The mode in use is what the configuration keeps.
+TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
+  Scratch s;
+  ASSERT_NO_FATAL_FAILURE(copyDataSet(s));
+  s.write("data/config.ini", "*SCREEN_X 1280\n*SCREEN_Y 1024\n*MUSIC 0\n");
+  // Points of the menus' layout (origin in the middle, y upwards) in the
+  // game's picture.
+  const int W = 1024, H = 768;
+  auto at = [&](int mx, int my) { return ScreenPoint{W / 2 + mx, H / 2 - my}; };
+  const ScreenPoint resolution = at(0, 100), away = at(0, 160);
+  auto window = [&] { return x.grab(W, H); };
+  // The width of the gold text on the resolution switch's plate.
+  auto labelWidth = [&](const Shot &shot) {
+    int left = resolution.x + 150, right = resolution.x - 150;
+    for (int y = resolution.y - 10; y < resolution.y + 10; ++y)
+      for (int px = resolution.x - 150; px < resolution.x + 150; ++px) {
+        const uint8_t *p = shot.at(px, y);
+        if (p[0] > 150 && p[1] > 110) left = std::min(left, px), right = std::max(right, px);
+      }
+    return right - left;
+  };
+  // Frames of a loaded machine under the sanitizers take long: each step
+  // waits for what it must see, up to 20 s.
+  auto waitFor = [&](const std::function<bool(const Shot &)> &seen) {
+    for (auto start = std::chrono::steady_clock::now();
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(20); pauseMs(100))
+      if (seen(window())) return true;
+    return false;
+  };
+  int widths[3] = {0, 0, 0};
+  bool inOptions = false;
+  Outcome out = runGame(
+      s.dir, 180000,
+      [&] {
+        // The logo gives way to a key, the title picture to a click; the
+        // main menu's plates then show.
+        for (int tries = 0; tries < 200; ++tries) {
+          Shot shot = window();
+          if (shot.woodAt(at(-110, 125)) && shot.woodAt(at(-110, -125))) break;
+          x.key(XK_space);
+          x.click(at(0, 300));
+          pauseMs(100);
+        }
+        x.click(at(0, -25));  // Options
+        x.move(away);
+        inOptions = waitFor([&](const Shot &shot) { return shot.woodAt(at(-150, 100)); });
+        for (int k = 0; inOptions && k < 3; ++k) {
+          // The plate's animations end, and a new choice shows a label of
+          // another width.
+          pauseMs(400);
+          waitFor([&](const Shot &shot) { return k == 0 || labelWidth(shot) != widths[k - 1]; });
+          Shot shot = window();
+          writeScreenshot(std::string(SCREENSHOT_DIR) + "/options_" + std::to_string(k) + ".png", shot.rgba, W, H);
+          widths[k] = labelWidth(shot);
+          x.click(resolution);
+          x.move(away);
+        }
+        x.key(XK_Escape);
+        x.click(at(-120, -40));  // Yes
+        return false;
+      },
+      "1024x768");
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.terminal, "");
+  ASSERT_TRUE(inOptions) << "the options did not show";
+  EXPECT_LT(widths[2], widths[0]) << "800 x 600 before it";
+  EXPECT_LT(widths[0], widths[1]) << "1280 x 1024 after it";
+  std::string config = readFile(s.dir + "/data/config.ini");
+  EXPECT_NE(config.find("*SCREEN_X 1024\n*SCREEN_Y 768\n"), std::string::npos) << config;
 }
 
 TEST(StandardStreams, FilesThatStayedEmptyAreDeleted) {

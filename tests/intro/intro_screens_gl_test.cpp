@@ -4,6 +4,7 @@
 // run. Frames at the start, middle and fade of the logo and of the title
 // picture are checked by pixel regions and saved to build/screenshots/
 // (intro_*.png) to be looked at.
+#include "intro/logo_draw.h"
 #include "intro/logo_intro.h"
 #include "intro/logo_tubes.h"
 #include "intro/title_picture.h"
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -131,6 +133,17 @@ protected:
     return p;
   }
 
+  // The intro on this renderer, with the scripted clock at 0 and no
+  // events.
+  void startScripted(LogoIntro &intro) {
+    intro.setRenderer(renderer);
+    intro.timer.counter = scriptedClock;
+    intro.timer.frequency = 1000;
+    intro.pollEvent = noEvents;
+    clockMs = 0;
+    intro.timer.start();
+  }
+
   void save(const Picture &p, const std::string &name) {
     mkdir((cwd + "/build").c_str(), 0755);
     mkdir((cwd + "/build/screenshots").c_str(), 0755);
@@ -198,12 +211,7 @@ void tubeAndBackground(const Picture &p, const std::vector<std::pair<int, int>> 
 // tube pixels by fade / 256; the last frame is black.
 TEST_F(IntroScreens, LogoStartMiddleAndFade) {
   LogoIntro intro;
-  intro.setRenderer(renderer);
-  intro.timer.counter = scriptedClock;
-  intro.timer.frequency = 1000;
-  intro.pollEvent = noEvents;
-  clockMs = 0;
-  intro.timer.start();
+  startScripted(intro);
   testing::internal::CaptureStderr();
   ASSERT_TRUE(intro.init());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "every image and script loads";
@@ -294,6 +302,105 @@ TEST_F(IntroScreens, LogoStartMiddleAndFade) {
     for (int x = 0; x < W; x++)
       brightest = std::max(brightest, static_cast<int>(last.luma(x, y)));
   EXPECT_LE(brightest, 2) << "the last frame is black";
+  intro.cleanup();
+}
+
+// The bolts of a frame drawn as the logo draws them, alone on black, with
+// the view of the logo's frame.
+Picture boltsAlone(Renderer *renderer, LogoIntro &intro, const LightningBolts &bolts) {
+  renderer->beginFrame();
+  renderer->setState(STATE_ZBUFFER, 1);
+  renderer->clear();
+  Matrix4 view;
+  const Vector3 eye(0.0f, 0.0f, intro.animation.eyeZ);
+  view.lookAt(eye, Vector3(0.0f, 0.0f, 0.0f) - eye, 0.0f);
+  renderer->setPerspective();
+  renderer->setViewMatrix(view);
+  LogoRandom random = intro.random;
+  drawBolts(renderer, &intro.flareDisc, &intro.ribbon, bolts, intro.textures[LOGO_THUNDER], &random);
+  renderer->endFrame();
+  renderer->present();
+  Picture p;
+  p.rgba = readBackBuffer(W, H);
+  return p;
+}
+
+// The lit pixels of a picture of bolts, leaving out the flares at their
+// ends (discs of 0.1 around each end), which light pixels whatever the
+// bolt's own picture is.
+std::vector<std::pair<int, int>> boltPixels(const Picture &p, GfxDevice *device, const LightningBolts &bolts) {
+  struct Disc {
+    float x, y, r;
+  };
+  std::vector<Disc> flares;
+  for (int i = 0; i < bolts.count; i++)
+    for (Vector3 end : {bolts.bolts[i].end, bolts.bolts[i].start}) {
+      auto [x, y] = toPixel(device, end);
+      auto [rx, ry] = toPixel(device, end + Vector3(0.1f, 0.0f, 0.0f));
+      flares.push_back({x, y, std::hypot(rx - x, ry - y) + 2.0f});
+    }
+  std::vector<std::pair<int, int>> lit;
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      const uint8_t *c = p.at(x, y);
+      if (std::max(c[0], std::max(c[1], c[2])) <= 24)
+        continue;
+      bool inFlare = false;
+      for (const Disc &d : flares)
+        inFlare = inFlare || std::hypot(x - d.x, y - d.y) < d.r;
+      if (!inFlare)
+        lit.emplace_back(x, y);
+    }
+  return lit;
+}
+
+// The lightning shows: half-way through the turn the live bolts light
+// thousands of pixels besides their end flares, and one bolt drawn by
+// itself is a line from end to end that zigzags well away from the
+// straight one, as lightning does.
+TEST_F(IntroScreens, BoltsAreJaggedLinesOfLight) {
+  LogoIntro intro;
+  startScripted(intro);
+  ASSERT_TRUE(intro.init());
+  ASSERT_NE(intro.textures[LOGO_THUNDER], -1);
+  for (int64_t elapsed = 0; elapsed < 2880; elapsed += 20) {
+    clockMs += 20;
+    ASSERT_EQ(intro.frame(), 0);
+  }
+  ASSERT_GE(intro.bolts.count, 5);
+  Picture all = boltsAlone(renderer, intro, intro.bolts);
+  save(all, "intro_bolts");
+  EXPECT_GT(boltPixels(all, renderer->device, intro.bolts).size(), 1000u) << intro.bolts.count << " bolts";
+
+  LightningBolts one;
+  const Vector3 start(-0.45f, -0.25f, 0.2f), end(0.45f, 0.2f, 0.2f);
+  intro.random.seek(100);
+  ASSERT_TRUE(one.add(end, start, intro.random));
+  Picture single = boltsAlone(renderer, intro, one);
+  save(single, "intro_bolt_single");
+  std::vector<std::pair<int, int>> lit = boltPixels(single, renderer->device, one);
+  auto [x0, y0] = toPixel(renderer->device, start);
+  auto [x1, y1] = toPixel(renderer->device, end);
+  const float length = std::hypot(x1 - x0, y1 - y0), ux = (x1 - x0) / length, uy = (y1 - y0) / length;
+  // The ribbon is a ninetieth of the bolt's length wide on either side,
+  // its bright core a pixel or two.
+  const float halfWidth = length / 90.0f;
+  ASSERT_GT(length, 300.0f);
+  EXPECT_GT(lit.size(), size_t(length)) << "a line of light, not a few specks";
+  bool reached[10] = {};
+  float farthest = 0.0f;
+  for (auto [x, y] : lit) {
+    float along = (x - x0) * ux + (y - y0) * uy, across = std::fabs(-(x - x0) * uy + (y - y0) * ux);
+    int tenth = static_cast<int>(along / length * 10.0f);
+    if (tenth >= 0 && tenth < 10)
+      reached[tenth] = true;
+    farthest = std::max(farthest, across);
+  }
+  // The flares at the ends hide the first and last tenth.
+  for (int t = 1; t < 9; t++)
+    EXPECT_TRUE(reached[t]) << "nothing lit in tenth " << t << " of the way";
+  EXPECT_GT(farthest, 4.0f * halfWidth) << "the bolt keeps to the straight line";
+  EXPECT_LT(farthest, length / 3.0f) << "light far from the bolt";
   intro.cleanup();
 }
 

@@ -212,9 +212,8 @@ TEST(Dispatch, PairsWithoutARoutineYieldNothing) {
   d.place(0, Vector3());
   d.place(1, Vector3(0.001f, 0, 0));
   d.addAll(2);
-  const int pairs[][2] = {{SHAPE_BOX, SHAPE_CYLINDER}, {SHAPE_MESH, SHAPE_BOX},
-                          {SHAPE_NONE, SHAPE_BOX},     {SHAPE_BOX, SHAPE_SPHERE_TREE},
-                          {SHAPE_CYLINDER, SHAPE_BOX}, {SHAPE_BOX, SHAPE_NONE}};
+  const int pairs[][2] = {{SHAPE_MESH, SHAPE_BOX}, {SHAPE_NONE, SHAPE_BOX},
+                          {SHAPE_BOX, SHAPE_SPHERE_TREE}, {SHAPE_BOX, SHAPE_NONE}};
   for (const auto &p : pairs) {
     d.body[0].shapeType = p[0];
     d.body[1].shapeType = p[1];

@@ -26,7 +26,7 @@ void makeBall(RigidBody &b, float r, Vector3 p) {
 
 struct JointWorld {
   PhysicsWorld world;
-  RigidBody body[3];
+  RigidBody body[5];
   explicit JointWorld(int n) {
     world.setGravity(-9.8f);
     world.setSubsteps(10);
@@ -105,11 +105,29 @@ TEST(Joints, InvalidGroupsAreRefused) {
     first = j;
   }
   EXPECT_EQ(collectJointBodies(first), -1);
+  EXPECT_EQ(numberJoints(first), -1);
+  EXPECT_EQ(w.world.addJointGroup(first), -1);
   while (first) {
     Joint *n = first->next;
     delete first;
     first = n;
   }
+  // Lists that never end: a joint whose next is itself, and two joints
+  // linked to each other. (Numbering them ran until the count overflowed.)
+  Joint *self = worldAnchor(&w.body[0], Vector3(), Vector3());
+  self->next = self;
+  Joint *pair = ball(&w.body[0], Vector3(), &w.body[1], Vector3());
+  pair->next = worldAnchor(&w.body[1], Vector3(), Vector3());
+  pair->next->next = pair;
+  for (Joint *endless : {self, pair}) {
+    EXPECT_EQ(numberJoints(endless), -1);
+    EXPECT_EQ(collectJointBodies(endless), -1);
+    EXPECT_FALSE(buildJointJacobian(endless));
+    EXPECT_EQ(w.world.addJointGroup(endless), -1);
+  }
+  delete self;
+  delete pair->next;
+  delete pair;
   // A world anchor without a second body is a body of one.
   Joint *one = worldAnchor(&w.body[0], Vector3(0, 0.01f, 0), Vector3(0, 0.01f, 0));
   EXPECT_EQ(collectJointBodies(one), 1);
@@ -177,6 +195,96 @@ TEST(Joints, TwoBodyChainKeepsItsLengths) {
   }
   EXPECT_LT(worst, 1e-3f * L);
   EXPECT_LT(w.body[1].position.y, pivot.y);  // it fell and swings below
+}
+
+// Kinetic energy of translation and turning, and the height energy
+// against gravity -9.8.
+float energy(const RigidBody &b) {
+  Matrix4 r, rt;
+  b.rotationMatrix(r);
+  rt.setTranspose(r);
+  const Matrix4 inertia = rt * b.inertia * r;
+  return 0.5f * b.mass * b.velocity.lengthSquared() + 0.5f * b.spin.dot(b.spin * inertia) +
+         b.mass * 9.8f * b.position.y;
+}
+
+// A pendulum at game scale (a rod of 0.025 released at 20 degrees) swings
+// on with its amplitude for 10,000 frames of 16 ms. (Positions advanced
+// with the velocity from before the joint solve drove it to ~76 degrees.)
+TEST(Joints, PendulumKeepsItsAmplitude) {
+  const float L = 0.025f, start = 20.0f * 3.14159265f / 180.0f;
+  JointWorld w(1);
+  const Vector3 pivot(0, 0.2f, 0);
+  w.body[0].position = pivot + Vector3(L * std::sin(start), -L * std::cos(start), 0);
+  w.body[0].orientation.setAxisAngle(Vector3(0, 0, 1), start);
+  w.body[0].orientation.normalize();
+  w.start();
+  ASSERT_EQ(w.world.addJointGroup(worldAnchor(&w.body[0], Vector3(0, L, 0), pivot)), 0);
+  Matrix4 r;
+  w.body[0].rotationMatrix(r);
+  ASSERT_LT((w.body[0].position + Vector3(0, L, 0) * r - pivot).length(), 1e-6f);
+  float lastSwing = 0.0f, widest = 0.0f;
+  for (int f = 0; f < 10000; f++) {
+    w.world.step();
+    const Vector3 d = w.body[0].position - pivot;
+    const float angle = std::fabs(std::atan2(d.x, -d.y));
+    widest = std::fmax(widest, angle);
+    if (f >= 9700)
+      lastSwing = std::fmax(lastSwing, angle);
+  }
+  EXPECT_NEAR(widest, start, 0.01f * start);
+  EXPECT_NEAR(lastSwing, start, 0.01f * start);
+}
+
+// Five links hung from a pivot and released at 45 degrees swing for 300
+// frames without gaining energy, with long and with short links. (They
+// gained 1.5% and 4.4% of their swing energy there, 29% and 141% in
+// longer swings.) Their joints stay closed.
+TEST(Joints, ChainGainsNoEnergy) {
+  for (float link : {0.04f, 0.012f}) {
+    SCOPED_TRACE(link);
+    JointWorld w(5);
+    const Vector3 pivot(0, 0.5f, 0);
+    const Vector3 along(std::sqrt(0.5f), -std::sqrt(0.5f), 0);
+    for (int k = 0; k < 5; k++)
+      w.body[k].position = pivot + along * (link * (k + 0.5f));
+    w.start();
+    const float c = std::sqrt(0.5f), s = -std::sqrt(0.5f);
+    // Each link turned so that its anchors, half a link either side of its
+    // centre along body x, lie on the line of the chain.
+    for (int k = 0; k < 5; k++) {
+      w.body[k].orientation.setAxisAngle(Vector3(0, 0, 1), std::atan2(s, c));
+      w.body[k].orientation.normalize();
+    }
+    const Vector3 half(0.5f * link, 0, 0);
+    Joint *first = worldAnchor(&w.body[0], -half, pivot);
+    Joint *last = first;
+    for (int k = 1; k < 5; k++)
+      last = last->next = ball(&w.body[k - 1], half, &w.body[k], -half);
+    ASSERT_EQ(w.world.addJointGroup(first), 0);
+    Matrix4 r;
+    w.body[4].rotationMatrix(r);
+    ASSERT_LT((w.body[4].position + half * r - pivot - along * (5 * link)).length(), 1e-5f);
+    // The swing energy: what the chain holds above hanging straight down.
+    float hanging = 0.0f, e0 = 0.0f;
+    for (int k = 0; k < 5; k++) {
+      hanging += 9.8f * (pivot.y - link * (k + 0.5f));
+      e0 += energy(w.body[k]);
+    }
+    float highest = e0, gap = 0.0f;
+    for (int f = 0; f < 300; f++) {
+      w.world.step();
+      float e = 0.0f;
+      for (int k = 0; k < 5; k++)
+        e += energy(w.body[k]);
+      highest = std::fmax(highest, e);
+      Matrix4 r0;
+      w.body[0].rotationMatrix(r0);
+      gap = std::fmax(gap, (w.body[0].position - half * r0 - pivot).length());
+    }
+    EXPECT_LT(highest - e0, 0.005f * (e0 - hanging));
+    EXPECT_LT(gap, 0.01f * link);
+  }
 }
 
 // Anchored at both centres, a joint's fourth row is empty: the system

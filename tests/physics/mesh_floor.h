@@ -1,5 +1,6 @@
 // Static meshes for the physics tests and benchmarks: a flat square grid
-// of triangles facing up, and a heap of random triangles.
+// of triangles facing up, a heap of random triangles, and a carpet of small
+// triangles that overlap many times over.
 #ifndef QUORVEL_TESTS_PHYSICS_MESH_FLOOR_H
 #define QUORVEL_TESTS_PHYSICS_MESH_FLOOR_H
 
@@ -40,6 +41,26 @@ inline void buildRandomTriangles(MeshGeometry &mesh, int count, float half, std:
   for (int f = 0; f < count; f++)
     for (int k = 0; k < 3; k++)
       mesh.faces[f].index[k] = 3 * f + k;
+  mesh.linkFaceVertices();
+  mesh.computeNormals(-1);
+}
+
+// count small triangles of the given size, corners up to a third of it
+// above or below y, scattered over a square of the given side centred on
+// the y axis so that they overlap many times over, wound like the grid's
+// so that their normals point up.
+inline void buildOverlappingTriangles(MeshGeometry &mesh, int count, float side, float size,
+                                      float y, std::mt19937 &rng) {
+  std::uniform_real_distribution<float> at(-0.5f * side, 0.5f * side), lift(-size / 3, size / 3);
+  mesh.allocate(3 * count, count);
+  for (int f = 0; f < count; f++) {
+    const float x = at(rng), z = at(rng);
+    mesh.vertices[3 * f].position.set(x, y + lift(rng), z);
+    mesh.vertices[3 * f + 1].position.set(x + size, y + lift(rng), z);
+    mesh.vertices[3 * f + 2].position.set(x, y + lift(rng), z + size);
+    for (int k = 0; k < 3; k++)
+      mesh.faces[f].index[k] = 3 * f + k;
+  }
   mesh.linkFaceVertices();
   mesh.computeNormals(-1);
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "math/mesh_geometry.h"
 #include "physics/mesh_floor.h"
@@ -56,6 +57,26 @@ Matrix4 placement(int k) {
   return m;
 }
 
+// The query of the sphere (c, r) lists no triangle twice, and every
+// triangle of the mesh (at its world positions) that the sphere reaches.
+void expectListsEveryReachedTriangleOnce(MeshPlaneTree &tree, const MeshGeometry &mesh, Vector3 c,
+                                         float r, const Matrix4 &m) {
+  std::vector<int> sorted = queryMeshTree(tree, c, r, m);
+  std::sort(sorted.begin(), sorted.end());
+  ASSERT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end());
+  for (int t = 0; t < mesh.faceCount; t++) {
+    const MeshFace &f = mesh.faces[t];
+    const float d = (nearestOnTriangle(c, mesh.vertices[f.index[0]].worldPosition,
+                                       mesh.vertices[f.index[1]].worldPosition,
+                                       mesh.vertices[f.index[2]].worldPosition) -
+                     c)
+                        .length();
+    if (d < r * 0.999f) {
+      ASSERT_TRUE(std::binary_search(sorted.begin(), sorted.end(), t)) << "triangle " << t;
+    }
+  }
+}
+
 TEST(MeshPlaneTree, QueryListsEveryReachedTriangleOnceUnderAnyPlacement) {
   std::mt19937 rng(21);
   MeshGeometry mesh;
@@ -74,25 +95,42 @@ TEST(MeshPlaneTree, QueryListsEveryReachedTriangleOnceUnderAnyPlacement) {
     const Matrix4 m = placement(k);
     mesh.transform(m, m);
     for (int q = 0; q < 300; q++) {
+      SCOPED_TRACE("placement " + std::to_string(k) + " query " + std::to_string(q));
       const Vector3 c(at(rng), at(rng), at(rng));
-      const float r = size(rng);
-      const std::vector<int> listed = queryMeshTree(tree, c, r, m);
-      std::vector<int> sorted = listed;
-      std::sort(sorted.begin(), sorted.end());
-      ASSERT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end());
-      for (int t = 0; t < mesh.faceCount; t++) {
-        const MeshFace &f = mesh.faces[t];
-        const float d = (nearestOnTriangle(c, mesh.vertices[f.index[0]].worldPosition,
-                                           mesh.vertices[f.index[1]].worldPosition,
-                                           mesh.vertices[f.index[2]].worldPosition) -
-                         c)
-                            .length();
-        if (d < r * 0.999f) {
-          ASSERT_TRUE(std::binary_search(sorted.begin(), sorted.end(), t))
-              << "placement " << k << " query " << q << " triangle " << t;
-        }
-      }
+      expectListsEveryReachedTriangleOnce(tree, mesh, c, size(rng), m);
+      if (HasFatalFailure())
+        return;
     }
+  }
+}
+
+int leafEntries(const MeshPlaneNode *n) {
+  if (!n)
+    return 0;
+  if (n->kind != MESH_NODE_SPLIT)
+    return static_cast<int>(n->triangles.size());
+  return leafEntries(n->front) + leafEntries(n->back);
+}
+
+// Small triangles heaped over one another: a split plane crossed by most
+// of them parts little, so the tree stops there, and its leaves list each
+// triangle a few times, not dozens (38 times over, before). A query still
+// lists every triangle its sphere reaches, once.
+TEST(MeshPlaneTree, OverlappingTrianglesAreListedAFewTimes) {
+  std::mt19937 rng(5);
+  MeshGeometry carpet;
+  buildOverlappingTriangles(carpet, 4096, 0.06f, 0.006f, 0.0f, rng);
+  carpet.transform(Matrix4(), Matrix4());
+  MeshPlaneTree tree;
+  ASSERT_EQ(buildMeshTree(tree, carpet), 4096);
+  EXPECT_LE(leafEntries(tree.root), 8 * 4096);
+  std::uniform_real_distribution<float> at(-0.04f, 0.04f), size(0.0f, 0.012f);
+  for (int q = 0; q < 50; q++) {
+    SCOPED_TRACE("query " + std::to_string(q));
+    const Vector3 c(at(rng), at(rng) * 0.2f, at(rng));
+    expectListsEveryReachedTriangleOnce(tree, carpet, c, size(rng), Matrix4());
+    if (HasFatalFailure())
+      return;
   }
 }
 

@@ -208,23 +208,29 @@ struct CylinderAndNode : TreePair {
 
 // A node wholly inside the cylinder: each of its corners is a contact, and
 // every contact takes the one direction along which the two overlap least,
-// from the node towards the cylinder.
+// from the node towards the cylinder: across the axis beside the middle,
+// along it near an end.
 TEST(CylinderObbNode, NodeInsideGivesItsCornersAlongTheLeastOverlap) {
-  CylinderAndNode t(Vector3(0.002f, 0.001f, 0), 0.0005f);
-  int r = -1;
-  const std::vector<Contact> c = t.node(1, &r);
-  EXPECT_EQ(r, 1);
-  ASSERT_GE(c.size(), 8u);
-  for (const Contact &k : c)
-    EXPECT_NEAR((k.normal - Vector3(-1, 0, 0)).length(), 0.0f, 1e-5f);
-  for (const auto &s : BOX_POINT_SIGNS) {
-    if (s[0] == 0.0f || s[1] == 0.0f || s[2] == 0.0f)
-      continue; // a face centre
-    const Vector3 corner = Vector3(0.002f, 0.001f, 0) + Vector3(s[0], s[1], s[2]) * 0.0005f;
-    bool found = false;
-    for (const Contact &k : c)
-      found = found || (k.point - corner).length() < 1e-6f;
-    EXPECT_TRUE(found) << corner.x << " " << corner.y << " " << corner.z;
+  const struct {
+    Vector3 centre, normal;
+  } cases[] = {{{0.002f, 0.001f, 0}, {-1, 0, 0}}, {{0.001f, 0.0075f, 0.0005f}, {0, -1, 0}}};
+  for (const auto &k : cases) {
+    CylinderAndNode t(k.centre, 0.0005f);
+    int r = -1;
+    const std::vector<Contact> c = t.node(1, &r);
+    EXPECT_EQ(r, 1);
+    ASSERT_GE(c.size(), 8u);
+    for (const Contact &e : c)
+      EXPECT_NEAR((e.normal - k.normal).length(), 0.0f, 1e-5f) << k.centre.y;
+    for (const auto &s : BOX_POINT_SIGNS) {
+      if (s[0] == 0.0f || s[1] == 0.0f || s[2] == 0.0f)
+        continue; // a face centre
+      const Vector3 corner = k.centre + Vector3(s[0], s[1], s[2]) * 0.0005f;
+      bool found = false;
+      for (const Contact &e : c)
+        found = found || (e.point - corner).length() < 1e-6f;
+      EXPECT_TRUE(found) << corner.x << " " << corner.y << " " << corner.z;
+    }
   }
 }
 
@@ -240,27 +246,47 @@ TEST(CylinderObbNode, NodeBeyondAnEndWithinTheRadiusIsNoContact) {
   }
 }
 
-// A node straddling the top end near the axis line: every contact holds
-// the cylinder down from the node, along the axis (the pair overlaps least
-// that way), with a defined unit normal; the contacts lie on or in the end
-// disc; and the tree's side of the pair gets every contact turned round.
-TEST(CylinderObbNode, NodeOnTheEndGetsTheAxisAsNormal) {
-  CylinderAndNode t(Vector3(0.0003f, ROLLER_LENGTH / 2 + 0.002f, 0.0002f), 0.003f);
+// A node lying on the top end, near the axis line or overhanging the rim:
+// every contact holds the cylinder down from the node, along the axis,
+// with a defined unit normal (edges through the side just below the rim
+// pushed a die lying there sideways off the cap); the contacts lie on or
+// in the end disc; and the tree's side of the pair gets every contact
+// turned round.
+TEST(CylinderObbNode, NodeOnTheEndCapIsPushedAlongTheAxis) {
+  for (Vector3 at : {Vector3(0.0003f, 0.002f, 0.0002f), Vector3(0.003f, 0.0025f, -0.002f)}) {
+    CylinderAndNode t(Vector3(0, ROLLER_LENGTH / 2, 0) + at, 0.003f);
+    int r = -1;
+    const std::vector<Contact> c = t.node(1, &r);
+    ASSERT_FALSE(c.empty());
+    for (const Contact &k : c) {
+      EXPECT_TRUE(unitAndFinite(k.normal));
+      EXPECT_NEAR(k.normal.y, -1.0f, 1e-6f) << at.x;
+      EXPECT_LE(k.point.y, ROLLER_LENGTH / 2 + 1e-5f);
+      EXPECT_GE(k.point.y, ROLLER_LENGTH / 2 + at.y - 0.003f - 1e-5f);
+    }
+    const std::vector<Contact> m = t.run(
+        [](PhysicsWorld &w) { return w.collideObbNodeCylinder(1, 0, w.bodies[1]->obbTree, 1); });
+    ASSERT_EQ(m.size(), c.size());
+    for (size_t k = 0; k < m.size(); k++) {
+      EXPECT_NEAR((m[k].normal + c[k].normal).length(), 0.0f, 1e-6f);
+      EXPECT_EQ(m[k].partner, 0);
+    }
+  }
+}
+
+// A wide node pressed onto the end, no edge or corner of it near the
+// cylinder: the end's rim inside the node meets it, every contact between
+// the node's face and the cap and pointing through the cap.
+TEST(CylinderObbNode, EndPressedIntoAWideFaceMeetsIt) {
+  CylinderAndNode t(Vector3(0.01f, ROLLER_LENGTH / 2 + 0.02f - 0.0005f, 0), 0.02f);
   int r = -1;
   const std::vector<Contact> c = t.node(1, &r);
   ASSERT_FALSE(c.empty());
+  EXPECT_EQ(r, 1);
   for (const Contact &k : c) {
-    EXPECT_TRUE(unitAndFinite(k.normal));
-    EXPECT_NEAR(k.normal.y, -1.0f, 1e-6f);
-    EXPECT_LE(k.point.y, ROLLER_LENGTH / 2 + 1e-5f);
-    EXPECT_GE(k.point.y, ROLLER_LENGTH / 2 + 0.002f - 0.003f - 1e-5f);
-  }
-  const std::vector<Contact> m =
-      t.run([](PhysicsWorld &w) { return w.collideObbNodeCylinder(1, 0, w.bodies[1]->obbTree, 1); });
-  ASSERT_EQ(m.size(), c.size());
-  for (size_t k = 0; k < m.size(); k++) {
-    EXPECT_NEAR((m[k].normal + c[k].normal).length(), 0.0f, 1e-6f);
-    EXPECT_EQ(m[k].partner, 0);
+    EXPECT_NEAR((k.normal - Vector3(0, -1, 0)).length(), 0.0f, 1e-6f);
+    EXPECT_GE(k.point.y, ROLLER_LENGTH / 2 - 0.0005f - 1e-6f);
+    EXPECT_LE(k.point.y, ROLLER_LENGTH / 2 + 1e-6f);
   }
 }
 

@@ -7,7 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "physics/mesh_floor.h"
 #include "physics/obb_fixture.h"
+#include "physics/obb_tree_walk.h"
 
 namespace {
 
@@ -274,6 +276,158 @@ TEST(ObbTreeWalk, ChainsThatLoopEnd) {
         t.body[1].obbTree = nullptr;
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+// Trees whose boxes are shared: an inner box whose two children are itself,
+// and forty inner boxes each of whose two children is the one below,
+// ending in a leaf. A walk that followed every link would test 2^40 boxes.
+// The test owns the boxes; the bodies only borrow them.
+struct SharedTree {
+  const char *name;
+  int boxes;
+  std::vector<std::unique_ptr<ObbTreeNode>> pool;
+  ObbTreeNode *root = nullptr;
+  ObbTreeNode *leaf = nullptr;  // the one box that gives contacts, if any
+
+  ObbTreeNode *add(int kind) {
+    pool.emplace_back(obbNode(kind, Vector3(), CUBE));
+    return pool.back().get();
+  }
+  static SharedTree selfLinked() {
+    SharedTree t{"inner box its own children", 1, {}};
+    t.root = t.add(OBB_NODE_INNER);
+    t.root->firstChild = t.root->secondChild = t.root;
+    return t;
+  }
+  static SharedTree sharedChain() {
+    SharedTree t{"forty shared inner boxes", 41, {}};
+    t.leaf = t.add(OBB_NODE_LEAF);
+    ObbTreeNode *below = t.leaf;
+    for (int k = 0; k < 40; k++) {
+      ObbTreeNode *n = t.add(OBB_NODE_INNER);
+      n->firstChild = n->secondChild = below;
+      below = n;
+    }
+    t.root = below;
+    return t;
+  }
+};
+
+// What one routine writes with body 0 made of the given tree.
+struct SharedTreeWorld : TreePair {
+  MeshGeometry floor;
+  SphereTree spheres;
+  std::vector<SphereTreeNode> sphereNodes;
+
+  SharedTreeWorld() {
+    addBoth();
+    world->addPlane(0, 1, 0, 0, 0.5f, 0.7f);
+    buildFloorGrid(floor, 2, 0.1f, 0.0f);
+    world->addStaticItem(&floor, Matrix4(), 0.5f, 0.5f);
+    // A sphere tree of one gate over one contact sphere.
+    sphereNodes.resize(2);
+    sphereNodes[0].radius = 0.004f;
+    sphereNodes[0].level = 1;
+    sphereNodes[1].radius = 0.005f;
+    sphereNodes[1].level = 3;
+    sphereNodes[1].child[0] = 0;
+  }
+  ~SharedTreeWorld() { release(); }
+  void release() {
+    for (RigidBody &b : body) {
+      b.obbTree = nullptr;
+      b.sphereTree = nullptr;
+    }
+  }
+  // Body 0 with the tree low over the floor, body 1 of the given shape just
+  // above it, both touching it.
+  void place(ObbTreeNode *tree, int other, ObbTreeNode *otherTree) {
+    release();
+    const bool sphereTree = other == SHAPE_SPHERE_TREE;
+    placePair(*this, tree, sphereTree ? SHAPE_SPHERE : other, Vector3(0.001f, 0.012f, 0.001f),
+              [&] { return otherTree; });
+    turn(body[1], body[1].position, Vector3(0, 25, 0));
+    if (sphereTree) {
+      body[1].shapeType = SHAPE_SPHERE_TREE;
+      body[1].radius = 0.005f;
+      spheres.nodes = sphereNodes.data();
+      spheres.count = 2;
+      body[1].sphereTree = &spheres;
+    }
+    for (RigidBody &b : body)
+      cachePose(b);
+  }
+  int written(const std::function<int(PhysicsWorld &)> &routine) {
+    return static_cast<int>(run(routine).size());
+  }
+  // Every walk of body 0's tree against the partner and the plane, the
+  // mesh and the other body, in write mode: the contacts each writes.
+  std::vector<int> walks(int other) {
+    PhysicsWorld &w = *world;
+    ObbTreeNode *root = body[0].obbTree;
+    std::vector<int> n = {
+        written([](PhysicsWorld &x) { return x.collideBodies(0, 1, 1); }),
+        written([](PhysicsWorld &x) { return x.collideBodies(1, 0, 1); }),
+        written([&](PhysicsWorld &x) { return x.collideObbTreePlane(0, root, 0, 1); }),
+        written([&](PhysicsWorld &x) { return x.collideStaticMesh(0, &x.staticItems[0], 1); }),
+    };
+    if (other == SHAPE_SPHERE_TREE)
+      n.push_back(written([&](PhysicsWorld &x) {
+        return x.collideObbTreeSphereTree(0, 1, root, 1, 1);
+      }));
+    // Test mode, the separation and the fast-motion test must end too.
+    w.contacts.count = 0;
+    w.collideBodies(0, 1, 0);
+    w.collideObbTreePlane(0, root, 0, 0);
+    w.collideStaticMesh(0, &w.staticItems[0], 0);
+    w.separatePair(0, 1);
+    w.movesTooFast(0, 1.0f, Vector3(1, 2, 3), Vector3(40, 50, 60));
+    return n;
+  }
+};
+
+// Each walk tests a shared box no more often than the tree has boxes: the
+// contacts of the shared chain's leaf are written once, as a tree of that
+// leaf alone writes them; the walk of two such trees against each other
+// ends within its pairs of boxes. (Walks counted only their depth, and a
+// step with such a tree did not end.)
+TEST(ObbTreeWalk, SharedBoxesAreTestedOncePerWalk) {
+  std::unique_ptr<ObbTreeNode, void (*)(ObbTreeNode *)> octants(dieTree(OCTANTS),
+                                                                RigidBody::freeObbTree);
+  EXPECT_EQ(countObbTreeNodes(octants.get()), 15);
+  EXPECT_EQ(countObbTreeNodes(nullptr), 0);
+  SharedTreeWorld t;
+  for (SharedTree (*make)() : {&SharedTree::selfLinked, &SharedTree::sharedChain})
+    for (int other : {SHAPE_BOX, SHAPE_SPHERE, SHAPE_CYLINDER, SHAPE_SPHERE_TREE,
+                      SHAPE_OBB_TREE}) {
+      SharedTree tree = make();
+      SCOPED_TRACE(std::string(tree.name) + " against shape " + std::to_string(other));
+      EXPECT_EQ(countObbTreeNodes(tree.root), tree.boxes);
+      SharedTree partner = make();
+      std::unique_ptr<ObbTreeNode> alone(obbNode(OBB_NODE_LEAF, Vector3(), CUBE));
+      t.place(alone.get(), other, alone.get());
+      const std::vector<int> once = t.walks(other);
+      t.place(tree.root, other, partner.root);
+      const std::vector<int> shared = t.walks(other);
+      ASSERT_EQ(shared.size(), once.size());
+      for (size_t k = 0; k < once.size(); k++) {
+        if (!tree.leaf) {
+          EXPECT_EQ(shared[k], 0) << k;  // gates only: nothing to write
+        } else if (other == SHAPE_OBB_TREE && k < 2) {
+          EXPECT_GT(shared[k], 0) << k;
+          EXPECT_LE(shared[k], tree.boxes * tree.boxes * once[k]) << k;
+        } else {
+          EXPECT_EQ(shared[k], once[k]) << k;
+        }
+      }
+      EXPECT_GT(once[0], 0);
+      EXPECT_GT(once[2], 0);
+      EXPECT_GT(once[3], 0);
+    }
 }
 
 } // namespace

@@ -93,6 +93,12 @@ const RoundCase ROUND_CASES[] = {
     {"cylinders end on end", {SHAPE_CYLINDER, {}, {}}, {SHAPE_CYLINDER, {0.001f, 0.0198f, 0}, {}}, true, false},
     {"cylinder end on a side", {SHAPE_CYLINDER, {}, {0, 0, 90}}, {SHAPE_CYLINDER, {0.002f, 0.0148f, 0.001f}, {}}, true, false},
     {"cylinders apart", {SHAPE_CYLINDER, {}, {}}, {SHAPE_CYLINDER, {0.03f, 0, 0}, {90, 0, 0}}, false, false},
+    {"box on a cylinder end", {SHAPE_CYLINDER, {}, {}}, {SHAPE_BOX, {0.001f, CL / 2 + H - 0.0003f, 0.0015f}, {0, 25, 0}}, true, true},
+    {"box tipped on a cylinder rim", {SHAPE_CYLINDER, {}, {}}, {SHAPE_BOX, {0.004f, CL / 2 + H, 0.001f}, {10, 0, 30}}, true, true},
+    {"box on a lying cylinder", {SHAPE_CYLINDER, {}, {0, 0, 90}}, {SHAPE_BOX, {0.002f, CR + H - 0.0003f, 0.001f}, {0, 20, 0}}, true, true},
+    {"box beside a cylinder", {SHAPE_CYLINDER, {}, {}}, {SHAPE_BOX, {CR + H - 0.0003f, 0.002f, 0.0005f}, {0, 10, 0}}, true, true},
+    {"box above a cylinder end", {SHAPE_CYLINDER, {}, {}}, {SHAPE_BOX, {0, CL / 2 + H + 0.001f, 0}, {}}, false, true},
+    {"box off a lying cylinder's end", {SHAPE_CYLINDER, {}, {0, 0, 90}}, {SHAPE_BOX, {CL / 2 + 1.4f * H + 0.001f, 0, 0}, {0, 30, 0}}, false, true},
 };
 
 struct TwoBodies {
@@ -104,6 +110,12 @@ struct TwoBodies {
     world->addBody(&body[0]);
     world->addBody(&body[1]);
     world->contactMargin = 0.001f;
+    // The pose the step caches at a substep's start, which the box and
+    // cylinder routines read.
+    for (RigidBody &b : body) {
+      b.rotationMatrix(b.rotationMatrixCache);
+      b.worldMatrix(b.worldMatrixCache);
+    }
   }
   std::vector<Contact> run(int i, int j, int flag, int &result) {
     world->contacts.count = 0;

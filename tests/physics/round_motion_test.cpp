@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "math/mesh_geometry.h"
 #include "math/rigid_body.h"
+#include "physics/dice_scene.h"
 #include "physics/mesh_floor.h"
 #include "physics/physics_world.h"
 
@@ -210,6 +212,99 @@ TEST(RoundMotion, BodiesDroppedOnAColumnStayOnIt) {
     EXPECT_GT(worldAxis(column).y, 0.9999f) << what;
     EXPECT_NEAR(column.position.y, len / 2, 0.01f * r) << what;
   }
+}
+
+} // namespace
+
+namespace {
+
+struct CylinderSupport {
+  const char *name;
+  float radius, length;
+  Vector3 axis;
+  float top;  // its height above the table
+};
+
+// A die on a cylinder that stands on the table, the world stepped in frames
+// of the given length; the die starts over the cylinder's top, turned
+// about y by yaw and tipped by tilt degrees.
+struct DieOnCylinder {
+  PhysicsWorld w;
+  RigidBody cyl, die;
+  const CylinderSupport &s;
+  DieOnCylinder(const CylinderSupport &support, Vector3 offset, float yaw, float tilt, float ms)
+      : s(support) {
+    const float h = DIE_HALF;
+    w.addPlane(0, 1, 0, 0, 0.5f, 0.7f);
+    const float centre = s.axis.y > 0.0f ? s.top - 0.5f * s.length : s.top - s.radius;
+    makeRoller(cyl, s.radius, s.length, s.axis, Vector3(0, centre, 0));
+    makeDie(die);
+    die.setEulerDegrees(tilt, yaw, 0.4f * tilt);
+    die.orientation.normalize();
+    die.position = offset + Vector3(0, s.top + 2 * h, 0);
+    w.addBody(&cyl);
+    w.addBody(&die);
+    gameSettings(w);
+    w.setTimeStep(ms * 0.0002f);
+    w.resetBodies();
+  }
+  // How far the die's centre has gone into the cylinder (negative while it
+  // is outside).
+  float inside() const {
+    Matrix4 m;
+    cyl.rotationMatrix(m);
+    const Vector3 axis = s.axis * m;
+    const Vector3 d = die.position - cyl.position;
+    const float along = d.dot(axis);
+    return std::fmin(s.radius - (d - axis * along).length(), 0.5f * s.length - std::fabs(along));
+  }
+};
+
+const CylinderSupport UPRIGHT{"upright", 0.008f, 0.016f, {0, 1, 0}, 0.016f};
+const CylinderSupport LYING{"lying", 0.005f, 0.03f, {1, 0, 0}, 0.01f};
+
+// A die dropped onto a cylinder standing upright or lying on the table,
+// flat or tipped, from eight poses over it: it never passes into the
+// cylinder. (Without a contact routine for the pair it fell straight
+// through, and with the contacts alone it sank into an upright one.)
+TEST(RoundMotion, DieDroppedOntoACylinderStaysOutOfIt) {
+  for (const CylinderSupport *s : {&UPRIGHT, &LYING})
+    for (float tilt : {0.0f, 20.0f})
+      for (int k = 0; k < 8; k++) {
+        SCOPED_TRACE(std::string(s->name) + " tilt " + std::to_string(tilt) + " drop " +
+                     std::to_string(k));
+        DieOnCylinder t(*s, Vector3(0.001f * (k % 3 - 1), 0.002f * k, 0.001f * (k % 2)),
+                        40.0f * k, tilt, 16.0f);
+        float deepest = -1.0f;
+        for (int f = 0; f < 400; f++) {
+          t.w.step();
+          deepest = std::fmax(deepest, t.inside());
+        }
+        EXPECT_LT(deepest, 0.0f);
+        EXPECT_TRUE(std::isfinite(t.die.position.y));
+      }
+}
+
+// Dropped flat onto the top of an upright cylinder wider than itself, a
+// die stays there, flat, at the height of the top plus its half size,
+// whatever the frame length. (It does not sleep there: the cylinder under
+// it never does.)
+TEST(RoundMotion, DieComesToRestOnAnUprightCylinder) {
+  const float h = DIE_HALF;
+  for (float ms : {5.0f, 7.0f, 16.0f, 33.0f})
+    for (int k = 0; k < 4; k++) {
+      SCOPED_TRACE(std::to_string(ms) + " ms, drop " + std::to_string(k));
+      DieOnCylinder t(UPRIGHT, Vector3(0.001f * (k % 3 - 1), 0.0015f * k, 0.001f * (k % 2)),
+                      40.0f * k, 0.0f, ms);
+      const int frames = static_cast<int>(2000.0f / ms);
+      for (int f = 0; f < frames; f++)
+        t.w.step();
+      EXPECT_NEAR(t.die.position.y, UPRIGHT.top + h, 0.01f * h);
+      EXPECT_LT(std::hypot(t.die.position.x, t.die.position.z), 0.5f * UPRIGHT.radius);
+      Matrix4 m;
+      t.die.rotationMatrix(m);
+      EXPECT_GT((Vector3(0, 1, 0) * m).y, 0.999f);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // agrees with write mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -17,6 +18,7 @@
 #include "math/mesh_geometry.h"
 #include "physics/mesh_floor.h"
 #include "physics/physics_world.h"
+#include "physics/triangle_shapes.h"
 
 namespace {
 
@@ -333,6 +335,110 @@ TEST(StaticMeshContacts, PolyhedralBodyMeetsTheMeshWithItsEdges) {
   cube.transform(b.worldMatrixCache, b.rotationMatrixCache);
   EXPECT_EQ(contactsOf(w).size(), 0u);
   b.mesh = nullptr;
+}
+
+// Every face of the item met with the body's own triangle routine, as the
+// search would meet them if it looked at each.
+std::vector<Contact> everyFace(PhysicsWorld &w, const MeshGeometry &mesh) {
+  w.contacts.count = 0;
+  const RigidBody &b = *w.bodies[0];
+  for (int t = 0; t < mesh.faceCount; t++) {
+    const TriangleShape tri = triangleOf(mesh, t);
+    ContactSink sink(w.contacts, t, true);
+    sink.kind = CONTACT_MESH;
+    int visits = 64;
+    switch (b.shapeType) {
+    case SHAPE_SPHERE:
+      sphereTriangleContact(sphereOf(b), tri, sink);
+      break;
+    case SHAPE_BOX:
+      boxTriangleContact(boxBodyNow(b), tri, sink);
+      break;
+    case SHAPE_CYLINDER:
+      cylinderTriangleContact(cylinderOf(b), tri, sink);
+      break;
+    case SHAPE_OBB_TREE:
+      w.collideObbTreeTriangle(0, b.obbTree, tri, sink, 0, visits);
+      break;
+    default:
+      w.collideSphereTreeTriangle(0, b.sphereTree->count - 1, tri, sink, 0, visits);
+      break;
+    }
+  }
+  std::vector<Contact> out;
+  for (int e = 0; e < w.contacts.count; e++)
+    out.push_back({w.contacts.normal[e], w.contacts.point[e], w.contacts.partner[e],
+                   w.contacts.kind[e], w.contacts.depth[e]});
+  return out;
+}
+
+bool byFaceAndPlace(const Contact &a, const Contact &b) {
+  if (a.partner != b.partner)
+    return a.partner < b.partner;
+  if (a.point.x != b.point.x)
+    return a.point.x < b.point.x;
+  if (a.point.y != b.point.y)
+    return a.point.y < b.point.y;
+  return a.point.z < b.point.z;
+}
+
+// Bodies of every shape in random poses in and over a carpet of 4096 small
+// triangles heaped over one another: the search (the plane tree's leaves,
+// then the sphere around each triangle) finds every contact that meeting
+// every face finds, and no other.
+TEST(StaticMeshContacts, SearchOfAnOverlappingCarpetFindsWhatEveryFaceGives) {
+  std::mt19937 rng(77);
+  auto world = std::make_unique<PhysicsWorld>();
+  MeshGeometry carpet;
+  buildOverlappingTriangles(carpet, 4096, 0.06f, 0.006f, 0.0f, rng);
+  ASSERT_EQ(world->addStaticItem(&carpet, Matrix4(), 0.5f, 0.5f), 0);
+  RigidBody body;
+  world->addBody(&body);
+  SphereTree spheres;
+  spheres.count = 3;
+  spheres.nodes = new SphereTreeNode[3];
+  for (int k = 0; k < 2; k++) {
+    spheres.nodes[k].centre = Vector3(k ? 0.003f : -0.003f, 0, 0);
+    spheres.nodes[k].radius = 0.003f;
+  }
+  spheres.nodes[2].radius = 0.006f;
+  spheres.nodes[2].level = 2;
+  spheres.nodes[2].child[0] = 0;
+  spheres.nodes[2].child[1] = 1;
+  std::uniform_real_distribution<float> across(-0.035f, 0.035f), up(-0.004f, 0.01f),
+      angle(-180, 180);
+  int touching = 0;
+  for (int trial = 0; trial < 100; trial++) {
+    const int shape = SHAPE_BOX + trial % 5;
+    shapeBody(body, shape == SHAPE_SPHERE ? BALL : shape == SHAPE_CYLINDER ? CAN : BOX);
+    if (shape == SHAPE_OBB_TREE) {
+      body.shapeType = SHAPE_OBB_TREE;
+      body.obbTree = boxNode(OBB_NODE_INNER, Vector3(), R);
+      body.obbTree->firstChild = boxNode(OBB_NODE_LEAF, Vector3(0, 0.5f * R, 0), 0.5f * R);
+      body.obbTree->secondChild = boxNode(OBB_NODE_LEAF, Vector3(0, -0.5f * R, 0), 0.5f * R);
+    } else if (shape == SHAPE_SPHERE_TREE) {
+      body.shapeType = SHAPE_SPHERE_TREE;
+      body.sphereTree = &spheres;
+      body.radius = 0.006f;
+    }
+    body.setEulerDegrees(angle(rng), angle(rng), angle(rng));
+    body.orientation.normalize();
+    body.position.set(across(rng), up(rng), across(rng));
+    body.computeMassProperties();
+    cachePose(body);
+    for (float margin : {0.001f, 0.015f}) {
+      world->contactMargin = margin;
+      std::vector<Contact> found = contactsOf(*world), all = everyFace(*world, carpet);
+      std::sort(found.begin(), found.end(), byFaceAndPlace);
+      std::sort(all.begin(), all.end(), byFaceAndPlace);
+      SCOPED_TRACE("trial " + std::to_string(trial) + ", shape " + std::to_string(shape));
+      expectSameContacts(found, all);
+      touching += !all.empty();
+    }
+    body.sphereTree = nullptr;
+  }
+  EXPECT_GT(touching, 100);
+  spheres.clear();
 }
 
 // Random shapes (boxes, spheres, box trees, sphere trees, cylinders) and

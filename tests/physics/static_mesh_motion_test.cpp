@@ -11,6 +11,7 @@
 #include "physics/box_frame.h"
 #include "physics/dice_scene.h"
 #include "physics/mesh_floor.h"
+#include "physics/overlap_heap.h"
 #include "physics/sphere_tree_die.h"
 
 namespace {
@@ -172,6 +173,41 @@ TEST(StaticMeshMotion, RoundBodiesComeToLieOnAMesh) {
     b.sphereTree = nullptr;
     spheres.clear();
   }
+}
+
+} // namespace
+
+namespace {
+
+// Five bodies of every shape dropped onto a carpet of 4096 small triangles
+// heaped over one another fall onto it and lie on it, finite, none sunk
+// into it while over it (one may roll off its edge). (Sixty frames of this
+// took over a minute under the sanitizers: each query sifted its list for
+// repeats.)
+TEST(StaticMeshMotion, BodiesComeToLieOnACarpetOfOverlappingTriangles) {
+  OverlapHeap s;
+  auto over = [](const RigidBody &b) {
+    return std::fmax(std::fabs(b.position.x), std::fabs(b.position.z)) < 0.5f * HEAP_SIDE - DIE_HALF;
+  };
+  float lowest = 1.0f;
+  for (int f = 0; f < 150; f++) {
+    s.world.step();
+    for (const RigidBody &b : s.body)
+      if (over(b))
+        lowest = std::fmin(lowest, b.position.y);
+  }
+  EXPECT_GT(lowest, 0.6f * DIE_HALF);
+  int lying = 0;
+  for (int k = 0; k < HEAP_BODIES; k++) {
+    const RigidBody &b = s.body[k];
+    EXPECT_TRUE(std::isfinite(b.position.lengthSquared())) << k;
+    if (over(b)) {
+      lying++;
+      EXPECT_LT(b.position.y, DIE_HALF + HEAP_TRIANGLE_SIZE) << k;
+      EXPECT_LT(b.velocity.length(), 0.05f) << k;
+    }
+  }
+  EXPECT_GE(lying, HEAP_BODIES - 1);
 }
 
 } // namespace

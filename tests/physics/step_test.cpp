@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "math/mesh_geometry.h"
 #include "physics/box_frame.h"
 #include "physics/contact_fixture.h"
+#include "physics/joint.h"
 
 namespace {
 
@@ -397,6 +400,94 @@ TEST(Step, DiceMeetingGainNoEnergy) {
     EXPECT_TRUE(met);
     EXPECT_LT(w.body[0].velocity.x, 0.5f);
   }
+}
+
+} // namespace
+
+namespace {
+
+// A body whose state is not a finite number (NaN or infinite position,
+// velocity, spin, orientation or force) is stopped and left out of every
+// contact, with one message naming it; the die stacked on it and the die
+// beside it keep finite poses above the table and come to rest, even when
+// the spoilt body is kinematic (its pairs are always candidates: its NaN
+// reached the die beside it) or tied to the one beside it by a joint.
+TEST(Step, BodyWhoseStateIsNotFiniteIsStoppedAlone) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  const struct {
+    const char *name;
+    void (*spoil)(RigidBody &, float);
+  } cases[] = {
+      {"position", [](RigidBody &b, float v) { b.position.x = v; }},
+      {"velocity", [](RigidBody &b, float v) { b.velocity.y = v; }},
+      {"spin", [](RigidBody &b, float v) { b.spin.z = v; }},
+      {"orientation", [](RigidBody &b, float v) { b.orientation.x = v; }},
+      {"force", [](RigidBody &b, float v) { b.force.y = v; }},
+  };
+  for (const auto &c : cases)
+    for (float bad : {nan, inf})
+      for (int tie = 0; tie < 3; tie++) {
+        SCOPED_TRACE(std::string(c.name) + (std::isnan(bad) ? " NaN" : " infinite") +
+                     (tie == 1 ? ", kinematic" : tie == 2 ? ", jointed" : ""));
+        StepWorld w(true);
+        w.place(0, Vector3(0, REST_Y, 0));
+        w.place(1, Vector3(0.0003f, REST_Y + 2 * H - 0.0002f, 0.0002f), Vector3(0, 20, 0));
+        w.place(2, Vector3(2 * H + 0.0002f, REST_Y, 0.001f));
+        w.add(3);
+        if (tie == 1)
+          w.body[0].kinematic = 1;
+        Joint *j = nullptr;
+        if (tie == 2) {
+          j = new Joint;
+          j->bodyA = &w.body[0];
+          j->bodyB = &w.body[2];
+          j->anchorA = Vector3(H + 0.0001f, 0, 0);
+          j->anchorB = Vector3(-H - 0.0001f, 0, 0);
+          ASSERT_EQ(w.world->addJointGroup(j), 0);
+        }
+        for (int f = 0; f < 5; f++)
+          w.world->step();
+        c.spoil(w.body[0], bad);
+        testing::internal::CaptureStderr();
+        for (int f = 0; f < 120; f++)
+          w.world->step();
+        const std::string said = testing::internal::GetCapturedStderr();
+        for (int k = 1; k < 3; k++) {
+          EXPECT_TRUE(finite(w.body[k])) << k;
+          EXPECT_GT(w.body[k].position.y, FLOOR) << k;
+          // (Two dice tied side by side on the table never lie still.)
+          if (tie != 2) {
+            EXPECT_LT(w.body[k].velocity.length(), 0.01f) << k;
+          }
+        }
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("body 0 has a " + std::string(c.name)), std::string::npos) << said;
+        // A pose that is not finite keeps the body stopped; a sound pose
+        // lets it move on from rest.
+        const bool pose = std::string(c.name) == "position" || std::string(c.name) == "orientation";
+        EXPECT_EQ(w.world->nonFinite[0], pose ? 1 : 0);
+        if (pose) {
+          EXPECT_EQ(w.body[0].velocity.length(), 0.0f);
+          EXPECT_EQ(w.body[0].spin.length(), 0.0f);
+        }
+      }
+}
+
+// A body stopped for a velocity that is not finite, whose pose is sound,
+// takes part again from rest: it falls onto the table and lies there.
+TEST(Step, BodyStoppedForItsVelocityFallsAgainFromRest) {
+  StepWorld w(true);
+  w.place(0, Vector3(0, REST_Y + 0.01f, 0));
+  w.add(1);
+  w.body[0].velocity = Vector3(std::nanf(""), 0, 0);
+  testing::internal::CaptureStderr();
+  for (int f = 0; f < 300; f++)
+    w.world->step();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(w.world->nonFinite[0], 0);
+  EXPECT_NEAR(w.body[0].position.y, REST_Y, 0.01f * H);
+  EXPECT_NEAR(w.body[0].position.x, 0.0f, 1e-6f);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Camera and light nodes: the projection and view a camera sets, its
 // fall-backs for sizes that would divide by zero, and the point light a
 // light sets.
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "scene/camera_light.h"
 #include "scene/virtual_screen.h"
@@ -9,22 +11,26 @@
 
 namespace {
 
-TEST(CameraProjection, PerspectiveUsesTheIntegerAspect) {
-  Camera camera;  // 800 x 600: aspect 1, not 1.333
+// A perspective camera sees with the aspect of the screen it is drawn on,
+// or without one its own width / height (800 / 600 is 1.333, not the
+// integer 1): a square stays square.
+TEST(CameraProjection, PerspectiveUsesTheScreensAspect) {
+  Camera camera;
   camera.fov = 90.0f;
   camera.nearPlane = 2.0f;
   camera.farPlane = 10.0f;
   Matrix4 m = cameraProjection(camera);
   EXPECT_NEAR(m.m[1][1], 1.0f, 1e-5f);
-  EXPECT_FLOAT_EQ(m.m[0][0], m.m[1][1]);
+  EXPECT_FLOAT_EQ(m.m[0][0], m.m[1][1] * 600.0f / 800.0f);
   EXPECT_FLOAT_EQ(m.m[2][2], 10.0f / 8.0f);
   EXPECT_FLOAT_EQ(m.m[2][3], 1.0f);
   EXPECT_FLOAT_EQ(m.m[3][2], 20.0f / -8.0f);
   EXPECT_FLOAT_EQ(m.m[3][3], 0.0f);
   EXPECT_FLOAT_EQ(m.m[0][1], 0.0f);
-  camera.width = 1600;
-  camera.height = 600;  // aspect 2
-  EXPECT_FLOAT_EQ(cameraProjection(camera).m[0][0], m.m[1][1] / 2.0f);
+  camera.width = 400;  // narrower than high
+  EXPECT_FLOAT_EQ(cameraProjection(camera).m[0][0], m.m[1][1] * 600.0f / 400.0f);
+  for (float screen : {800.0f / 600.0f, 1280.0f / 1024.0f, 1920.0f / 1080.0f})
+    EXPECT_FLOAT_EQ(cameraProjection(camera, screen).m[0][0], m.m[1][1] / screen) << screen;
 }
 
 // Sizes that would divide by zero take the virtual screen's instead.
@@ -33,8 +39,8 @@ TEST(CameraProjection, UnusableSizesFallBackToTheVirtualScreen) {
     int ortho, width, height;
     float m00, m11;  // expected, for fov 90 (c = 1)
   };
-  const float screenAspect = float(MENU_SCREEN_WIDTH / MENU_SCREEN_HEIGHT);
-  for (Case c : {Case{0, 800, 0, 1.0f / screenAspect, 1.0f}, Case{0, 400, 600, 1.0f / screenAspect, 1.0f},
+  const float screenAspect = float(MENU_SCREEN_WIDTH) / float(MENU_SCREEN_HEIGHT);
+  for (Case c : {Case{0, 800, 0, 1.0f / screenAspect, 1.0f}, Case{0, 0, 600, 1.0f / screenAspect, 1.0f},
                  Case{0, 0, 0, 1.0f / screenAspect, 1.0f},
                  Case{1, 0, 256, 2.0f / MENU_SCREEN_WIDTH, 2.0f / 256},
                  Case{1, 512, 0, 2.0f / 512, 2.0f / MENU_SCREEN_HEIGHT}}) {
@@ -70,6 +76,25 @@ TEST(CameraProjection, OrthographicMapsTheBoxToTheUnitCube) {
   EXPECT_NEAR((Vector3(0, 0, 1.0f) * m).z, 0.0f, 1e-5f);
 }
 
+// On a screen of another shape the box is seen whole and unstretched: one
+// unit is as many pixels across as up, and the box reaches two opposite
+// edges of the screen.
+TEST(CameraProjection, OrthographicBoxKeepsItsShapeOnAnyScreen) {
+  Camera camera;
+  camera.ortho = 1;
+  camera.width = 1024;
+  camera.height = 768;
+  for (auto size : {std::pair<int, int>{800, 600}, {1280, 1024}, {1920, 1080}, {1024, 1024}}) {
+    const float w = float(size.first), h = float(size.second);
+    Matrix4 m = cameraProjection(camera, w / h);
+    EXPECT_FLOAT_EQ(m.m[0][0] * w, m.m[1][1] * h) << w << "x" << h;
+    const float x = 512.0f * m.m[0][0], y = 384.0f * m.m[1][1];
+    EXPECT_LE(x, 1.0f + 1e-6f);
+    EXPECT_LE(y, 1.0f + 1e-6f);
+    EXPECT_FLOAT_EQ(std::max(x, y), 1.0f) << w << "x" << h;
+  }
+}
+
 // The view looks along the rotated -z axis from the camera's own position;
 // a point straight ahead lands on the view axis.
 TEST(CameraView, DirectionReferenceAndAxis) {
@@ -102,7 +127,7 @@ TEST_F(CameraLightDrawing, CameraSetsProjectionAndViewOnTheRenderer) {
   ASSERT_TRUE(run("createCamera('C', 1, 1000, 0, 70) setPosition(0, 0, 300) setRotation(0, 180, 0)"));
   Camera *camera = node<Camera>("C");
   camera->render();
-  Matrix4 projection = cameraProjection(*camera);
+  Matrix4 projection = cameraProjection(*camera, 800.0f / 600.0f);  // the fixture's screen
   for (int r = 0; r < 4; r++)
     for (int c = 0; c < 4; c++)
       EXPECT_FLOAT_EQ(renderer->projectionMatrix.m[r][c], projection.m[r][c]);

@@ -466,10 +466,12 @@ TEST_F(ScriptTest, ScriptErrorsAreReportedAndWhatWasBuiltStays) {
   }
 }
 
+// The caller is told what stopped the load, naming the file.
 TEST_F(ScriptTest, MissingFilesAreNamedAndBinaryChunksRefused) {
   EXPECT_FALSE(load("tests/scene/data/no_such_script.lub", ""));
   EXPECT_NE(messages.find("error: cannot open tests/scene/data/no_such_script.lub"), std::string::npos)
       << messages;
+  EXPECT_EQ(failure.rfind("cannot open tests/scene/data/no_such_script.lub", 0), 0u) << failure;
   std::string path = testing::TempDir() + "quorvel_menu_binary_" + std::to_string(getpid()) + ".lub";
   {
     std::ofstream out(path, std::ios::binary);
@@ -478,6 +480,14 @@ TEST_F(ScriptTest, MissingFilesAreNamedAndBinaryChunksRefused) {
   EXPECT_FALSE(load(path.c_str(), ""));
   EXPECT_NE(messages.find("attempt to load a binary chunk"), std::string::npos) << messages;
   EXPECT_NE(messages.find(path), std::string::npos) << messages;
+  EXPECT_NE(failure.find("attempt to load a binary chunk"), std::string::npos) << failure;
+  // An endless file of zero bytes is not read at all.
+  EXPECT_FALSE(load("/dev/zero", ""));
+  EXPECT_EQ(failure, "it is not a regular file");
+  EXPECT_NE(messages.find("Menu script \"/dev/zero\" is not a regular file"), std::string::npos) << messages;
+  // A script that runs to its end leaves it empty.
+  EXPECT_TRUE(load(data("every_function.lub").c_str(), data("every_function.txt").c_str())) << messages;
+  EXPECT_EQ(failure, "");
   remove(path.c_str());
 }
 
@@ -574,6 +584,7 @@ TEST_F(ScriptTest, NoInterpreterBuildsNothingAndReadsNoTexts) {
   limits.memoryBytes = 64;
   EXPECT_FALSE(load(data("every_function.lub").c_str(), data("every_function.txt").c_str()));
   EXPECT_EQ(messages, "Error Initialisation LUA \n");
+  EXPECT_EQ(failure, "no Lua interpreter could be made");
   EXPECT_TRUE(scene.nodeList().empty());
   EXPECT_TRUE(writer.writes.empty());
 }

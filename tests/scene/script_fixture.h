@@ -39,6 +39,7 @@ protected:
   RenderedScene scene{&writer};
   MenuScriptLimits limits;
   std::string messages;  // what the last run printed on stderr
+  std::string failure;   // what stopped the last load, as loadMenuScript tells it
 
   void SetUp() override {
     renderer = new Renderer(&rec);
@@ -62,7 +63,8 @@ protected:
   }
   bool load(const char *script, const char *texts) {
     testing::internal::CaptureStderr();
-    bool ok = loadMenuScript(scene, script, texts, limits);
+    failure.clear();
+    bool ok = loadMenuScript(scene, script, texts, limits, &failure);
     messages = testing::internal::GetCapturedStderr();
     return ok;
   }

@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SDL.h>
@@ -54,6 +58,42 @@ int fiveDiceOf(const Shot &s, float fraction) {
   return static_cast<int>(5 * side * side * 0.5f);
 }
 
+struct Box {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  float aspect() const { return float(right - left + 1) / float(bottom - top + 1); }
+};
+
+// The box of the table's green felt seen from above, leaving out the
+// player's panel (top right), whose dark green has lighter spots.
+Box feltBox(const Shot &s) {
+  Box b;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) {
+      const uint8_t *p = s.at(x, y);
+      bool panel = float(x) / float(s.width) > 0.83f && float(y) / float(s.height) < 0.45f;
+      if (!panel && p[1] > p[0] + 40 && p[1] > p[2] + 15)
+        b = Box{std::min(b.left, x), std::min(b.top, y), std::max(b.right, x), std::max(b.bottom, y)};
+    }
+  return b;
+}
+
+// The outer edge of the gold frame of a panel that fills most of the
+// screen: the first gold pixel from each edge of the screen inwards, along
+// the middle row and the middle column.
+Box goldFrame(const Shot &s) {
+  auto gold = [&](int x, int y) {
+    const uint8_t *p = s.at(x, y);
+    return p[0] > 120 && p[0] > p[2] + 50 && p[1] > p[2] + 20;
+  };
+  const int row = s.height / 2, column = s.width / 2;
+  Box b{0, 0, s.width - 1, s.height - 1};
+  while (b.left < column && !gold(b.left, row)) ++b.left;
+  while (b.right > column && !gold(b.right, row)) --b.right;
+  while (b.top < row && !gold(column, b.top)) ++b.top;
+  while (b.bottom > row && !gold(column, b.bottom)) --b.bottom;
+  return b;
+}
+
 // Mesa's software driver keeps a few blocks in its own globals until the
 // process ends; when SDL unloads it at its end those blocks would be
 // reported as leaks of an unknown module. Held loaded, they are seen as
@@ -78,12 +118,15 @@ protected:
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
   void TearDown() override {
+    unsetenv("QUORVEL_DISPLAY_MODE");
     if (!config.empty()) std::remove(config.c_str());
     if (!home.empty() && chdir(home.c_str()) != 0) ADD_FAILURE();
   }
 
-  // One human player with one column at width x height, music off.
+  // One human player with one column at width x height, music off; the
+  // display offers that size alone.
   void writeConfig(int width, int height) {
+    setenv("QUORVEL_DISPLAY_MODE", (std::to_string(width) + "x" + std::to_string(height)).c_str(), 1);
     config = "/tmp/quorvel_table_config_" + std::to_string(getpid()) + ".ini";
     FILE *f = std::fopen(config.c_str(), "w");
     ASSERT_NE(f, nullptr);
@@ -91,21 +134,25 @@ protected:
     std::fclose(f);
   }
 
+  // Draws a frame and reads it back; saved as screen_<name>.png unless the
+  // name is empty.
   static Shot shoot(GameApp &game, GameRuntime &runtime, const std::string &name) {
     game.renderFrame();
     Shot s;
     EXPECT_TRUE(runtime.screenSize(s.width, s.height));
     s.rgba = readBackBuffer(s.width, s.height);
-    writeScreenshot(std::string(SHOT_DIR) + "/screen_" + name + ".png", s.rgba, s.width, s.height);
+    if (!name.empty()) writeScreenshot(std::string(SHOT_DIR) + "/screen_" + name + ".png", s.rgba, s.width, s.height);
     return s;
   }
 
-  // A left click at a fraction of the screen, as SDL gives it, followed by
-  // the frames that let the menus react.
-  static void click(GameApp &game, GameRuntime &runtime, float fx, float fy) {
+  // A left click, as SDL gives it, on the point (mx, my) of the menus'
+  // layout (1024 x 768, origin in the middle, y upwards), which the screen
+  // shows whole and unstretched; then the frames that let the menus react.
+  static void click(GameApp &game, GameRuntime &runtime, float mx, float my) {
     int w = 0, h = 0;
     runtime.screenSize(w, h);
-    Uint16 x = static_cast<Uint16>(fx * w), y = static_cast<Uint16>(fy * h);
+    const float scale = std::min(float(w) / 1024.0f, float(h) / 768.0f);
+    Uint16 x = static_cast<Uint16>(float(w) / 2 + mx * scale), y = static_cast<Uint16>(float(h) / 2 - my * scale);
     SDL_Event e = {};
     e.type = SDL_MOUSEMOTION;
     e.motion.x = x;
@@ -151,6 +198,7 @@ TEST_F(GameScreens, DiceAreSeenClearlyInBothViews) {
   struct Size {
     int width, height;
   };
+  std::vector<float> panelAspects;
   for (Size size : {Size{800, 600}, Size{1280, 1024}}) {
     SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
     writeConfig(size.width, size.height);
@@ -161,11 +209,15 @@ TEST_F(GameScreens, DiceAreSeenClearlyInBothViews) {
       runtime.playsIntro = false;
       game.init();
       ASSERT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
+      int w = 0, h = 0;
+      ASSERT_TRUE(runtime.screenSize(w, h));
+      ASSERT_EQ(w * 10000 + h, size.width * 10000 + size.height) << "drawn at " << w << " x " << h;
       std::string tag = std::to_string(size.width);
       // Play, then to the game with the settings as they are.
-      click(game, runtime, 0.5f, 260.0f / 768);
-      shoot(game, runtime, "players_" + tag);
-      click(game, runtime, 842.0f / 1024, 694.0f / 768);
+      click(game, runtime, 0, 125);  // Play
+      Shot players = shoot(game, runtime, "players_" + tag);
+      panelAspects.push_back(goldFrame(players).aspect());
+      click(game, runtime, 330, -310);  // to the game
       ASSERT_EQ(game.appState, GAME);
       Shot hand = shoot(game, runtime, "hand_" + tag);
       game.onGameClick();  // the dice fall
@@ -180,6 +232,10 @@ TEST_F(GameScreens, DiceAreSeenClearlyInBothViews) {
       EXPECT_GT(ivoryPixelsOnTable(hand), fiveDiceOf(hand, 0.03f));
       EXPECT_GT(ivoryPixelsOnTable(falling), fiveDiceOf(falling, 0.03f));
       EXPECT_GT(ivoryPixelsOnTable(choosing), fiveDiceOf(choosing, 0.02f));
+      // Seen from above the round table is round on every screen.
+      Box felt = feltBox(choosing);
+      EXPECT_NEAR(felt.aspect(), 1.0f, 0.015f) << "felt " << felt.right - felt.left + 1 << " x "
+                                               << felt.bottom - felt.top + 1;
 
       // The cursor's square is transparent beside the arrow: its top right
       // corner shows the table as the pixels just right of the square do.
@@ -191,12 +247,102 @@ TEST_F(GameScreens, DiceAreSeenClearlyInBothViews) {
     }
     testing::internal::GetCapturedStderr();
   }
+  // The menus keep their shape whatever the screen's: the new game's
+  // panel is as wide for its height at 5:4 as at 4:3.
+  ASSERT_EQ(panelAspects.size(), 2u);
+  EXPECT_NEAR(panelAspects[1] / panelAspects[0], 1.0f, 0.01f) << panelAspects[0] << " " << panelAspects[1];
+}
+
+// The mean spread between the strongest and weakest channel over every
+// 16th pixel: about 35 for the menus over their sky, near 0 in grey.
+double meanSaturation(const Shot &s) {
+  double sum = 0;
+  int n = 0;
+  for (size_t i = 0; i + 2 < s.rgba.size(); i += 4 * 16, ++n) {
+    const uint8_t *p = &s.rgba[i];
+    sum += std::max(p[0], std::max(p[1], p[2])) - std::min(p[0], std::min(p[1], p[2]));
+  }
+  return n > 0 ? sum / n : 0;
+}
+
+// What the intro leaves behind does not change the menus: the main menu
+// after the logo (cut short by a key) and the title picture (skipped by
+// Escape) is drawn as a game started without them draws it, and in the
+// seconds after no frame loses its colours (the whole menu was once seen
+// in grey after Escape had skipped the picture).
+TEST_F(GameScreens, TheIntroLeavesTheMenusAsTheyAre) {
+  writeConfig(1024, 768);
+  std::vector<Shot> first;
+  for (bool intro : {false, true}) {
+    SCOPED_TRACE(intro ? "after the intro" : "without it");
+    testing::internal::CaptureStderr();
+    GameApp game(config.c_str());
+    GameRuntime runtime(game);
+    runtime.playsIntro = intro;
+    // A key release cuts the logo short; Escape, pressed again and again
+    // from another thread until the game is started, skips the picture.
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+    SDL_Event up = {};
+    up.type = SDL_KEYUP;
+    up.key.keysym.sym = SDLK_SPACE;
+    SDL_PushEvent(&up);
+    std::atomic<bool> started{false};
+    std::thread escape([&] {
+      while (intro && !started) {
+        SDL_Event down = {};
+        down.type = SDL_KEYDOWN;
+        down.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&down);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
+    game.init();
+    started = true;
+    escape.join();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    ASSERT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
+    ASSERT_EQ(game.appState, MENUS);
+    // The sky is seen through the view the frame before left.
+    game.renderFrame();
+    first.push_back(shoot(game, runtime, intro ? "menu_after_intro" : "menu_without_intro"));
+    const double colour = meanSaturation(first.back());
+    EXPECT_GT(colour, 20.0);
+    for (auto start = std::chrono::steady_clock::now();
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(3);) {
+      game.updateFrame();
+      Shot s = shoot(game, runtime, "");
+      EXPECT_GT(meanSaturation(s), 0.8 * colour) << "a frame of the menus in grey";
+    }
+    game.shutdown();
+    testing::internal::GetCapturedStderr();
+  }
+  ASSERT_EQ(first.size(), 2u);
+  int differing = 0;
+  for (size_t i = 0; i < first[0].rgba.size(); ++i)
+    differing += std::abs(first[0].rgba[i] - first[1].rgba[i]) > 8 ? 1 : 0;
+  EXPECT_EQ(differing, 0) << "the menus differ after the intro";
+}
+
+// The relative luminance of a pixel (its sRGB channels made linear).
+double luminance(const uint8_t *p) {
+  double l = 0;
+  const double weights[3] = {0.2126, 0.7152, 0.0722};
+  for (int c = 0; c < 3; ++c) {
+    double v = p[c] / 255.0;
+    l += weights[c] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+  }
+  return l;
 }
 
 // The rules screen from the main menu: the generated rules in the game's
-// italic font, in the band between the margins. The text is drawn in the
-// atlas's dark grey, told from the coloured sky by having no hue.
-TEST_F(GameScreens, RulesAreDrawnInTheirBand) {
+// italic font, in the band between the margins, light grey with no hue.
+// They can be read over every part of the turning sky: at twelve of its
+// angles the text's colour stands out at least 4.5 : 1 from the brightest
+// pixel behind any part of the text (the frame drawn again without the
+// text tells what is behind it).
+TEST_F(GameScreens, RulesAreDrawnInTheirBandAndCanBeRead) {
   writeConfig(800, 600);
   testing::internal::CaptureStderr();
   {
@@ -206,22 +352,54 @@ TEST_F(GameScreens, RulesAreDrawnInTheirBand) {
     game.init();
     ASSERT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
     ASSERT_GT(game.rulesLineCount, 20);
-    click(game, runtime, 0.5f, 360.0f / 768);  // Rules
+    click(game, runtime, 0, 25);  // Rules
     ASSERT_EQ(game.appState, RULES);
     Shot rules = shoot(game, runtime, "rules");
-    game.shutdown();
     auto grey = [&](int top, int bottom) {
       int n = 0;
       for (int y = top; y < bottom; ++y)
         for (int x = 0; x < rules.width; ++x) {
           const uint8_t *p = rules.at(x, y);
           int lo = std::min(p[0], std::min(p[1], p[2])), hi = std::max(p[0], std::max(p[1], p[2]));
-          n += hi - lo < 10 && lo > 35 ? 1 : 0;
+          n += hi - lo < 10 && lo > 150 ? 1 : 0;
         }
       return n;
     };
     EXPECT_GT(grey(85, 110), 200);  // the first line, centred on y = 100
     EXPECT_LT(grey(0, 45), 20);
+
+    for (int a = 0; a < 12; ++a) {
+      // Each frame sees the sky through the view the one before left: a
+      // first frame at the angle settles it.
+      game.backgroundAngle = 120.0f * float(a);
+      game.renderFrame();
+      // Two of the angles are kept to be looked at.
+      const std::string name = a == 0 || a == 6 ? "rules_sky_" + std::to_string(a * 120) : "";
+      Shot text = shoot(game, runtime, name);
+      std::vector<int> lines;
+      std::swap(lines, game.rulesTextures);
+      Shot behind = shoot(game, runtime, name.empty() ? name : name + "_behind");
+      std::swap(lines, game.rulesTextures);
+      // The text's pixels, its colour (its brightest pixel: the fully
+      // covered ones show it), and the box they lie in.
+      Box box;
+      double textLuminance = 0;
+      for (int y = 0; y < text.height; ++y)
+        for (int x = 0; x < text.width; ++x) {
+          const uint8_t *t = text.at(x, y), *b = behind.at(x, y);
+          if (std::abs(t[0] - b[0]) + std::abs(t[1] - b[1]) + std::abs(t[2] - b[2]) < 30) continue;
+          box = Box{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+          textLuminance = std::max(textLuminance, luminance(t));
+        }
+      ASSERT_GT(box.right, box.left) << "no text at angle " << game.backgroundAngle;
+      double brightest = 0;
+      for (int y = box.top; y <= box.bottom; ++y)
+        for (int x = box.left; x <= box.right; ++x) brightest = std::max(brightest, luminance(behind.at(x, y)));
+      double contrast = (textLuminance + 0.05) / (brightest + 0.05);
+      EXPECT_GE(contrast, 4.5) << "sky angle " << game.backgroundAngle << ": text " << textLuminance
+                               << ", brightest behind it " << brightest;
+    }
+    game.shutdown();
   }
   testing::internal::GetCapturedStderr();
 }

@@ -138,13 +138,17 @@ Canvas glowPicture() {
   return c;
 }
 
+// The bolt's cross-section runs along x: a bolt's ribbon is drawn with u
+// from one edge (0) to the other (1) and one v all along, so every row is
+// the whole profile, a white core in a bluish halo, and the rows differ
+// only in their flicker.
 Canvas boltPicture() {
   Canvas c(128, 128);
   c.shade([](float x, float y) {
-    float dy = std::fabs(y / 64 - 1);
-    float core = std::pow(clamp01(1 - dy * 6), 2.0f);
-    float halo = std::pow(clamp01(1 - dy * 1.5f), 3.0f) * 0.6f;
-    float flicker = 0.8f + 0.2f * valueNoise(x * 0.2f, 0.5f, 71u);
+    float dx = std::fabs(x / 64 - 1);
+    float core = std::pow(clamp01(1 - dx * 6), 2.0f);
+    float halo = std::pow(clamp01(1 - dx * 1.5f), 3.0f) * 0.6f;
+    float flicker = 0.8f + 0.2f * valueNoise(y * 0.2f, 0.5f, 71u);
     return Rgba{0.75f + 0.25f * core, 0.82f + 0.18f * core, 1.0f, clamp01((core + halo) * flicker)};
   });
   return c;
