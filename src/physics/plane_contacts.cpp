@@ -13,6 +13,12 @@ namespace {
 
 Vector3 planeNormal(const Plane &p) { return Vector3(p.a, p.b, p.c); }
 
+// Whether a point d before the plane touches it: below it, and in mode 0
+// also exactly on it. (Left out, a body set down on the plane in mode 0
+// falls a substep into it under the first blow from above and comes back
+// up with more energy than it had.)
+bool reachesPlane(float d, int mode) { return d < 0.0f || (mode == 0 && d == 0.0f); }
+
 // The eight corners of a box given by centre, unit axes and half extents,
 // in the corner order shared with the box-box routine.
 void boxCorners(Vector3 centre, const Vector3 axis[3], const float he[3], const Matrix4 &w,
@@ -79,7 +85,7 @@ int PhysicsWorld::collidePlane(int body, int plane, int writeFlag) {
       if (writeFlag == 0 && result == 1)
         break;
       const float d = pl.distance(corner[c]);
-      if (!(d < 0.0f))
+      if (!reachesPlane(d, solverMode))
         continue;
       result = 1;
       if (writeFlag == 1 && !appendContact(CONTACT_PLANE, plane, n, corner[c], -d))
@@ -129,7 +135,7 @@ int PhysicsWorld::collideCylinderPlane(int body, int plane, int writeFlag) {
     for (const Vector3 &rim : rims) {
       const Vector3 p = b.position + axis * (end * halfLength) + rim * b.radius;
       const float d = planes[plane].distance(p);
-      if (!(d < 0.0f))
+      if (!reachesPlane(d, solverMode))
         continue;
       if (writeFlag == 0)
         return 1;
@@ -158,7 +164,7 @@ int PhysicsWorld::collideObbNodePlane(int body, ObbTreeNode *node, int plane, in
     // corner of a tilted tree a contact in the first substep, whose margin
     // outgrows a die, and froze the tree tilted on the table.)
     const float d = pl.distance(corner[c]);
-    if (!(d < 0.0f))
+    if (!reachesPlane(d, solverMode))
       continue;
     result = 1;
     if (writeFlag != 1)
