@@ -183,7 +183,11 @@ void cylinderFeatures(const CylinderShape &c, Vector3 normal, Inside inside, Cli
 
 } // namespace
 
-int cylinderBoxContact(const CylinderShape &c, const ObbBox &box, ContactSink &sink) {
+namespace {
+
+// The direction (from the box towards the cylinder) along which the two
+// overlap least, and by how much; false when they are apart.
+bool cylinderBoxLeast(const CylinderShape &c, const ObbBox &box, Vector3 &normal, float &depth) {
   const Vector3 d = box.centre - c.centre;
   const Vector3 candidates[8] = {box.axis[0],
                                  box.axis[1],
@@ -193,11 +197,30 @@ int cylinderBoxContact(const CylinderShape &c, const ObbBox &box, ContactSink &s
                                  c.axis.cross(box.axis[1]),
                                  c.axis.cross(box.axis[2]),
                                  d - c.axis * d.dot(c.axis)};
-  Points points{sink, Vector3()};
   const auto overlap = [&](Vector3 l) {
     return cylinderReach(c, l) + boxReach(box, l) - absFloat(l.dot(d));
   };
-  if (!leastOverlap(candidates, 8, d, overlap, points.normal))
+  if (!leastOverlap(candidates, 8, d, overlap, normal))
+    return false;
+  depth = overlap(normal);
+  return true;
+}
+
+} // namespace
+
+float cylinderBoxOverlap(const CylinderShape &c, const ObbBox &box, Vector3 &normal) {
+  Vector3 n;
+  float depth = 0.0f;
+  if (!cylinderBoxLeast(c, box, n, depth) || !(depth > 0.0f))
+    return 0.0f;
+  normal = -n;
+  return depth;
+}
+
+int cylinderBoxContact(const CylinderShape &c, const ObbBox &box, ContactSink &sink) {
+  Points points{sink, Vector3()};
+  float depth = 0.0f;
+  if (!cylinderBoxLeast(c, box, points.normal, depth))
     return 0;
   cylinderFeatures(
       c, points.normal, [&](Vector3 p) { return insideBox(box, p); },

@@ -1,6 +1,5 @@
 // A box of a tree against a sphere (a sphere body or a sphere of a sphere
-// tree), whether a cylinder reaches a gate box of a tree, and how deep a
-// box reaches into a cylinder.
+// tree), and whether a cylinder reaches a gate box of a tree.
 #include <cmath>
 
 #include "physics/obb_shapes.h"
@@ -139,40 +138,10 @@ void cylinderBox(const CylinderShape &c, float margin, Vector3 around[3]) {
   around[2] = c.axis * (c.length * 0.5f + margin);
 }
 
-// Whether a point lies further beyond an end plane of the cylinder than
-// beyond its curved side: its nearest surface is then an end cap.
-bool nearestToAnEnd(const CylinderShape &c, Vector3 p) {
-  const Vector3 d = p - c.centre;
-  const float along = d.dot(c.axis);
-  return absFloat(along) - 0.5f * c.length >= (d - c.axis * along).length() - c.radius;
-}
-
 } // namespace
 
 int cylinderObbNodeOverlap(const CylinderShape &c, float margin, const ObbBox &a) {
   Vector3 around[3];
   cylinderBox(c, margin, around);
   return cylinderBoxApart(around, a, a.centre - c.centre) ? 0 : 1;
-}
-
-float cylinderBoxOverlap(const CylinderShape &c, const ObbBox &box, Vector3 &normal) {
-  const Vector3 d = box.centre - c.centre;
-  const float along = d.dot(c.axis);
-  const Vector3 out = d - c.axis * along;
-  const Vector3 radial = unitOr(out, c.axis.cross(unitOr(d, Vector3(1, 0, 0))));
-  float alongAxis = 0.0f, alongRadial = 0.0f;
-  for (int k = 0; k < 3; k++) {
-    alongAxis += absFloat(box.halfAxis(k).dot(c.axis));
-    alongRadial += absFloat(box.halfAxis(k).dot(radial));
-  }
-  const float throughEnd = 0.5f * c.length + alongAxis - absFloat(along);
-  const float throughSide = c.radius + alongRadial - out.length();
-  if (!(throughEnd > 0.0f) || !(throughSide > 0.0f))
-    return 0.0f;
-  if (nearestToAnEnd(c, box.centre)) {
-    normal = c.axis * (along > 0.0f ? 1.0f : -1.0f);
-    return throughEnd;
-  }
-  normal = radial;
-  return throughSide;
 }

@@ -75,10 +75,11 @@ int cylinderBoxContact(const CylinderShape &c, const ObbBox &a, ContactSink &sin
 // or edges).
 int cylinderObbNodeOverlap(const CylinderShape &c, float margin, const ObbBox &a);
 
-// How deep a box reaches into a cylinder through the cylinder's surface
-// nearest the box's centre (an end cap or the curved side), measured along
-// the axis or across it; 0, normal untouched, when the two are apart along
-// either. normal gets the direction from the cylinder towards the box.
+// How deep a box reaches into a cylinder along the direction in which the
+// two overlap least, the normal of their contacts (cylinder_pairs.cpp): a
+// box's face normal where a cylinder lies on it, a cylinder's axis where a
+// box lies on its end. 0, normal untouched, when they are apart. normal
+// gets the direction from the cylinder towards the box.
 float cylinderBoxOverlap(const CylinderShape &c, const ObbBox &box, Vector3 &normal);
 
 // The contacts appended since `first` turned into the partner's: normals

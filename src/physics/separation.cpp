@@ -142,8 +142,10 @@ void PhysicsWorld::separatePair(int i, int j) {
     pushPair(i, j, m / 16.0f, along, along);
     return;
   }
-  // A box on a cylinder is pushed off it along the surface it lies on; it
-  // sank into a cylinder standing on the table.
+  // A box and a cylinder are pushed apart along their contacts' normal: a
+  // box on a cylinder off the surface it lies on (it sank into a cylinder
+  // standing on the table), a cylinder on a box along the box's face
+  // normal (pushed from the box's centre, a lying one rolled off).
   if ((si == SHAPE_BOX && sj == SHAPE_CYLINDER) || (si == SHAPE_CYLINDER && sj == SHAPE_BOX)) {
     Vector3 n;
     const float m = si == SHAPE_BOX ? boxCylinderOverlap(i, j, n) : boxCylinderOverlap(j, i, n);

@@ -285,15 +285,6 @@ const char *const STILL_OUT_OF_BOUNDS[] = {
     "box-tree die on box-tree die on the mesh, random 1-100 ms, mode 0",
     // energy rise 6.78%
     "box-tree die on sphere-tree die on the mesh, random 1-100 ms, mode 0",
-    // rolls off the box onto the floor
-    "lying cylinder on box, steady 5 ms, mode 1",
-    "lying cylinder on box, steady 16 ms, mode 1",
-    "lying cylinder on box, mix 16/33 ms, mode 1",
-    "lying cylinder on box, steady 5 ms, mode 0",
-    "lying cylinder on box on the mesh, steady 7 ms, mode 0",
-    "lying cylinder on box on the mesh, steady 33 ms, mode 0",
-    "lying cylinder on box, mix 16/33 ms, mode 0",
-    "lying cylinder on box on the mesh, random 1-100 ms, mode 0",
     // energy rise 7.78%
     "lying cylinder on lying cylinder, mix 16/33 ms, mode 0",
     // rest height -1.25% of its size
