@@ -101,6 +101,24 @@ static void setBoxInertia(Matrix4 &inertia, float m, float a, float b, float c) 
   inertia.m[2][2] = m * (a * a + b * b) * twelfth;
 }
 
+// A solid cylinder turns about its own axis with m r^2 / 2 and about any
+// axis across it with m (r^2 + L^2 / 3) / 4. The axis is the body's
+// cylinder axis, z when it has none. (Taken always about z, a cylinder
+// standing on its end along y tipped as if it weighed a third as much.)
+static void setCylinderInertia(Matrix4 &inertia, float m, float r, float length, Vector3 axis) {
+  const float across = m * (r * r + length * length / 3.0f) / 4.0f;
+  const float along = m * (r * r) / 2.0f;
+  Vector3 a = axis;
+  a.normalize();
+  if (!(a.lengthSquared() > 0.5f))
+    a.set(0.0f, 0.0f, 1.0f);
+  const float c[3] = {a.x, a.y, a.z};
+  inertia.setIdentity();
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++)
+      inertia.m[i][j] = (i == j ? across : 0.0f) + (along - across) * c[i] * c[j];
+}
+
 static float rootSumOfSquares(const float h[3]) {
   return std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
 }
@@ -129,10 +147,7 @@ void RigidBody::computeMassProperties() {
     }
     break;
   case SHAPE_CYLINDER:
-    inertia.setIdentity();
-    inertia.m[0][0] = inertia.m[1][1] =
-        m * (radius * radius + cylinderLength * cylinderLength / 3.0f) / 4.0f;
-    inertia.m[2][2] = m * (radius * radius) / 2.0f;
+    setCylinderInertia(inertia, m, radius, cylinderLength, cylinderAxis);
     break;
   default:
     break;

@@ -10,19 +10,6 @@ const Vector3 unitY(0.0f, 1.0f, 0.0f);
 const Vector3 unitZ(0.0f, 0.0f, 1.0f);
 const Vector3 zeroVector(0.0f, 0.0f, 0.0f);
 
-float absFloat(float f) { return std::fabs(f); }
-
-float Vector3::length() const { return std::sqrt(lengthSquared()); }
-
-void Vector3::normalize() {
-  float len = length();
-  if (len > 0.0f) {
-    x /= len;
-    y /= len;
-    z /= len;
-  }
-}
-
 void Vector3::setPerpendicular(Vector3 direction, int flag) {
   Vector3 d = direction;
   d.normalize();

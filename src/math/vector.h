@@ -4,9 +4,13 @@
 #ifndef QUORVEL_MATH_VECTOR_H
 #define QUORVEL_MATH_VECTOR_H
 
+#include <cmath>
+
 class Matrix4;
 
-float absFloat(float f);
+// Inline, with the length and normalisation below: the contact routines of
+// the physics call them in their innermost loops.
+inline float absFloat(float f) { return std::fabs(f); }
 
 struct Vector2 {
   float u = 0.0f, v = 0.0f;
@@ -40,10 +44,17 @@ struct Vector3 {
     return Vector3(y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x);
   }
   float lengthSquared() const { return x * x + y * y + z * z; }
-  float length() const;
+  float length() const { return std::sqrt(lengthSquared()); }
 
   // Divides by the length when it is positive; a zero vector stays as it is.
-  void normalize();
+  void normalize() {
+    const float len = length();
+    if (len > 0.0f) {
+      x /= len;
+      y /= len;
+      z /= len;
+    }
+  }
 
   // Makes this a unit vector perpendicular to direction (flag 0), or the
   // cross product of direction with that one (flag non-zero).

@@ -6,21 +6,22 @@
 
 namespace {
 
-bool apartOnAxis(Vector3 l, const BoxFrame &a, const BoxFrame &b, Vector3 d) {
+// How far the two boxes overlap along the unit direction l (negative when
+// l separates them).
+float overlapAlong(Vector3 l, const BoxFrame &a, const BoxFrame &b, Vector3 d) {
   const float ra = absFloat(l.dot(a.halfAxis(0))) + absFloat(l.dot(a.halfAxis(1))) +
                    absFloat(l.dot(a.halfAxis(2)));
   const float rb = absFloat(l.dot(b.halfAxis(0))) + absFloat(l.dot(b.halfAxis(1))) +
                    absFloat(l.dot(b.halfAxis(2)));
-  return absFloat(l.dot(d)) > ra + rb;
+  return ra + rb - absFloat(l.dot(d));
 }
 
 } // namespace
 
-// The faces of `face` against the segments of `seg`. contactSign is +1 when
-// the face box is the partner (its outward normal already points towards the
-// body) and -1 when it is the body. Returns the number of contacts written.
-static int crossFaces(PhysicsWorld &w, const BoxFrame &face, const BoxFrame &seg,
-                      float contactSign, int partner, bool &full) {
+// The faces of `face` against the segments of `seg`, each crossing a
+// contact with the pair's normal. Returns the number of contacts written.
+static int crossFaces(PhysicsWorld &w, const BoxFrame &face, const BoxFrame &seg, Vector3 normal,
+                      int partner, bool &full) {
   int written = 0;
   for (const BoxFace &f : BOX_FACES) {
     const Vector3 n = face.faceNormal(f);
@@ -36,11 +37,11 @@ static int crossFaces(PhysicsWorld &w, const BoxFrame &face, const BoxFrame &seg
       const float t = d0 / (d0 - d1);
       const Vector3 x = seg.point[s[0]] + (seg.point[s[1]] - seg.point[s[0]]) * t;
       const Vector3 r = x - face.centre;
-      if (!(absFloat(face.axis[f.inPlane1].dot(r)) < face.halfExtent[f.inPlane1]) ||
-          !(absFloat(face.axis[f.inPlane2].dot(r)) < face.halfExtent[f.inPlane2]))
+      if (!onFaceSpan(face.axis[f.inPlane1].dot(r), face.halfExtent[f.inPlane1]) ||
+          !onFaceSpan(face.axis[f.inPlane2].dot(r), face.halfExtent[f.inPlane2]))
         continue;
       // The depth only marks the first contact found on each face.
-      if (!w.appendContact(CONTACT_BODY, partner, n * contactSign, x, firstOnFace ? 1.0f : -1.0f)) {
+      if (!w.appendContact(CONTACT_BODY, partner, normal, x, firstOnFace ? 1.0f : -1.0f)) {
         full = true;
         return written;
       }
@@ -58,21 +59,32 @@ int PhysicsWorld::collideBoxBox(int body, int partner, int writeFlag) {
   if (!(d.length() < ba.radius + bb.radius))
     return 0;
 
+  // Every contact of the pair takes the face direction along which the
+  // boxes overlap least, turned from the partner towards the body: the
+  // direction that parts them soonest. (Each crossing taking the normal of
+  // the face it pierced, a die resting on another met the side faces of the
+  // lower one at its top edges, and was pushed sideways off it.)
   BoxFrame a(ba), b(bb);
-  for (int k = 0; k < 3; k++)
-    if (apartOnAxis(a.axis[k], a, b, d))
+  Vector3 normal = a.axis[0];
+  float least = 0.0f;
+  for (int k = 0; k < 6; k++) {
+    const Vector3 l = k < 3 ? a.axis[k] : b.axis[k - 3];
+    const float s = overlapAlong(l, a, b, d);
+    if (s < 0.0f)
       return 0;
-  for (int k = 0; k < 3; k++)
-    if (apartOnAxis(b.axis[k], a, b, d))
-      return 0;
+    if (k == 0 || s < least) {
+      least = s;
+      normal = l.dot(d) > 0.0f ? -l : l;
+    }
+  }
   if (writeFlag != 1)
     return 1;
 
   a.buildPoints(ba);
   b.buildPoints(bb);
   bool full = false;
-  int written = crossFaces(*this, b, a, 1.0f, partner, full);
+  int written = crossFaces(*this, b, a, normal, partner, full);
   if (!full)
-    written += crossFaces(*this, a, b, -1.0f, partner, full);
+    written += crossFaces(*this, a, b, normal, partner, full);
   return written > 0 ? 1 : 0;
 }

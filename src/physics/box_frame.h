@@ -24,6 +24,14 @@ struct BoxFace {
 };
 extern const BoxFace BOX_FACES[6];
 
+// Whether a point at `offset` along an in-plane axis of a face lies on the
+// face of half extent `half`, its border included: a die placed square on
+// another meets it where their sides line up, and counting those crossings
+// out would leave it standing on the centre lines alone.
+inline bool onFaceSpan(float offset, float half) {
+  return absFloat(offset) <= half * 1.0001f;
+}
+
 struct BoxFrame {
   Vector3 centre;
   Vector3 axis[3];      // world directions of the box axes, unit length

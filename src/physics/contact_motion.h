@@ -14,7 +14,11 @@ constexpr float RESTING_TOLERANCE = 0.00001f;
 constexpr float BEND_THRESHOLD = 0.1f;
 constexpr float BEND_FACTOR = 0.3f;
 constexpr float SLOW_EVENT_SPEED = 0.1f;
-constexpr float BELOW_FRICTION_FACTOR = -0.8f;
+// Body contacts that approach slower than this are answered as resting
+// ones, together and without a bounce; faster ones strike.
+constexpr float SLOW_CONTACT_SPEED = 0.1f;
+// Friction between two bodies at rest on each other.
+constexpr float BODY_FRICTION = 0.8f;
 // An impulse denominator below this share of the plain linear one (the
 // pure-normal denominator is never smaller) would make the impulse explode.
 constexpr float SAFE_DENOMINATOR_SHARE = 0.1f;
@@ -23,6 +27,26 @@ constexpr float SAFE_DENOMINATOR_SHARE = 0.1f;
 // the lever r of a body of mass m and world inverse inertia W.
 inline float responseAlong(Vector3 n, Vector3 b, Vector3 r, float m, const Matrix4 &w) {
   return (b / m).dot(n) + ((r.cross(b) * w).cross(r)).dot(n);
+}
+
+// Coulomb friction of at most `most` against the sliding of a contact
+// point moving with u across the normal n, at the lever r of a body of mass
+// m and world inverse inertia w, the `share` contacts that answer it alike
+// taking their part. It acts through the next substep dt, in which what
+// drives the sliding goes on driving it, so it may take back twice the
+// sliding it sees, and no more: a point at rest (its velocity only rounding
+// noise) then gets no push along the direction of that noise, which turned
+// a cylinder standing on its end.
+inline Vector3 slidingFriction(Vector3 u, Vector3 n, Vector3 r, float m, const Matrix4 &w,
+                               float most, float dt, float share) {
+  Vector3 t = u - n * u.dot(n);
+  const float speed = t.length();
+  if (!(speed > 0.0f) || !(most > 0.0f))
+    return Vector3();
+  t = t / speed;
+  const float k = responseAlong(t, t, r, m, w) * dt * share;
+  const float f = k > 0.0f ? std::fmin(most, 2.0f * speed / k) : most;
+  return t * -f;
 }
 
 inline bool safeDenominator(float denom, float floor) {
@@ -70,19 +94,6 @@ inline PairContactMotion pairContactMotion(const RigidBody &bi, Vector3 vi, cons
   m.uj = vj + bj.spin.cross(m.rj);
   return m;
 }
-
-// Contact c of body i with another body, when it is a resting one: a
-// body contact whose normal relative velocity is (nearly) zero, so that it
-// supports or rubs instead of striking. m receives its motion.
-inline bool restingBodyContact(const PhysicsWorld &w, int i, Vector3 vi, int c, PairContactMotion &m) {
-  const ContactBuffer &cb = w.contacts;
-  if (cb.kind[c] != CONTACT_BODY)
-    return false;
-  const int j = cb.partner[c];
-  m = pairContactMotion(*w.bodies[i], vi, *w.bodies[j], w.savedVelocity[j], cb.point[c]);
-  return absFloat((m.ui - m.uj).dot(cb.normal[c])) < RESTING_TOLERANCE;
-}
-
 
 inline int partnerCode(const ContactBuffer &cb, int c) {
   return cb.kind[c] == CONTACT_PLANE ? cb.partner[c] : cb.partner[c] + 4096;

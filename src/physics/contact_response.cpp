@@ -48,12 +48,11 @@ void PhysicsWorld::collideBodyContacts(float dt) {
     accumulateBodyContacts(i);
     if (eventsEnabled)
       recordBodyEvents(i, vi);
-    if (solverMode == 0) {
+    if (solverMode == 0)
       applyBodyPartnersMode0(i, vi, dt);
-    } else {
+    else
       applyBodyImpacts(i, vi, dt);
-      applyBodySupportAndFriction(i, vi);
-    }
+    solveRestingContacts(i, vi, dt);
   }
 }
 
@@ -111,9 +110,16 @@ void PhysicsWorld::recordBodyEvents(int i, Vector3 vi) {
   }
 }
 
-// Impacts: each approaching contact gets an impulse along the normal bent
-// by the two bodies' contact-point velocities, shared by all contacts of
-// the body. A bent direction whose denominator is not safely positive, or
+void PhysicsWorld::clipBodyDisplacement(int i, Vector3 n) {
+  RigidBody &b = *bodies[i];
+  const Vector3 before = b.stepDisplacement;
+  clipDisplacement(b, n);
+  bodyClip[i] += before - b.stepDisplacement;
+}
+
+// Impacts: each contact that strikes (faster than a resting one) gets an
+// impulse along the normal bent by the two bodies' contact-point
+// velocities, shared by all contacts of the body. A bent direction whose denominator is not safely positive, or
 // that would add energy to the pair, falls back to the plain normal; when
 // even that is unsafe the contact is skipped.
 void PhysicsWorld::applyBodyImpacts(int i, Vector3 vi, float dt) {
@@ -127,12 +133,12 @@ void PhysicsWorld::applyBodyImpacts(int i, Vector3 vi, float dt) {
     const RigidBody &bj = *bodies[j];
     const float mj = bj.mass;
     const Vector3 n = contacts.normal[c];
-    clipDisplacement(bi, n);
+    clipBodyDisplacement(i, n);
     const PairContactMotion m =
         pairContactMotion(bi, vi, bj, savedVelocity[j], contacts.point[c]);
     const Vector3 ri = m.ri, rj = m.rj;
     const float vn = (m.ui - m.uj).dot(n);
-    if (!(vn < 0.0f))
+    if (!(vn < -SLOW_CONTACT_SPEED))
       continue;
 
     const Vector3 hi = bendDirection(m.ui), hj = bendDirection(m.uj);
@@ -168,61 +174,6 @@ void PhysicsWorld::applyBodyImpacts(int i, Vector3 vi, float dt) {
     bi.torque += ri.cross(J) / dt;
     impactForce[i] += J / dt;
     impactTorque[i] += ri.cross(J) / dt;
-  }
-}
-
-// Resting contacts: support from a partner below, and friction against the
-// partner above or beside. The friction scale is the magnitude of gravity,
-// so the force always opposes the sliding, whichever way gravity points.
-void PhysicsWorld::applyBodySupportAndFriction(int i, Vector3 vi) {
-  RigidBody &bi = *bodies[i];
-  const float mi = bi.mass;
-  const float count = static_cast<float>(contacts.count);
-  const float g = absFloat(gravity);
-  int below = 0;
-  PairContactMotion m;
-  for (int c = 0; c < contacts.count; c++) {
-    if (!restingBodyContact(*this, i, vi, c, m))
-      continue;
-    const RigidBody &bj = *bodies[contacts.partner[c]];
-    const Vector3 n = contacts.normal[c];
-    if (n.y < -RESTING_TOLERANCE) {
-      below += 1;
-    } else if (n.y > RESTING_TOLERANCE) {
-      float s = n.dot(bj.force) / count;
-      if (s < 0.0f)
-        s = 0.0f;
-      const Vector3 S = n * s;
-      bi.force += S;
-      bi.torque += m.ri.cross(S);
-    }
-  }
-
-  const Vector3 f0 = bi.force;
-  for (int c = 0; c < contacts.count; c++) {
-    const Vector3 n = contacts.normal[c];
-    if (!restingBodyContact(*this, i, vi, c, m) || !(n.y < RESTING_TOLERANCE))
-      continue;
-    const Vector3 vrel = m.ui - m.uj;
-    const float vn = vrel.dot(n);
-    const float fn = f0.dot(n);
-    Vector3 N, Ff;
-    if (n.y < -RESTING_TOLERANCE) {
-      if (below == 0)
-        continue;
-      N = n * -(fn / static_cast<float>(below));
-      Vector3 t = vrel - n * vn;
-      t.normalize();
-      Ff = t * (g * mi * BELOW_FRICTION_FACTOR);
-    } else {
-      N = n * -fn;
-      Vector3 t = m.ui - n * m.ui.dot(n);
-      t.normalize();
-      Ff = t * -(g * mi);
-    }
-    const Vector3 K = N + Ff;
-    bi.force += K;
-    bi.torque += m.ri.cross(K);
   }
 }
 
@@ -351,11 +302,14 @@ void PhysicsWorld::applyStaticContacts(int i, float dt) {
       const Vector3 N = n * s;
       bi.force += N;
       bi.torque += r.cross(N);
-      Vector3 h = u;
-      h.normalize();
-      const Vector3 Ff = h * -(mu * N.length());
+      const Vector3 Ff = slidingFriction(u, n, r, mi, bi.worldInverseInertia, mu * N.length(),
+                                         dt, count);
       bi.force += Ff;
       bi.torque += r.cross(Ff);
+      // Carried into the next step as the impulses are, so that a frame of
+      // another length does not undo the support they cancel.
+      impactForce[i] += N + Ff;
+      impactTorque[i] += r.cross(N + Ff);
     }
   }
 }

@@ -1,8 +1,9 @@
-// Cylinder against one triangle: the rim line nearest the triangle's
-// plane, a second rim line facing away from the triangle's centre, and the
-// triangle's edges through the end caps. Points count as inside the
-// triangle with a small tolerance at its edges.
+// Cylinder against one triangle: the rims of the end discs and the line of
+// the side nearest the triangle's plane, where they lie below it over the
+// triangle, and else the triangle's edges through the end caps. Points
+// count as inside the triangle with a small tolerance at its edges.
 #include <cmath>
+#include <initializer_list>
 
 #include "physics/triangle_shapes.h"
 
@@ -14,65 +15,102 @@ const float ALONG_NORMAL = 0.99999f;
 bool onSegment(float t) { return t > -EDGE_SLACK && t < 1.0f + EDGE_SLACK; }
 float clampUnit(float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
 
+// Whether x lies over the triangle or within EDGE_SLACK (a length) of its
+// edges. (A slack on the edges' cross products, which grow with the
+// edges' length, let a triangle of a few millimetres give contacts
+// beyond the cylinder's reach.)
+bool overTriangle(const TriangleShape &t, Vector3 x) {
+  for (int k = 0; k < 3; k++) {
+    const Vector3 a = t.vertex[k], b = t.vertex[(k + 1) % 3];
+    if (!((b - a).cross(x - a).dot(t.normal) < EDGE_SLACK * (b - a).length()))
+      return false;
+  }
+  return true;
+}
+
 float planeDistance(const TriangleShape &t, Vector3 p) {
   return t.normal.dot(p) - t.normal.dot(t.vertex[0]);
 }
 
-// The line e1-e2 where it crosses the triangle's plane inside the triangle.
-bool crossesInside(const TriangleShape &t, Vector3 e1, Vector3 e2, float d1, float d2, Vector3 &x) {
-  if (!(d1 * d2 < 0.0f))
-    return false;
-  const float s = d1 / (d1 - d2);
-  if (!onSegment(s))
-    return false;
-  x = e1 + (e2 - e1) * clampUnit(s);
-  return insideTriangle(t, x, EDGE_SLACK);
-}
+// Points of each end's rim that are tested, by the cosine and sine of
+// their angle round the axis.
+const int RIM_POINTS = 8;
+const float RIM_COS[RIM_POINTS] = {1.0f, 0.70710678f, 0.0f, -0.70710678f,
+                                   -1.0f, -0.70710678f, 0.0f, 0.70710678f};
+const float RIM_SIN[RIM_POINTS] = {0.0f, 0.70710678f, 1.0f, 0.70710678f,
+                                   0.0f, -0.70710678f, -1.0f, -0.70710678f};
 
-// The rim line on the side of the axis facing the triangle's plane; with the
-// axis along the normal it is the axis itself.
-int lowestRim(const CylinderShape &c, const TriangleShape &t, ContactSink &sink) {
-  const Vector3 n = t.normal, a = c.axis;
-  Vector3 down;
-  if (!(absFloat(a.dot(n)) > ALONG_NORMAL)) {
-    down = a.cross(n).cross(a);
-    down.normalize();
-  }
-  const float half = c.length * 0.5f;
-  const Vector3 e1 = c.centre + a * half - down * c.radius;
-  const Vector3 e2 = c.centre - a * half - down * c.radius;
-  const float d1 = planeDistance(t, e1), d2 = planeDistance(t, e2);
-  if (d1 * d2 >= 0.0f && d1 < 0.0f) {
-    // The whole line is below: one contact under its middle.
-    const Vector3 m = (e1 + e2) * 0.5f;
-    const float dm = planeDistance(t, m);
-    const Vector3 f = m - n * dm;
-    if (!insideTriangle(t, f, EDGE_SLACK))
-      return 0;
-    if (sink.write)
-      sink.append(n, f, f, -dm);
-    return 1;
-  }
-  Vector3 x;
-  if (!crossesInside(t, e1, e2, d1, d2, x))
-    return 0;
-  if (sink.write)
-    sink.append(n, x, x, -2.0f * (d1 < d2 ? d1 : d2));
-  return 1;
-}
-
-int rimAwayFromCentroid(const CylinderShape &c, const TriangleShape &t, ContactSink &sink) {
-  Vector3 v = (t.vertex[0] + t.vertex[1] + t.vertex[2]) / 3.0f - c.centre;
+// Each end's rim, and its centre, where it lies below the triangle's plane
+// over the triangle, with its depth: a cylinder standing on its end stands
+// on the rim all round, not on the single point of its axis, round which
+// any push would turn it.
+int rimsBelow(const CylinderShape &c, const TriangleShape &t, ContactSink &sink) {
+  Vector3 u, v;
+  u.setPerpendicular(c.axis, 0);
+  v = c.axis.cross(u);
   v.normalize();
   const float half = c.length * 0.5f;
-  const Vector3 e1 = c.centre + c.axis * half - v * c.radius;
-  const Vector3 e2 = c.centre - c.axis * half - v * c.radius;
-  const float d1 = planeDistance(t, e1), d2 = planeDistance(t, e2);
-  Vector3 x;
-  if (!crossesInside(t, e1, e2, d1, d2, x))
+  int result = 0;
+  for (float end : {1.0f, -1.0f}) {
+    const Vector3 centre = c.centre + c.axis * (end * half);
+    for (int k = 0; k <= RIM_POINTS; k++) {
+      Vector3 p = centre;
+      if (k < RIM_POINTS)
+        p += (u * RIM_COS[k] + v * RIM_SIN[k]) * c.radius;
+      const float d = planeDistance(t, p);
+      if (!(d < 0.0f))
+        continue;
+      const Vector3 foot = p - t.normal * d;
+      if (!overTriangle(t, foot))
+        continue;
+      result = 1;
+      if (sink.write)
+        sink.append(t.normal, p, foot, -d);
+    }
+  }
+  return result;
+}
+
+// The line of the side nearest the triangle's plane, where it runs below
+// the plane over the triangle: both ends of that stretch, with their
+// depths. A cylinder lying across triangles touches each along the part of
+// it that lies over it.
+int sideBelow(const CylinderShape &c, const TriangleShape &t, ContactSink &sink) {
+  const Vector3 n = t.normal, a = c.axis;
+  if (absFloat(a.dot(n)) > ALONG_NORMAL)
     return 0;
+  Vector3 down = a.cross(n).cross(a);
+  down.normalize();
+  const float half = c.length * 0.5f;
+  const Vector3 p = c.centre + a * half - down * c.radius;
+  const Vector3 e = a * (-2.0f * half);
+  // Below the plane, and on the inner side of each edge of the triangle.
+  float t0 = 0.0f, t1 = 1.0f;
+  auto keep = [&](float f0, float f1) {
+    // f0 + t f1 <= 0 on the kept part.
+    if (absFloat(f1) < 1e-12f)
+      return f0 <= 0.0f;
+    const float at = -f0 / f1;
+    if (f1 > 0.0f)
+      t1 = std::fmin(t1, at);
+    else
+      t0 = std::fmax(t0, at);
+    return t0 <= t1;
+  };
+  if (!keep(planeDistance(t, p), n.dot(e)))
+    return 0;
+  for (int k = 0; k < 3; k++) {
+    const Vector3 va = t.vertex[k], vb = t.vertex[(k + 1) % 3];
+    const Vector3 side = n.cross(vb - va); // (vb - va) x (x - va) . n = side . (x - va)
+    if (!keep(side.dot(p - va) - EDGE_SLACK * (vb - va).length(), side.dot(e)))
+      return 0;
+  }
   if (sink.write)
-    sink.append(t.normal, x, x, -(d1 < d2 ? d1 : d2));
+    for (float tk : {t0, t1}) {
+      const Vector3 x = p + e * clampUnit(tk);
+      const float d = planeDistance(t, x);
+      sink.append(n, x, x - n * d, -d);
+    }
   return 1;
 }
 
@@ -112,7 +150,9 @@ int cylinderTriangleContact(const CylinderShape &c, const TriangleShape &t, Cont
   const float reach = along * c.length * 0.5f + across * c.radius;
   if (!(centreDistance > 0.0f) || centreDistance > reach + EDGE_SLACK)
     return 0;
-  if (lowestRim(c, t, sink) || rimAwayFromCentroid(c, t, sink))
+  const int rims = rimsBelow(c, t, sink);
+  const int side = sideBelow(c, t, sink);
+  if (rims || side)
     return 1;
   const float half = c.length * 0.5f;
   const int top = edgesThroughCap(t, c.centre + c.axis * half, c.axis, c.radius, sink);

@@ -2,17 +2,9 @@
 #include <cmath>
 
 #include "physics/physics_world.h"
+#include "physics/round_shapes.h"
 
 namespace {
-
-// A cylinder's radius is that of its cross-section; the sphere around it
-// reaches its rims.
-float boundingRadius(const RigidBody &b) {
-  if (b.shapeType != SHAPE_CYLINDER)
-    return b.radius;
-  const float half = 0.5f * b.cylinderLength;
-  return std::sqrt(b.radius * b.radius + half * half);
-}
 
 bool spheresReach(const RigidBody &a, const RigidBody &b) {
   return (a.position - b.position).length() < boundingRadius(a) + boundingRadius(b);

@@ -46,6 +46,11 @@ ObbBox obbBodyBox(const RigidBody &box, float margin) {
 }
 
 void negateContactsFrom(ContactBuffer &buffer, int first) {
-  for (int e = first; e < buffer.count; e++)
+  for (int e = first; e < buffer.count; e++) {
     buffer.normal[e] = -buffer.normal[e];
+    // The two surface points change owners with it.
+    const Vector3 p = buffer.bodyPoint[e];
+    buffer.bodyPoint[e] = buffer.partnerPoint[e];
+    buffer.partnerPoint[e] = p;
+  }
 }

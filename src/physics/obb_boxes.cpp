@@ -15,50 +15,45 @@ float overlapAlong(Vector3 l, const ObbBox &a, const ObbBox &b, Vector3 d) {
   return s;
 }
 
-int oppositeFace(int f) {
-  for (int g = 0; g < 6; g++)
-    if (BOX_FACES[g].normalAxis == BOX_FACES[f].normalAxis &&
-        BOX_FACES[g].normalSign != BOX_FACES[f].normalSign)
-      return g;
-  return f;
-}
-
-// The outward direction of an edge: the sum of the outward normals of the
-// two faces that hold it, which are those of the axes along which both its
-// ends lie on the same side.
-Vector3 edgeOutward(const ObbBox &box, int p, int q) {
-  Vector3 n;
-  for (int k = 0; k < 3; k++)
-    if (BOX_POINT_SIGNS[p][k] == BOX_POINT_SIGNS[q][k])
-      n += box.axis[k] * BOX_POINT_SIGNS[p][k];
-  return unitOr(n, box.axis[0]);
-}
-
 // How one pass of crossings is run: over the twelve edges only or the
-// centre lines too; whether an edge that runs from outside a face to beyond
-// the opposite one takes its own outward direction as the normal; whether
-// the first contact of each face is marked by depth 1 (the others -1).
+// centre lines too; whether the first contact of each face is marked by
+// depth 1 (the others -1).
 struct CrossRule {
   int segments;
-  bool throughEdges;
   bool markFirst;
 };
 
-// The faces of `face` against the segments of `seg`. sign is +1 when the
-// face box is the partner (its outward normal points towards the body), -1
-// when it is the body's.
-void crossFaces(const ObbBox &face, const ObbBox &seg, float sign, CrossRule rule,
-                ContactSink &sink) {
-  for (int fi = 0; fi < 6; fi++) {
-    const BoxFace &f = BOX_FACES[fi];
-    const BoxFace &g = BOX_FACES[oppositeFace(fi)];
-    const Vector3 n = face.faceNormal(f), n2 = face.faceNormal(g);
-    const float off = n.dot(face.point[f.corner[0]]), off2 = n2.dot(face.point[g.corner[0]]);
-    float dist[14], beyond[14];
-    for (int p = 0; p < 14; p++) {
-      dist[p] = n.dot(seg.point[p]) - off;
-      beyond[p] = n2.dot(seg.point[p]) - off2;
+// The face direction of the two boxes along which they overlap least,
+// turned from b (the partner) towards a (the body): the normal of every
+// contact of the pair, the direction that parts them soonest. (Each
+// crossing taking the normal of the face it pierced, a box resting on
+// another met the side faces of the lower one at its top edges and was
+// pushed sideways off it.)
+Vector3 leastOverlapNormal(const ObbBox &a, const ObbBox &b) {
+  const Vector3 d = b.centre - a.centre;
+  Vector3 normal = a.axis[0];
+  float least = 0.0f;
+  for (int k = 0; k < 6; k++) {
+    const Vector3 l = k < 3 ? a.axis[k] : b.axis[k - 3];
+    const float s = overlapAlong(l, a, b, d);
+    if (k == 0 || s < least) {
+      least = s;
+      normal = l.dot(d) > 0.0f ? -l : l;
     }
+  }
+  return normal;
+}
+
+// The faces of `face` against the segments of `seg`, each crossing a
+// contact with the pair's normal.
+void crossFaces(const ObbBox &face, const ObbBox &seg, Vector3 normal, CrossRule rule,
+                ContactSink &sink) {
+  for (const BoxFace &f : BOX_FACES) {
+    const Vector3 n = face.faceNormal(f);
+    const float off = n.dot(face.point[f.corner[0]]);
+    float dist[14];
+    for (int p = 0; p < 14; p++)
+      dist[p] = n.dot(seg.point[p]) - off;
     bool first = true;
     for (int s = 0; s < rule.segments; s++) {
       const int i0 = BOX_SEGMENTS[s][0], i1 = BOX_SEGMENTS[s][1];
@@ -68,13 +63,9 @@ void crossFaces(const ObbBox &face, const ObbBox &seg, float sign, CrossRule rul
       const Vector3 p0 = seg.point[i0], p1 = seg.point[i1];
       const Vector3 x = p0 + (p1 - p0) * (d0 / (d0 - d1));
       const Vector3 r = x - face.centre;
-      if (!(absFloat(face.axis[f.inPlane1].dot(r)) < face.halfExtent[f.inPlane1]) ||
-          !(absFloat(face.axis[f.inPlane2].dot(r)) < face.halfExtent[f.inPlane2]))
+      if (!onFaceSpan(face.axis[f.inPlane1].dot(r), face.halfExtent[f.inPlane1]) ||
+          !onFaceSpan(face.axis[f.inPlane2].dot(r), face.halfExtent[f.inPlane2]))
         continue;
-      Vector3 normal = n * sign;
-      const bool through = (d0 > 0.0f && beyond[i1] > 0.0f) || (d1 > 0.0f && beyond[i0] > 0.0f);
-      if (rule.throughEdges && through)
-        normal = edgeOutward(seg, i0, i1) * -sign;
       const float depth = rule.markFirst ? (first ? 1.0f : -1.0f) : 0.0f;
       if (sink.append(normal, x, d0 >= 0.0f ? p1 : p0, depth))
         first = false;
@@ -119,9 +110,10 @@ int obbNodesContact(const ObbBox &a, const ObbBox &b, ObbOverlap &record, Contac
   pa.buildPoints();
   pb.buildPoints();
   const int before = sink.written;
-  const CrossRule edges{12, true, false};
-  crossFaces(pb, pa, 1.0f, edges, sink);
-  crossFaces(pa, pb, -1.0f, edges, sink);
+  const Vector3 n = leastOverlapNormal(a, b);
+  const CrossRule edges{12, false};
+  crossFaces(pb, pa, n, edges, sink);
+  crossFaces(pa, pb, n, edges, sink);
   return sink.written > before ? 1 : 0;
 }
 
@@ -152,8 +144,9 @@ int obbNodeBoxContact(const ObbBox &a, const ObbBox &box, ObbOverlap &record, Co
   pa.buildPoints();
   pb.buildPoints();
   const int before = sink.written;
-  const CrossRule segments{15, false, true};
-  crossFaces(pb, pa, 1.0f, segments, sink);
-  crossFaces(pa, pb, -1.0f, segments, sink);
+  const Vector3 n = leastOverlapNormal(a, box);
+  const CrossRule segments{15, true};
+  crossFaces(pb, pa, n, segments, sink);
+  crossFaces(pa, pb, n, segments, sink);
   return sink.written > before ? 1 : 0;
 }

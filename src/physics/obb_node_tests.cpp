@@ -43,14 +43,22 @@ bool isGate(const ObbTreeNode &n) {
 
 } // namespace
 
+// Only a gate is widened by the contact margin, so that it never shuts out
+// a leaf that touches. The leaves meet their partners with their own
+// faces: widened, a tree would rest a margin above what it stands on (and
+// in the first substep, whose margin outgrows a die, meet it from afar).
+float PhysicsWorld::nodeMargin(const ObbTreeNode &node) const {
+  return isGate(node) ? contactMargin : 0.0f;
+}
+
 int PhysicsWorld::collideObbNodes(int body, int partner, ObbTreeNode *a, ObbTreeNode *b,
                                   int writeFlag) {
   if (!a || !b)
     return 0;
   ObbOverlap record = recordOf(*this);
   ContactSink sink(contacts, partner, writeFlag == 1);
-  const int r = obbNodesContact(obbNodeBox(*bodies[body], *a, contactMargin),
-                                obbNodeBox(*bodies[partner], *b, contactMargin), record, sink);
+  const int r = obbNodesContact(obbNodeBox(*bodies[body], *a, nodeMargin(*a)),
+                                obbNodeBox(*bodies[partner], *b, nodeMargin(*b)), record, sink);
   keepRecord(*this, record);
   return r;
 }
@@ -60,8 +68,8 @@ int PhysicsWorld::collideObbNodeBox(int body, int partner, ObbTreeNode *node, in
     return 0;
   ObbOverlap record = recordOf(*this);
   ContactSink sink(contacts, partner, writeFlag == 1);
-  const int r = obbNodeBoxContact(obbNodeBox(*bodies[body], *node, contactMargin),
-                                  obbBodyBox(*bodies[partner], contactMargin), record, sink);
+  const int r = obbNodeBoxContact(obbNodeBox(*bodies[body], *node, nodeMargin(*node)),
+                                  obbBodyBox(*bodies[partner], 0.0f), record, sink);
   keepRecord(*this, record);
   return r;
 }
@@ -71,8 +79,8 @@ int PhysicsWorld::collideObbNodeSphere(int body, int partner, ObbTreeNode *node,
     return 0;
   ObbOverlap record = recordOf(*this);
   ContactSink sink(contacts, partner, writeFlag == 1);
-  const int r = obbNodeSphereContact(obbNodeBox(*bodies[body], *node, contactMargin),
-                                     sphereOf(*bodies[partner]), contactMargin, record, sink);
+  const int r = obbNodeSphereContact(obbNodeBox(*bodies[body], *node, nodeMargin(*node)),
+                                     sphereOf(*bodies[partner]), 0.0f, record, sink);
   keepRecord(*this, record);
   return r;
 }
@@ -83,7 +91,7 @@ int PhysicsWorld::collideObbNodeFreeSphere(int body, int partner, ObbTreeNode *n
     return 0;
   ObbOverlap record = recordOf(*this);
   ContactSink sink(contacts, partner, writeFlag == 1);
-  const int r = obbNodeSphereContact(obbNodeBox(*bodies[body], *node, contactMargin),
+  const int r = obbNodeSphereContact(obbNodeBox(*bodies[body], *node, nodeMargin(*node)),
                                      SphereShape{Vector3(cx, cy, cz), radius}, 0.0f, record, sink);
   keepRecord(*this, record);
   return r;
@@ -97,11 +105,12 @@ int PhysicsWorld::collideCylinderObbNode(int body, int partner, ObbTreeNode *nod
   const RigidBody &c = *bodies[body];
   if (c.obbTree)
     return collideObbNodes(body, partner, c.obbTree, node, writeFlag);
-  const ObbBox box = obbNodeBox(*bodies[partner], *node, contactMargin);
+  const float margin = nodeMargin(*node);
+  const ObbBox box = obbNodeBox(*bodies[partner], *node, margin);
   if (writeFlag != 1 && isGate(*node))
-    return cylinderObbNodeOverlap(cachedCylinder(c), contactMargin, box);
+    return cylinderObbNodeOverlap(cachedCylinder(c), margin, box);
   ContactSink sink(contacts, partner, writeFlag == 1);
-  return cylinderObbNodeContact(cachedCylinder(c), contactMargin, box, sink);
+  return cylinderBoxContact(cachedCylinder(c), box, sink);
 }
 
 int PhysicsWorld::collideObbNodeCylinder(int body, int partner, ObbTreeNode *node, int writeFlag) {
@@ -110,12 +119,13 @@ int PhysicsWorld::collideObbNodeCylinder(int body, int partner, ObbTreeNode *nod
   const RigidBody &c = *bodies[partner];
   if (c.obbTree)
     return collideObbNodes(body, partner, node, c.obbTree, writeFlag);
-  const ObbBox box = obbNodeBox(*bodies[body], *node, contactMargin);
+  const float margin = nodeMargin(*node);
+  const ObbBox box = obbNodeBox(*bodies[body], *node, margin);
   if (writeFlag != 1 && isGate(*node))
-    return cylinderObbNodeOverlap(cachedCylinder(c), contactMargin, box);
+    return cylinderObbNodeOverlap(cachedCylinder(c), margin, box);
   const int first = contacts.count;
   ContactSink sink(contacts, partner, writeFlag == 1);
-  const int r = cylinderObbNodeContact(cachedCylinder(c), contactMargin, box, sink);
+  const int r = cylinderBoxContact(cachedCylinder(c), box, sink);
   negateContactsFrom(contacts, first);
   return r;
 }
@@ -128,7 +138,7 @@ int PhysicsWorld::collideCylinderBox(int body, int partner, int writeFlag) {
   if (c.obbTree)
     return collideObbTreeBox(body, partner, c.obbTree, writeFlag);
   ContactSink sink(contacts, partner, writeFlag == 1);
-  return cylinderObbNodeContact(cachedCylinder(c), 0.0f, obbBodyBox(*bodies[partner], 0.0f), sink);
+  return cylinderBoxContact(cachedCylinder(c), obbBodyBox(*bodies[partner], 0.0f), sink);
 }
 
 int PhysicsWorld::collideBoxCylinder(int body, int partner, int writeFlag) {
@@ -137,8 +147,7 @@ int PhysicsWorld::collideBoxCylinder(int body, int partner, int writeFlag) {
     return collideBoxObbTree(body, partner, c.obbTree, writeFlag);
   const int first = contacts.count;
   ContactSink sink(contacts, partner, writeFlag == 1);
-  const int r =
-      cylinderObbNodeContact(cachedCylinder(c), 0.0f, obbBodyBox(*bodies[body], 0.0f), sink);
+  const int r = cylinderBoxContact(cachedCylinder(c), obbBodyBox(*bodies[body], 0.0f), sink);
   negateContactsFrom(contacts, first);
   return r;
 }

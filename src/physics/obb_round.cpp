@@ -1,15 +1,10 @@
 // A box of a tree against a sphere (a sphere body or a sphere of a sphere
-// tree) and a cylinder against a box of a tree or a box body.
+// tree), and whether a cylinder reaches a gate box of a tree.
 #include <cmath>
 
 #include "physics/obb_shapes.h"
 
 namespace {
-
-const float LINE_SLACK = 0.00001f;
-const float NEARLY_ALONG_AXIS = 0.9f;
-
-bool onSegment(float t) { return t > -LINE_SLACK && t < 1.0f + LINE_SLACK; }
 
 // q lies inside face f (seen along its outward normal n) when it is on the
 // inner side of each of the four sides.
@@ -114,18 +109,6 @@ int obbNodeSphereContact(const ObbBox &a, const SphereShape &s, float reach, Obb
 
 namespace {
 
-// A contact of the cylinder against the node: recorded as touching, and
-// written when the sink writes.
-struct CylinderHits {
-  ContactSink &sink;
-  int result = 0;
-  void add(Vector3 normal, Vector3 point) {
-    result = 1;
-    if (sink.write)
-      sink.append(normal, point);
-  }
-};
-
 // The box around the cylinder (its half axes c) against the node's box.
 // The last seven directions are sums of half axes, left unnormalised: only
 // the sign of each overlap counts.
@@ -145,96 +128,14 @@ bool cylinderBoxApart(const Vector3 c[3], const ObbBox &a, Vector3 d) {
   return false;
 }
 
-// The half axes of the box around the cylinder, widened by the margin;
-// returns the first direction across the axis.
-Vector3 cylinderBox(const CylinderShape &c, float margin, Vector3 around[3]) {
+// The half axes of the box around the cylinder, widened by the margin.
+void cylinderBox(const CylinderShape &c, float margin, Vector3 around[3]) {
   Vector3 p1, p2;
   p1.setPerpendicular(c.axis, 0);
   p2.setPerpendicular(c.axis, 1);
   around[0] = p1 * (c.radius + margin);
   around[1] = p2 * (c.radius + margin);
   around[2] = c.axis * (c.length * 0.5f + margin);
-  return p1;
-}
-
-// The node's segment p0-p1 through the cylinder's curved surface, between
-// its end planes. The normal is the surface's (across the axis, from the
-// node towards the axis), or capNormal when that is given: a node whose
-// centre lies beyond an end rests on that cap, and its edges that overhang
-// the rim cross the side just below it.
-void curvedSurfaceCrossings(const CylinderShape &c, Vector3 p0, Vector3 p1, Vector3 rho0,
-                            Vector3 rho1, Vector3 capNormal, CylinderHits &hits) {
-  const Vector3 w = rho1 - rho0;
-  float t[2] = {2.0f, 2.0f}, disc = -1.0f;
-  solveQuadratic(w.dot(w), 2.0f * rho0.dot(w), rho0.dot(rho0) - c.radius * c.radius, &t[0],
-                 &t[1], &disc);
-  if (!(disc >= 0.0f))
-    return;
-  for (float tk : t) {
-    if (!onSegment(tk))
-      continue;
-    const Vector3 x = p0 + (p1 - p0) * tk;
-    if (!(absFloat((x - c.centre).dot(c.axis)) < c.length * 0.5f))
-      continue;
-    const Vector3 foot = pointOnLineNearest(x, c.centre, c.axis);
-    hits.add(capNormal.lengthSquared() > 0.0f ? capNormal
-                                              : unitOr(foot - x, unitOr(c.centre - x, c.axis)),
-             x);
-  }
-}
-
-// The segment p0-p1 through the end cap at centre e (plane normal n, the
-// cap's outward direction). The contact's normal points into the cylinder.
-void capCrossing(const CylinderShape &c, Vector3 e, Vector3 n, Vector3 p0, Vector3 p1,
-                 CylinderHits &hits) {
-  const float e0 = n.dot(p0 - e), e1 = n.dot(p1 - e);
-  if (!(e0 * e1 < 0.0f))
-    return;
-  const float t = -e0 / (e1 - e0);
-  if (!onSegment(t))
-    return;
-  const Vector3 x = p0 + (p1 - p0) * t;
-  if ((x - e).length() < c.radius)
-    hits.add(-n, x);
-}
-
-// Whether a point lies further beyond an end plane of the cylinder than
-// beyond its curved side: its nearest surface is then an end cap.
-bool nearestToAnEnd(const CylinderShape &c, Vector3 p) {
-  const Vector3 d = p - c.centre;
-  const float along = d.dot(c.axis);
-  return absFloat(along) - 0.5f * c.length >= (d - c.axis * along).length() - c.radius;
-}
-
-// The direction from a point into the cylinder across its nearest surface:
-// along the axis through an end cap, else across the axis. (The straight
-// line from the point to the centre tilts with the point's offset, and
-// pushed a box resting on an end cap off it.)
-Vector3 towardsNearestSurface(const CylinderShape &c, Vector3 p, Vector3 fallback) {
-  const Vector3 d = p - c.centre;
-  const float along = d.dot(c.axis);
-  if (nearestToAnEnd(c, p))
-    return c.axis * (along > 0.0f ? -1.0f : 1.0f);
-  return unitOr(c.axis * along - d, fallback);
-}
-
-// The line T-B of the cylinder's surface through a face plane of the node,
-// both its ends on the face's side of the node's centre: a contact where it
-// crosses, its normal the cylinder's surface nearest the node (fallback
-// when that has no direction).
-void surfaceLineCrossings(const CylinderShape &c, const ObbBox &box, Vector3 T, Vector3 B,
-                          Vector3 fallback, CylinderHits &hits) {
-  for (const BoxFace &f : BOX_FACES) {
-    const Vector3 n = box.faceNormal(f);
-    const float sT = n.dot(T) - n.dot(box.point[f.corner[0]]);
-    const float sB = n.dot(B) - n.dot(box.point[f.corner[0]]);
-    if (!(sB - sT != 0.0f))
-      continue;
-    const float t = -sT / (sB - sT);
-    if (t > 0.0f && t < 1.0f && n.dot(T - box.centre) > 0.0f && n.dot(B - box.centre) > 0.0f)
-      hits.add(towardsNearestSurface(c, box.centre, fallback.lengthSquared() > 0.0f ? fallback : n),
-               T + (B - T) * t);
-  }
 }
 
 } // namespace
@@ -243,79 +144,4 @@ int cylinderObbNodeOverlap(const CylinderShape &c, float margin, const ObbBox &a
   Vector3 around[3];
   cylinderBox(c, margin, around);
   return cylinderBoxApart(around, a, a.centre - c.centre) ? 0 : 1;
-}
-
-int cylinderObbNodeContact(const CylinderShape &c, float margin, const ObbBox &a,
-                           ContactSink &sink) {
-  const Vector3 C = c.centre, Aw = c.axis;
-  const float half = c.length * 0.5f;
-  Vector3 around[3];
-  const Vector3 p1 = cylinderBox(c, margin, around);
-  const Vector3 d = a.centre - C;
-  if (cylinderBoxApart(around, a, d))
-    return 0;
-
-  ObbBox box = a;
-  box.buildPoints();
-  CylinderHits hits{sink};
-  const Vector3 dn = unitOr(d, Vector3());
-  // The line of the cylinder's surface that faces the node's centre; when
-  // the centre lies near the axis line (beyond an end) the axis itself.
-  Vector3 u;
-  if (!(absFloat(dn.dot(Aw)) > NEARLY_ALONG_AXIS))
-    u = unitOr(Aw.cross(dn).cross(Aw), Vector3());
-  const Vector3 T = C + Aw * half + u * c.radius;
-  const Vector3 B = C - Aw * half + u * c.radius;
-
-  // Beside the cylinder that line meets the node first. Beyond an end it
-  // is only a last resort (a cylinder's end pushed into a wide face, no
-  // segment of the node near it): a box lying on the end cap is held by
-  // its segments, and one more contact where the axis meets its face would
-  // turn it.
-  const bool beyondAnEnd = nearestToAnEnd(c, a.centre);
-  if (!beyondAnEnd)
-    surfaceLineCrossings(c, box, T, B, -u, hits);
-
-  // The direction from the node into the cylinder for segments wholly
-  // inside, and for its segments through the side when it lies on a cap.
-  const Vector3 towards = towardsNearestSurface(c, a.centre, -p1);
-  const Vector3 capNormal = beyondAnEnd ? towards : Vector3();
-  for (const auto &seg : BOX_SEGMENTS) {
-    const Vector3 s0 = box.point[seg[0]], s1 = box.point[seg[1]];
-    const Vector3 rho0 = s0 - pointOnLineNearest(s0, C, Aw);
-    const Vector3 rho1 = s1 - pointOnLineNearest(s1, C, Aw);
-    const bool withinLength =
-        absFloat((s0 - C).dot(Aw)) < half && absFloat((s1 - C).dot(Aw)) < half;
-    if (rho0.length() < c.radius && rho1.length() < c.radius && withinLength)
-      hits.add(towards, (s0 + s1) * 0.5f);
-    else
-      curvedSurfaceCrossings(c, s0, s1, rho0, rho1, capNormal, hits);
-    capCrossing(c, C + Aw * half, Aw, s0, s1, hits);
-    capCrossing(c, C - Aw * half, -Aw, s0, s1, hits);
-  }
-  if (beyondAnEnd && hits.result == 0)
-    surfaceLineCrossings(c, box, T, B, -u, hits);
-  return hits.result;
-}
-
-float cylinderBoxOverlap(const CylinderShape &c, const ObbBox &box, Vector3 &normal) {
-  const Vector3 d = box.centre - c.centre;
-  const float along = d.dot(c.axis);
-  const Vector3 out = d - c.axis * along;
-  const Vector3 radial = unitOr(out, c.axis.cross(unitOr(d, Vector3(1, 0, 0))));
-  float alongAxis = 0.0f, alongRadial = 0.0f;
-  for (int k = 0; k < 3; k++) {
-    alongAxis += absFloat(box.halfAxis(k).dot(c.axis));
-    alongRadial += absFloat(box.halfAxis(k).dot(radial));
-  }
-  const float throughEnd = 0.5f * c.length + alongAxis - absFloat(along);
-  const float throughSide = c.radius + alongRadial - out.length();
-  if (!(throughEnd > 0.0f) || !(throughSide > 0.0f))
-    return 0.0f;
-  if (nearestToAnEnd(c, box.centre)) {
-    normal = c.axis * (along > 0.0f ? 1.0f : -1.0f);
-    return throughEnd;
-  }
-  normal = radial;
-  return throughSide;
 }

@@ -65,24 +65,26 @@ int obbNodeBoxContact(const ObbBox &a, const ObbBox &box, ObbOverlap &record, Co
 // overlaps replaces the record's depth and normal.
 int obbNodeSphereContact(const ObbBox &a, const SphereShape &s, float reach, ObbOverlap &record,
                          ContactSink &sink);
-// A cylinder (the body) against node a of the partner's tree. No record is
+// A cylinder (the body) against a box, node a of the partner's tree or a
+// box body (cylinder_pairs.cpp), by the box's own faces. No record is
 // written. In test mode the result says whether a contact would be made.
-int cylinderObbNodeContact(const CylinderShape &c, float margin, const ObbBox &a,
-                           ContactSink &sink);
+int cylinderBoxContact(const CylinderShape &c, const ObbBox &a, ContactSink &sink);
 // Whether the box around the cylinder and node a overlap: the test of a
 // gate, whose box bounds the leaves below it but is no surface of the tree
 // (a cylinder inside it may touch a leaf without meeting the gate's faces
 // or edges).
 int cylinderObbNodeOverlap(const CylinderShape &c, float margin, const ObbBox &a);
 
-// How deep a box reaches into a cylinder through the cylinder's surface
-// nearest the box's centre (an end cap or the curved side), measured along
-// the axis or across it; 0, normal untouched, when the two are apart along
-// either. normal gets the direction from the cylinder towards the box.
+// How deep a box reaches into a cylinder along the direction in which the
+// two overlap least, the normal of their contacts (cylinder_pairs.cpp): a
+// box's face normal where a cylinder lies on it, a cylinder's axis where a
+// box lies on its end. 0, normal untouched, when they are apart. normal
+// gets the direction from the cylinder towards the box.
 float cylinderBoxOverlap(const CylinderShape &c, const ObbBox &box, Vector3 &normal);
 
 // The contacts appended since `first` turned into the partner's: normals
-// negated (points stay as the test wrote them).
+// negated, the points on the two surfaces swapped (the contact point, their
+// midpoint, stays).
 void negateContactsFrom(ContactBuffer &buffer, int first);
 
 #endif

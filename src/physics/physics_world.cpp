@@ -9,6 +9,9 @@ PhysicsWorld::PhysicsWorld() {
   std::memset(candidatePairs, 0, sizeof candidatePairs);
   std::memset(noContactPairs, 0, sizeof noContactPairs);
   std::memset(bodyTouched, 0, sizeof bodyTouched);
+  std::memset(frozen, 0, sizeof frozen);
+  std::memset(separationPush, 0, sizeof separationPush);
+  std::memset(floorPush, 0, sizeof floorPush);
   std::memset(support, 0, sizeof support);
   for (int k = 0; k < BODY_TABLE_SIZE; k++)
     bodies[k] = nullptr;
@@ -28,11 +31,13 @@ PhysicsWorld::PhysicsWorld() {
   std::memset(contacts.kind, 0, sizeof contacts.kind);
   std::memset(contacts.partner, 0, sizeof contacts.partner);
   partnerAccumulators = new ContactAccumulator[PARTNER_CODE_COUNT];
+  restingContacts = new RestingContact[MAX_CONTACTS];
 }
 
 PhysicsWorld::~PhysicsWorld() {
   reset();
   delete[] partnerAccumulators;
+  delete[] restingContacts;
   events.clear();
 }
 

@@ -205,8 +205,9 @@ public:
   // Contact routines of the tree shapes: walks of the trees of oriented
   // boxes (the walks follow no null link), and node tests that are thin
   // wrappers over the plain functions of obb_shapes.h. The node tests carry
-  // a node's box by its owner's cached matrices, widen it by contactMargin
-  // and leave what overlapping leaf boxes found in the overlap record.
+  // a node's box by its owner's cached matrices, widen a gate by
+  // contactMargin and leave what overlapping leaf boxes found in the
+  // overlap record.
   int collideObbTrees(int body, int partner, ObbTreeNode *a, ObbTreeNode *b, int writeFlag,
                       int depth);
   int collideObbTreeBox(int body, int partner, ObbTreeNode *node, int writeFlag);
@@ -215,6 +216,9 @@ public:
   int collideSphereObbTree(int body, int partner, ObbTreeNode *node, int writeFlag);
   int collideObbTreeCylinder(int body, int partner, ObbTreeNode *node, int writeFlag);
   int collideCylinderObbTree(int body, int partner, ObbTreeNode *node, int writeFlag);
+  // The margin a node is widened by: the contact margin for a gate, none
+  // for a leaf.
+  float nodeMargin(const ObbTreeNode &node) const;
   int collideObbNodes(int body, int partner, ObbTreeNode *a, ObbTreeNode *b, int writeFlag);
   int collideObbNodeBox(int body, int partner, ObbTreeNode *node, int writeFlag);
   int collideObbNodeSphere(int body, int partner, ObbTreeNode *node, int writeFlag);
@@ -282,6 +286,10 @@ public:
 
   // Separation of two overlapping bodies and the fast-motion test.
   void separatePair(int i, int j);
+  // The separation of a pair without an overlap measure of its own: by the
+  // shapes' reach along the mean normal of their contacts.
+  void separateByContacts(int i, int j);
+  float shapeReach(const RigidBody &b, Vector3 direction) const;
   int movesTooFast(int body, float dt, Vector3 velocity, Vector3 spin);
   int sphereMovesTooFast(Vector3 centre, float radius, float dt, Vector3 velocity, Vector3 spin);
   int sphereTreeMovesTooFast(int body, int node, float dt, Vector3 velocity, Vector3 spin);
@@ -300,14 +308,31 @@ private:
   };
   SortEntry sortTable[MAX_BODIES];
   uint8_t bodyTouched[MAX_BODIES];
-  // Per body, the points of this step's contacts that hold it up (normal
-  // against gravity), as horizontal offsets from its centre; when full the
-  // oldest are replaced.
+  // Bodies frozen in this substep's integration: until it passes they do
+  // not move, whatever touches them, so their partners meet them as fixed.
+  uint8_t frozen[MAX_BODIES];
+  // What body contacts took away from each body's displacement in this
+  // substep.
+  Vector3 bodyClip[MAX_BODIES];
+  void clipBodyDisplacement(int i, Vector3 n);
+  // How far the last corrections moved each body: by the separation of
+  // pairs (one still being pushed out of another does not rest yet), and
+  // out of the planes and meshes.
+  float separationPush[MAX_BODIES];
+  float floorPush[MAX_BODIES];
+  bool immovable(int i) const { return bodies[i]->fixed || frozen[i]; }
+  // Per body, the points of its contacts that hold it up (normal against
+  // gravity), as horizontal offsets from its centre, gathered over a step;
+  // when full the oldest are replaced. They stand until the body's first
+  // contact of the next step, so the rest test of a step's first substep
+  // still sees them. onMovingBody: one of them is on a body that moves.
   struct SupportSet {
     int count;
     int next;
     float u[MAX_SUPPORT_POINTS];
     float v[MAX_SUPPORT_POINTS];
+    bool onMovingBody;
+    bool ofThisStep;
   };
   SupportSet support[MAX_BODIES];
   // The part of each body's force and torque that answers impacts: an
@@ -340,7 +365,22 @@ private:
   void accumulateBodyContacts(int i);
   void recordBodyEvents(int i, Vector3 vi);
   void applyBodyImpacts(int i, Vector3 vi, float dt);
-  void applyBodySupportAndFriction(int i, Vector3 vi);
+  // The slow contacts in the buffer of body i, solved together: the
+  // contact, its partner body (-1 for a plane or mesh), friction, levers,
+  // the normal's answer and the impulses found.
+  struct RestingContact {
+    int c, j;
+    float friction;
+    Vector3 ri, rj;
+    float kn, pn;
+    Vector3 pt;
+  };
+  RestingContact *restingContacts = nullptr; // MAX_CONTACTS entries
+  bool slowContact(int i, Vector3 vi, int c) const;
+  void solveRestingContacts(int i, Vector3 vi, float dt);
+  // Friction and restitution of the plane or static item of a partner
+  // code; false for a code of none.
+  bool surfaceOf(int code, float &friction, float &restitution) const;
   void collideStaticContacts(float dt);
   void applyStaticContacts(int i, float dt);
   void rebuildPoses(float dt);

@@ -13,6 +13,12 @@ namespace {
 
 Vector3 planeNormal(const Plane &p) { return Vector3(p.a, p.b, p.c); }
 
+// Whether a point d before the plane touches it: below it, and in mode 0
+// also exactly on it. (Left out, a body set down on the plane in mode 0
+// falls a substep into it under the first blow from above and comes back
+// up with more energy than it had.)
+bool reachesPlane(float d, int mode) { return d < 0.0f || (mode == 0 && d == 0.0f); }
+
 // The eight corners of a box given by centre, unit axes and half extents,
 // in the corner order shared with the box-box routine.
 void boxCorners(Vector3 centre, const Vector3 axis[3], const float he[3], const Matrix4 &w,
@@ -50,8 +56,13 @@ int PhysicsWorld::collidePlane(int body, int plane, int writeFlag) {
   case SHAPE_CYLINDER:
     return collideCylinderPlane(body, plane, writeFlag);
   case SHAPE_SPHERE:
-    // The margin counts in write mode only: it is scaled by the flag.
-    if (centreDist < b.radius + static_cast<float>(writeFlag) * contactMargin) {
+    // A sphere touches when it reaches the plane, or lies on it within a
+    // thousandth of its radius, as the push-out leaves it: so one at rest
+    // keeps its contact, and rolls by its friction. (Taking it within the
+    // contact margin, as the tree gate below does, held it a margin above
+    // the plane, and the first substep's margin of three die sizes made it
+    // hover at short frames.)
+    if (centreDist < b.radius * SPHERE_ON_PLANE) {
       result = 1;
       if (writeFlag == 1)
         appendRoundPlaneContact(*this, plane, n, b.position - n * b.radius,
@@ -74,7 +85,7 @@ int PhysicsWorld::collidePlane(int body, int plane, int writeFlag) {
       if (writeFlag == 0 && result == 1)
         break;
       const float d = pl.distance(corner[c]);
-      if (!(d < 0.0f))
+      if (!reachesPlane(d, solverMode))
         continue;
       result = 1;
       if (writeFlag == 1 && !appendContact(CONTACT_PLANE, plane, n, corner[c], -d))
@@ -92,6 +103,12 @@ int PhysicsWorld::collidePlane(int body, int plane, int writeFlag) {
   return result;
 }
 
+// The rims of both end discs: at each end the rim point nearest the plane,
+// the farthest, and the two halfway between, each a contact when it is
+// below the plane, with its depth. A cylinder lying on its side touches
+// with the two lowest rim points; one standing on an end touches with that
+// end's rim all round, so it stands on its disc and not on the single
+// point of its axis, round which any push would turn it.
 int PhysicsWorld::collideCylinderPlane(int body, int plane, int writeFlag) {
   const RigidBody &b = *bodies[body];
   Vector3 n = planeNormal(planes[plane]);
@@ -101,40 +118,33 @@ int PhysicsWorld::collideCylinderPlane(int body, int plane, int writeFlag) {
   Vector3 axis = b.cylinderAxis * r;
   axis.normalize();
 
-  // The direction across the axis that leans most towards the normal; none
-  // when the cylinder stands along the normal (the end centres are used).
+  // The direction across the axis that leans most towards the normal, and
+  // the one across both; any pair across the axis when it stands along
+  // the normal.
   Vector3 across = axis.cross(n).cross(axis);
   across.normalize();
-  if (absFloat(axis.dot(n)) > 0.99999f)
-    across = Vector3();
+  if (absFloat(axis.dot(n)) > 0.99999f || !(across.lengthSquared() > 0.5f))
+    across.setPerpendicular(axis, 0);
+  Vector3 side = axis.cross(across);
+  side.normalize();
+  const Vector3 rims[4] = {-across, across, side, -side};
 
   const float halfLength = b.cylinderLength * 0.5f;
-  const Vector3 e1 = b.position + axis * halfLength - across * b.radius;
-  const Vector3 e2 = b.position - axis * halfLength - across * b.radius;
-  const float d1 = planes[plane].distance(e1);
-  const float d2 = planes[plane].distance(e2);
-
-  if (d1 * d2 < 0.0f) {
-    float t = d1 / (d1 - d2);
-    if (t <= -0.00001f || t >= 1.00001f)
-      return 0;
-    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    if (writeFlag == 0)
-      return 1;
-    const Vector3 below = d1 < 0.0f ? e1 : e2;
-    const Vector3 crossing = e1 + (e2 - e1) * t;
-    appendRoundPlaneContact(*this, plane, n, below, crossing, -(d1 < 0.0f ? d1 : d2));
-    return 1;
-  }
-  if (d1 >= 0.0f)
-    return 0;
-  if (writeFlag == 0)
-    return 1;
-  // Lying (or standing) wholly below the plane: both rim points carry their
-  // depth, so that the push-out lifts the cylinder out of the plane.
-  appendContact(CONTACT_PLANE, plane, n, e1, -d1);
-  appendContact(CONTACT_PLANE, plane, n, e2, -d2);
-  return 1;
+  int result = 0;
+  for (float end : {1.0f, -1.0f})
+    for (const Vector3 &rim : rims) {
+      const Vector3 p = b.position + axis * (end * halfLength) + rim * b.radius;
+      const float d = planes[plane].distance(p);
+      if (!reachesPlane(d, solverMode))
+        continue;
+      if (writeFlag == 0)
+        return 1;
+      result = 1;
+      const int e = contacts.count;
+      if (appendContact(CONTACT_PLANE, plane, n, p, -d))
+        contacts.partnerPoint[e] = p - n * d;
+    }
+  return result;
 }
 
 int PhysicsWorld::collideObbNodePlane(int body, ObbTreeNode *node, int plane, int writeFlag) {
@@ -154,7 +164,7 @@ int PhysicsWorld::collideObbNodePlane(int body, ObbTreeNode *node, int plane, in
     // corner of a tilted tree a contact in the first substep, whose margin
     // outgrows a die, and froze the tree tilted on the table.)
     const float d = pl.distance(corner[c]);
-    if (!(d < 0.0f))
+    if (!reachesPlane(d, solverMode))
       continue;
     result = 1;
     if (writeFlag != 1)

@@ -6,6 +6,13 @@
 
 SphereShape sphereOf(const RigidBody &body) { return SphereShape{body.position, body.radius}; }
 
+float boundingRadius(const RigidBody &body) {
+  if (body.shapeType != SHAPE_CYLINDER)
+    return body.radius;
+  const float half = 0.5f * body.cylinderLength;
+  return std::sqrt(body.radius * body.radius + half * half);
+}
+
 CylinderShape cylinderOf(const RigidBody &body) {
   Matrix4 r;
   body.rotationMatrix(r);

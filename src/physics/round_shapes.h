@@ -12,6 +12,11 @@
 #include "physics/box_frame.h"
 #include "physics/contact_buffer.h"
 
+// How near a sphere's surface must come to a plane to touch it, as a share
+// of its radius: within a thousandth, where the push-out leaves it, so that
+// one at rest keeps its contact.
+const float SPHERE_ON_PLANE = 1.001f;
+
 struct SphereShape {
   Vector3 centre;
   float radius = 0.0f;
@@ -25,6 +30,10 @@ struct CylinderShape {
 };
 
 SphereShape sphereOf(const RigidBody &body);
+// The radius of the sphere about the body's centre that holds its shape: a
+// cylinder's radius field is that of its section, and the sphere around it
+// reaches its rims; every other shape keeps its bounding radius there.
+float boundingRadius(const RigidBody &body);
 // The axis is the body-space axis turned by the current orientation.
 CylinderShape cylinderOf(const RigidBody &body);
 

@@ -45,24 +45,29 @@ int anyObbNodeTooFast(PhysicsWorld &w, int body, ObbTreeNode *node, float dt, Ve
 
 } // namespace
 
-// Moves j by -s * a and i by +s * b. A fixed body never moves: when one of
-// the two is fixed the other takes both shares, so the pair still separates
-// at the same rate; two fixed bodies stay as they are.
+// Moves j by -s * a and i by +s * b. A fixed body never moves, nor does
+// one frozen in this substep: when one of the two stays the other takes
+// both shares, so the pair still separates at the same rate; two that stay
+// stay as they are.
 void PhysicsWorld::pushPair(int i, int j, float s, Vector3 a, Vector3 b) {
   RigidBody &bi = *bodies[i];
   RigidBody &bj = *bodies[j];
-  if (bi.fixed && bj.fixed)
+  if (immovable(i) && immovable(j))
     return;
-  if (bi.fixed) {
+  if (immovable(i)) {
     bj.position -= a * (2.0f * s);
+    separationPush[j] += 2.0f * s * a.length();
     return;
   }
-  if (bj.fixed) {
+  if (immovable(j)) {
     bi.position += b * (2.0f * s);
+    separationPush[i] += 2.0f * s * b.length();
     return;
   }
   bj.position -= a * s;
   bi.position += b * s;
+  separationPush[j] += s * a.length();
+  separationPush[i] += s * b.length();
 }
 
 void PhysicsWorld::separatePair(int i, int j) {
@@ -73,7 +78,11 @@ void PhysicsWorld::separatePair(int i, int j) {
   const Vector3 d = bi.position - bj.position;
   Vector3 dn = d;
   dn.normalize();
-  const float limit = 0.01f * (bi.radius + bj.radius);
+  // The boxes of the trees meet with their own faces (only gates are
+  // widened by the margin), so their overlap is a true one: kept a hundredth
+  // of the two bodies' radii deep, a tree rested sunk almost two hundredths
+  // of its size into a box.
+  const float limit = 0.0f;
   const float dist = d.length();
   const float reach = bi.radius + bj.radius;
 
@@ -81,11 +90,14 @@ void PhysicsWorld::separatePair(int i, int j) {
     // The pair's own leaf spheres, walked now, measure the overlap. Unlike
     // the boxes of the box trees they are not widened by the margin, so
     // their overlap is a true one and is pushed off whole, as two boxes'.
+    // They are pushed apart along the normal of that overlap, which for a
+    // die resting on another is straight up, however far off its centre.
+    Vector3 along = dn;
     const float m = sphereTreesOverlap(placedSphereTree(bi), placedSphereTree(bj),
-                                       sphereTreeLeafLevel, contacts);
+                                       sphereTreeLeafLevel, contacts, &along);
     if (m > 0.0f) {
       overlapDepth = m;
-      pushPair(i, j, m / 16.0f, dn, dn);
+      pushPair(i, j, m / 16.0f, along, along);
     }
     return;
   }
@@ -103,27 +115,37 @@ void PhysicsWorld::separatePair(int i, int j) {
   // tree has none to walk and is not pushed.
   const bool cylinderAndTree = (si == SHAPE_CYLINDER && sj == SHAPE_OBB_TREE) ||
                                (si == SHAPE_OBB_TREE && sj == SHAPE_CYLINDER);
-  if (cylinderAndTree && !(bi.obbTree && bj.obbTree))
+  if (cylinderAndTree && !(bi.obbTree && bj.obbTree)) {
+    separateByContacts(i, j);
     return;
+  }
   if (si == SHAPE_BOX && sj == SHAPE_BOX) {
     const BoxFrame a(bi), b(bj);
     const Vector3 half[6] = {a.halfAxis(0), a.halfAxis(1), a.halfAxis(2),
                              b.halfAxis(0), b.halfAxis(1), b.halfAxis(2)};
+    // Along the face direction of the smallest overlap, the pair's contact
+    // normal: pushed along the line between their centres, a die resting
+    // off the middle of another was pushed sideways off it too.
     float m = dist;
+    Vector3 along = dn;
     for (int k = 0; k < 6; k++) {
       Vector3 u = half[k];
       u.normalize();
       const float ov = sumOfProjections(u, half, 6) - absFloat(u.dot(d));
       if (ov < 0.0f)
         return;
-      if (ov < m)
+      if (ov < m) {
         m = ov;
+        along = u.dot(d) < 0.0f ? -u : u;
+      }
     }
-    pushPair(i, j, m / 16.0f, dn, dn);
+    pushPair(i, j, m / 16.0f, along, along);
     return;
   }
-  // A box on a cylinder is pushed off it along the surface it lies on; it
-  // sank into a cylinder standing on the table.
+  // A box and a cylinder are pushed apart along their contacts' normal: a
+  // box on a cylinder off the surface it lies on (it sank into a cylinder
+  // standing on the table), a cylinder on a box along the box's face
+  // normal (pushed from the box's centre, a lying one rolled off).
   if ((si == SHAPE_BOX && sj == SHAPE_CYLINDER) || (si == SHAPE_CYLINDER && sj == SHAPE_BOX)) {
     Vector3 n;
     const float m = si == SHAPE_BOX ? boxCylinderOverlap(i, j, n) : boxCylinderOverlap(j, i, n);
@@ -184,7 +206,9 @@ void PhysicsWorld::separatePair(int i, int j) {
       overlapDirectionB = projectedDirection(dn, overlapDirectionB);
       pushPair(i, j, overlapDepth / 16.0f, overlapDirectionA, overlapDirectionB);
     }
+    return;
   }
+  separateByContacts(i, j);
 }
 
 int PhysicsWorld::movesTooFast(int body, float dt, Vector3 velocity, Vector3 spin) {

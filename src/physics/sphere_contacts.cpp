@@ -17,10 +17,11 @@ int sphereSphereContact(const SphereShape &s1, const SphereShape &s2, float reac
   return 1;
 }
 
+// Two sphere bodies touch when they overlap: within the contact margin, one
+// would rest a margin above the other.
 int PhysicsWorld::collideSphereSphere(int body, int partner, int writeFlag) {
   ContactSink sink(contacts, partner, writeFlag == 1);
-  return sphereSphereContact(sphereOf(*bodies[body]), sphereOf(*bodies[partner]), contactMargin,
-                             sink);
+  return sphereSphereContact(sphereOf(*bodies[body]), sphereOf(*bodies[partner]), 0.0f, sink);
 }
 
 int PhysicsWorld::collideSphereWithBodySphere(int, int partner, float x, float y, float z,

@@ -9,7 +9,8 @@
 namespace {
 
 // One box of the box owner's tree against one sphere of the other body's
-// sphere tree (not widened), keeping the overlap record. The box is placed
+// sphere tree (not widened), keeping the overlap record. Only a gate box
+// is widened by the margin. The box is placed
 // once for all the spheres tested against it.
 struct FreeSphereBoxTest {
   const RigidBody &boxOwner;
@@ -23,7 +24,8 @@ struct FreeSphereBoxTest {
 
   int operator()(const ObbTreeNode &node, const SphereShape &s, ContactSink &sink) {
     if (placedNode != &node) {
-      placed = obbNodeBox(boxOwner, node, margin);
+      const bool leaf = node.kind == OBB_NODE_LEAF || node.kind == OBB_NODE_LEAF_CHAIN;
+      placed = obbNodeBox(boxOwner, node, leaf ? 0.0f : margin);
       placedNode = &node;
     }
     return obbNodeSphereContact(placed, s, 0.0f, record, sink);

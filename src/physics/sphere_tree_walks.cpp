@@ -148,7 +148,7 @@ int sphereTreesContact(const PlacedSphereTree &a, int nodeA, const PlacedSphereT
 }
 
 float sphereTreesOverlap(const PlacedSphereTree &a, const PlacedSphereTree &b, int leafLevel,
-                         ContactBuffer &buffer) {
+                         ContactBuffer &buffer, Vector3 *direction) {
   const int start = buffer.count;
   ContactSink sink(buffer, 0, true);
   sphereTreesContact(a, a.root(), b, b.root(), leafLevel, 0, sink);
@@ -157,16 +157,22 @@ float sphereTreesOverlap(const PlacedSphereTree &a, const PlacedSphereTree &b, i
   float deepest = 0.0f;
   for (int e = start; e < buffer.count; e++) {
     const float overlap = (buffer.partnerPoint[e] - buffer.bodyPoint[e]).dot(buffer.normal[e]);
-    if (overlap > deepest)
+    if (overlap > deepest) {
       deepest = overlap;
+      if (direction)
+        *direction = buffer.normal[e];
+    }
   }
   buffer.count = start;
   return deepest;
 }
 
 int spherePlaneContact(const SphereShape &s, const Plane &plane, ContactSink &sink) {
+  // Within a thousandth of its radius, as for a sphere body: a tree pushed
+  // out of the plane rests exactly on it, and found touching only once it
+  // had sunk again, it took a blow from above with no floor beneath it.
   const float dist = plane.distance(s.centre);
-  if (!(dist < s.radius))
+  if (!(dist < s.radius * SPHERE_ON_PLANE))
     return 0;
   if (!sink.write)
     return 1;

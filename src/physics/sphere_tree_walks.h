@@ -77,10 +77,11 @@ int sphereTreesContact(const PlacedSphereTree &a, int nodeA, const PlacedSphereT
                        int nodeB, int leafLevel, int depth, ContactSink &sink);
 
 // The deepest overlap of the two trees' touching contact spheres, 0 when
-// none touch. The contacts are written to the buffer past its count and
-// dropped again: the count and the contacts below it stay as they were.
+// none touch; direction, when given, receives its normal (from b towards a)
+// when there is one. The contacts are written to the buffer past its count
+// and dropped again: the count and the contacts below it stay as they were.
 float sphereTreesOverlap(const PlacedSphereTree &a, const PlacedSphereTree &b, int leafLevel,
-                         ContactBuffer &buffer);
+                         ContactBuffer &buffer, Vector3 *direction = nullptr);
 
 // One sphere against a plane whose normal points to the side the bodies
 // live on: a contact when the centre lies closer to the plane than the

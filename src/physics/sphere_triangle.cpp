@@ -24,11 +24,12 @@ Bounds boundsOf(const TriangleShape &t) {
 // The triangle's bounding box against the sphere along the axes and the
 // diagonals between them.
 bool boundsReachSphere(const Bounds &b, const SphereShape &s) {
-  static const Vector3 DIRECTIONS[7] = {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1),
-                                        Vector3(1, 1, 0), Vector3(1, 0, 1), Vector3(0, 1, 1),
-                                        Vector3(1, 1, 1)};
-  for (Vector3 l : DIRECTIONS) {
-    l.normalize();
+  // Unit already (the diagonals divided by the square roots of 2 and 3).
+  const float d2 = 0.70710678f, d3 = 0.57735027f;
+  static const Vector3 DIRECTIONS[7] = {Vector3(1, 0, 0),   Vector3(0, 1, 0),   Vector3(0, 0, 1),
+                                        Vector3(d2, d2, 0), Vector3(d2, 0, d2), Vector3(0, d2, d2),
+                                        Vector3(d3, d3, d3)};
+  for (const Vector3 &l : DIRECTIONS) {
     const float reach =
         absFloat(l.x) * b.half.x + absFloat(l.y) * b.half.y + absFloat(l.z) * b.half.z + s.radius;
     if (!(absFloat(l.dot(b.centre - s.centre)) <= reach))

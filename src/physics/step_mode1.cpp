@@ -8,12 +8,16 @@
 #include "math/mesh_geometry.h"
 #include "physics/physics_world.h"
 #include "physics/quaternion_ops.h"
+#include "physics/round_shapes.h"
 
 namespace {
 
 const float SMOOTHING_SPEED = 0.6f;
 const float SMOOTHING_WEIGHT = 3.0f;
 const float DISPLACEMENT_TOLERANCE = 0.00001f;
+// A sleeping body that the last corrections moved by less than this share
+// of its radius is left where it is by the next.
+const float QUIET_PUSH = 0.00001f;
 
 Matrix4 transposed(const Matrix4 &a) {
   Matrix4 t;
@@ -52,14 +56,17 @@ void PhysicsWorld::beginStep(int &nsub, float &dt) {
     b.predictedPosition = b.kinematic ? b.position : b.position + b.velocity * t;
     b.forceReach = b.force.length() * t * t / b.mass;
     setCandidatePair(i * 65);
-    support[i].count = 0;
-    support[i].next = 0;
+    support[i].ofThisStep = false;
   }
   for (int i = 0; i < bodyCount; i++)
     for (int j = i + 1; j < bodyCount; j++) {
       const RigidBody &a = *bodies[i];
       const RigidBody &b = *bodies[j];
-      const float reach = a.radius + a.forceReach + b.radius + b.forceReach;
+      // (A cylinder's radius field is that of its section: a body dropped
+      // onto one standing on its end was paired with it only while some
+      // force widened the reach.)
+      const float reach =
+          boundingRadius(a) + a.forceReach + boundingRadius(b) + b.forceReach;
       if ((a.predictedPosition - b.predictedPosition).length() < reach || a.kinematic) {
         setCandidatePair(j * 64 + i);
         setCandidatePair(i * 64 + j);
@@ -101,7 +108,7 @@ void PhysicsWorld::prepareSubstep() {
     // A polyhedral body collides through its mesh, carried to this pose.
     if (b.shapeType == SHAPE_MESH && b.mesh)
       b.mesh->transform(b.worldMatrixCache, b.rotationMatrixCache);
-    sortTable[i] = SortEntry{b.radius + b.position.y, i};
+    sortTable[i] = SortEntry{boundingRadius(b) + b.position.y, i};
   }
   for (int p = 0; p + 1 < bodyCount; p++)
     for (int q = p + 1; q < bodyCount; q++)
@@ -125,17 +132,25 @@ void PhysicsWorld::integrateBody(RigidBody &b, float dt) {
 // Integration: save the substep's start, decide rest or motion, integrate.
 void PhysicsWorld::integrateBodies(float dt) {
   for (int s = 0; s < bodyCount; s++) {
-    RigidBody &b = *bodies[sortTable[s].body];
-    if (b.fixed || jointed[sortTable[s].body] || nonFinite[sortTable[s].body])
+    const int i = sortTable[s].body;
+    RigidBody &b = *bodies[i];
+    frozen[i] = 0;
+    bodyClip[i] = Vector3();
+    if (b.fixed || jointed[i] || nonFinite[i])
       continue;
     b.savedPosition = b.position;
     b.savedVelocity = b.velocity;
     b.savedSpin = b.spin;
     b.savedOrientation = b.orientation;
 
-    const bool pass = passesRestTest(b);
+    // A sleeping body whose countdown has run out stays frozen whatever
+    // its test says (a failed test keeps it as it is), so it is not tested.
+    const bool asleep = restCountdownStart != 0 && b.resting != 0 && b.restCountdown <= 0;
+    const bool pass = !asleep && passesRestTest(b);
     bool freeze;
-    if (restCountdownStart == 0) {
+    if (asleep) {
+      freeze = true;
+    } else if (restCountdownStart == 0) {
       freeze = pass;
     } else if (pass) {
       freeze = b.restCountdown <= 0;
@@ -147,6 +162,7 @@ void PhysicsWorld::integrateBodies(float dt) {
 
     // A frozen body is still: it keeps no velocity or spin, which the game
     // would read as motion and its partners as a push.
+    frozen[i] = freeze ? 1 : 0;
     if (freeze) {
       b.predictedPosition = b.position;
       b.resting = 1;
@@ -179,19 +195,26 @@ void PhysicsWorld::resetForces() {
 // Pose rebuild: a touching body's position becomes its saved position plus
 // the contact-corrected displacement, smoothed at low speed, and its
 // rotation is scaled down as much as its displacement was. Fixed bodies
-// stay put.
+// stay put. The smoothing blends back some of the motion the contacts took
+// away; what other bodies took away stays away: blended back, it sank a
+// slow body into the one it rested on by a quarter of its approach in
+// every substep (a plane or mesh pushes a body out of itself at once).
 void PhysicsWorld::rebuildPoses(float dt) {
   for (int i = 0; i < bodyCount; i++) {
     RigidBody &b = *bodies[i];
     if (b.contactMarks == 0 || b.fixed)
       continue;
     const Vector3 d = b.predictedPosition - b.savedPosition;
+    const Vector3 kept = b.stepDisplacement;
     const float s = b.velocity.length();
     if (s < SMOOTHING_SPEED) {
       const float w = (1.0f - s) * (1.0f - s);
-      b.stepDisplacement = (d * w + b.stepDisplacement * SMOOTHING_WEIGHT) / (w + SMOOTHING_WEIGHT);
+      b.position = b.savedPosition + ((d - bodyClip[i]) * w + kept * SMOOTHING_WEIGHT) /
+                                         (w + SMOOTHING_WEIGHT);
+      b.stepDisplacement = (d * w + kept * SMOOTHING_WEIGHT) / (w + SMOOTHING_WEIGHT);
+    } else {
+      b.position = b.savedPosition + kept;
     }
-    b.position = b.savedPosition + b.stepDisplacement;
     // The share of its integrated motion that the body kept. (Taking the
     // kept length itself as the share once it is below the tolerance would
     // stop the turning of every slow body in short substeps: a die would
@@ -208,6 +231,26 @@ void PhysicsWorld::rebuildPoses(float dt) {
 // planes (by its deepest corner) and out of the static meshes.
 void PhysicsWorld::applyCorrections() {
   contactMargin = 0.001f;
+  // The trees are measured where their bodies now are: placed where the
+  // substep began, a tree resting on a mesh or a box was pushed out by how
+  // far it reached in before its last move, and sank by the difference.
+  for (int i = 0; i < bodyCount; i++) {
+    RigidBody &b = *bodies[i];
+    if (b.shapeType == SHAPE_OBB_TREE) {
+      b.rotationMatrix(b.rotationMatrixCache);
+      b.worldMatrix(b.worldMatrixCache);
+    }
+  }
+  // A body frozen in this substep that nothing woke, and that the last
+  // corrections left where it was, is where it was then: it is not pushed
+  // out of the floor again. (Testing every sleeping body against the
+  // meshes in every substep took over half the step of a settled scene.)
+  bool quiet[MAX_BODIES];
+  for (int i = 0; i < bodyCount; i++) {
+    const RigidBody &b = *bodies[i];
+    quiet[i] = frozen[i] && b.resting != 0 && floorPush[i] < QUIET_PUSH * b.radius;
+    separationPush[i] = floorPush[i] = 0.0f;
+  }
   if (separationEnabled)
     for (int i = 0; i < bodyCount; i++)
       for (int j = i + 1; j < bodyCount; j++) {
@@ -222,7 +265,7 @@ void PhysicsWorld::applyCorrections() {
 
   for (int i = 0; i < bodyCount; i++) {
     RigidBody &b = *bodies[i];
-    if (!testCandidatePair(i * 65) || b.fixed)
+    if (!testCandidatePair(i * 65) || b.fixed || quiet[i])
       continue;
     for (int p = 0; p < planeCount; p++) {
       contacts.count = 0;
@@ -235,8 +278,10 @@ void PhysicsWorld::applyCorrections() {
       for (int c = 0; c < contacts.count; c++)
         if (contacts.depth[c] > dmax)
           dmax = contacts.depth[c];
-      if (dmax > 0.0f && contacts.count > 0)
+      if (dmax > 0.0f && contacts.count > 0) {
         b.position += contacts.normal[0] * dmax;
+        floorPush[i] += dmax;
+      }
     }
     for (int k = 0; k < staticItemCount; k++) {
       contacts.count = 0;
@@ -250,8 +295,10 @@ void PhysicsWorld::applyCorrections() {
       }
       mean /= static_cast<float>(contacts.count);
       dir.normalize();
-      if (mean > 0.0f)
+      if (mean > 0.0f) {
         b.position += dir * (mean / 4.0f);
+        floorPush[i] += mean / 4.0f;
+      }
     }
   }
 }

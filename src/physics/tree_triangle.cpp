@@ -39,6 +39,19 @@ int meshEdgeTriangleContact(Vector3 pa, Vector3 pb, const TriangleShape &t, Cont
   return 1;
 }
 
+// A gate passes when its box, widened by the margin, meets the triangle at
+// all: it reaches the triangle's plane and overlaps the triangle's bounds.
+// (Tested by the contact routine, which finds crossings only, the gate of
+// a tree die crossed no edge of the triangle under one of its corners,
+// and the corner sank into the mesh unseen.)
+bool gateMeetsTriangle(const ObbBox &box, const TriangleShape &t) {
+  const float d = t.normal.dot(box.centre) - t.normal.dot(t.vertex[0]);
+  const float reach = absFloat(t.normal.dot(box.halfAxis(0))) +
+                      absFloat(t.normal.dot(box.halfAxis(1))) +
+                      absFloat(t.normal.dot(box.halfAxis(2)));
+  return absFloat(d) <= reach && boxOverlapsTriangleBounds(box, t);
+}
+
 // A leaf box meets a triangle as a box body does, with its own corners: a
 // margin of the step's size would hold a die-sized tree above the mesh.
 // Gates keep the margin, so they never shut out a leaf that touches.
@@ -52,7 +65,12 @@ int PhysicsWorld::collideObbNodeTriangle(int body, const ObbTreeNode *node, cons
 
 int PhysicsWorld::collideObbTreeTriangle(int body, const ObbTreeNode *node, const TriangleShape &t,
                                          ContactSink &sink, int depth, int &visitsLeft) {
+  // Gates pass when their widened box meets the triangle; leaves give the
+  // contacts (written only in a writing walk).
   auto test = [&](const ObbTreeNode *n, int f) {
+    const bool leaf = n->kind == OBB_NODE_LEAF || n->kind == OBB_NODE_LEAF_CHAIN;
+    if (!leaf)
+      return gateMeetsTriangle(obbNodeBox(*bodies[body], *n, contactMargin), t) ? 1 : 0;
     if (f == 1)
       return collideObbNodeTriangle(body, n, t, sink);
     ContactSink gate(sink.buffer, sink.partner, false);

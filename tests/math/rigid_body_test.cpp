@@ -52,6 +52,15 @@ TEST(RigidBody, SphereCylinderAndTreeMassProperties) {
   c.computeMassProperties();
   EXPECT_NEAR(c.inertia.m[0][0], 4.0f, 1e-5f);
   EXPECT_NEAR(c.inertia.m[2][2], 2.0f, 1e-5f);
+  // About its own axis, whichever that is: standing along y, a cylinder
+  // turns about y with m r^2 / 2 and tips about x and z with the rest.
+  c.cylinderAxis = Vector3(0, 3, 0);
+  c.computeMassProperties();
+  EXPECT_NEAR(c.inertia.m[1][1], 2.0f, 1e-5f);
+  EXPECT_NEAR(c.inertia.m[0][0], 4.0f, 1e-5f);
+  EXPECT_NEAR(c.inertia.m[2][2], 4.0f, 1e-5f);
+  EXPECT_NEAR(c.inertia.m[0][1], 0.0f, 1e-6f);
+  EXPECT_NEAR(c.inverseInertia.m[1][1], 0.5f, 1e-5f);
 
   RigidBody t;
   t.shapeType = SHAPE_OBB_TREE;

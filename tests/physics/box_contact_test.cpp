@@ -168,9 +168,10 @@ TEST(BoxBox, TestModeWritesNothing) {
 }
 
 // Two dice stacked with their x sides (or z sides, or both) in line: the
-// upright edges of each meet the other's faces on a border, which is no
-// contact, so only the two upright centre lines touch.
-TEST(BoxBox, CrossingOnAFaceBorderIsNoContact) {
+// upright edges of each meet the other's faces on a border, which counts,
+// so the upper die stands on corners all round its centre, not on the two
+// upright centre lines alone, and every contact holds it straight up.
+TEST(BoxBox, CrossingOnAFaceBorderCounts) {
   const float offsets[][2] = {{0, 0}, {0, 0.0015f}, {0.0015f, 0}};
   for (const auto &o : offsets) {
     PlacedDice d;
@@ -178,24 +179,32 @@ TEST(BoxBox, CrossingOnAFaceBorderIsNoContact) {
     d.place(1, Vector3(o[0], 2 * H - 0.0004f, o[1]));
     d.addAll(2);
     auto c = d.run([](PhysicsWorld &w) { return w.collideBoxBox(1, 0, 1); });
-    ASSERT_EQ(c.size(), 2u) << "offset " << o[0] << " " << o[1];
-    for (const Contact &k : c)
+    ASSERT_GT(c.size(), 2u) << "offset " << o[0] << " " << o[1];
+    Vector3 low(1, 1, 1), high(-1, -1, -1);
+    for (const Contact &k : c) {
       EXPECT_NEAR(k.normal.y, 1.0f, 1e-6f);
+      low.set(std::fmin(low.x, k.point.x), 0, std::fmin(low.z, k.point.z));
+      high.set(std::fmax(high.x, k.point.x), 0, std::fmax(high.z, k.point.z));
+    }
+    EXPECT_LT(low.x, o[0] - 0.5f * H);
+    EXPECT_GT(high.x, o[0] + 0.5f * H);
+    EXPECT_LT(low.z, o[1] - 0.5f * H);
+    EXPECT_GT(high.z, o[1] + 0.5f * H);
   }
 }
 
-// A die set exactly on another's face: its lower corners lie on that face's
-// plane, which is no crossing, so the touching pair writes nothing.
-TEST(BoxBox, SegmentEndOnAFacePlaneIsNoCrossing) {
+// A die set exactly on another's face touches it; what it writes (where
+// its lower edges meet the other's side faces on their border) holds it up
+// and pushes it no way sideways.
+TEST(BoxBox, DieSetExactlyOnAFaceIsHeldStraightUp) {
   PlacedDice d;
   d.place(0, Vector3());
   d.place(1, Vector3(0.001f, 2 * H, 0.0015f));
   d.addAll(2);
   EXPECT_EQ(d.world->collideBoxBox(1, 0, 0), 1);
-  int r = -1;
-  auto c = d.run([](PhysicsWorld &w) { return w.collideBoxBox(1, 0, 1); }, &r);
-  EXPECT_EQ(r, 0);
-  EXPECT_TRUE(c.empty());
+  auto c = d.run([](PhysicsWorld &w) { return w.collideBoxBox(1, 0, 1); });
+  for (const Contact &k : c)
+    EXPECT_NEAR(k.normal.y, 1.0f, 1e-6f);
 }
 
 TEST(Dispatch, PairsWithoutARoutineYieldNothing) {

@@ -67,4 +67,16 @@ inline std::vector<FrameSchedule> allFrameSchedules() {
   return s;
 }
 
+// The display rates the physics is measured at: steady 200, 140, 60 and
+// 30 Hz, a rate wavering between 60 and 30 Hz, and seeded frames of 1 to
+// 100 ms.
+inline std::vector<FrameSchedule> measuredFrameSchedules() {
+  std::vector<FrameSchedule> s;
+  for (int ms : {5, 7, 16, 33})
+    s.push_back(FrameSchedule::steady(ms));
+  s.push_back(FrameSchedule::mix(16, 33, 77));
+  s.push_back(FrameSchedule::range(1, 100, 91));
+  return s;
+}
+
 #endif

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "physics/box_frame.h"
 #include "physics/obb_fixture.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST(ObbOverlapRecord, CoincidentLeavesGiveDepthZeroAndDefinedDirections) {
 TEST(ObbOverlapRecord, LeavesOverlappingLeastAlongTheFirstAxisRecordIt) {
   TwoTrees t(Vector3(2 * H - 0.002f, 0, 0));
   EXPECT_EQ(t.nodes(0), 1);
-  EXPECT_NEAR(t.world->overlapDepth, 2 * (H + M) - (2 * H - 0.002f), 1e-7f);
+  EXPECT_NEAR(t.world->overlapDepth, 2 * H - (2 * H - 0.002f), 1e-7f);
   EXPECT_NEAR((t.world->overlapNormal - Vector3(1, 0, 0)).length(), 0.0f, 1e-6f);
   EXPECT_NEAR((t.world->overlapDirectionA - Vector3(1, 0, 0)).length(), 0.0f, 1e-6f);
   EXPECT_NEAR((t.world->overlapDirectionB - Vector3(-1, 0, 0)).length(), 0.0f, 1e-6f);
@@ -100,24 +101,19 @@ TEST(ObbOverlapRecord, SphereAtTheBoxCentreGetsADefinedNormal) {
   EXPECT_TRUE(unitAndFinite(t.world->overlapNormal));
 }
 
-// A thin rod of the body's tree through the partner's box from one face
-// out of the opposite one: its four long edges take their own outward
-// direction, turned round, as the normal.
-TEST(ObbNodes, EdgeThroughBothFacesTakesTheEdgesDirection) {
-  TwoTrees t{Vector3()};
+// A thin rod of the body's tree through the partner's box, above its
+// centre: every contact of the pair, the rod's edges through the box's
+// faces and the box's through the rod's, takes the one face direction
+// along which the two overlap least, from the box towards the rod.
+TEST(ObbNodes, EveryContactTakesTheDirectionOfLeastOverlap) {
+  TwoTrees t{Vector3(0, -0.002f, -0.001f)};
   ObbTreeNode *rod = t.body[0].obbTree;
   rod->halfExtent[0] = 3 * H;
   rod->halfExtent[1] = rod->halfExtent[2] = 0.0005f;
   const std::vector<Contact> c = t.run([&](PhysicsWorld &w) { return w.collideObbNodes(0, 1, rod, w.bodies[1]->obbTree, 1); });
-  int through = 0;
-  for (const Contact &k : c) {
-    if (!(std::fabs(k.normal.x) < 1e-6f))
-      continue;  // a face's normal across x, not an edge's
-    through++;
-    const float sy = k.point.y > 0 ? 1.0f : -1.0f, sz = k.point.z > 0 ? 1.0f : -1.0f;
-    EXPECT_NEAR((k.normal - Vector3(0, -sy, -sz) * (1.0f / std::sqrt(2.0f))).length(), 0.0f, 1e-6f);
-  }
-  EXPECT_EQ(through, 8);  // four edges, each through two faces
+  ASSERT_FALSE(c.empty());
+  for (const Contact &k : c)
+    EXPECT_NEAR((k.normal - Vector3(0, 1, 0)).length(), 0.0f, 1e-6f);
 }
 
 // A small box on a leaf: the leaf's upright centre line pierces the box's
@@ -168,26 +164,28 @@ TEST(ObbNodeSphere, SphereOverAFaceGivesOneFaceContact) {
   EXPECT_NEAR(c[0].normal.y, -1.0f, 1e-6f);
 }
 
-// A sphere just beyond the margin-widened face but within the margin of
-// its own surface: a sphere body is widened by the margin and touches; the
-// sphere of a sphere tree is not and does not.
-TEST(ObbNodeSphere, FreeSphereIsNotWidened) {
+// A leaf meets a sphere with its own faces, whatever the contact margin:
+// a sphere just beyond the face touches it neither as a body nor as a
+// sphere of a sphere tree; a little into it, both touch, once, and the
+// free sphere's contact carries the code given.
+TEST(ObbNodeSphere, LeafIsNotWidened) {
   TreePair t;
   makeTreeDie(t.body[0], ONE_LEAF, Vector3());
-  const Vector3 c(0.001f, H + M + BALL_RADIUS + 0.5f * M, 0.0005f);
+  const Vector3 c(0.001f, H + BALL_RADIUS + 0.5f * M, 0.0005f);
   makeBall(t.body[1], c);
   t.addBoth();
   ObbTreeNode *leaf = t.body[0].obbTree;
   int r = -1;
+  EXPECT_TRUE(t.run([&](PhysicsWorld &w) { return w.collideObbNodeSphere(0, 1, leaf, 1); }, &r).empty());
+  EXPECT_EQ(r, 0);
+  EXPECT_TRUE(t.run([&](PhysicsWorld &w) { return w.collideObbNodeFreeSphere(0, 7, leaf, c.x, c.y, c.z, BALL_RADIUS, 1); }, &r).empty());
+  EXPECT_EQ(r, 0);
+  makeBall(t.body[1], c - Vector3(0, M, 0));
+  t.addBoth();
   const std::vector<Contact> body =
       t.run([&](PhysicsWorld &w) { return w.collideObbNodeSphere(0, 1, leaf, 1); }, &r);
   ASSERT_EQ(body.size(), 1u);
   EXPECT_NEAR(body[0].normal.y, -1.0f, 1e-6f);
-  const std::vector<Contact> free = t.run(
-      [&](PhysicsWorld &w) { return w.collideObbNodeFreeSphere(0, 7, leaf, c.x, c.y, c.z, BALL_RADIUS, 1); }, &r);
-  EXPECT_TRUE(free.empty());
-  EXPECT_EQ(r, 0);
-  // Closer in, the free sphere touches and its contacts carry the code given.
   const std::vector<Contact> near = t.run(
       [&](PhysicsWorld &w) { return w.collideObbNodeFreeSphere(0, 7, leaf, c.x, c.y - M, c.z, BALL_RADIUS, 1); }, &r);
   ASSERT_EQ(near.size(), 1u);
@@ -208,12 +206,11 @@ struct CylinderAndNode : TreePair {
   }
 };
 
-// A node wholly inside the cylinder: each of its fifteen segments gives one
-// contact at its middle, whose normal leads from the node into the
-// cylinder across its nearest surface: the curved side near the middle,
-// the end cap near an end. (The line from the node's centre to the
-// cylinder's tilted with the node's place.)
-TEST(CylinderObbNode, SegmentsInsideGiveTheirMiddles) {
+// A node wholly inside the cylinder: each of its corners is a contact, and
+// every contact takes the one direction along which the two overlap least,
+// from the node towards the cylinder: across the axis beside the middle,
+// along it near an end.
+TEST(CylinderObbNode, NodeInsideGivesItsCornersAlongTheLeastOverlap) {
   const struct {
     Vector3 centre, normal;
   } cases[] = {{{0.002f, 0.001f, 0}, {-1, 0, 0}}, {{0.001f, 0.0075f, 0.0005f}, {0, -1, 0}}};
@@ -221,10 +218,19 @@ TEST(CylinderObbNode, SegmentsInsideGiveTheirMiddles) {
     CylinderAndNode t(k.centre, 0.0005f);
     int r = -1;
     const std::vector<Contact> c = t.node(1, &r);
-    ASSERT_EQ(c.size(), 15u);
+    EXPECT_EQ(r, 1);
+    ASSERT_GE(c.size(), 8u);
     for (const Contact &e : c)
       EXPECT_NEAR((e.normal - k.normal).length(), 0.0f, 1e-5f) << k.centre.y;
-    EXPECT_EQ(r, 1);
+    for (const auto &s : BOX_POINT_SIGNS) {
+      if (s[0] == 0.0f || s[1] == 0.0f || s[2] == 0.0f)
+        continue; // a face centre
+      const Vector3 corner = k.centre + Vector3(s[0], s[1], s[2]) * 0.0005f;
+      bool found = false;
+      for (const Contact &e : c)
+        found = found || (e.point - corner).length() < 1e-6f;
+      EXPECT_TRUE(found) << corner.x << " " << corner.y << " " << corner.z;
+    }
   }
 }
 
@@ -240,18 +246,24 @@ TEST(CylinderObbNode, NodeBeyondAnEndWithinTheRadiusIsNoContact) {
   }
 }
 
-// A node lying on the top end: every contact points into the cylinder
-// through the cap, those of its edges over the rim too, and the tree's
-// side of the pair gets every contact turned round. (Edges through the
-// side just below the rim pushed a die lying there sideways off the cap.)
+// A node lying on the top end, near the axis line or overhanging the rim:
+// every contact holds the cylinder down from the node, along the axis,
+// with a defined unit normal (edges through the side just below the rim
+// pushed a die lying there sideways off the cap); the contacts lie on or
+// in the end disc; and the tree's side of the pair gets every contact
+// turned round.
 TEST(CylinderObbNode, NodeOnTheEndCapIsPushedAlongTheAxis) {
   for (Vector3 at : {Vector3(0.0003f, 0.002f, 0.0002f), Vector3(0.003f, 0.0025f, -0.002f)}) {
     CylinderAndNode t(Vector3(0, ROLLER_LENGTH / 2, 0) + at, 0.003f);
     int r = -1;
     const std::vector<Contact> c = t.node(1, &r);
     ASSERT_FALSE(c.empty());
-    for (const Contact &k : c)
+    for (const Contact &k : c) {
+      EXPECT_TRUE(unitAndFinite(k.normal));
       EXPECT_NEAR(k.normal.y, -1.0f, 1e-6f) << at.x;
+      EXPECT_LE(k.point.y, ROLLER_LENGTH / 2 + 1e-5f);
+      EXPECT_GE(k.point.y, ROLLER_LENGTH / 2 + at.y - 0.003f - 1e-5f);
+    }
     const std::vector<Contact> m = t.run(
         [](PhysicsWorld &w) { return w.collideObbNodeCylinder(1, 0, w.bodies[1]->obbTree, 1); });
     ASSERT_EQ(m.size(), c.size());
@@ -262,19 +274,20 @@ TEST(CylinderObbNode, NodeOnTheEndCapIsPushedAlongTheAxis) {
   }
 }
 
-// A wide node pressed onto the end, no segment of it near the cylinder:
-// the cylinder's line facing the node (its axis, the node's centre lying
-// near that) gives the one contact, where it meets the node's widened
-// face, pointing through the cap.
+// A wide node pressed onto the end, no edge or corner of it near the
+// cylinder: the end's rim inside the node meets it, every contact between
+// the node's face and the cap and pointing through the cap.
 TEST(CylinderObbNode, EndPressedIntoAWideFaceMeetsIt) {
   CylinderAndNode t(Vector3(0.01f, ROLLER_LENGTH / 2 + 0.02f - 0.0005f, 0), 0.02f);
   int r = -1;
   const std::vector<Contact> c = t.node(1, &r);
-  ASSERT_EQ(c.size(), 1u);
+  ASSERT_FALSE(c.empty());
   EXPECT_EQ(r, 1);
-  EXPECT_NEAR((c[0].normal - Vector3(0, -1, 0)).length(), 0.0f, 1e-6f);
-  const Vector3 onAxis(0, ROLLER_LENGTH / 2 - 0.0005f - t.world->contactMargin, 0);
-  EXPECT_NEAR((c[0].point - onAxis).length(), 0.0f, 1e-6f);
+  for (const Contact &k : c) {
+    EXPECT_NEAR((k.normal - Vector3(0, -1, 0)).length(), 0.0f, 1e-6f);
+    EXPECT_GE(k.point.y, ROLLER_LENGTH / 2 - 0.0005f - 1e-6f);
+    EXPECT_LE(k.point.y, ROLLER_LENGTH / 2 + 1e-6f);
+  }
 }
 
 // A tree whose root box is far larger than its leaves: the cylinder lies
@@ -330,19 +343,19 @@ TEST(CylinderObbNode, CylinderWithATreeCollidesThroughIt) {
 
 // Overlapping pairs pushed apart by the separation: the centres move
 // apart and stay finite. A cylinder without a tree of boxes is not walked
-// against a tree and stays where it is.
+// against a tree: it is parted by how far the two reach into each other
+// along their contacts' normal.
 TEST(ObbSeparation, OverlappingTreePairsMoveApart) {
   struct Case {
     const char *name;
     int shape;
     Vector3 p;
-    bool moves;
   } cases[] = {
-      {"tree on tree", SHAPE_OBB_TREE, {0.001f, 2 * H - 0.003f, 0.002f}, true},
-      {"box on tree", SHAPE_BOX, {0.001f, 2 * H - 0.003f, 0.002f}, true},
-      {"sphere on tree", SHAPE_SPHERE, {0.001f, H + BALL_RADIUS - 0.003f, 0.002f}, true},
-      {"cylinder without a tree", SHAPE_CYLINDER, {0.001f, H + ROLLER_RADIUS - 0.003f, 0.002f}, false},
-      {"cylinder with a tree", SHAPE_MESH, {0.001f, 2 * H - 0.003f, 0.002f}, true},
+      {"tree on tree", SHAPE_OBB_TREE, {0.001f, 2 * H - 0.003f, 0.002f}},
+      {"box on tree", SHAPE_BOX, {0.001f, 2 * H - 0.003f, 0.002f}},
+      {"sphere on tree", SHAPE_SPHERE, {0.001f, H + BALL_RADIUS - 0.003f, 0.002f}},
+      {"cylinder without a tree", SHAPE_CYLINDER, {0.001f, H + ROLLER_RADIUS - 0.003f, 0.002f}},
+      {"cylinder with a tree", SHAPE_MESH, {0.001f, 2 * H - 0.003f, 0.002f}},
   };
   for (const Case &c : cases)
     for (int order = 0; order < 2; order++) {
@@ -366,11 +379,7 @@ TEST(ObbSeparation, OverlappingTreePairsMoveApart) {
       t.world->separatePair(0, 1);
       const float after = (t.body[0].position - t.body[1].position).length();
       EXPECT_TRUE(std::isfinite(after));
-      if (c.moves) {
-        EXPECT_GT(after, before);
-      } else {
-        EXPECT_EQ(after, before);
-      }
+      EXPECT_GT(after, before);
       EXPECT_TRUE(std::isfinite(t.world->overlapNormal.lengthSquared()));
       EXPECT_TRUE(std::isfinite(t.world->overlapDirectionA.lengthSquared()));
       EXPECT_TRUE(std::isfinite(t.world->overlapDirectionB.lengthSquared()));

@@ -88,30 +88,41 @@ TEST(PlaneContacts, TestModeStopsAtTheFirstCorner) {
   EXPECT_EQ(f.world->contacts.count, 0);
 }
 
-TEST(PlaneContacts, SphereMarginCountsInWriteModeOnly) {
+// A sphere touches the plane when it reaches it, whatever the contact
+// margin: half a millimetre above, not at all; half a millimetre into it,
+// with one contact carrying that depth.
+TEST(PlaneContacts, SphereTouchesWhenItReachesThePlane) {
   Floor f;
   f.place(0, Vector3());
   f.body[0].shapeType = SHAPE_SPHERE;
   f.body[0].radius = 0.005f;
   f.body[0].position.y = FLOOR + 0.005f + 0.0005f;
   f.addAll(1);
-  f.world->contactMargin = 0.001f;
+  f.world->contactMargin = 0.015f;
   EXPECT_EQ(f.world->collidePlane(0, 0, 0), 0);
+  EXPECT_TRUE(f.run([](PhysicsWorld &w) { return w.collidePlane(0, 0, 1); }).empty());
+  f.body[0].position.y = FLOOR + 0.005f - 0.0005f;
+  EXPECT_EQ(f.world->collidePlane(0, 0, 0), 1);
   auto c = f.run([](PhysicsWorld &w) { return w.collidePlane(0, 0, 1); });
   ASSERT_EQ(c.size(), 1u);
-  EXPECT_NEAR(c[0].depth, -0.0005f, 1e-6f);
-  EXPECT_NEAR(f.world->contacts.bodyPoint[0].y, FLOOR + 0.0005f, 1e-6f);
+  EXPECT_NEAR(c[0].depth, 0.0005f, 1e-6f);
+  EXPECT_NEAR(f.world->contacts.bodyPoint[0].y, FLOOR - 0.0005f, 1e-6f);
   EXPECT_NEAR(f.world->contacts.partnerPoint[0].y, FLOOR, 1e-6f);
 }
 
-TEST(PlaneContacts, UprightCylinderCrossingThePlane) {
+// A cylinder standing on its end stands on that end's rim: four points of
+// it, each as deep as the end, on the ring of its radius about the axis.
+TEST(PlaneContacts, UprightCylinderStandsOnItsRim) {
   Floor f;
   f.placeCylinder(Vector3(0, 1, 0), FLOOR + 0.015f);
   auto c = f.run([](PhysicsWorld &w) { return w.collidePlane(0, 0, 1); });
-  ASSERT_EQ(c.size(), 1u);
-  EXPECT_NEAR(c[0].depth, 0.005f, 1e-6f);
-  EXPECT_NEAR(f.world->contacts.partnerPoint[0].y, FLOOR, 1e-6f);
-  EXPECT_NEAR(f.world->contacts.bodyPoint[0].y, FLOOR - 0.005f, 1e-6f);
+  ASSERT_EQ(c.size(), 4u);
+  for (int k = 0; k < 4; k++) {
+    EXPECT_NEAR(c[k].depth, 0.005f, 1e-6f);
+    EXPECT_NEAR(c[k].point.y, FLOOR - 0.005f, 1e-6f);
+    EXPECT_NEAR(std::hypot(c[k].point.x, c[k].point.z), 0.01f, 1e-6f);
+    EXPECT_NEAR(f.world->contacts.partnerPoint[k].y, FLOOR, 1e-6f);
+  }
 }
 
 // The two rim points carry their depth (a lying cylinder is pushed out of

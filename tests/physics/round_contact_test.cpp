@@ -76,7 +76,7 @@ struct RoundCase {
 const float H = DIE_HALF;
 const RoundCase ROUND_CASES[] = {
     {"spheres apart", {SHAPE_SPHERE, {}, {}}, {SHAPE_SPHERE, {0.03f, 0, 0}, {}}, false, true},
-    {"spheres within the margin", {SHAPE_SPHERE, {}, {}}, {SHAPE_SPHERE, {0, 0.0205f, 0}, {}}, true, true},
+    {"spheres within the margin apart", {SHAPE_SPHERE, {}, {}}, {SHAPE_SPHERE, {0, 0.0205f, 0}, {}}, false, true},
     {"spheres overlapping", {SHAPE_SPHERE, {}, {}}, {SHAPE_SPHERE, {0.01f, 0.012f, 0.003f}, {}}, true, true},
     {"spheres coincident", {SHAPE_SPHERE, {}, {}}, {SHAPE_SPHERE, {}, {}}, true, false},
     {"sphere over a box face", {SHAPE_BOX, {}, {}}, {SHAPE_SPHERE, {0.001f, H + 0.002f - 0.0003f, 0.0015f}, {}, 0.002f}, true, true},
@@ -203,15 +203,24 @@ TEST(RoundContacts, SphereOverAFaceGivesOneFaceContactAndOnAnEdgeOnlySegmentCont
     EXPECT_LT(std::fabs(k.normal.y), 0.99f);  // not a face normal
 }
 
-TEST(RoundContacts, ParallelCylindersTouchAtThePartnersSurfaceFacingTheBody) {
+// Two cylinders lying side by side, overlapping by a fifth of a
+// millimetre: they touch along the length they share, where their surfaces
+// overlap, each contact pushing the body away from the partner at +x.
+TEST(RoundContacts, ParallelCylindersTouchAlongTheirSharedLength) {
   TwoBodies t(ROUND_CASES[13]);
   int r = 0;
   const std::vector<Contact> c = t.run(0, 1, 1, r);
   ASSERT_FALSE(c.empty());
+  float low = 1.0f, high = -1.0f;
   for (const Contact &k : c) {
-    EXPECT_NEAR(k.point.x, 0.0098f - CR, 1e-6f);
-    EXPECT_NEAR(k.normal.x, -1.0f, 1e-6f);  // from the partner at +x
+    EXPECT_GE(k.point.x, 0.0098f - CR - 1e-6f);
+    EXPECT_LE(k.point.x, CR + 1e-6f);
+    EXPECT_NEAR(k.normal.x, -1.0f, 1e-6f);
+    low = std::fmin(low, k.point.y);
+    high = std::fmax(high, k.point.y);
   }
+  EXPECT_NEAR(low, -CL / 2, 1e-5f);
+  EXPECT_NEAR(high, CL / 2, 1e-5f);
 }
 
 TEST(LineHelpers, PointOnLineNearest) {

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <string>
 
+#include "math/mesh_geometry.h"
 #include "math/rigid_body.h"
 #include "physics/dice_scene.h"
+#include "physics/mesh_floor.h"
 #include "physics/physics_world.h"
 
 namespace {
@@ -39,6 +41,23 @@ void makeRoller(RigidBody &b, float r, float len, Vector3 axis, Vector3 p) {
   b.setMass(1.0f);
   b.orientation.setIdentity();
   b.position = p;
+}
+
+Vector3 worldAxis(const RigidBody &b) {
+  Matrix4 m;
+  b.rotationMatrix(m);
+  Vector3 a = b.cylinderAxis * m;
+  a.normalize();
+  return a;
+}
+
+double energyOf(const RigidBody &b) {
+  Matrix4 r, rt;
+  b.rotationMatrix(r);
+  rt.setTranspose(r);
+  const Vector3 iw = b.spin * (rt * b.inertia * r);
+  return 0.5 * b.mass * b.velocity.lengthSquared() + 0.5 * b.spin.dot(iw) +
+         b.mass * 9.8 * b.position.y;
 }
 
 // A sphere released on a slope of angle a rolls without slipping: its
@@ -102,6 +121,96 @@ TEST(RoundMotion, CylinderRestsOnItsSideAndOnItsEnd) {
     cyl.rotationMatrix(m);
     Vector3 axis = c.axis * m;
     EXPECT_GT(std::fabs(axis.dot(c.axis)), 0.99f) << c.name;
+  }
+}
+
+// A ball dropped onto the table at short frames comes to rest touching it.
+// (The plane took any sphere within its radius and the margin of the first
+// substep, 0.015, three times the radius, as touching, and held a ball
+// hovering over the table at 5 and 7 ms frames.)
+TEST(RoundMotion, BallRestsTouchingTheTableAtShortFrames) {
+  const float r = 0.005f;
+  for (float ms : {5.0f, 7.0f}) {
+    PhysicsWorld w;
+    w.addPlane(0, 1, 0, 0, 0.5f, 0.7f);
+    RigidBody ball;
+    makeBall(ball, r, Vector3(0, r + 0.004f, 0));
+    w.addBody(&ball);
+    gameSettings(w);
+    w.setTimeStep(ms * 0.0002f);
+    w.resetBodies();
+    for (int f = 0; f < static_cast<int>(3000.0f / ms); f++)
+      w.step();
+    EXPECT_NEAR(ball.position.y, r, 0.001f * r) << ms << " ms";
+    EXPECT_TRUE(ball.resting) << ms << " ms";
+  }
+}
+
+// A column standing on its end, on the table or on the mesh floor, left
+// alone for a minute neither turns nor moves: nothing in its resting
+// contacts (their friction's rounding noise set it spinning once) gives
+// it a push. Lying on the mesh floor, it does not roll away. Without
+// the game's damping, its energy never rises.
+TEST(RoundMotion, CylinderLeftAloneStaysPutWithoutGainingEnergy) {
+  const float r = 0.005f, len = 0.02f;
+  MeshGeometry floor;
+  buildFloorGrid(floor, 16, 0.4f, 0.0f);
+  const RestCase cases[] = {{"standing", {0, 1, 0}, len / 2}, {"lying", {1, 0, 0}, r}};
+  for (bool mesh : {false, true})
+    for (const RestCase &c : cases) {
+      const char *on = mesh ? " on the mesh" : " on the table";
+      PhysicsWorld w;
+      if (mesh)
+        w.addStaticItem(&floor, Matrix4(), 0.5f, 0.7f);
+      else
+        w.addPlane(0, 1, 0, 0, 0.5f, 0.7f);
+      RigidBody cyl;
+      // Off the middle of a triangle of the mesh, across its edges.
+      makeRoller(cyl, r, len, c.axis, Vector3(0.0031f, c.restHeight, -0.0017f));
+      w.addBody(&cyl);
+      gameSettings(w);
+      w.resetBodies();
+      const Vector3 start = cyl.position;
+      const double e0 = energyOf(cyl);
+      double most = e0;
+      float fastestSpin = 0.0f;
+      for (int f = 0; f < 3750; f++) {
+        w.step();
+        most = std::fmax(most, energyOf(cyl));
+        fastestSpin = std::fmax(fastestSpin, cyl.spin.length());
+      }
+      EXPECT_LT(fastestSpin, 0.01f) << c.name << on;
+      EXPECT_LT((cyl.position - start).length(), 0.01f * r) << c.name << on;
+      EXPECT_GT(std::fabs(worldAxis(cyl).dot(c.axis)), 0.9999f) << c.name << on;
+      EXPECT_LT(most - e0, 0.001 * 9.8 * r) << c.name << on;
+      EXPECT_TRUE(cyl.resting) << c.name << on;
+    }
+}
+
+// A ball or a cylinder lying across dropped onto a column standing on the
+// table stays on it, and the column stands.
+TEST(RoundMotion, BodiesDroppedOnAColumnStayOnIt) {
+  const float r = 0.005f, len = 0.02f;
+  for (bool ball : {true, false}) {
+    PhysicsWorld w;
+    w.addPlane(0, 1, 0, 0, 0.5f, 0.7f);
+    RigidBody column, top;
+    makeRoller(column, r, len, Vector3(0, 1, 0), Vector3(0, len / 2, 0));
+    const float above = len + r + 0.002f;
+    if (ball)
+      makeBall(top, r, Vector3(0.0004f, above, 0.0002f));
+    else
+      makeRoller(top, r, len, Vector3(1, 0, 0), Vector3(0.0004f, above, 0.0002f));
+    w.addBody(&column);
+    w.addBody(&top);
+    gameSettings(w);
+    w.resetBodies();
+    for (int f = 0; f < 600; f++)
+      w.step();
+    const char *what = ball ? "ball" : "cylinder";
+    EXPECT_NEAR(top.position.y, len + r, 0.01f * r) << what;
+    EXPECT_GT(worldAxis(column).y, 0.9999f) << what;
+    EXPECT_NEAR(column.position.y, len / 2, 0.01f * r) << what;
   }
 }
 

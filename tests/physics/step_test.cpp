@@ -119,29 +119,25 @@ TEST(Step, ZeroTimeStepChangesNothing) {
     EXPECT_TRUE(finite(d));
 }
 
-// Friction from a die in contact opposes the sliding whichever way gravity
-// points: beside another die the body is slowed, and under a die sliding
-// on it the body is dragged along, against their relative motion.
-TEST(Step, BodyFrictionOpposesSliding) {
-  StepWorld side(false);
-  side.place(0, Vector3(0, 0.5f, 0));
-  side.place(1, Vector3(2 * H - 0.0002f, 0.5f, 0.001f));
-  side.add(2);
-  side.body[0].velocity.set(0, 0, 0.3f);
-  side.world->setSubsteps(1);
-  side.world->step();
-  EXPECT_LT(side.body[0].force.z, 0.0f);
-
-  StepWorld stack(false);
-  stack.place(0, Vector3(0, 0.5f, 0));
-  stack.place(1, Vector3(0.0005f, 0.5f + H + 0.003f - 0.0003f, -0.0004f));
-  for (int k = 0; k < 3; k++)
-    stack.body[1].halfExtent[k] = 0.003f;
-  stack.add(2);
-  stack.body[1].velocity.set(0.3f, 0, 0);
-  stack.world->setSubsteps(1);
-  stack.world->step();
-  EXPECT_GT(stack.body[0].force.x, 0.0f);
+// A die sliding slowly over a die that lies on the table is stopped by the
+// friction between the two, and drags the lower die no way backwards.
+TEST(Step, BodyFrictionStopsADieSlidingOnAnother) {
+  StepWorld w(true);
+  w.place(0, Vector3(0, REST_Y, 0));
+  w.place(1, Vector3(0.001f, REST_Y + 2 * H - 0.00002f, 0.0005f));
+  w.add(2);
+  w.body[1].velocity.set(0.05f, 0, 0);
+  float last = 0.05f;
+  for (int f = 0; f < 20; f++) {
+    w.world->step();
+    const float slide = w.body[1].velocity.x - w.body[0].velocity.x;
+    ASSERT_LE(slide, last + 1e-6f) << "frame " << f;
+    ASSERT_GE(w.body[0].velocity.x, -1e-4f) << "frame " << f;
+    last = slide;
+  }
+  EXPECT_LT(std::fabs(last), 1e-3f);
+  EXPECT_LT(w.body[1].position.x, 0.001f + 0.05f * 20 * FRAME);
+  EXPECT_GT(flatness(w.body[1]), 0.999f);
 }
 
 // A die sliding flat on the table slows down frame after frame.
@@ -352,9 +348,10 @@ TEST(Step, PushOutLiftsByTheDeepestCorner) {
   EXPECT_NEAR(w.body[0].position.y + lowest, FLOOR, 1e-6f);
 }
 
-// The contact tolerance is wide (0.015) in the first substep's contact
-// phase only: from the corrections of that substep on it is 0.001.
-TEST(Step, ContactMarginIsWideInTheFirstSubstepOnly) {
+// The contact tolerance of a step's first substep (0.015, three die sizes)
+// widens only the gates of the tree walks: a sphere within it above the
+// floor touches nothing and floats on, in the first substep and after.
+TEST(Step, ASphereWithinTheFirstSubstepsMarginTouchesNothing) {
   for (int substeps : {1, 2}) {
     StepWorld w(true);
     w.world->setGravity(0);
@@ -364,7 +361,7 @@ TEST(Step, ContactMarginIsWideInTheFirstSubstepOnly) {
     w.body[0].radius = 0.01f;
     w.add(1);
     w.world->step();
-    EXPECT_EQ(w.body[0].contactMarks, substeps == 1 ? 1 : 0) << substeps << " substeps";
+    EXPECT_EQ(w.body[0].contactMarks, 0) << substeps << " substeps";
     EXPECT_FLOAT_EQ(w.body[0].position.y, FLOOR + 0.015f);
   }
 }
