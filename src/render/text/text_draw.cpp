@@ -24,11 +24,12 @@ static_assert(gfxVertexMatches(FVF_TEXT, sizeof(TextVertex), offsetof(TextVertex
                                offsetof(TextVertex, u)),
               "TextVertex is not the vertex of FVF_TEXT");
 
-// The quad of one piece at (x, y) in the current world transform: vertices
-// 0 and 1 along the lower edge with the bottom of the source, 2 and 3 along
-// the upper edge with its top; triangles (0, 1, 3) and (0, 2, 3).
-void drawQuad3D(RenderCore *r, float x, float y, float z, const AtlasPiece &p, int height,
-                uint32_t lowColor, uint32_t highColor) {
+// The quad of one piece at (x, y) in the current world transform, added to
+// a text's triangles: vertices 0 and 1 along the lower edge with the bottom
+// of the source, 2 and 3 along the upper edge with its top; triangles
+// (0, 1, 3) and (0, 2, 3).
+void addQuad3D(std::vector<TextVertex> &out, float x, float y, float z, const AtlasPiece &p,
+               int height, uint32_t lowColor, uint32_t highColor) {
   float w = float(p.width), h = float(height);
   float u0 = texel(p.sourceX), u1 = texel(p.sourceX + p.width);
   float vTop = texel(p.sourceY), vBottom = texel(p.sourceY + height);
@@ -36,11 +37,17 @@ void drawQuad3D(RenderCore *r, float x, float y, float z, const AtlasPiece &p, i
                      {x + w, y, z, lowColor, u1, vBottom},
                      {x, y + h, z, highColor, u0, vTop},
                      {x + w, y + h, z, highColor, u1, vTop}};
-  TextVertex list[6] = {v[0], v[1], v[3], v[0], v[2], v[3]};
-  if (!r->device)
+  out.insert(out.end(), {v[0], v[1], v[3], v[0], v[2], v[3]});
+}
+
+// A text's quads, shadow first, in one draw: the triangles are blended in
+// the order they were added, as separate draws would be.
+void drawTriangles(RenderCore *r, const std::vector<TextVertex> &list) {
+  if (!r->device || list.empty())
     return;
   r->device->setVertexShader(FVF_TEXT);
-  r->device->drawPrimitiveUP(GFX_PT_TRIANGLELIST, 2, list, sizeof(TextVertex));
+  r->device->drawPrimitiveUP(GFX_PT_TRIANGLELIST, static_cast<int>(list.size() / 3), list.data(),
+                             sizeof(TextVertex));
 }
 
 void centre(const AtlasEntry &e, int boxWidth, int boxHeight, int centreX, int centreY, int *x,
@@ -75,16 +82,19 @@ void TextAtlas::drawText(int id, int x, int y, int boxWidth, int boxHeight, int 
 
   float a = alpha * alphaScale;
   std::vector<AtlasPiece> pieces = atlasPieces(*e);
+  std::vector<TextVertex> triangles;
+  triangles.reserve(pieces.size() * 12);
   if (shadowDx != 0 && shadowDy != 0) {
     uint32_t shadow = packColor(shadowColor[0], shadowColor[1], shadowColor[2], a);
     for (const AtlasPiece &p : pieces)
-      drawQuad3D(coreOf(renderer), float(x + shadowDx + p.offset), float(y + shadowDy), z, p, e->height,
-                 shadow, shadow);
+      addQuad3D(triangles, float(x + shadowDx + p.offset), float(y + shadowDy), z, p, e->height,
+                shadow, shadow);
   }
   uint32_t top = packColor(topColor[0], topColor[1], topColor[2], a);
   uint32_t bottom = packColor(bottomColor[0], bottomColor[1], bottomColor[2], a);
   for (const AtlasPiece &p : pieces)
-    drawQuad3D(coreOf(renderer), float(x + p.offset), float(y), z, p, e->height, top, bottom);
+    addQuad3D(triangles, float(x + p.offset), float(y), z, p, e->height, top, bottom);
+  drawTriangles(coreOf(renderer), triangles);
 
   renderer->setState(STATE_LIGHTING, 1);
   renderer->setState(STATE_BLEND, 0);

@@ -63,6 +63,8 @@ public:
   // Counts GL contexts: changes every time the window is (re)opened or
   // closed.
   int context = 0;
+  // Counts the GL texture objects made, to tell them apart (GlTexture::serial).
+  unsigned texturesMade = 0;
   bool windowOpen = false;
   int width = 0, height = 0, bits = 0;
   int depthBits = 0, stencilBits = 0;
@@ -134,6 +136,12 @@ public:
   bool isRenderTarget() const { return renderTarget; }
   // The GL object of the current context (0 before the first bind).
   unsigned glObject() const { return generation == platform->context ? glName : 0; }
+  // True when the GL object exists in the current context and holds every
+  // level: binding its name is then all bind() would do.
+  bool uploaded() const;
+  // Names this GL object alone among all ever made (GL reuses the names
+  // of deleted textures); 0 before the first bind in this context.
+  unsigned serial() const { return generation == platform->context ? serialNumber : 0; }
 
   // Sampler state last given to the GL object, to skip repeated calls.
   int appliedMin = -1, appliedMag = -1, appliedWrapU = -1, appliedWrapV = -1;
@@ -148,6 +156,7 @@ private:
   // Levels changed since they were last given to the GL object.
   std::vector<unsigned char> dirty;
   unsigned glName = 0;
+  unsigned serialNumber = 0;
   int generation = -1;
   bool renderTarget;
 };
@@ -311,10 +320,19 @@ private:
   void setupTransforms(bool pretransformed);
   void flipForTarget(float m[16]) const;
   void setupLighting(bool lit, bool hasColor);
+  void sendLights();
+  void sendMaterial();
   void setupStages(const unsigned char *base, int stride, const GfxVertexLayout &layout);
   void setupStage(int stage, const unsigned char *base, int stride,
                   const GfxVertexLayout &layout);
   void applySampler(int stage, GlTexture *texture);
+  bool samplerApplied(int stage, const GlTexture *texture) const;
+  void activeUnit(int unit);
+  void clientUnit(int unit);
+  void clientArray(unsigned array, bool on, int &sent);
+  // Forgets what the draw path last sent, so the next draw sends it all.
+  void forgetSentState();
+  void forgetSentStages();
   // The stage's texture, or the white one standing in for none.
   GlTexture *stageTexture(int stage);
   void setupArrays(const unsigned char *vertices, int stride, const GfxVertexLayout &layout,
@@ -375,6 +393,25 @@ private:
   GlShader *pixelShader = nullptr;
   float vertexConstants[96][4] = {};
   float pixelConstants[8][4] = {};
+  // What the draw path last sent to GL (gfx_gl_draw.cpp), so that a draw
+  // sends only what changed; -1 is unknown. forgetSentState() is called
+  // wherever GL's state changes past these records: a new context, a shader
+  // draw, a render target's set-up, the vertex lighting.
+  struct SentStage {
+    bool known = false;
+    bool enabled = false;
+    bool texCoords = false;
+    unsigned texture = 0;
+    uint32_t combine[6] = {};
+  };
+  SentStage sentStages[STAGES];
+  int sentActiveUnit = -1, sentClientUnit = -1;
+  int sentLighting = -1, sentColorMaterial = -1;
+  int sentVertexArray = -1, sentNormalArray = -1, sentColorArray = -1;
+  bool lightsSent = false;    // the lights and the ambient colour
+  bool materialSent = false;  // the material and the specular switch
+  bool projectionSent = false, modelviewSent = false;
+  float sentProjection[16] = {}, sentModelview[16] = {};
   // Stands in for a missing texture: sampling it gives opaque white, so an
   // untextured stage passes the colour through.
   GfxRef<GlTexture> white;

@@ -182,6 +182,7 @@ void GlDevice::initContext() {
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  forgetSentState();
   bindTarget();
   for (int s = GFX_RS_ZENABLE; s < GFX_RS_COUNT; s++)
     applyRenderState(static_cast<GfxRenderState>(s));
@@ -253,7 +254,14 @@ void GlDevice::applyRenderState(GfxRenderState state) {
 GfxResult GlDevice::setRenderState(GfxRenderState state, uint32_t value) {
   if (state <= 0 || state >= GFX_RS_COUNT)
     return GFX_FAIL;
+  // GL holds every state as recorded (a new context is given them all).
+  if (renderStates[state] == value)
+    return GFX_OK;
   renderStates[state] = value;
+  if (state == GFX_RS_AMBIENT)
+    lightsSent = false;
+  if (state == GFX_RS_SPECULARENABLE)
+    materialSent = false;
   if (contextCurrent())
     applyRenderState(state);
   return GFX_OK;
@@ -342,7 +350,12 @@ GfxResult GlDevice::getBackBuffer(int index, GfxSurface **out) {
 GfxResult GlDevice::setTransform(GfxTransform which, const GfxMatrix &m) {
   switch (which) {
   case GFX_TS_WORLD: world = m; return GFX_OK;
-  case GFX_TS_VIEW: view = m; return GFX_OK;
+  case GFX_TS_VIEW:
+    // Lights are placed under the view matrix.
+    if (std::memcmp(view.m, m.m, sizeof view.m) != 0)
+      lightsSent = false;
+    view = m;
+    return GFX_OK;
   case GFX_TS_PROJECTION: projection = m; return GFX_OK;
   }
   return GFX_FAIL;
@@ -360,6 +373,8 @@ GfxResult GlDevice::getTransform(GfxTransform which, GfxMatrix *out) {
 GfxResult GlDevice::setLight(int index, const GfxLight &light) {
   if (index < 0 || index >= LIGHTS)
     return GFX_FAIL;
+  if (std::memcmp(&lights[index], &light, sizeof light) != 0)
+    lightsSent = false;
   lights[index] = light;
   return GFX_OK;
 }
@@ -367,11 +382,15 @@ GfxResult GlDevice::setLight(int index, const GfxLight &light) {
 GfxResult GlDevice::lightEnable(int index, bool enable) {
   if (index < 0 || index >= LIGHTS)
     return GFX_FAIL;
+  if (lightOn[index] != enable)
+    lightsSent = false;
   lightOn[index] = enable;
   return GFX_OK;
 }
 
 GfxResult GlDevice::setMaterial(const GfxMaterial &m) {
+  if (std::memcmp(&material, &m, sizeof m) != 0)
+    materialSent = false;
   material = m;
   return GFX_OK;
 }

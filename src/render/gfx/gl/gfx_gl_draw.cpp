@@ -1,5 +1,6 @@
 // The draw path of the OpenGL device: transforms, lights, texture stages
-// and vertex arrays are set from the device's records at every draw.
+// and vertex arrays are set from the device's records at every draw, and
+// sent to GL only where they differ from what was sent last.
 #define GL_GLEXT_PROTOTYPES 1
 #include "render/gfx/gl/gfx_gl.h"
 
@@ -106,7 +107,66 @@ GLint glMinFilter(uint32_t minFilter, uint32_t mipFilter) {
   }
 }
 
+void enableIf(GLenum cap, bool on, int &sent) {
+  if (sent == static_cast<int>(on))
+    return;
+  if (on)
+    glEnable(cap);
+  else
+    glDisable(cap);
+  sent = on;
+}
+
+// Loads a matrix on its stack unless it holds it already; the matrix mode
+// is left at the model-view stack.
+void loadMatrix(GLenum mode, const float m[16], float sent[16], bool &known) {
+  if (known && std::memcmp(sent, m, 16 * sizeof(float)) == 0)
+    return;
+  if (mode != GL_MODELVIEW)
+    glMatrixMode(mode);
+  glLoadMatrixf(m);
+  if (mode != GL_MODELVIEW)
+    glMatrixMode(GL_MODELVIEW);
+  std::memcpy(sent, m, 16 * sizeof(float));
+  known = true;
+}
+
 }  // namespace
+
+void GlDevice::forgetSentState() {
+  forgetSentStages();
+  sentLighting = sentColorMaterial = -1;
+  lightsSent = materialSent = false;
+  projectionSent = modelviewSent = false;
+}
+
+// Shader draws set units, textures and arrays of their own.
+void GlDevice::forgetSentStages() {
+  for (SentStage &s : sentStages)
+    s = SentStage();
+  sentActiveUnit = sentClientUnit = -1;
+  sentVertexArray = sentNormalArray = sentColorArray = -1;
+}
+
+void GlDevice::activeUnit(int unit) {
+  if (sentActiveUnit != unit)
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(sentActiveUnit = unit));
+}
+
+void GlDevice::clientUnit(int unit) {
+  if (sentClientUnit != unit)
+    glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(sentClientUnit = unit));
+}
+
+void GlDevice::clientArray(unsigned array, bool on, int &sent) {
+  if (sent == static_cast<int>(on))
+    return;
+  if (on)
+    glEnableClientState(array);
+  else
+    glDisableClientState(array);
+  sent = on;
+}
 
 // A target texture is drawn upright (its row 0 is the layer's top row):
 // clip y is negated, after the half-pixel move.
@@ -130,7 +190,6 @@ void GlDevice::setupTransforms(bool pretransformed) {
   const float shiftX = 0.5f, shiftY = 0.5f - 1.0f / 256.0f;
   float w = static_cast<float>(viewport.width), h = static_cast<float>(viewport.height);
   float m[16] = {0};
-  glMatrixMode(GL_PROJECTION);
   if (pretransformed) {
     m[0] = 2.0f / w;
     m[5] = -2.0f / h;
@@ -140,9 +199,9 @@ void GlDevice::setupTransforms(bool pretransformed) {
     m[14] = -1.0f;
     m[15] = 1.0f;
     flipForTarget(m);
-    glLoadMatrixf(m);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    loadMatrix(GL_PROJECTION, m, sentProjection, projectionSent);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    loadMatrix(GL_MODELVIEW, identity, sentModelview, modelviewSent);
     return;
   }
   std::memcpy(m, projection.m, sizeof m);
@@ -153,43 +212,20 @@ void GlDevice::setupTransforms(bool pretransformed) {
     m[row * 4 + 2] = 2.0f * projection.m[row * 4 + 2] - clipW;
   }
   flipForTarget(m);
-  glLoadMatrixf(m);
+  loadMatrix(GL_PROJECTION, m, sentProjection, projectionSent);
   GfxMatrix worldView;
   gfxMatrixMultiply(&worldView, world, view);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadMatrixf(worldView.m);
+  loadMatrix(GL_MODELVIEW, worldView.m, sentModelview, modelviewSent);
 }
 
 // The enabled lights, lowest index first, take GL's lights; positions are
 // given in world space, so they are set under the view matrix alone.
-void GlDevice::setupLighting(bool lit, bool hasColor) {
-  if (!lit) {
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_MATERIAL);
-    return;
-  }
+void GlDevice::sendLights() {
   uint32_t a = renderStates[GFX_RS_AMBIENT];
   const float ambient[4] = {static_cast<float>((a >> 16) & 0xff) / 255.0f,
                             static_cast<float>((a >> 8) & 0xff) / 255.0f,
                             static_cast<float>(a & 0xff) / 255.0f, 1.0f};
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-
-  glDisable(GL_COLOR_MATERIAL);
-  materialColor(GL_AMBIENT, material.ambient);
-  materialColor(GL_DIFFUSE, material.diffuse);
-  materialColor(GL_SPECULAR,
-                renderStates[GFX_RS_SPECULARENABLE] ? material.specular : GfxColorValue());
-  materialColor(GL_EMISSION, material.emissive);
-  float shininess = material.power < 0.0f ? 0.0f : material.power > 128.0f ? 128.0f
-                                                                             : material.power;
-  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shininess);
-  // A vertex colour is the diffuse material of its vertex.
-  if (hasColor) {
-    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-  }
-
-  glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadMatrixf(view.m);
   int used = 0;
@@ -231,7 +267,40 @@ void GlDevice::setupLighting(bool lit, bool hasColor) {
   for (int n = used; n < glLights; n++)
     glDisable(GL_LIGHT0 + static_cast<GLenum>(n));
   glPopMatrix();
-  glEnable(GL_LIGHTING);
+  lightsSent = true;
+}
+
+void GlDevice::sendMaterial() {
+  materialColor(GL_AMBIENT, material.ambient);
+  materialColor(GL_DIFFUSE, material.diffuse);
+  materialColor(GL_SPECULAR,
+                renderStates[GFX_RS_SPECULARENABLE] ? material.specular : GfxColorValue());
+  materialColor(GL_EMISSION, material.emissive);
+  float shininess = material.power < 0.0f ? 0.0f : material.power > 128.0f ? 128.0f
+                                                                             : material.power;
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shininess);
+  materialSent = true;
+}
+
+void GlDevice::setupLighting(bool lit, bool hasColor) {
+  if (!lit) {
+    enableIf(GL_LIGHTING, false, sentLighting);
+    enableIf(GL_COLOR_MATERIAL, false, sentColorMaterial);
+    return;
+  }
+  if (!lightsSent)
+    sendLights();
+  // A vertex colour is the diffuse material of its vertex; GL writes it
+  // into its material, so the material is sent again after such a draw.
+  if (!materialSent || (sentColorMaterial != 0 && !hasColor)) {
+    enableIf(GL_COLOR_MATERIAL, false, sentColorMaterial);
+    sendMaterial();
+  }
+  if (hasColor && sentColorMaterial != 1) {
+    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+    enableIf(GL_COLOR_MATERIAL, true, sentColorMaterial);
+  }
+  enableIf(GL_LIGHTING, true, sentLighting);
 }
 
 // Address modes and filters belong to the stage; GL keeps them in the
@@ -251,6 +320,14 @@ void GlDevice::applySampler(int stage, GlTexture *t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t->appliedWrapV = wrapV);
 }
 
+bool GlDevice::samplerApplied(int stage, const GlTexture *t) const {
+  const uint32_t *st = stageStates[stage];
+  return t->appliedMin == glMinFilter(st[GFX_TSS_MINFILTER], st[GFX_TSS_MIPFILTER]) &&
+         t->appliedMag == (st[GFX_TSS_MAGFILTER] == GFX_TEXF_LINEAR ? GL_LINEAR : GL_NEAREST) &&
+         t->appliedWrapU == glWrap(st[GFX_TSS_ADDRESSU]) &&
+         t->appliedWrapV == glWrap(st[GFX_TSS_ADDRESSV]);
+}
+
 GlTexture *GlDevice::stageTexture(int stage) {
   GlTexture *t = static_cast<GlTexture *>(boundTexture(stage));
   if (t)
@@ -268,42 +345,79 @@ GlTexture *GlDevice::stageTexture(int stage) {
 void GlDevice::setupStage(int stage, const unsigned char *base, int stride,
                           const GfxVertexLayout &layout) {
   const uint32_t *st = stageStates[stage];
-  glEnable(GL_TEXTURE_2D);
+  SentStage &sent = sentStages[stage];
+  if (!sent.known || !sent.enabled) {
+    activeUnit(stage);
+    glEnable(GL_TEXTURE_2D);
+    sent.enabled = true;
+  }
   GlTexture *t = stageTexture(stage);
-  t->bind();
-  applySampler(stage, t);
+  if (!sent.known || sent.texture != t->serial() || !t->uploaded()) {
+    activeUnit(stage);
+    t->bind();
+    sent.texture = t->serial();
+  }
+  if (!samplerApplied(stage, t)) {
+    activeUnit(stage);
+    applySampler(stage, t);
+  }
 
   int set = static_cast<int>(st[GFX_TSS_TEXCOORDINDEX] & 7);
-  if (set < layout.texCount) {
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  bool coords = set < layout.texCount;
+  if (!sent.known || sent.texCoords != coords) {
+    clientUnit(stage);
+    if (coords)
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    else
+      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    sent.texCoords = coords;
+  }
+  if (coords) {
+    clientUnit(stage);
     glTexCoordPointer(2, GL_FLOAT, stride, base + layout.texCoord[set]);
   } else {
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glMultiTexCoord2f(GL_TEXTURE0 + static_cast<GLenum>(stage), 0.0f, 0.0f);
   }
 
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-  setCombine(false, st[GFX_TSS_COLOROP], st[GFX_TSS_COLORARG1], st[GFX_TSS_COLORARG2]);
-  setCombine(true, st[GFX_TSS_ALPHAOP], st[GFX_TSS_ALPHAARG1], st[GFX_TSS_ALPHAARG2]);
+  const uint32_t combine[6] = {st[GFX_TSS_COLOROP], st[GFX_TSS_COLORARG1], st[GFX_TSS_COLORARG2],
+                               st[GFX_TSS_ALPHAOP], st[GFX_TSS_ALPHAARG1], st[GFX_TSS_ALPHAARG2]};
+  if (!sent.known || std::memcmp(sent.combine, combine, sizeof combine) != 0) {
+    activeUnit(stage);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    setCombine(false, combine[0], combine[1], combine[2]);
+    setCombine(true, combine[3], combine[4], combine[5]);
+    std::memcpy(sent.combine, combine, sizeof combine);
+  }
+  sent.known = true;
 }
 
-// Stages run until the first whose colour operation is off.
+// Stages run until the first whose colour operation is off. Unit 0 is left
+// active, as the rest of the backend expects.
 void GlDevice::setupStages(const unsigned char *base, int stride,
                            const GfxVertexLayout &layout) {
   bool on = true;
   for (int s = 0; s < textureUnits; s++) {
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s));
-    glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s));
     on = on && stageStates[s][GFX_TSS_COLOROP] != GFX_TOP_DISABLE;
+    SentStage &sent = sentStages[s];
     if (on) {
       setupStage(s, base, stride, layout);
-    } else {
+    } else if (!sent.known || sent.enabled || sent.texCoords) {
+      activeUnit(s);
+      clientUnit(s);
       glDisable(GL_TEXTURE_2D);
       glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+      if (!sent.known) {
+        // The unit's texture and combiner stay unknown: no name and no
+        // operation match them.
+        sent = SentStage();
+        sent.combine[0] = ~0u;
+      }
+      sent.known = true;
+      sent.enabled = sent.texCoords = false;
     }
   }
-  glActiveTexture(GL_TEXTURE0);
-  glClientActiveTexture(GL_TEXTURE0);
+  activeUnit(0);
+  clientUnit(0);
 }
 
 // Positions of pre-transformed vertices become (x, y, z, 1) / rhw, which
@@ -312,7 +426,7 @@ void GlDevice::setupStages(const unsigned char *base, int stride,
 void GlDevice::setupArrays(const unsigned char *v, int stride, const GfxVertexLayout &layout,
                            int first, int count) {
   size_t end = static_cast<size_t>(first + count);
-  glEnableClientState(GL_VERTEX_ARRAY);
+  clientArray(GL_VERTEX_ARRAY, true, sentVertexArray);
   if (layout.pretransformed) {
     scratchPositions.resize(end * 4);
     for (int i = first; i < first + count; i++) {
@@ -327,10 +441,10 @@ void GlDevice::setupArrays(const unsigned char *v, int stride, const GfxVertexLa
     glVertexPointer(3, GL_FLOAT, stride, v);
   }
   if (layout.normal >= 0 && !layout.pretransformed) {
-    glEnableClientState(GL_NORMAL_ARRAY);
+    clientArray(GL_NORMAL_ARRAY, true, sentNormalArray);
     glNormalPointer(GL_FLOAT, stride, v + layout.normal);
   } else {
-    glDisableClientState(GL_NORMAL_ARRAY);
+    clientArray(GL_NORMAL_ARRAY, false, sentNormalArray);
     glNormal3f(0.0f, 0.0f, -1.0f);
   }
   if (layout.diffuse >= 0) {
@@ -341,10 +455,10 @@ void GlDevice::setupArrays(const unsigned char *v, int stride, const GfxVertexLa
       unsigned char *out = &scratchColors[static_cast<size_t>(i) * 4];
       out[0] = c[2], out[1] = c[1], out[2] = c[0], out[3] = c[3];
     }
-    glEnableClientState(GL_COLOR_ARRAY);
+    clientArray(GL_COLOR_ARRAY, true, sentColorArray);
     glColorPointer(4, GL_UNSIGNED_BYTE, 0, scratchColors.data());
   } else {
-    glDisableClientState(GL_COLOR_ARRAY);
+    clientArray(GL_COLOR_ARRAY, false, sentColorArray);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   }
 }
@@ -388,7 +502,8 @@ GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, i
   bool litHere = lit && needsRangeLighting(vertices, stride, firstVertex, vertexCount);
   setupTransforms(layout.pretransformed);
   setupLighting(lit && !litHere, layout.diffuse >= 0);
-  if (layout.pretransformed)
+  bool fogOff = layout.pretransformed && renderStates[GFX_RS_FOGENABLE];
+  if (fogOff)
     glDisable(GL_FOG);
   setupArrays(vertices, stride, layout, firstVertex, vertexCount);
   if (litHere)
@@ -397,17 +512,22 @@ GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, i
   bool shaded = vertexShader || pixelShader;
   if (shaded && !beginShaderDraw(vertices, stride, layout)) {
     endShaderDraw();
+    forgetSentStages();
     return GFX_FAIL;
   }
   if (indexData)
     glDrawElements(glPrimitive(type), indexCount, GL_UNSIGNED_SHORT, indexData);
   else
     glDrawArrays(glPrimitive(type), firstVertex, vertexCount);
-  if (shaded)
+  if (shaded) {
     endShaderDraw();
-  if (litHere)
+    forgetSentStages();
+  }
+  if (litHere) {
     endVertexLighting();
-  if (layout.pretransformed)
+    sentLighting = sentColorMaterial = sentColorArray = -1;
+  }
+  if (fogOff)
     applyRenderState(GFX_RS_FOGENABLE);
   return GFX_OK;
 }

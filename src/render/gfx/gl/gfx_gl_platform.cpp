@@ -282,6 +282,15 @@ void GlTexture::upload(int index) {
   dirty[static_cast<size_t>(index)] = 0;
 }
 
+bool GlTexture::uploaded() const {
+  if (generation != platform->context || !glName)
+    return false;
+  for (unsigned char d : dirty)
+    if (d)
+      return false;
+  return true;
+}
+
 void GlTexture::bind() {
   if (generation != platform->context) {
     // A new context: the old name means nothing there.
@@ -290,6 +299,7 @@ void GlTexture::bind() {
     appliedMin = appliedMag = appliedWrapU = appliedWrapV = -1;
   }
   if (!glName) {
+    serialNumber = ++platform->texturesMade;
     glGenTextures(1, &glName);
     glBindTexture(GL_TEXTURE_2D, glName);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levelCount() - 1);

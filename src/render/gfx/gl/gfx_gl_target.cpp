@@ -163,6 +163,7 @@ bool GlDevice::bindTarget() {
   // Made (and given its black level) in this context before it is attached.
   texture->bind();
   glBindTexture(GL_TEXTURE_2D, 0);
+  forgetSentState();
   fbo().framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                              texture->glObject(), 0);
   GlSurface *depth = static_cast<GlSurface *>(depthTarget.get());
