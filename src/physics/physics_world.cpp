@@ -3,7 +3,10 @@
 #include "physics/joint.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 PhysicsWorld::PhysicsWorld() {
   std::memset(candidatePairs, 0, sizeof candidatePairs);
@@ -30,13 +33,21 @@ PhysicsWorld::PhysicsWorld() {
   std::memset(contacts.depth, 0, sizeof contacts.depth);
   std::memset(contacts.kind, 0, sizeof contacts.kind);
   std::memset(contacts.partner, 0, sizeof contacts.partner);
-  partnerAccumulators = new ContactAccumulator[PARTNER_CODE_COUNT];
+  // One accumulator per partner code (planes and every triangle a static
+  // item may hold), reset when a step first meets its partner. calloc maps
+  // fresh zero pages for the table, so only the pages of the codes a world
+  // meets become resident: five dice on a floor touch a few of its 7 MB.
+  static_assert(std::is_trivially_copyable<ContactAccumulator>::value, "kept as plain bytes");
+  partnerAccumulators =
+      static_cast<ContactAccumulator *>(std::calloc(PARTNER_CODE_COUNT, sizeof(ContactAccumulator)));
+  if (!partnerAccumulators)
+    throw std::bad_alloc();
   restingContacts = new RestingContact[MAX_CONTACTS];
 }
 
 PhysicsWorld::~PhysicsWorld() {
   reset();
-  delete[] partnerAccumulators;
+  std::free(partnerAccumulators);
   delete[] restingContacts;
   events.clear();
 }
