@@ -305,9 +305,8 @@ TEST_F(IntroScreens, LogoStartMiddleAndFade) {
   intro.cleanup();
 }
 
-// The bolts of a frame drawn as the logo draws them, alone on black, with
-// the view of the logo's frame.
-Picture boltsAlone(Renderer *renderer, LogoIntro &intro, const LightningBolts &bolts) {
+// What drawing gives on black with the view of the logo's frame.
+template <typename Draw> Picture onBlack(Renderer *renderer, LogoIntro &intro, Draw draw) {
   renderer->beginFrame();
   renderer->setState(STATE_ZBUFFER, 1);
   renderer->clear();
@@ -316,13 +315,21 @@ Picture boltsAlone(Renderer *renderer, LogoIntro &intro, const LightningBolts &b
   view.lookAt(eye, Vector3(0.0f, 0.0f, 0.0f) - eye, 0.0f);
   renderer->setPerspective();
   renderer->setViewMatrix(view);
-  LogoRandom random = intro.random;
-  drawBolts(renderer, &intro.batches, &intro.ribbon, bolts, intro.textures[LOGO_THUNDER], &random);
+  draw();
   renderer->endFrame();
   renderer->present();
   Picture p;
   p.rgba = readBackBuffer(W, H);
   return p;
+}
+
+// The bolts of a frame drawn as the logo draws them, alone on black, with
+// the view of the logo's frame.
+Picture boltsAlone(Renderer *renderer, LogoIntro &intro, const LightningBolts &bolts) {
+  LogoRandom random = intro.random;
+  return onBlack(renderer, intro, [&] {
+    drawBolts(renderer, &intro.batches, &intro.ribbon, bolts, intro.textures[LOGO_THUNDER], &random);
+  });
 }
 
 // The lit pixels of a picture of bolts, leaving out the flares at their
@@ -435,24 +442,6 @@ void boltsOneByOne(Renderer *renderer, RenderMesh *disc, MeshGeometry *ribbon, c
     drawFlare(renderer, disc, colour, 0.1f, bolt.start);
   }
   renderer->setState(STATE_ZBUFFER, 1);
-}
-
-// What drawing gives on black with the view of the logo's frame.
-template <typename Draw> Picture onBlack(Renderer *renderer, LogoIntro &intro, Draw draw) {
-  renderer->beginFrame();
-  renderer->setState(STATE_ZBUFFER, 1);
-  renderer->clear();
-  Matrix4 view;
-  const Vector3 eye(0.0f, 0.0f, intro.animation.eyeZ);
-  view.lookAt(eye, Vector3(0.0f, 0.0f, 0.0f) - eye, 0.0f);
-  renderer->setPerspective();
-  renderer->setViewMatrix(view);
-  draw();
-  renderer->endFrame();
-  renderer->present();
-  Picture p;
-  p.rgba = readBackBuffer(W, H);
-  return p;
 }
 
 // Two pictures agree over a rectangle: each channel's mean within half a
