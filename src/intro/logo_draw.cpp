@@ -1,6 +1,5 @@
 #include "intro/logo_draw.h"
 
-#include "render/mesh/render_mesh.h"
 #include "render/renderer.h"
 
 #include <cmath>
@@ -12,28 +11,73 @@ const float kPi = 3.14159265358979f;
 const int kFlareFlags = 3;
 // Additive blending in the renderer's blend codes.
 const int kBlendAdd = 18;
+const int kDiscVertices = FLARE_RIM_VERTICES + 1;
+const int kDiscIndices = FLARE_RIM_VERTICES * 3;
+const float kStarScale = 0.01f;
+const float kBoltFlareScale = 0.1f;
+
+// The unit circle the disc's rim lies on.
+Vector3 rimPoint(int i) {
+  float a = static_cast<float>(i) * kPi / 16.0f;
+  return Vector3(std::cos(a), std::sin(a), 0.0f);
+}
+
+// The triangles of disc number disc of a locked mesh, each disc holding
+// kDiscVertices vertices (its centre first) and kDiscIndices indices.
+void setDiscTriangles(RenderMesh *mesh, int disc) {
+  int first = disc * kDiscVertices;
+  for (int j = 0; j < FLARE_RIM_VERTICES; j++)
+    mesh->setTriangle(disc * FLARE_RIM_VERTICES + j, first + (j + 1) % FLARE_RIM_VERTICES + 1, first,
+                      first + j + 1);
+}
+
+// Disc number disc of a locked mesh scaled and moved to the point, its
+// centre in the colour, its rim black and clear.
+void writeDisc(RenderMesh *mesh, int disc, Vector4 centre, float scale, Vector3 at) {
+  int first = disc * kDiscVertices;
+  mesh->setPosition(first, at.x, at.y, at.z);
+  mesh->setColor(first, centre.x, centre.y, centre.z, centre.w);
+  for (int i = 1; i <= FLARE_RIM_VERTICES; i++) {
+    Vector3 p = rimPoint(i - 1);
+    mesh->setPosition(first + i, p.x * scale + at.x, p.y * scale + at.y, at.z);
+    mesh->setColor(first + i, 0.0f, 0.0f, 0.0f, 0.0f);
+  }
+}
+
+// A mesh of count discs with their triangles.
+bool buildDiscs(RenderMesh *mesh, int count) {
+  mesh->flags = kFlareFlags;
+  if (!mesh->create(count * kDiscVertices, count * kDiscIndices) || !mesh->lockIndices())
+    return false;
+  for (int d = 0; d < count; d++)
+    setDiscTriangles(mesh, d);
+  mesh->unlockIndices();
+  return true;
+}
+
+// The first discs of the mesh, drawn in world coordinates without the
+// z-buffer and untextured, added to what is there.
+void drawDiscs(Renderer *renderer, RenderMesh *mesh, int discs) {
+  mesh->vertexCount = discs * kDiscVertices;
+  mesh->indexCount = discs * kDiscIndices;
+  renderer->setWorldMatrix(Matrix4());
+  renderer->setState(STATE_ZBUFFER, 0);
+  renderer->setState(STATE_BLEND, kBlendAdd);
+  renderer->setState(STATE_TEXTURE, 0);
+  renderer->currentMesh = mesh;
+  renderer->drawCurrentMesh();
+  renderer->setState(STATE_BLEND, 0);
+}
 
 }  // namespace
 
 bool buildFlareDisc(RenderMesh *disc) {
-  disc->flags = kFlareFlags;
-  if (!disc->create(FLARE_RIM_VERTICES + 1, FLARE_RIM_VERTICES * 3))
+  if (!buildDiscs(disc, 1) || !disc->lockVertices())
     return false;
-  if (!disc->lockVertices())
-    return false;
-  disc->setPosition(0, 0.0f, 0.0f, 0.0f);
-  disc->setColor(0, 1.0f, 1.0f, 1.0f, 1.0f);
-  for (int i = 1; i <= FLARE_RIM_VERTICES; i++) {
-    float a = static_cast<float>(i - 1) * kPi / 16.0f;
-    disc->setPosition(i, std::cos(a), std::sin(a), 0.0f);
-    disc->setColor(i, 0.0f, 0.0f, 0.0f, 0.0f);
-  }
+  Vector4 white;
+  white.set(1.0f, 1.0f, 1.0f, 1.0f);
+  writeDisc(disc, 0, white, 1.0f, Vector3());
   disc->unlockVertices();
-  if (!disc->lockIndices())
-    return false;
-  for (int j = 0; j < FLARE_RIM_VERTICES; j++)
-    disc->setTriangle(j, (j + 1) % FLARE_RIM_VERTICES + 1, 0, j + 1);
-  disc->unlockIndices();
   return true;
 }
 
@@ -54,33 +98,94 @@ void drawFlare(Renderer *renderer, RenderMesh *disc, Vector4 centreColour, float
   renderer->setState(STATE_BLEND, 0);
 }
 
-void drawStars(Renderer *renderer, RenderMesh *disc, LogoStars *stars, float h) {
-  for (Vector3 &star : stars->positions) {
+bool buildLogoBatches(LogoBatches *batches) {
+  bool ok = buildDiscs(&batches->stars, LOGO_STAR_COUNT);
+  ok = buildDiscs(&batches->boltFlares, 2 * LOGO_BOLT_CAPACITY) && ok;
+  // The ribbons' corners (positions, colours, texture coordinates) are
+  // written each frame, three to a triangle.
+  RenderMesh *ribbons = &batches->ribbons;
+  ribbons->flags = MESH_COLORS | MESH_FACE_UV;
+  const int corners = 3 * LOGO_RIBBON_FACES * LOGO_BOLT_CAPACITY;
+  if (!ribbons->create(corners, corners) || !ribbons->lockIndices())
+    return false;
+  for (int t = 0; t < corners / 3; t++)
+    ribbons->setTriangle(t, 3 * t, 3 * t + 1, 3 * t + 2);
+  ribbons->unlockIndices();
+  return ok;
+}
+
+void drawStars(Renderer *renderer, LogoBatches *batches, LogoStars *stars, float h) {
+  RenderMesh *mesh = &batches->stars;
+  if (!mesh->lockVertices())
+    return;
+  for (int s = 0; s < LOGO_STAR_COUNT; s++) {
+    Vector3 &star = stars->positions[s];
     float b = driftStar(&star, h);
     Vector4 colour;
     colour.set(0.8f * b, 0.9f * b, b, b);
-    drawFlare(renderer, disc, colour, 0.01f, star);
+    writeDisc(mesh, s, colour, kStarScale, star);
   }
+  mesh->unlockVertices();
+  drawDiscs(renderer, mesh, LOGO_STAR_COUNT);
 }
 
-void drawBolts(Renderer *renderer, RenderMesh *disc, MeshGeometry *ribbon, const LightningBolts &bolts,
+namespace {
+
+// Writes the ribbon's faces from corner first on: local positions, the
+// face's colour, the vertices' first coordinates. Gives the corners written.
+int writeRibbon(RenderMesh *mesh, int first, const MeshGeometry &ribbon) {
+  int n = first;
+  for (int f = 0; f < LOGO_RIBBON_FACES && f < ribbon.faceCount; f++) {
+    const MeshFace &face = ribbon.faces[f];
+    for (int k = 0; k < 3; k++, n++) {
+      const MeshVertex *v = face.vertex[k];
+      Vector3 p = v ? v->position : Vector3();
+      Vector2 uv = v ? v->uv0 : Vector2();
+      mesh->setPosition(n, p.x, p.y, p.z);
+      mesh->setColor(n, face.extra[0], face.extra[1], face.extra[2], face.extra[3]);
+      mesh->setUv0(n, uv.u, uv.v);
+    }
+  }
+  return n - first;
+}
+
+}  // namespace
+
+void drawBolts(Renderer *renderer, LogoBatches *batches, MeshGeometry *ribbon, const LightningBolts &bolts,
                TextureId thunder, LogoRandom *random) {
   renderer->setState(STATE_ZBUFFER, 0);
-  // The ribbons are built facing the camera, which looks down -z.
-  setLookAtReference(0.0f, 0.0f, -1.0f);
-  for (int i = 0; i < bolts.count; i++) {
-    const LightningBolt &bolt = bolts.bolts[i];
+  RenderMesh *ribbons = &batches->ribbons;
+  RenderMesh *flares = &batches->boltFlares;
+  const int count = bolts.count < LOGO_BOLT_CAPACITY ? bolts.count : LOGO_BOLT_CAPACITY;
+  if (count > 0 && ribbons->lockVertices()) {
+    // The ribbons are built facing the camera, which looks down -z.
+    setLookAtReference(0.0f, 0.0f, -1.0f);
+    int corners = 0;
+    for (int i = 0; i < count; i++) {
+      const LightningBolt &bolt = bolts.bolts[i];
+      random->seek(bolt.randomIndex);
+      buildBoltRibbon(ribbon, bolt.end, bolt.start, bolt.life, random);
+      corners += writeRibbon(ribbons, corners, *ribbon);
+    }
+    ribbons->unlockVertices();
+    setLookAtReference(0.0f, -1.0f, 0.0f);
+    ribbons->vertexCount = ribbons->indexCount = corners;
     renderer->bindTexture(thunder);
     renderer->setState(STATE_BLEND, kBlendAdd);
     renderer->setWorldMatrix(Matrix4());
-    random->seek(bolt.randomIndex);
-    buildBoltRibbon(ribbon, bolt.end, bolt.start, bolt.life, random);
-    for (int f = 0; f < LOGO_RIBBON_FACES && f < ribbon->faceCount; f++)
-      renderer->drawTriangle(ribbon->faces[f]);
-    Vector4 colour;
-    colour.set(1.0f, 1.0f, 1.0f, bolt.life);
-    drawFlare(renderer, disc, colour, 0.1f, bolt.end);
-    drawFlare(renderer, disc, colour, 0.1f, bolt.start);
+    renderer->currentMesh = ribbons;
+    renderer->drawCurrentMesh();
+  }
+  if (count > 0 && flares->lockVertices()) {
+    for (int i = 0; i < count; i++) {
+      const LightningBolt &bolt = bolts.bolts[i];
+      Vector4 colour;
+      colour.set(1.0f, 1.0f, 1.0f, bolt.life);
+      writeDisc(flares, 2 * i, colour, kBoltFlareScale, bolt.end);
+      writeDisc(flares, 2 * i + 1, colour, kBoltFlareScale, bolt.start);
+    }
+    flares->unlockVertices();
+    drawDiscs(renderer, flares, 2 * count);
   }
   renderer->setState(STATE_ZBUFFER, 1);
   setLookAtReference(0.0f, -1.0f, 0.0f);

@@ -1,15 +1,20 @@
 // Drawing of the logo's additive effects through the renderer: the flare
 // disc (a soft glow from a centre colour to nothing at the rim), the star
 // field and the lightning bolts.
+//
+// The star field and the bolts are thousands of small shapes a frame: they
+// are written into meshes made once and refilled each frame, so that each
+// kind is one draw. Additive blending makes the order of the shapes within
+// a draw immaterial.
 #ifndef QUORVEL_INTRO_LOGO_DRAW_H
 #define QUORVEL_INTRO_LOGO_DRAW_H
 
 #include "intro/logo_effects.h"
 #include "math/vector.h"
+#include "render/mesh/render_mesh.h"
 #include "render/texture/texture_id.h"
 
 class Renderer;
-class RenderMesh;
 
 constexpr int FLARE_RIM_VERTICES = 32;
 
@@ -21,12 +26,24 @@ bool buildFlareDisc(RenderMesh *disc);
 // without the z-buffer, added to what is there.
 void drawFlare(Renderer *renderer, RenderMesh *disc, Vector4 centreColour, float scale, Vector3 at);
 
-// Drifts every star by the half frame h and draws it.
-void drawStars(Renderer *renderer, RenderMesh *disc, LogoStars *stars, float h);
+// The meshes the stars and bolts are drawn from: every star's disc; every
+// bolt's ribbon as separate triangles; the two discs at the ends of every
+// bolt.
+struct LogoBatches {
+  RenderMesh stars;
+  RenderMesh ribbons;
+  RenderMesh boltFlares;
+};
+// Makes the three meshes and their indices; false when the device refuses
+// a buffer.
+bool buildLogoBatches(LogoBatches *batches);
+
+// Drifts every star by the half frame h and draws them all.
+void drawStars(Renderer *renderer, LogoBatches *batches, LogoStars *stars, float h);
 
 // Draws every live bolt as its ribbon in the thunder texture with a flare
 // at each end; each bolt rebuilds its ribbon from its own random index.
-void drawBolts(Renderer *renderer, RenderMesh *disc, MeshGeometry *ribbon, const LightningBolts &bolts,
+void drawBolts(Renderer *renderer, LogoBatches *batches, MeshGeometry *ribbon, const LightningBolts &bolts,
                TextureId thunder, LogoRandom *random);
 
 #endif

@@ -72,6 +72,7 @@ bool LogoIntro::init() {
   LogoPolylines lines;
   buildLogoPolylines(&lines, logoPointTable());
   bool ok = buildFlareDisc(&flareDisc);
+  ok = buildLogoBatches(&batches) && ok;
   tube = buildLogoTubes(&lines, 8, 0.05f);
   random.fill();
   stars.place(&random);
@@ -135,12 +136,12 @@ void LogoIntro::draw(float h) {
   drawFlare(renderer, &flareDisc, Vector4(intensity, intensity, intensity, intensity), 3.0f * intensity,
             Vector3(0.0f, 0.0f, 25.0f));
   renderer->setState(STATE_ZBUFFER, 1);
-  drawStars(renderer, &flareDisc, &stars, h);
+  drawStars(renderer, &batches, &stars, h);
 
   Matrix4 rotation;
   rotation.rotateEuler(0.0f, animation.angle, 0.0f);
   drawTubes(rotation);
-  drawBolts(renderer, &flareDisc, &ribbon, bolts, textures[LOGO_THUNDER], &random);
+  drawBolts(renderer, &batches, &ribbon, bolts, textures[LOGO_THUNDER], &random);
   drawShafts(rotation);
 
   renderer->setState(STATE_ZBUFFER, 0);
@@ -196,7 +197,8 @@ void LogoIntro::cleanup() {
   if (renderer && renderer->currentMesh &&
       (renderer->currentMesh == &flareDisc || renderer->currentMesh == &shaftMesh ||
        renderer->currentMesh == &partMeshes[0] || renderer->currentMesh == &partMeshes[1] ||
-       renderer->currentMesh == &partMeshes[2]))
+       renderer->currentMesh == &partMeshes[2] || renderer->currentMesh == &batches.stars ||
+       renderer->currentMesh == &batches.ribbons || renderer->currentMesh == &batches.boltFlares))
     renderer->currentMesh = nullptr;
   shaftMesh.destroy();
   if (tube) {
@@ -205,6 +207,9 @@ void LogoIntro::cleanup() {
     tube = nullptr;
   }
   flareDisc.destroy();
+  batches.stars.destroy();
+  batches.ribbons.destroy();
+  batches.boltFlares.destroy();
   for (int m = 0; m < 3; m++) {
     parts[m].release();
     partMeshes[m].destroy();

@@ -10,6 +10,7 @@
 
 #include "intro/frame_timer.h"
 #include "intro/logo_animation.h"
+#include "intro/logo_draw.h"
 #include "intro/logo_effects.h"
 #include "math/mesh_geometry.h"
 #include "math/vector.h"
@@ -59,6 +60,7 @@ public:
   RenderMesh partMeshes[3];
   RenderMesh shaftMesh;
   RenderMesh flareDisc;
+  LogoBatches batches;
   TextureId textures[LOGO_TEXTURE_COUNT] = {-1, -1, -1, -1, -1};
   LogoRandom random;
   LogoStars stars;

@@ -303,9 +303,8 @@ TEST_F(IntroScreens, LogoStartMiddleAndFade) {
   intro.cleanup();
 }
 
-// The bolts of a frame drawn as the logo draws them, alone on black, with
-// the view of the logo's frame.
-Picture boltsAlone(RenderCore *renderer, LogoIntro &intro, const LightningBolts &bolts) {
+// What drawing gives on black with the view of the logo's frame.
+template <typename Draw> Picture onBlack(RenderCore *renderer, LogoIntro &intro, Draw draw) {
   renderer->beginFrame();
   renderer->setState(STATE_ZBUFFER, 1);
   renderer->clear();
@@ -314,13 +313,21 @@ Picture boltsAlone(RenderCore *renderer, LogoIntro &intro, const LightningBolts 
   view.lookAt(eye, Vector3(0.0f, 0.0f, 0.0f) - eye, 0.0f);
   renderer->setPerspective();
   renderer->setViewMatrix(view);
-  LogoRandom random = intro.random;
-  drawBolts(renderer, &intro.flareDisc, &intro.ribbon, bolts, intro.textures[LOGO_THUNDER], &random);
+  draw();
   renderer->endFrame();
   renderer->present();
   Picture p;
   p.rgba = readBackBuffer(W, H);
   return p;
+}
+
+// The bolts of a frame drawn as the logo draws them, alone on black, with
+// the view of the logo's frame.
+Picture boltsAlone(RenderCore *renderer, LogoIntro &intro, const LightningBolts &bolts) {
+  LogoRandom random = intro.random;
+  return onBlack(renderer, intro, [&] {
+    drawBolts(renderer, &intro.batches, &intro.ribbon, bolts, intro.textures[LOGO_THUNDER], &random);
+  });
 }
 
 // The lit pixels of a picture of bolts, leaving out the flares at their
@@ -399,6 +406,115 @@ TEST_F(IntroScreens, BoltsAreJaggedLinesOfLight) {
     EXPECT_TRUE(reached[t]) << "nothing lit in tenth " << t << " of the way";
   EXPECT_GT(farthest, 4.0f * halfWidth) << "the bolt keeps to the straight line";
   EXPECT_LT(farthest, length / 3.0f) << "light far from the bolt";
+  intro.cleanup();
+}
+
+// The logo's effects drawn one shape to a draw, as they were drawn before
+// they were gathered into a few meshes: the reference picture.
+void starsOneByOne(Renderer *renderer, RenderMesh *disc, LogoStars *stars, float h) {
+  for (Vector3 &star : stars->positions) {
+    float b = driftStar(&star, h);
+    Vector4 colour;
+    colour.set(0.8f * b, 0.9f * b, b, b);
+    drawFlare(renderer, disc, colour, 0.01f, star);
+  }
+}
+
+void boltsOneByOne(Renderer *renderer, RenderMesh *disc, MeshGeometry *ribbon, const LightningBolts &bolts,
+                   TextureId thunder, LogoRandom *random) {
+  renderer->setState(STATE_ZBUFFER, 0);
+  for (int i = 0; i < bolts.count; i++) {
+    const LightningBolt &bolt = bolts.bolts[i];
+    renderer->bindTexture(thunder);
+    renderer->setState(STATE_BLEND, 18);
+    renderer->setWorldMatrix(Matrix4());
+    setLookAtReference(0.0f, 0.0f, -1.0f);
+    random->seek(bolt.randomIndex);
+    buildBoltRibbon(ribbon, bolt.end, bolt.start, bolt.life, random);
+    setLookAtReference(0.0f, -1.0f, 0.0f);
+    for (int f = 0; f < LOGO_RIBBON_FACES && f < ribbon->faceCount; f++)
+      renderer->drawTriangle(ribbon->faces[f]);
+    Vector4 colour;
+    colour.set(1.0f, 1.0f, 1.0f, bolt.life);
+    drawFlare(renderer, disc, colour, 0.1f, bolt.end);
+    drawFlare(renderer, disc, colour, 0.1f, bolt.start);
+  }
+  renderer->setState(STATE_ZBUFFER, 1);
+}
+
+// Two pictures agree over a rectangle: each channel's mean within half a
+// level, and at most one pixel in a thousand off by more than a 5-bit step.
+void expectSameRegion(const Picture &got, const Picture &want, int x0, int y0, int x1, int y1,
+                      const char *region) {
+  float g[3], w[3];
+  got.mean(x0, y0, x1, y1, g);
+  want.mean(x0, y0, x1, y1, w);
+  for (int k = 0; k < 3; k++)
+    EXPECT_NEAR(g[k], w[k], 0.5f) << region << " channel " << k;
+  int off = 0, n = 0;
+  for (int y = y0; y < y1; y++)
+    for (int x = x0; x < x1; x++, n++)
+      for (int k = 0; k < 3; k++)
+        if (std::abs(got.at(x, y)[k] - want.at(x, y)[k]) > kDepthStep) {
+          off++;
+          break;
+        }
+  EXPECT_LE(off, n / 1000) << region << ": pixels that differ";
+}
+
+int litPixels(const Picture &p) {
+  int n = 0;
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++)
+      n += p.luma(x, y) > 8.0f ? 1 : 0;
+  return n;
+}
+
+// Half-way through the turn the star field and the bolts, each drawn in a
+// few draws, give the picture they give drawn one star and one triangle at
+// a time: over the whole frame, the middle where the stars crowd, and the
+// box around the bolts.
+TEST_F(IntroScreens, StarsAndBoltsInFewDrawsLookAsOneByOne) {
+  LogoIntro intro;
+  startScripted(intro);
+  ASSERT_TRUE(intro.init());
+  for (int64_t elapsed = 0; elapsed < 2880; elapsed += 20) {
+    clockMs += 20;
+    ASSERT_EQ(intro.frame(), 0);
+  }
+  ASSERT_GE(intro.bolts.count, 5);
+  const float h = 10.0f;
+
+  LogoStars batchedStars = intro.stars, referenceStars = intro.stars;
+  Picture stars = onBlack(renderer, intro, [&] { drawStars(renderer, &intro.batches, &batchedStars, h); });
+  Picture starsReference =
+      onBlack(renderer, intro, [&] { starsOneByOne(renderer, &intro.flareDisc, &referenceStars, h); });
+  save(stars, "intro_stars_batched");
+  EXPECT_GT(litPixels(starsReference), 500) << "the reference shows the stars";
+  expectSameRegion(stars, starsReference, 0, 0, W, H, "stars, whole frame");
+  expectSameRegion(stars, starsReference, W / 4, H / 4, 3 * W / 4, 3 * H / 4, "stars, middle");
+
+  LogoRandom batchedRandom = intro.random, referenceRandom = intro.random;
+  Picture bolts = onBlack(renderer, intro, [&] {
+    drawBolts(renderer, &intro.batches, &intro.ribbon, intro.bolts, intro.textures[LOGO_THUNDER], &batchedRandom);
+  });
+  Picture boltsReference = onBlack(renderer, intro, [&] {
+    boltsOneByOne(renderer, &intro.flareDisc, &intro.ribbon, intro.bolts, intro.textures[LOGO_THUNDER],
+                  &referenceRandom);
+  });
+  save(bolts, "intro_bolts_batched");
+  save(boltsReference, "intro_bolts_reference");
+  EXPECT_GT(litPixels(boltsReference), 1000) << "the reference shows the bolts";
+  expectSameRegion(bolts, boltsReference, 0, 0, W, H, "bolts, whole frame");
+  float x0 = W, y0 = H, x1 = 0, y1 = 0;
+  for (int i = 0; i < intro.bolts.count; i++)
+    for (Vector3 end : {intro.bolts.bolts[i].end, intro.bolts.bolts[i].start}) {
+      auto [x, y] = toPixel(renderer->device, end);
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  auto clampX = [](float x) { return std::clamp(static_cast<int>(x), 0, W); };
+  auto clampY = [](float y) { return std::clamp(static_cast<int>(y), 0, H); };
+  expectSameRegion(bolts, boltsReference, clampX(x0), clampY(y0), clampX(x1 + 1), clampY(y1 + 1), "bolts' box");
   intro.cleanup();
 }
 
