@@ -23,7 +23,7 @@ protected:
     GfxMaterial m;
     m.diffuse = m.ambient = {1, 1, 1, 1};
     device->setMaterial(m);
-    renderer->setPointLight(0, 0, 0, 0, 1, 1, 1, 0, 100);
+    renderer->setPointLight(0, Vector3(0, 0, 0), Colour(1, 1, 1), 0, 100);
     renderer->enableLight(0);
   }
 
@@ -71,7 +71,7 @@ TEST_F(GlSentState, LightsAndMaterialFollowEveryChange) {
   quad(-0.2f, -0.05f, false, 0);  // the white material
   device->setMaterial(blue);
   quad(0.05f, 0.2f, false, 0);
-  renderer->setPointLight(0, 0, 0, 0, 0, 1, 0, 0, 100);  // a green light on the blue material
+  renderer->setPointLight(0, Vector3(0, 0, 0), Colour(0, 1, 0), 0, 100);  // a green light on the blue material
   quad(0.25f, 0.45f, false, 0);
   renderer->setState(STATE_LIGHTING, 0);
   Rgba red = pixel(W / 2 - 22, H / 2), white = pixel(W / 2 - 8, H / 2);
@@ -91,18 +91,18 @@ TEST_F(GlSentState, TexturesFollowReleaseAndRebinding) {
   int red = makeTexture(255, 0, 0);
   renderer->setState(STATE_TEXTURE, 1);
   renderer->bindTexture(red);
-  renderer->drawQuad2DRgb(0, 0, 16, 16, 0, 0, 1, 1, 1, 1, 1);
+  renderer->drawQuad2D(ScreenRect(0, 0, 16, 16), UvRect(0, 0, 1, 1), Colour(1, 1, 1));
   renderer->flush2D();
   renderer->freeTexture(red);
   int green = makeTexture(0, 255, 0), blue = makeTexture(0, 0, 255);
   renderer->bindTexture(green);
-  renderer->drawQuad2DRgb(16, 0, 16, 16, 0, 0, 1, 1, 1, 1, 1);
+  renderer->drawQuad2D(ScreenRect(16, 0, 16, 16), UvRect(0, 0, 1, 1), Colour(1, 1, 1));
   renderer->flush2D();
   renderer->bindTexture(blue);
-  renderer->drawQuad2DRgb(32, 0, 16, 16, 0, 0, 1, 1, 1, 1, 1);
+  renderer->drawQuad2D(ScreenRect(32, 0, 16, 16), UvRect(0, 0, 1, 1), Colour(1, 1, 1));
   renderer->flush2D();
   renderer->setState(STATE_TEXTURE, 0);
-  renderer->drawQuad2DRgb(48, 0, 16, 16, 0, 0, 1, 1, 1, 1, 0);  // untextured yellow
+  renderer->drawQuad2D(ScreenRect(48, 0, 16, 16), UvRect(0, 0, 1, 1), Colour(1, 1, 0));  // untextured yellow
   renderer->flush2D();
   EXPECT_TRUE(near(pixel(8, 8), 255, 0, 0)) << pixel(8, 8);
   EXPECT_TRUE(near(pixel(24, 8), 0, 255, 0)) << pixel(24, 8);
