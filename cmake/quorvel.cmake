@@ -16,9 +16,12 @@ endfunction()
 # folder; CTest starts it in / to keep it so. DISPLAY marks tests that open
 # a window: they get the label "display" and each runs on an X server of
 # its own (tests/with_private_x.sh), never on the desktop of DISPLAY.
+# SHARDS n (no window) registers the program as n CTest tests, name_1 ..
+# name_n, each running every n-th test case through GoogleTest's sharding,
+# so a long program runs side by side with itself.
 # Nothing is built in the fuzzing configuration.
 function(quorvel_test name)
-  cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY" "SHARDS" "SOURCES;DEPENDS" ${ARGN})
   if(QUORVEL_FUZZ)
     return()
   endif()
@@ -32,10 +35,18 @@ function(quorvel_test name)
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/with_private_x.sh $<TARGET_FILE:${name}>
              WORKING_DIRECTORY /)
     set_tests_properties(${name} PROPERTIES LABELS display)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  elseif(ARG_SHARDS)
+    foreach(shard RANGE 1 ${ARG_SHARDS})
+      math(EXPR index "${shard} - 1")
+      add_test(NAME ${name}_${shard} COMMAND ${name} WORKING_DIRECTORY /)
+      set_tests_properties(${name}_${shard} PROPERTIES TIMEOUT 600
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
   else()
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY /)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
 
 # quorvel_fuzzer(name SOURCE file DEPENDS ...): a libFuzzer target, built
