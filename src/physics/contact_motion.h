@@ -95,10 +95,6 @@ inline PairContactMotion pairContactMotion(const RigidBody &bi, Vector3 vi, cons
   return m;
 }
 
-inline int partnerCode(const ContactBuffer &cb, int c) {
-  return cb.kind[c] == CONTACT_PLANE ? cb.partner[c] : cb.partner[c] + 4096;
-}
-
 } // namespace contact_motion
 
 #endif

@@ -248,13 +248,13 @@ void PhysicsWorld::applyStaticContacts(int i, float dt) {
   for (int c = 0; c < contacts.count; c++) {
     const int code = partnerCode(contacts, c);
     float mu, e;
-    if (code < 4096) {
+    if (isPlaneCode(code)) {
       if (code < 0 || code >= planeCount)
         continue;
       mu = planeFriction[code];
       e = planeRestitution[code];
     } else {
-      const int item = (code - 4096) / 4096;
+      const int item = itemOfCode(code);
       if (item < 0 || item >= staticItemCount)
         continue;
       mu = staticItems[item].friction;
@@ -284,8 +284,7 @@ void PhysicsWorld::applyStaticContacts(int i, float dt) {
           ev->code = -vn < SLOW_EVENT_SPEED ? EVENT_SLOW : EVENT_IMPACT;
           ev->point = P;
           ev->body = i;
-          ev->partner = contacts.kind[c] == CONTACT_PLANE ? contacts.partner[c]
-                                                          : (code - 4096) / 4096;
+          ev->partner = contacts.kind[c] == CONTACT_PLANE ? contacts.partner[c] : itemOfCode(code);
           ev->speed = vn;
         }
         const Vector3 J = d * (lambda / count);

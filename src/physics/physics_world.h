@@ -19,6 +19,7 @@
 #include "math/vector.h"
 #include "physics/contact_buffer.h"
 #include "physics/mesh_plane_tree.h"
+#include "physics/partner_code.h"
 
 class MeshGeometry;
 struct Joint;
@@ -31,11 +32,9 @@ const int MAX_STATIC_ITEMS = 32;
 const int MAX_PARTNERS = 64;
 const int MAX_JOINT_GROUPS = 128;
 const int MAX_SUPPORT_POINTS = 32;
-// Triangles of one static item: its contacts carry the partner code
-// item x 4096 + triangle.
-const int MAX_ITEM_TRIANGLES = 4096;
-// Plane codes 0..4095, then 32 static items of 4096 face codes each.
-const int PARTNER_CODE_COUNT = 4096 + MAX_STATIC_ITEMS * MAX_ITEM_TRIANGLES;
+// The plane codes, then every static item's face codes (partner_code.h).
+const int PARTNER_CODE_COUNT = PLANE_CODES + MAX_STATIC_ITEMS * MAX_ITEM_TRIANGLES;
+static_assert(MAX_PLANES <= PLANE_CODES, "every plane needs a code of its own");
 
 // Sums of one body's contacts against one partner.
 struct ContactAccumulator {

@@ -174,11 +174,11 @@ void PhysicsWorld::applyStaticContactsMode0(int i, float dt) {
     const float lambda = -(1.0f + e) * vn / denom;
     if (eventsEnabled) {
       ContactEvent *ev = appendEvent();
-      ev->kind = code < 4096 ? EVENT_PLANE : EVENT_STATIC;
+      ev->kind = isPlaneCode(code) ? EVENT_PLANE : EVENT_STATIC;
       ev->code = -vn < SLOW_EVENT_SPEED ? EVENT_SLOW : EVENT_IMPACT;
       ev->point = P;
       ev->body = i;
-      ev->partner = code < 4096 ? code : (code - 4096) / 4096;
+      ev->partner = isPlaneCode(code) ? code : itemOfCode(code);
       ev->speed = vn;
     }
     const Vector3 J = d * (lambda / static_cast<float>(approaching));
