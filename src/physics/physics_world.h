@@ -200,6 +200,7 @@ public:
   int collideBoxSphere(int body, int partner, int writeFlag);
   int collideSphereBox(int body, int partner, int writeFlag);
   int collideCylinderSphere(int body, int partner, Vector3 centre, float radius, int writeFlag);
+  int collideSphereCylinder(int body, int partner, Vector3 centre, float radius, int writeFlag);
   int collideCylinderCylinder(int body, int partner, int writeFlag);
   // Contact routines of the tree shapes: walks of the trees of oriented
   // boxes (the walks follow no null link), and node tests that are thin
@@ -297,7 +298,6 @@ public:
   int obbNodeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity, Vector3 spin);
 
 private:
-  int collideSphereCylinder(int body, int partner, Vector3 centre, float radius, int writeFlag);
   void pushPair(int i, int j, float s, Vector3 a, Vector3 b);
 
   // Step phases; the sort table orders bodies from the highest down.
