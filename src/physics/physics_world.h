@@ -382,6 +382,22 @@ private:
   bool surfaceOf(int code, float &friction, float &restitution) const;
   void collideStaticContacts(float dt);
   void applyStaticContacts(int i, float dt);
+  // One contact of a body with a plane or static item as both modes'
+  // responses see it: the partner code and its surface, the normal and
+  // point, the lever from the body's centre, the point's velocity and its
+  // part along the normal.
+  struct StaticContact {
+    int code;
+    float friction, restitution;
+    Vector3 n, P, r, u;
+    float vn;
+  };
+  // False for a code of no plane or item; otherwise the contact, the
+  // body's displacement into the surface taken away.
+  bool staticContactOf(int i, Vector3 vi, int code, Vector3 n, Vector3 P, StaticContact &sc);
+  // The impulse of a strike, shared by the `share` contacts or partners
+  // that strike in this substep, and its event.
+  void strikeStatic(int i, const StaticContact &sc, float share, float dt);
   void rebuildPoses(float dt);
   void applyCorrections();
 };
