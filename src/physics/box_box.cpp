@@ -16,13 +16,9 @@ float overlapAlong(Vector3 l, const BoxFrame &a, const BoxFrame &b, Vector3 d) {
   return ra + rb - absFloat(l.dot(d));
 }
 
-} // namespace
-
 // The faces of `face` against the segments of `seg`, each crossing a
-// contact with the pair's normal. Returns the number of contacts written.
-static int crossFaces(PhysicsWorld &w, const BoxFrame &face, const BoxFrame &seg, Vector3 normal,
-                      int partner, bool &full) {
-  int written = 0;
+// contact with the pair's normal, until the sink is full.
+void crossFaces(const BoxFrame &face, const BoxFrame &seg, Vector3 normal, ContactSink &sink) {
   for (const BoxFace &f : BOX_FACES) {
     const Vector3 n = face.faceNormal(f);
     const float planeOffset = n.dot(face.point[f.corner[0]]);
@@ -41,20 +37,19 @@ static int crossFaces(PhysicsWorld &w, const BoxFrame &face, const BoxFrame &seg
           !onFaceSpan(face.axis[f.inPlane2].dot(r), face.halfExtent[f.inPlane2]))
         continue;
       // The depth only marks the first contact found on each face.
-      if (!w.appendContact(CONTACT_BODY, partner, normal, x, firstOnFace ? 1.0f : -1.0f)) {
-        full = true;
-        return written;
+      if (!sink.append(normal, x, x, firstOnFace ? 1.0f : -1.0f)) {
+        if (sink.full)
+          return;
+        continue;
       }
       firstOnFace = false;
-      written++;
     }
   }
-  return written;
 }
 
-int PhysicsWorld::collideBoxBox(int body, int partner, int writeFlag) {
-  const RigidBody &ba = *bodies[body];
-  const RigidBody &bb = *bodies[partner];
+} // namespace
+
+int boxBoxContact(const RigidBody &ba, const RigidBody &bb, ContactSink &sink) {
   const Vector3 d = bb.position - ba.position;
   if (!(d.length() < ba.radius + bb.radius))
     return 0;
@@ -77,14 +72,20 @@ int PhysicsWorld::collideBoxBox(int body, int partner, int writeFlag) {
       normal = l.dot(d) > 0.0f ? -l : l;
     }
   }
-  if (writeFlag != 1)
+  if (!sink.write)
     return 1;
 
   a.buildPoints(ba);
   b.buildPoints(bb);
-  bool full = false;
-  int written = crossFaces(*this, b, a, normal, partner, full);
-  if (!full)
-    written += crossFaces(*this, a, b, normal, partner, full);
-  return written > 0 ? 1 : 0;
+  const int before = sink.written;
+  crossFaces(b, a, normal, sink);
+  if (!sink.full)
+    crossFaces(a, b, normal, sink);
+  return sink.written > before ? 1 : 0;
+}
+
+// Any flag but 1 only tests.
+int PhysicsWorld::collideBoxBox(int body, int partner, int writeFlag) {
+  ContactSink sink(contacts, partner, writeFlag == 1);
+  return boxBoxContact(*bodies[body], *bodies[partner], sink);
 }

@@ -1,11 +1,12 @@
 // A box body seen in world space: its unit axes, half extents, centre and
 // the fourteen reference points (eight corners, then the six face centres)
-// that the box contact routines share.
+// that the box contact routines share, and the routine of two boxes.
 #ifndef QUORVEL_PHYSICS_BOX_FRAME_H
 #define QUORVEL_PHYSICS_BOX_FRAME_H
 
 #include "math/rigid_body.h"
 #include "math/vector.h"
+#include "physics/contact_buffer.h"
 
 // Sign factors along the box axes 0, 1, 2 of the reference points.
 extern const float BOX_POINT_SIGNS[14][3];
@@ -45,5 +46,11 @@ struct BoxFrame {
   Vector3 halfAxis(int k) const { return axis[k] * halfExtent[k]; }
   Vector3 faceNormal(const BoxFace &f) const { return axis[f.normalAxis] * f.normalSign; }
 };
+
+// Two box bodies, the body first and its partner second, their radius the
+// bounding one: a contact wherever an edge or centre line of one pierces a
+// face of the other. Returns 1 when they touch (test mode) or a contact
+// was written (write mode), else 0.
+int boxBoxContact(const RigidBody &body, const RigidBody &partner, ContactSink &sink);
 
 #endif

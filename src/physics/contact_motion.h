@@ -49,6 +49,13 @@ inline Vector3 slidingFriction(Vector3 u, Vector3 n, Vector3 r, float m, const M
   return t * -f;
 }
 
+// v, shortened to unit length when it is longer.
+inline Vector3 limitToUnit(Vector3 v) {
+  if (v.length() > 1.0f)
+    v.normalize();
+  return v;
+}
+
 inline bool safeDenominator(float denom, float floor) {
   return std::isfinite(denom) && denom >= floor && floor > 0.0f;
 }
@@ -93,10 +100,6 @@ inline PairContactMotion pairContactMotion(const RigidBody &bi, Vector3 vi, cons
   m.ui = vi + bi.spin.cross(m.ri);
   m.uj = vj + bj.spin.cross(m.rj);
   return m;
-}
-
-inline int partnerCode(const ContactBuffer &cb, int c) {
-  return cb.kind[c] == CONTACT_PLANE ? cb.partner[c] : cb.partner[c] + 4096;
 }
 
 } // namespace contact_motion

@@ -244,66 +244,23 @@ void PhysicsWorld::applyStaticContacts(int i, float dt) {
   const float mi = bi.mass;
   const Vector3 vi = bi.velocity;
   const float count = static_cast<float>(contacts.count);
-  const float floor = SAFE_DENOMINATOR_SHARE / mi;
   for (int c = 0; c < contacts.count; c++) {
-    const int code = partnerCode(contacts, c);
-    float mu, e;
-    if (code < 4096) {
-      if (code < 0 || code >= planeCount)
-        continue;
-      mu = planeFriction[code];
-      e = planeRestitution[code];
-    } else {
-      const int item = (code - 4096) / 4096;
-      if (item < 0 || item >= staticItemCount)
-        continue;
-      mu = staticItems[item].friction;
-      e = staticItems[item].restitution;
-    }
-    const Vector3 n = contacts.normal[c], P = contacts.point[c];
-    clipDisplacement(bi, n);
-    const Vector3 r = P - bi.position;
-    const Vector3 u = vi + bi.spin.cross(r);
-    const float vn = u.dot(n);
-
-    if (vn < 0.0f) {
-      Vector3 u2 = u;
-      if (u2.length() > 1.0f)
-        u2.normalize();
-      Vector3 d = n - u2 * mu;
-      float denom = responseAlong(n, d, r, mi, bi.worldInverseInertia);
-      if (!safeDenominator(denom, floor)) {
-        d = n;
-        denom = responseAlong(n, n, r, mi, bi.worldInverseInertia);
-      }
-      if (safeDenominator(denom, floor)) {
-        const float lambda = -(1.0f + e) * vn / denom;
-        if (eventsEnabled) {
-          ContactEvent *ev = appendEvent();
-          ev->kind = contacts.kind[c] == CONTACT_PLANE ? EVENT_PLANE : EVENT_STATIC;
-          ev->code = -vn < SLOW_EVENT_SPEED ? EVENT_SLOW : EVENT_IMPACT;
-          ev->point = P;
-          ev->body = i;
-          ev->partner = contacts.kind[c] == CONTACT_PLANE ? contacts.partner[c]
-                                                          : (code - 4096) / 4096;
-          ev->speed = vn;
-        }
-        const Vector3 J = d * (lambda / count);
-        bi.force += J / dt;
-        bi.torque += r.cross(J) / dt;
-        impactForce[i] += J / dt;
-        impactTorque[i] += r.cross(J) / dt;
-      }
-    }
-    if (absFloat(vn) < RESTING_TOLERANCE) {
+    StaticContact sc;
+    if (!staticContactOf(i, vi, partnerCode(contacts, c), contacts.normal[c], contacts.point[c],
+                         sc))
+      continue;
+    const Vector3 n = sc.n, r = sc.r;
+    if (sc.vn < 0.0f)
+      strikeStatic(i, sc, count, dt);
+    if (absFloat(sc.vn) < RESTING_TOLERANCE) {
       float s = -bi.force.dot(n) / count;
       if (s < 0.0f)
         s = 0.0f;
       const Vector3 N = n * s;
       bi.force += N;
       bi.torque += r.cross(N);
-      const Vector3 Ff = slidingFriction(u, n, r, mi, bi.worldInverseInertia, mu * N.length(),
-                                         dt, count);
+      const Vector3 Ff = slidingFriction(sc.u, n, r, mi, bi.worldInverseInertia,
+                                         sc.friction * N.length(), dt, count);
       bi.force += Ff;
       bi.torque += r.cross(Ff);
       // Carried into the next step as the impulses are, so that a frame of

@@ -19,6 +19,7 @@
 #include "math/vector.h"
 #include "physics/contact_buffer.h"
 #include "physics/mesh_plane_tree.h"
+#include "physics/partner_code.h"
 
 class MeshGeometry;
 struct Joint;
@@ -31,11 +32,9 @@ const int MAX_STATIC_ITEMS = 32;
 const int MAX_PARTNERS = 64;
 const int MAX_JOINT_GROUPS = 128;
 const int MAX_SUPPORT_POINTS = 32;
-// Triangles of one static item: its contacts carry the partner code
-// item x 4096 + triangle.
-const int MAX_ITEM_TRIANGLES = 4096;
-// Plane codes 0..4095, then 32 static items of 4096 face codes each.
-const int PARTNER_CODE_COUNT = 4096 + MAX_STATIC_ITEMS * MAX_ITEM_TRIANGLES;
+// The plane codes, then every static item's face codes (partner_code.h).
+const int PARTNER_CODE_COUNT = PLANE_CODES + MAX_STATIC_ITEMS * MAX_ITEM_TRIANGLES;
+static_assert(MAX_PLANES <= PLANE_CODES, "every plane needs a code of its own");
 
 // Sums of one body's contacts against one partner.
 struct ContactAccumulator {
@@ -201,6 +200,7 @@ public:
   int collideBoxSphere(int body, int partner, int writeFlag);
   int collideSphereBox(int body, int partner, int writeFlag);
   int collideCylinderSphere(int body, int partner, Vector3 centre, float radius, int writeFlag);
+  int collideSphereCylinder(int body, int partner, Vector3 centre, float radius, int writeFlag);
   int collideCylinderCylinder(int body, int partner, int writeFlag);
   // Contact routines of the tree shapes: walks of the trees of oriented
   // boxes (the walks follow no null link), and node tests that are thin
@@ -298,7 +298,6 @@ public:
   int obbNodeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity, Vector3 spin);
 
 private:
-  int collideSphereCylinder(int body, int partner, Vector3 centre, float radius, int writeFlag);
   void pushPair(int i, int j, float s, Vector3 a, Vector3 b);
 
   // Step phases; the sort table orders bodies from the highest down.
@@ -383,6 +382,22 @@ private:
   bool surfaceOf(int code, float &friction, float &restitution) const;
   void collideStaticContacts(float dt);
   void applyStaticContacts(int i, float dt);
+  // One contact of a body with a plane or static item as both modes'
+  // responses see it: the partner code and its surface, the normal and
+  // point, the lever from the body's centre, the point's velocity and its
+  // part along the normal.
+  struct StaticContact {
+    int code;
+    float friction, restitution;
+    Vector3 n, P, r, u;
+    float vn;
+  };
+  // False for a code of no plane or item; otherwise the contact, the
+  // body's displacement into the surface taken away.
+  bool staticContactOf(int i, Vector3 vi, int code, Vector3 n, Vector3 P, StaticContact &sc);
+  // The impulse of a strike, shared by the `share` contacts or partners
+  // that strike in this substep, and its event.
+  void strikeStatic(int i, const StaticContact &sc, float share, float dt);
   void rebuildPoses(float dt);
   void applyCorrections();
 };

@@ -62,14 +62,14 @@ bool PhysicsWorld::slowContact(int i, Vector3 vi, int c) const {
 }
 
 bool PhysicsWorld::surfaceOf(int code, float &friction, float &restitution) const {
-  if (code >= 0 && code < 4096) {
+  if (code >= 0 && isPlaneCode(code)) {
     if (code >= planeCount)
       return false;
     friction = planeFriction[code];
     restitution = planeRestitution[code];
     return true;
   }
-  const int item = (code - 4096) / 4096;
+  const int item = itemOfCode(code);
   if (code < 0 || item < 0 || item >= staticItemCount)
     return false;
   friction = staticItems[item].friction;

@@ -17,7 +17,7 @@ bool finiteMatrix(const Matrix4 &m) {
   return true;
 }
 
-// The partner code of every contact is item x 4096 + triangle, so an item
+// Every contact carries the face code of its item and triangle, so an item
 // may hold no more triangles than that leaves room for, and every face
 // must name vertices the mesh has.
 bool acceptableMesh(const MeshGeometry &mesh) {
@@ -149,7 +149,7 @@ int PhysicsWorld::collideStaticMesh(int body, StaticMeshItem *item, int writeFla
     if (!(apart.lengthSquared() <= near * near) || !mesh.faceIndicesValid(mesh.faces[t]))
       continue;
     const TriangleShape tri = triangleOf(mesh, t);
-    ContactSink sink(contacts, itemIndex * MAX_ITEM_TRIANGLES + t, writeFlag == 1);
+    ContactSink sink(contacts, faceCode(itemIndex, t), writeFlag == 1);
     sink.kind = CONTACT_MESH;
     switch (shape) {
     case SHAPE_SPHERE:

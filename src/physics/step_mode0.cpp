@@ -20,12 +20,6 @@ const int PATCH_POINTS = 64;
 // than this angle apart (a half turn would put the point on an edge).
 const float PATCH_GAP = 0.97f * 3.14159265f;
 
-Vector3 limitToUnit(Vector3 v) {
-  if (v.length() > 1.0f)
-    v.normalize();
-  return v;
-}
-
 // Whether centre, seen along the normal n, lies inside the patch of the
 // contacts with partner p: the angles at which the contacts lie around it
 // leave no gap of a half turn.
@@ -137,9 +131,7 @@ void PhysicsWorld::applyBodyPartnersMode0(int i, Vector3 vi, float dt) {
 // resting solve's, contact by contact.
 void PhysicsWorld::applyStaticContactsMode0(int i, float dt) {
   RigidBody &bi = *bodies[i];
-  const float mi = bi.mass;
   const Vector3 vi = bi.velocity;
-  const float floor = SAFE_DENOMINATOR_SHARE / mi;
   // A body on a static mesh meets every triangle under it as a partner of
   // its own; each answering the whole approach would throw the body off.
   // The partners that the body approaches share the impulse.
@@ -152,44 +144,12 @@ void PhysicsWorld::applyStaticContactsMode0(int i, float dt) {
   }
   for (int k = 0; k < partnerListCount; k++) {
     const int code = partnerList[k];
-    float mu, e;
-    if (!surfaceOf(code, mu, e))
-      continue;
     const ContactAccumulator &acc = partnerAccumulators[code];
-    const Vector3 n = acc.normalSum, P = acc.pointSum;
-    clipDisplacement(bi, n);
-    const Vector3 r = P - bi.position;
-    const Vector3 u = vi + bi.spin.cross(r);
-    const float vn = u.dot(n);
-    if (!(vn < -SLOW_CONTACT_SPEED))
+    StaticContact sc;
+    if (!staticContactOf(i, vi, code, acc.normalSum, acc.pointSum, sc))
       continue;
-    Vector3 d = n - limitToUnit(u) * mu;
-    float denom = responseAlong(n, d, r, mi, bi.worldInverseInertia);
-    if (!safeDenominator(denom, floor)) {
-      d = n;
-      denom = responseAlong(n, n, r, mi, bi.worldInverseInertia);
-    }
-    if (!safeDenominator(denom, floor))
-      continue;
-    const float lambda = -(1.0f + e) * vn / denom;
-    if (eventsEnabled) {
-      ContactEvent *ev = appendEvent();
-      ev->kind = code < 4096 ? EVENT_PLANE : EVENT_STATIC;
-      ev->code = -vn < SLOW_EVENT_SPEED ? EVENT_SLOW : EVENT_IMPACT;
-      ev->point = P;
-      ev->body = i;
-      ev->partner = code < 4096 ? code : (code - 4096) / 4096;
-      ev->speed = vn;
-    }
-    const Vector3 J = d * (lambda / static_cast<float>(approaching));
-    bi.force += J / dt;
-    bi.torque += r.cross(J) / dt;
-    // Carried into the next step as an impulse, whatever its length (a
-    // frame of another length doubled or halved it, and a die falling back
-    // onto the table at a rate wavering between 60 and 30 Hz leapt four
-    // times as high as it fell).
-    impactForce[i] += J / dt;
-    impactTorque[i] += r.cross(J) / dt;
+    if (sc.vn < -SLOW_CONTACT_SPEED)
+      strikeStatic(i, sc, static_cast<float>(approaching), dt);
   }
   solveRestingContacts(i, vi, dt);
 }
