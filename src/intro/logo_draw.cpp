@@ -39,7 +39,7 @@ void setDiscTriangles(RenderMesh *mesh, int disc) {
 }
 
 // Disc number disc of a locked mesh scaled and moved to the point, its
-// centre in the colour, its rim black and clear.
+// centre in the colour. The rim's colour is left as buildDiscs wrote it.
 void writeDisc(RenderMesh *mesh, int disc, const UnitRim &rim, Vector4 centre, float scale, Vector3 at) {
   int first = disc * kDiscVertices;
   mesh->setPosition(first, at.x, at.y, at.z);
@@ -47,11 +47,12 @@ void writeDisc(RenderMesh *mesh, int disc, const UnitRim &rim, Vector4 centre, f
   for (int i = 1; i <= FLARE_RIM_VERTICES; i++) {
     const Vector3 &p = rim.points[i - 1];
     mesh->setPosition(first + i, p.x * scale + at.x, p.y * scale + at.y, at.z);
-    mesh->setColor(first + i, 0.0f, 0.0f, 0.0f, 0.0f);
   }
 }
 
-// A mesh of count discs with their triangles.
+// A mesh of count discs with their triangles and every rim black and
+// clear. The rims' colours never change, and a locked mesh keeps what was
+// written before, so the frames rewrite only positions and centres.
 bool buildDiscs(RenderMesh *mesh, int count) {
   mesh->flags = kFlareFlags;
   if (!mesh->create(count * kDiscVertices, count * kDiscIndices) || !mesh->lockIndices())
@@ -59,6 +60,12 @@ bool buildDiscs(RenderMesh *mesh, int count) {
   for (int d = 0; d < count; d++)
     setDiscTriangles(mesh, d);
   mesh->unlockIndices();
+  if (!mesh->lockVertices())
+    return false;
+  for (int d = 0; d < count; d++)
+    for (int i = 1; i <= FLARE_RIM_VERTICES; i++)
+      mesh->setColor(d * kDiscVertices + i, 0.0f, 0.0f, 0.0f, 0.0f);
+  mesh->unlockVertices();
   return true;
 }
 
