@@ -8,6 +8,8 @@
 //   BM_TitlePicture         the title picture's 301 frames;
 //   BM_WholeIntroRealTime   the logo on the real clock, then the title
 //                           picture: what the player waits through.
+// (LogoMiddleBesideReference, in logo_reference_bench.cpp, sets the
+// logo's middle frame beside a plain-GL replay of it.)
 // Frames per second are counters (fps); durations are in seconds.
 #include "intro/logo_intro.h"
 #include "intro/title_picture.h"
