@@ -8,110 +8,21 @@
 //   BM_TitlePicture         the title picture's 301 frames;
 //   BM_WholeIntroRealTime   the logo on the real clock, then the title
 //                           picture: what the player waits through.
+// (LogoMiddleBesideReference, in logo_reference_bench.cpp, sets the
+// logo's middle frame beside a plain-GL replay of it.)
 // Frames per second are counters (fps); durations are in seconds.
 #include "intro/logo_intro.h"
 #include "intro/title_picture.h"
-#include "render/gfx/gl/gfx_gl_platform.h"
-#include "render/core/render_core.h"
-
-#include "gen/images.h"
+#include "intro_window.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <memory>
-#include <string>
 
 namespace {
 
-const int W = 800, H = 600;
-
-int64_t clockMs = 0;
-int64_t scriptedClock() { return clockMs; }
 int noEvents(SDL_Event *) { return 0; }
-
-// The intro's images in /tmp/quorvel_intro_bench_*/data, removed at exit.
-struct ImageFolder {
-  std::string path;
-  ImageFolder() {
-    char base[] = "/tmp/quorvel_intro_bench_XXXXXX";
-    if (!mkdtemp(base))
-      return;
-    std::string dir = std::string(base) + "/data";
-    if (mkdir(dir.c_str(), 0755) == 0 && mkdir((dir + "/logo").c_str(), 0755) == 0 && writeImages(dir))
-      path = base;
-  }
-  ~ImageFolder() {
-    if (!path.empty())
-      std::system(("rm -rf " + path).c_str());
-  }
-};
-
-const std::string &imageFolder() {
-  static ImageFolder folder;
-  return folder.path;
-}
-
-// A window and renderer as the game has them before the intro, working in
-// the folder of the intro's images; vertical sync off unless asked for.
-struct IntroWindow {
-  std::unique_ptr<GfxGlPlatform> platform = gfxCreateGlPlatform(false);
-  std::unique_ptr<RenderCore> renderer;
-  std::string cwd;
-  bool ready = false;
-
-  IntroWindow(benchmark::State &state, bool gameSync) {
-    if (!std::getenv("DISPLAY")) {
-      state.SkipWithError("no X display");
-      return;
-    }
-    if (imageFolder().empty()) {
-      state.SkipWithError("the intro's images could not be written");
-      return;
-    }
-    renderer = std::make_unique<RenderCore>(platform.get());
-    if (!gameSync)
-      renderer->setState(STATE_SYNCHRO_VBL, 69);
-    renderer->stencilEnabled = 0;
-    renderer->setState(STATE_RENDER_TARGETS, 0);
-    renderer->setState(STATE_HARDWARE_VP, 0);
-    if (renderer->setVideoMode(W, H, 1) == 0 && renderer->setVideoMode(W, H, 2) == 0) {
-      state.SkipWithError("no 800 x 600 window");
-      return;
-    }
-    renderer->setupViewportMatrix();
-    renderer->focalLength = 768.0f;
-    renderer->nearPlane = 0.1f;
-    renderer->farPlane = 50.0f;
-    char here[4096];
-    if (!getcwd(here, sizeof here) || chdir(imageFolder().c_str()) != 0) {
-      state.SkipWithError("cannot change to the images' folder");
-      return;
-    }
-    cwd = here;
-    ready = true;
-  }
-  ~IntroWindow() {
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0)
-      std::perror("chdir");
-    if (renderer)
-      renderer->releaseAll();
-    renderer.reset();
-    platform->closeWindow();
-  }
-};
-
-void scripted(LogoIntro &intro) {
-  intro.timer.counter = scriptedClock;
-  intro.timer.frequency = 1000;
-  intro.pollEvent = noEvents;
-  clockMs = 0;
-  intro.timer.start();
-}
 
 // The logo held at one angle: the animation values of that point, frames
 // of no time so nothing moves but the drawing is the full frame's.
@@ -121,15 +32,12 @@ void BM_LogoFrameAt(benchmark::State &state) {
     return;
   LogoIntro intro;
   intro.setRenderer(window.renderer.get());
-  scripted(intro);
+  scriptIntro(intro);
   if (!intro.init()) {
     state.SkipWithError("the logo's effects cannot be made");
     return;
   }
-  const float angle = static_cast<float>(state.range(0));
-  intro.animation.angle = angle;
-  intro.animation.intensity = angle / 720.0f;
-  intro.animation.eyeZ = 3.0f * intro.animation.intensity - 3.1f;
+  holdLogoAt(intro, static_cast<float>(state.range(0)));
   for (auto _ : state)
     intro.frame();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
@@ -149,7 +57,7 @@ void BM_LogoSequence(benchmark::State &state) {
     state.PauseTiming();
     LogoIntro intro;
     intro.setRenderer(window.renderer.get());
-    scripted(intro);
+    scriptIntro(intro);
     if (!intro.init()) {
       state.SkipWithError("the logo's effects cannot be made");
       return;
@@ -157,7 +65,7 @@ void BM_LogoSequence(benchmark::State &state) {
     state.ResumeTiming();
     perRun = 0;
     do {
-      clockMs += 20;
+      introClockMs += 20;
       perRun++;
     } while (intro.frame() == 0);
     frames += perRun;

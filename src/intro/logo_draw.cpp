@@ -16,11 +16,18 @@ const int kDiscIndices = FLARE_RIM_VERTICES * 3;
 const float kStarScale = 0.01f;
 const float kBoltFlareScale = 0.1f;
 
-// The unit circle the disc's rim lies on.
-Vector3 rimPoint(int i) {
-  float a = static_cast<float>(i) * kPi / 16.0f;
-  return Vector3(std::cos(a), std::sin(a), 0.0f);
-}
+// The points of the unit circle the disc's rim lies on. Worked out once for
+// a batch of discs: a star field of 1,500 discs would otherwise take 48,000
+// sines and cosines a frame.
+struct UnitRim {
+  Vector3 points[FLARE_RIM_VERTICES];
+  UnitRim() {
+    for (int i = 0; i < FLARE_RIM_VERTICES; i++) {
+      float a = static_cast<float>(i) * kPi / 16.0f;
+      points[i] = Vector3(std::cos(a), std::sin(a), 0.0f);
+    }
+  }
+};
 
 // The triangles of disc number disc of a locked mesh, each disc holding
 // kDiscVertices vertices (its centre first) and kDiscIndices indices.
@@ -32,19 +39,20 @@ void setDiscTriangles(RenderMesh *mesh, int disc) {
 }
 
 // Disc number disc of a locked mesh scaled and moved to the point, its
-// centre in the colour, its rim black and clear.
-void writeDisc(RenderMesh *mesh, int disc, Vector4 centre, float scale, Vector3 at) {
+// centre in the colour. The rim's colour is left as buildDiscs wrote it.
+void writeDisc(RenderMesh *mesh, int disc, const UnitRim &rim, Vector4 centre, float scale, Vector3 at) {
   int first = disc * kDiscVertices;
   mesh->setPosition(first, at.x, at.y, at.z);
   mesh->setColor(first, centre.x, centre.y, centre.z, centre.w);
   for (int i = 1; i <= FLARE_RIM_VERTICES; i++) {
-    Vector3 p = rimPoint(i - 1);
+    const Vector3 &p = rim.points[i - 1];
     mesh->setPosition(first + i, p.x * scale + at.x, p.y * scale + at.y, at.z);
-    mesh->setColor(first + i, 0.0f, 0.0f, 0.0f, 0.0f);
   }
 }
 
-// A mesh of count discs with their triangles.
+// A mesh of count discs with their triangles and every rim black and
+// clear. The rims' colours never change, and a locked mesh keeps what was
+// written before, so the frames rewrite only positions and centres.
 bool buildDiscs(RenderMesh *mesh, int count) {
   mesh->flags = kFlareFlags;
   if (!mesh->create(count * kDiscVertices, count * kDiscIndices) || !mesh->lockIndices())
@@ -52,6 +60,12 @@ bool buildDiscs(RenderMesh *mesh, int count) {
   for (int d = 0; d < count; d++)
     setDiscTriangles(mesh, d);
   mesh->unlockIndices();
+  if (!mesh->lockVertices())
+    return false;
+  for (int d = 0; d < count; d++)
+    for (int i = 1; i <= FLARE_RIM_VERTICES; i++)
+      mesh->setColor(d * kDiscVertices + i, 0.0f, 0.0f, 0.0f, 0.0f);
+  mesh->unlockVertices();
   return true;
 }
 
@@ -76,7 +90,7 @@ bool buildFlareDisc(RenderMesh *disc) {
     return false;
   Vector4 white;
   white.set(1.0f, 1.0f, 1.0f, 1.0f);
-  writeDisc(disc, 0, white, 1.0f, Vector3());
+  writeDisc(disc, 0, UnitRim(), white, 1.0f, Vector3());
   disc->unlockVertices();
   return true;
 }
@@ -118,12 +132,13 @@ void drawStars(Renderer *renderer, LogoBatches *batches, LogoStars *stars, float
   RenderMesh *mesh = &batches->stars;
   if (!mesh->lockVertices())
     return;
+  const UnitRim rim;
   for (int s = 0; s < LOGO_STAR_COUNT; s++) {
     Vector3 &star = stars->positions[s];
     float b = driftStar(&star, h);
     Vector4 colour;
     colour.set(0.8f * b, 0.9f * b, b, b);
-    writeDisc(mesh, s, colour, kStarScale, star);
+    writeDisc(mesh, s, rim, colour, kStarScale, star);
   }
   mesh->unlockVertices();
   drawDiscs(renderer, mesh, LOGO_STAR_COUNT);
@@ -177,12 +192,13 @@ void drawBolts(Renderer *renderer, LogoBatches *batches, MeshGeometry *ribbon, c
     renderer->drawCurrentMesh();
   }
   if (count > 0 && flares->lockVertices()) {
+    const UnitRim rim;
     for (int i = 0; i < count; i++) {
       const LightningBolt &bolt = bolts.bolts[i];
       Vector4 colour;
       colour.set(1.0f, 1.0f, 1.0f, bolt.life);
-      writeDisc(flares, 2 * i, colour, kBoltFlareScale, bolt.end);
-      writeDisc(flares, 2 * i + 1, colour, kBoltFlareScale, bolt.start);
+      writeDisc(flares, 2 * i, rim, colour, kBoltFlareScale, bolt.end);
+      writeDisc(flares, 2 * i + 1, rim, colour, kBoltFlareScale, bolt.start);
     }
     flares->unlockVertices();
     drawDiscs(renderer, flares, 2 * count);
