@@ -391,6 +391,7 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
       return wanted(width) && now - since >= std::chrono::milliseconds(500);
     });
   };
+  const int MIN_LABEL = 40;  // "Screen 800 x 600", the shortest label, is far wider
   int widths[3] = {0, 0, 0};
   bool inOptions = false;
   Outcome out = runGame(
@@ -409,8 +410,10 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
         inOptions = waitFor([&](const Shot &shot) { return shot.woodAt(at(-150, 100)); });
         for (int k = 0; inOptions && k < 3; ++k) {
           // The plate's animations end, and a new choice shows a label of
-          // another width.
-          steadyLabel([&](int width) { return width > 0 && (k == 0 || width != widths[k - 1]); });
+          // another width. A few gold pixels are a glint of the plate
+          // turning, not a label (under load a frame can outlast the
+          // half second of steadiness).
+          steadyLabel([&](int width) { return width > MIN_LABEL && (k == 0 || width != widths[k - 1]); });
           Shot shot = window();
           writeScreenshot(std::string(SCREENSHOT_DIR) + "/options_" + std::to_string(k) + ".png", shot.rgba, W, H);
           widths[k] = labelWidth(shot);
