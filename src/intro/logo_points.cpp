@@ -6,9 +6,9 @@
 
 namespace {
 
-const float kEnd[3] = {0.0f, 0.0f, -1.0f};
+const float END[3] = {0.0f, 0.0f, -1.0f};
 
-const float kPentagonAndStrokes[][2] = {
+const float PENTAGON_AND_STROKES[][2] = {
     // the pentagon, closed
     {-0.000017f, -0.645258f}, {0.610487f, -0.199380f}, {0.377310f, 0.522017f}, {-0.377285f, 0.522017f},
     {-0.610497f, -0.199396f}, {-0.000017f, -0.645258f}, {99.0f, 0.0f},
@@ -33,8 +33,8 @@ const float kPentagonAndStrokes[][2] = {
 };
 
 // The arcs of the broken circle run over these steps of 360/128 degrees.
-const int kArcs[][2] = {{13, 72}, {78, 113}, {118, 135}};
-const float kCircleRadius = 0.645258f;
+const int ARCS[][2] = {{13, 72}, {78, 113}, {118, 135}};
+const float CIRCLE_RADIUS = 0.645258f;
 
 // Twelve arc coordinates are one millionth away from the rounded circle.
 struct ArcException {
@@ -42,7 +42,7 @@ struct ArcException {
   int axis;  // 0 x, 1 y
   float value;
 };
-const ArcException kArcExceptions[] = {
+const ArcException ARC_EXCEPTIONS[] = {
     {22, 0, 0.304172f},  {26, 0, 0.187308f},  {86, 0, -0.304172f}, {88, 0, -0.246929f},
     {90, 0, -0.187308f}, {98, 0, 0.063247f},  {105, 0, 0.275884f}, {54, 1, 0.304172f},
     {56, 1, 0.246929f},  {118, 1, -0.304172f}, {122, 1, -0.187308f}, {129, 1, 0.031662f},
@@ -60,26 +60,26 @@ void appendArc(std::vector<float> *t, int from, int to) {
   const double pi = 3.14159265358979323846;
   for (int k = from; k <= to; k++) {
     double angle = k * (360.0 / 128.0) * pi / 180.0;
-    float xy[2] = {sixDecimals(kCircleRadius * std::cos(angle)), sixDecimals(kCircleRadius * std::sin(angle))};
-    for (const ArcException &e : kArcExceptions)
+    float xy[2] = {sixDecimals(CIRCLE_RADIUS * std::cos(angle)), sixDecimals(CIRCLE_RADIUS * std::sin(angle))};
+    for (const ArcException &e : ARC_EXCEPTIONS)
       if (e.step == k)
         xy[e.axis] = e.value;
     appendPoint(t, xy[0], xy[1], 0.0f);
   }
-  appendPoint(t, kEnd[0], kEnd[1], kEnd[2]);
+  appendPoint(t, END[0], END[1], END[2]);
 }
 
 std::vector<float> makeTable() {
   std::vector<float> t;
-  for (const auto &p : kPentagonAndStrokes) {
+  for (const auto &p : PENTAGON_AND_STROKES) {
     if (p[0] == 99.0f)
-      appendPoint(&t, kEnd[0], kEnd[1], kEnd[2]);
+      appendPoint(&t, END[0], END[1], END[2]);
     else
       appendPoint(&t, p[0], p[1], 0.0f);
   }
-  for (const auto &arc : kArcs)
+  for (const auto &arc : ARCS)
     appendArc(&t, arc[0], arc[1]);
-  appendPoint(&t, kEnd[0], kEnd[1], kEnd[2]);
+  appendPoint(&t, END[0], END[1], END[2]);
   return t;
 }
 

@@ -61,7 +61,7 @@ struct ShaderScriptCompiler::BuiltinRow {
 // name "phase" marks a ps.1.4 phase and compiles no call.
 const ShaderScriptCompiler::BuiltinRow *ShaderScriptCompiler::findBuiltin(const std::string &called) {
   using C = ShaderScriptCompiler;
-  static const BuiltinRow kBuiltins[] = {
+  static const BuiltinRow BUILTINS[] = {
       {"phase", 0, PIXEL, NEVER, nullptr, nullptr},
       {"sample", 2, PIXEL, NEVER, "texld", &C::builtinSample},
       {"mul_x2", 2, PIXEL, NEVER, "mul_x2", &C::builtinProduct},
@@ -94,7 +94,7 @@ const ShaderScriptCompiler::BuiltinRow *ShaderScriptCompiler::findBuiltin(const 
       {"min", 2, VERTEX, NEVER, "min", &C::builtinMinMax},
       {"sge", 2, VERTEX, COMPILED_ARGUMENT, "sge", &C::builtinSge},
   };
-  for (const BuiltinRow &row : kBuiltins)
+  for (const BuiltinRow &row : BUILTINS)
     if (startsWith(called, row.name))
       return &row;
   return nullptr;
@@ -148,12 +148,12 @@ bool ShaderScriptCompiler::compileBuiltin(const std::string &w, const std::strin
   const std::string fn = row->name;
   if (!row->compile) {
     // The phase marker of ps.1.4, then the text is tested further.
-    if (target_ == TARGET_EFFECT)
+    if (compileTarget == TARGET_EFFECT)
       appendInstruction("phase");
     return false;
   }
-  if (!(row->use & (inPixelShader_ ? PIXEL : VERTEX))) {
-    fail(fn + " is not available in " + (inPixelShader_ ? "pixel" : "vertex") + " code: " + quoted(w));
+  if (!(row->use & (inPixelShader ? PIXEL : VERTEX))) {
+    fail(fn + " is not available in " + (inPixelShader ? "pixel" : "vertex") + " code: " + quoted(w));
     return true;
   }
   std::string content;
@@ -189,15 +189,15 @@ std::string ShaderScriptCompiler::builtinSample(const BuiltinCall &call) {
   }
   std::string a = compileArgumentOwn(call.args[1]);
   std::string r = "r" + stage;
-  if (!a.empty() && a[0] == 'r' && !phaseEmitted_) {
-    phaseEmitted_ = true;
+  if (!a.empty() && a[0] == 'r' && !phaseEmitted) {
+    phaseEmitted = true;
     appendInstruction("phase");
   }
   emit(call.row.op, r + "," + a);
   // texld writes the register of its stage: a variable held there (other
   // than the one this statement assigns) has lost its value.
   std::string destRegister = d.substr(0, d.find('.'));
-  for (ShaderVariable &v : variables_)
+  for (ShaderVariable &v : variables)
     if (v.kind == 2 && v.reg == r && v.reg != destRegister)
       v.lostTo = quoted(call.text);
   return r;
@@ -262,7 +262,7 @@ std::string ShaderScriptCompiler::builtinUnary(const BuiltinCall &call) {
 
 std::string ShaderScriptCompiler::builtinLog2(const BuiltinCall &call) {
   std::string a = compileArgumentInto(call.args[0], call.dest);
-  if (target_ == TARGET_ARB) {
+  if (compileTarget == TARGET_ARB) {
     // log takes the logarithm of |a|, as vs.1.1 and the interpreter do;
     // LG2 of a value below zero is undefined.
     std::string t = temporary();
@@ -306,7 +306,7 @@ std::string ShaderScriptCompiler::builtinMinMax(const BuiltinCall &call) {
 std::string ShaderScriptCompiler::builtinTgt(const BuiltinCall &call) {
   std::string a, b;
   std::string g = pairArguments(call, a, b);
-  if (target_ == TARGET_INTERPRETER) {
+  if (compileTarget == TARGET_INTERPRETER) {
     // What the text form's dp3 and mad read.
     int reads = 7 | componentMask(selectorLetters(g));
     noteRead(a, reads);
@@ -360,7 +360,7 @@ std::string ShaderScriptCompiler::builtinInterpolation(const BuiltinCall &call) 
     return d;
   }
   std::string t = temporary();
-  if (target_ == TARGET_INTERPRETER) {
+  if (compileTarget == TARGET_INTERPRETER) {
     // In two temporaries (the interpreter has no mad), then the transform.
     std::string u = temporary();
     std::string g = normal && hasSelector(d) ? temporary() : d;
@@ -388,7 +388,7 @@ std::string ShaderScriptCompiler::builtinInterpolation(const BuiltinCall &call) 
 // floor(a) = a minus its fractional part, per component. A selected
 // argument or destination goes through temporaries.
 std::string ShaderScriptCompiler::builtinFloor(const std::string &arg, const std::string &dest) {
-  if (target_ == TARGET_INTERPRETER) {
+  if (compileTarget == TARGET_INTERPRETER) {
     noteRead(arg, 15);
     noteWrite(dest);
     step(OP_FLOOR, dest, arg);
@@ -407,7 +407,7 @@ std::string ShaderScriptCompiler::builtinFloor(const std::string &arg, const std
 // atan, tan, asin and acos; the text forms read the first component of
 // the argument. asin and acos are a short power series of it.
 std::string ShaderScriptCompiler::builtinTrig(const std::string &fn, const std::string &a, const std::string &dest) {
-  if (target_ == TARGET_INTERPRETER) {
+  if (compileTarget == TARGET_INTERPRETER) {
     noteRead(a, 1);
     noteWrite(dest);
     step(fn == "atan" ? OP_ATAN : fn == "tan" ? OP_TAN : fn == "asin" ? OP_ASIN : OP_ACOS, dest, a);
@@ -522,7 +522,7 @@ std::string ShaderScriptCompiler::builtinAtan(const std::string &x, const std::s
 // sin and cos: range reduction into [-pi, pi), folding of |r| into
 // [0, pi/2], the sine series, the sign of r.
 std::string ShaderScriptCompiler::builtinSinCos(bool cosine, const std::string &a, const std::string &dest) {
-  if (target_ == TARGET_INTERPRETER) {
+  if (compileTarget == TARGET_INTERPRETER) {
     noteRead(a, 1);
     noteWrite(dest);
     step(cosine ? OP_COS : OP_SIN, dest, a);

@@ -61,11 +61,11 @@ int positionsRead(const std::string &mnemonic, size_t source, int destMask) {
 
 // Inside a macro its bindings first, then the variables of the code.
 ShaderVariable *ShaderScriptCompiler::variableInRegister(const std::string &reg) {
-  if (inMacro_)
-    for (ShaderVariable &v : macroBindings_)
+  if (inMacro)
+    for (ShaderVariable &v : macroBindings)
       if (v.kind == 2 && v.reg == reg)
         return &v;
-  for (ShaderVariable &v : variables_)
+  for (ShaderVariable &v : variables)
     if (v.kind == 2 && v.reg == reg)
       return &v;
   return nullptr;

@@ -91,7 +91,7 @@ public:
   // bytes), absent until allocated; allocating clears every constant.
   void allocateStreams();
   void freeStreams();
-  bool streamsAllocated() const { return streams_[0] != nullptr; }
+  bool streamsAllocated() const { return streams[0] != nullptr; }
   size_t streamBytes(int stream) const;
 
   void setConstant(int index, float x, float y, float z, float w);
@@ -113,29 +113,29 @@ public:
   // Runs every step once; false (nothing run) for an invalid program.
   bool run();
 
-  bool valid() const { return valid_; }
-  int stepCount() const { return int(steps_.size()); }
-  const InterpreterStep &step(int i) const { return steps_[size_t(i)]; }
+  bool valid() const { return programValid; }
+  int stepCount() const { return int(steps.size()); }
+  const InterpreterStep &step(int i) const { return steps[size_t(i)]; }
 
   // Storage of a register kind and number, or null.
   Vector4 *registerPointer(int type, int index);
   const Matrix4 *matrixPointer(int index) const;
-  const Vector4 &addressRegister() const { return fixed_[17]; }
+  const Vector4 &addressRegister() const { return fixed[17]; }
 
 private:
   bool resolveSource(const InterpreterRegister &r, InterpreterSource &s, const std::string &text,
                      std::string &error);
   const Vector4 &fetchRegister(const InterpreterSource &s) const;
 
-  std::vector<InterpreterStep> steps_;
-  Vector4 fixed_[interpreter_limits::FIXED_REGISTERS];
-  Matrix4 matrices_[interpreter_limits::CONSTANTS];
-  Vector4 constants_[interpreter_limits::CONSTANTS];
-  Vector4 temporaries_[interpreter_limits::TEMPORARIES];
-  bool constantSet_[interpreter_limits::CONSTANTS];
+  std::vector<InterpreterStep> steps;
+  Vector4 fixed[interpreter_limits::FIXED_REGISTERS];
+  Matrix4 matrices[interpreter_limits::CONSTANTS];
+  Vector4 constants[interpreter_limits::CONSTANTS];
+  Vector4 temporaries[interpreter_limits::TEMPORARIES];
+  bool constantHasValue[interpreter_limits::CONSTANTS];
   // Untouched until a caller fills them, so allocating costs no writes.
-  std::unique_ptr<unsigned char[]> streams_[interpreter_limits::STREAMS];
-  bool valid_ = true;
+  std::unique_ptr<unsigned char[]> streams[interpreter_limits::STREAMS];
+  bool programValid = true;
 };
 
 // The op of a name of the op table ("MOV" .. "FLOOR"), or -1.

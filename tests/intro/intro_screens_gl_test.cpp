@@ -33,7 +33,7 @@ namespace {
 const int W = 800, H = 600;
 // One step of a 5-bit channel: the game asks for a 16-bit screen, and the
 // tiles are 16-bit textures.
-const int kDepthStep = 9;
+const int DEPTH_STEP = 9;
 
 int64_t clockMs = 0;
 int64_t scriptedClock() { return clockMs; }
@@ -214,7 +214,7 @@ TEST_F(IntroScreens, LogoStartMiddleAndFade) {
   ASSERT_TRUE(intro.init());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "every image and script loads";
   for (int t = 0; t < LOGO_TEXTURE_COUNT; t++)
-    EXPECT_NE(intro.textures[t], -1) << kLogoTexturePaths[t];
+    EXPECT_NE(intro.textures[t], -1) << LOGO_TEXTURE_PATHS[t];
 
   // Frames of 200 ms (the longest the clock gives) and 20 ms, so that
   // each picture is taken at an exact point of the sequence: the turn of
@@ -455,7 +455,7 @@ void expectSameRegion(const Picture &got, const Picture &want, int x0, int y0, i
   for (int y = y0; y < y1; y++)
     for (int x = x0; x < x1; x++, n++)
       for (int k = 0; k < 3; k++)
-        if (std::abs(got.at(x, y)[k] - want.at(x, y)[k]) > kDepthStep) {
+        if (std::abs(got.at(x, y)[k] - want.at(x, y)[k]) > DEPTH_STEP) {
           off++;
           break;
         }
@@ -587,14 +587,14 @@ TEST_F(IntroScreens, TitlePictureFadesFromBlackAndBack) {
             int v = p.at(x, y)[k];
             worst = std::max(worst, std::max(lo - v, v - hi));
           }
-      EXPECT_LE(worst, kDepthStep) << "the full picture is the file, unmoved and unflipped";
+      EXPECT_LE(worst, DEPTH_STEP) << "the full picture is the file, unmoved and unflipped";
     }
     for (const Region &r : regions) {
       float want[3], got[3];
       sourceMean(r, want);
       p.mean(r.x0, r.y0, r.x1, r.y1, got);
       for (int k = 0; k < 3; k++)
-        EXPECT_NEAR(got[k], want[k] * alpha * alpha, kDepthStep)
+        EXPECT_NEAR(got[k], want[k] * alpha * alpha, DEPTH_STEP)
             << name << " (alpha " << alpha << ") region " << r.x0 << "," << r.y0 << " channel " << k;
     }
   }

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char *kTubeProgram =
+const char *TUBE_PROGRAM =
     "!!ARBvp1.0\n"
     "PARAM WORLD[4] = { state.matrix.program[0] };\n"
     "PARAM VIEWPROJ[4] = { state.matrix.program[1] };\n"
@@ -54,10 +54,10 @@ const char *kTubeProgram =
 TEST(ShaderArbTarget, TubeScriptGivesItsProgram) {
   Compiled c = compileScript(tubeScript(), COMPILE_ARB);
   ASSERT_TRUE(c.result) << c.error;
-  EXPECT_EQ(c.text, kTubeProgram);
+  EXPECT_EQ(c.text, TUBE_PROGRAM);
   // The effect flag as well keeps the ARB form of the values.
   Compiled both = compileScript(tubeScript(), COMPILE_ARB | COMPILE_EFFECT);
-  EXPECT_EQ(both.text, kTubeProgram);
+  EXPECT_EQ(both.text, TUBE_PROGRAM);
 }
 
 TEST(ShaderArbTarget, EachPassIsAProgramOfItsOwn) {
@@ -84,7 +84,7 @@ std::string arbScript(const std::string &defines, const std::string &sections, c
 }
 
 TEST(ShaderArbTarget, ConstructsTakeTheirArbForms) {
-  const std::string d = kDefines; // M, a, b, n, arr[3]
+  const std::string d = DEFINES; // M, a, b, n, arr[3]
   const Row rows[] = {
       // Declarations: arrays bind environment rows, a DWORD too.
       {arbScript(d + "DWORD flags;\nMATRIX bones[3];\n", "[POSITION]\noPos=iPos*4bones[2];\n"),

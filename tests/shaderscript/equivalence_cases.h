@@ -33,11 +33,11 @@ struct EquivalenceCase {
   bool absolute = false;
 };
 
-inline const char *kEquivalenceFormat = "[VERTEXFORMAT]\nXYZ NORMAL TEX0 TEX1 TEX2\n";
-inline const char *kPlacement = "[DEFINES]\nCONST place=0,0,0.5,0;\n";
+inline const char *EQUIVALENCE_FORMAT = "[VERTEXFORMAT]\nXYZ NORMAL TEX0 TEX1 TEX2\n";
+inline const char *PLACEMENT = "[DEFINES]\nCONST place=0,0,0.5,0;\n";
 
 inline std::string equivalenceScript(const std::string &code, const std::string &macros = "") {
-  return std::string(kEquivalenceFormat) + kPlacement +
+  return std::string(EQUIVALENCE_FORMAT) + PLACEMENT +
          "MATRIX M;\nVECTOR a;\nVECTOR b;\nVECTOR arr[3];\nCONST k=0.25,-0.5,2,3;\n" +
          (macros.empty() ? "" : "[MACROS]\n" + macros) + "[TECHNIQUE]\n[PASS0]\n[POSITION]\noPos=iTexture2+place;\n" +
          "[MAPPING0]\n" + code + "\n[END]\n";
@@ -55,7 +55,7 @@ inline std::string logoProbe(std::string script) {
   replaceAll("oDiffuse", "oTexture2");
   replaceAll("XYZ NORMAL TEX0\n", "XYZ NORMAL TEX0 TEX1 TEX2\n");
   replaceAll("[MAPPING0]", "[MAPPING4]\noPos=iTexture2+place;\n[MAPPING0]");
-  return script + kPlacement;
+  return script + PLACEMENT;
 }
 
 inline std::vector<EquivalenceCase> equivalenceCases() {

@@ -1,6 +1,6 @@
 // Vertex code in, instruction lines out: every operator, operand form and
 // built-in, written by hand from the language's rules. Registers follow
-// kDefines (a c4, b c5, n c6, trigo_cst c11, ...).
+// DEFINES (a c4, b c5, n c6, trigo_cst c11, ...).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +15,7 @@ struct CodeCase {
   const char *lines;
 };
 
-const CodeCase kOperators[] = {
+const CodeCase OPERATORS[] = {
     {"oPos=a+b;", "mov r0,c5\nadd oPos,c4,r0\n"},
     {"oPos=a-b;", "mov r0,c5\nsub oPos,c4,r0\n"},
     {"oPos=a*b;", "mov r0,c5\nmul oPos,c4,r0\n"},
@@ -82,7 +82,7 @@ const CodeCase kOperators[] = {
     {"sinus=a;tangent=sinus*b;oPos=tangent;", "mov r0,c4\nmul r1,r0,c5\nmov oPos,r1\n"},
 };
 
-const CodeCase kBuiltins[] = {
+const CodeCase BUILTINS[] = {
     {"oPos=mul(a,b);", "mov r0,c5\nmul oPos,c4,r0\n"},
     {"oPos=dot(a,b);", "mov r0,c5\ndp3 oPos,c4,r0\n"},
     {"oPos=dot(a+b,n);", "mov r0,c5\nadd r0,c4,r0\ndp3 oPos,r0,c6\n"},
@@ -125,7 +125,7 @@ const CodeCase kBuiltins[] = {
 };
 
 // Pixel code: Out is r0, the PSCONST p, q are c0, c1, and t is r1.
-const CodeCase kPixelBuiltins[] = {
+const CodeCase PIXEL_BUILTINS[] = {
     {"Out=mul_x2(Tex0,p);", "mul_x2 r0,t0,c0\n"},
     {"Out=mul_sat(Tex0,p);", "mul_sat r0,t0,c0\n"},
     {"Out=mul(Tex0,p);", "mul r0,t0,c0\n"},
@@ -152,17 +152,17 @@ std::string codeOf(const char *code) {
 }
 
 TEST(ShaderExpressions, OperatorsAndOperandsCompileToTheirLines) {
-  for (const CodeCase &k : kOperators)
+  for (const CodeCase &k : OPERATORS)
     EXPECT_EQ(codeOf(k.code), k.lines) << k.code;
 }
 
 TEST(ShaderExpressions, BuiltinsCompileToTheirLines) {
-  for (const CodeCase &k : kBuiltins)
+  for (const CodeCase &k : BUILTINS)
     EXPECT_EQ(codeOf(k.code), k.lines) << k.code;
 }
 
 TEST(ShaderExpressions, PixelBuiltinsCompileToTheirLines) {
-  for (const CodeCase &k : kPixelBuiltins) {
+  for (const CodeCase &k : PIXEL_BUILTINS) {
     std::string script = std::string("[DEFINES]\nPSCONST p=0.5;\nPSCONST q=1;\n[TECHNIQUE]\n[PASS0]\n[SHADER]\n") +
                          k.code + "\n";
     Compiled c = compileScript(script);

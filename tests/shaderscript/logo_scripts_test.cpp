@@ -11,7 +11,7 @@
 
 namespace {
 
-const char *kTubeEffect =
+const char *TUBE_EFFECT =
     "TEXTURE tex;\n"
     "MATRIX WORLD;\n"
     "MATRIX VIEWPROJ;\n"
@@ -89,7 +89,7 @@ TEST(ShaderLogoScripts, TubeScriptGivesItsEffectText) {
   ASSERT_EQ(tubeScript().size(), 762u);
   Compiled c = compileScript(tubeScript(), COMPILE_EFFECT | CAPS_MULTITEXTURE | CAPS_DOT3);
   ASSERT_TRUE(c.result) << c.error;
-  EXPECT_EQ(c.text, kTubeEffect);
+  EXPECT_EQ(c.text, TUBE_EFFECT);
 }
 
 // Line ends of either kind, and the case of keywords and headers, do not
@@ -148,21 +148,21 @@ Vec4 transform(const Vec4 &p, const float rows[4][4]) {
   return out;
 }
 
-const float kWorld[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {0.5f, 0, -2, 1}};
-const float kViewProj[4][4] = {{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 1, 1}, {0, 0, -1, 0}};
+const float WORLD[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {0.5f, 0, -2, 1}};
+const float VIEW_PROJ[4][4] = {{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 1, 1}, {0, 0, -1, 0}};
 
 TEST(ShaderLogoScripts, TubeCodeTransformsColoursAndMapsTheNormal) {
   Compiled c = compileScript(tubeScript());
   VertexMachine m;
   loadConstants(c.text, m);
-  setMatrix(m, 0, kWorld);
-  setMatrix(m, 4, kViewProj);
+  setMatrix(m, 0, WORLD);
+  setMatrix(m, 4, VIEW_PROJ);
   m.c[11] = {0.5f, 0.5f, 0.5f, 0};    // alpha
   m.c[12] = {1.0f, 0.25f, 0.75f, 0}; // color
   m.v[0] = {1, 2, 3, 1};
   m.v[3] = {0, 0.6f, 0.8f, 0};
   ASSERT_TRUE(runVertexCode(vertexCode(c.text), m)) << m.error;
-  Vec4 expected = transform(transform(m.v[0], kWorld), kViewProj);
+  Vec4 expected = transform(transform(m.v[0], WORLD), VIEW_PROJ);
   for (int i = 0; i < 4; i++)
     EXPECT_NEAR(m.oPos[i], expected[i], 1e-5f);
   Vec4 colour{0.5f, 0.125f, 0.375f, 1.0f};

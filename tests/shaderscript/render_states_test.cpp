@@ -17,7 +17,7 @@ struct StateCase {
   const char *lines;
 };
 
-const StateCase kStates[] = {
+const StateCase STATES[] = {
     {"", ""},
     // Slot order, whatever the order in the script; case is free.
     {"Cull Ccw\nshademode smooth\nCOLOROP[1] disable\nTexture[1] other",
@@ -46,7 +46,7 @@ const StateCase kStates[] = {
 };
 
 TEST(ShaderRenderStates, BlocksWriteTheirLines) {
-  for (const StateCase &k : kStates) {
+  for (const StateCase &k : STATES) {
     Compiled c = compileScript(withStates(k.states));
     EXPECT_TRUE(c.result) << k.states << ": " << c.error;
     EXPECT_EQ(joinLines(passStates(c.text, 0)), k.lines) << k.states;

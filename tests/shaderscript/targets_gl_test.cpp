@@ -10,7 +10,7 @@
 // colour, which is read back as floats, one output at a time.
 //
 // Tolerances: the two drawn targets run the same instructions, so they
-// agree to within kTextTolerance x max(1, |value|). The interpreter agrees
+// agree to within TEXT_TOLERANCE x max(1, |value|). The interpreter agrees
 // with them within the table's tolerance for the script, which allows for
 // the series the text targets compute sin, cos, tan, atan, asin and acos
 // with. An output component the script does not write keeps the effect
@@ -36,7 +36,7 @@
 
 namespace {
 
-const float kTextTolerance = 1e-5f;
+const float TEXT_TOLERANCE = 1e-5f;
 
 // The ARB program entry points, which the GL library need not export.
 struct ArbFunctions {
@@ -63,7 +63,7 @@ struct ArbFunctions {
            enableAttrib && disableAttrib;
   }
 };
-const int kVertices = 128; // two rows of the 64-pixel target
+const int VERTICES = 128; // two rows of the 64-pixel target
 
 class ShaderTargetsGl : public GlFixture {
 protected:
@@ -261,8 +261,8 @@ protected:
 
 // The scripts of the table are the logo's own.
 TEST_F(ShaderTargetsGl, TheTableHoldsTheLogoScripts) {
-  EXPECT_EQ(tubeScript(), kLogoTubeScript);
-  EXPECT_EQ(lightShaftScript(), kLogoShaftScript);
+  EXPECT_EQ(tubeScript(), LOGO_TUBE_SCRIPT);
+  EXPECT_EQ(lightShaftScript(), LOGO_SHAFT_SCRIPT);
 }
 
 TEST_F(ShaderTargetsGl, ThreeTargetsComputeTheSameOutputs) {
@@ -281,7 +281,7 @@ TEST_F(ShaderTargetsGl, ThreeTargetsComputeTheSameOutputs) {
       for (const std::string &line : vertexCode(effect.buildOutputText(), pass))
         EXPECT_EQ(readPortFault(line), "") << line;
       EquivalenceParameters params = randomParameters(c, random);
-      std::vector<EquivalenceVertex> vertices = randomVertices(c, kVertices, random);
+      std::vector<EquivalenceVertex> vertices = randomVertices(c, VERTICES, random);
 
       // The effect's vertex program moves positions by (1/W, -(0.5 - 1/256) 2/H).
       const float shiftY = 0.5f - 1.0f / 256.0f;
@@ -314,7 +314,7 @@ TEST_F(ShaderTargetsGl, ThreeTargetsComputeTheSameOutputs) {
             }
             float cpu = component(in.output(OUT_TEXTURE0 + o), k);
             float scale = std::max(1.0f, std::fabs(e));
-            ASSERT_NEAR(a, e, kTextTolerance * scale)
+            ASSERT_NEAR(a, e, TEXT_TOLERANCE * scale)
                 << "ARB against effect, vertex " << i << ", oTexture" << o << " component " << k;
             ASSERT_NEAR(cpu, e, c.tolerance * (c.absolute ? 1.0f : scale))
                 << "interpreter against effect, vertex " << i << ", oTexture" << o << " component " << k;

@@ -13,7 +13,7 @@
 
 namespace {
 
-const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+const uint8_t CODE_LENGTH_ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 enum { LITERAL_ROOT_BITS = HUFFMAN_LITERAL_ROOT_BITS, DISTANCE_ROOT_BITS = 8, CODE_LENGTH_ROOT_BITS = 7 };
 
@@ -249,7 +249,7 @@ int Inflater::dynamicCodes() {
     uint32_t v;
     if (!br.read(3, &v))
       return INFLATE_TRUNCATED;
-    codeLengthLengths[kCodeLengthOrder[i]] = uint8_t(v);
+    codeLengthLengths[CODE_LENGTH_ORDER[i]] = uint8_t(v);
   }
   // The code-length code lives in the distance tables until the distance
   // code itself is built.

@@ -33,13 +33,13 @@ struct FormatTry {
   GfxFormat format;
   int result;
 };
-const FormatTry kOpaque16[] = {{GFX_FMT_R5G6B5, TEXTURE_FORMAT_R5G6B5},
+const FormatTry OPAQUE_16[] = {{GFX_FMT_R5G6B5, TEXTURE_FORMAT_R5G6B5},
                                {GFX_FMT_X1R5G5B5, TEXTURE_FORMAT_X1R5G5B5},
                                {GFX_FMT_A4R4G4B4, TEXTURE_FORMAT_A4R4G4B4}};
-const FormatTry kAlpha16[] = {{GFX_FMT_A4R4G4B4, TEXTURE_FORMAT_A4R4G4B4}};
-const FormatTry kOpaque32[] = {{GFX_FMT_X8R8G8B8, TEXTURE_FORMAT_X8R8G8B8},
+const FormatTry ALPHA_16[] = {{GFX_FMT_A4R4G4B4, TEXTURE_FORMAT_A4R4G4B4}};
+const FormatTry OPAQUE_32[] = {{GFX_FMT_X8R8G8B8, TEXTURE_FORMAT_X8R8G8B8},
                                {GFX_FMT_A8R8G8B8, TEXTURE_FORMAT_A8R8G8B8}};
-const FormatTry kAlpha32[] = {{GFX_FMT_A8R8G8B8, TEXTURE_FORMAT_A8R8G8B8}};
+const FormatTry ALPHA_32[] = {{GFX_FMT_A8R8G8B8, TEXTURE_FORMAT_A8R8G8B8}};
 
 // Writes a w x h RGBA buffer into one locked level.
 bool writeLevel(GfxTexture *texture, int level, GfxFormat format, const uint8_t *rgba, int w, int h) {
@@ -162,7 +162,7 @@ void TextureRecord::upload(bool wide, int w, int h, const uint8_t *pixels, int s
   }
 
   bool alpha = (flags & TEXTURE_ALPHA) != 0;
-  const FormatTry *tries = wide ? (alpha ? kAlpha32 : kOpaque32) : (alpha ? kAlpha16 : kOpaque16);
+  const FormatTry *tries = wide ? (alpha ? ALPHA_32 : OPAQUE_32) : (alpha ? ALPHA_16 : OPAQUE_16);
   int count = wide ? (alpha ? 1 : 2) : (alpha ? 1 : 3);
   formatResult = wide ? TEXTURE_FORMAT_NONE32 : TEXTURE_FORMAT_NONE16;
   GfxFormat format = GFX_FMT_UNKNOWN;

@@ -177,7 +177,7 @@ void codeLengthCode(BitWriter &w, const int (&lens)[19]) {
 
 // A complete code-length code: symbols 0..12 get 4 bits (codes 0..12),
 // 13..18 get 5 bits (codes 26..31).
-const int kClLens[19] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5};
+const int CL_LENS[19] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5};
 void clSymbol(BitWriter &w, int s) {
   if (s < 13)
     w.code(uint32_t(s), 4);
@@ -185,7 +185,7 @@ void clSymbol(BitWriter &w, int s) {
     w.code(uint32_t(26 + s - 13), 5);
 }
 
-const BadStream kBadStreams[] = {
+const BadStream BAD_STREAMS[] = {
     {"block type 3", [](BitWriter &w) { w.bits(1, 1); w.bits(3, 2); w.bits(0, 16); }, INFLATE_BAD_BLOCK_TYPE},
     {"stored NLEN mismatch",
      [](BitWriter &w) {
@@ -245,7 +245,7 @@ const BadStream kBadStreams[] = {
     {"repeat 16 with no previous length",
      [](BitWriter &w) {
        dynamicHeader(w, 257, 1, 19);
-       codeLengthCode(w, kClLens);
+       codeLengthCode(w, CL_LENS);
        clSymbol(w, 16);
        w.bits(0, 2);
      },
@@ -253,7 +253,7 @@ const BadStream kBadStreams[] = {
     {"repeat past the last length",
      [](BitWriter &w) {
        dynamicHeader(w, 257, 1, 19);
-       codeLengthCode(w, kClLens);
+       codeLengthCode(w, CL_LENS);
        for (int i = 0; i < 2; i++) {
          clSymbol(w, 18);
          w.bits(127, 7);  // 138 zeros, twice: 276
@@ -265,7 +265,7 @@ const BadStream kBadStreams[] = {
     {"no end-of-block code",
      [](BitWriter &w) {
        dynamicHeader(w, 257, 1, 19);
-       codeLengthCode(w, kClLens);
+       codeLengthCode(w, CL_LENS);
        clSymbol(w, 1);
        clSymbol(w, 1);  // symbols 0 and 1 of length 1
        clSymbol(w, 18);
@@ -278,7 +278,7 @@ const BadStream kBadStreams[] = {
     {"over-subscribed literal code",
      [](BitWriter &w) {
        dynamicHeader(w, 257, 1, 19);
-       codeLengthCode(w, kClLens);
+       codeLengthCode(w, CL_LENS);
        clSymbol(w, 1);
        clSymbol(w, 1);
        clSymbol(w, 1);  // three codes of length 1
@@ -293,7 +293,7 @@ const BadStream kBadStreams[] = {
 };
 
 TEST(Inflate, MalformedBlocksFailWithTheirStatus) {
-  for (const BadStream &b : kBadStreams) {
+  for (const BadStream &b : BAD_STREAMS) {
     BitWriter w;
     b.write(w);
     Bytes out;
@@ -306,7 +306,7 @@ TEST(Inflate, DistanceCodeOfOneSymbolIsAcceptedAsZlibDoes) {
   // Literal code: 'a' and 256 of length 1; one distance code of length 1.
   BitWriter w;
   dynamicHeader(w, 257, 1, 19);
-  codeLengthCode(w, kClLens);
+  codeLengthCode(w, CL_LENS);
   // lengths: 97 zeros, 1 ('a'), 158 zeros, 1 (256), distance 1
   clSymbol(w, 18);
   w.bits(86, 7);  // 97 zeros
@@ -372,7 +372,7 @@ namespace {
 TEST(Inflate, LongCodesDecodeThroughSubTables) {
   BitWriter w;
   dynamicHeader(w, 257, 1, 19);
-  codeLengthCode(w, kClLens);
+  codeLengthCode(w, CL_LENS);
   for (int len = 1; len <= 15; len++)
     clSymbol(w, len);
   clSymbol(w, 18);

@@ -92,22 +92,22 @@ public:
   GlSurface(GlPlatform *platform, int w, int h, GfxFormat f, GlTexture *target = nullptr,
             bool depth = false);
   ~GlSurface() override;
-  int width() const override { return w_; }
-  int height() const override { return h_; }
-  GfxFormat format() const override { return f_; }
+  int width() const override { return w; }
+  int height() const override { return h; }
+  GfxFormat format() const override { return fmt; }
 
-  GlTexture *target() const { return target_; }
-  bool isDepth() const { return depth_; }
+  GlTexture *target() const { return targetTexture; }
+  bool isDepth() const { return depth; }
   // The renderbuffer of a depth surface in the current context (0 when GL
   // cannot make one).
   unsigned renderbuffer();
 
 private:
   GlPlatform *platform;
-  int w_, h_;
-  GfxFormat f_;
-  GlTexture *target_;
-  bool depth_;
+  int w, h;
+  GfxFormat fmt;
+  GlTexture *targetTexture;
+  bool depth;
   unsigned glName = 0;
   int generation = -1;
 };
@@ -188,9 +188,9 @@ private:
 // Vertex and index buffers live in main memory and are drawn from there.
 class GlVertexBuffer : public GfxVertexBuffer, private GlCounted {
 public:
-  GlVertexBuffer(int length, uint32_t fvf) : memory(length), fvf_(fvf) {}
+  GlVertexBuffer(int length, uint32_t fvf) : memory(length), vertexFormat(fvf) {}
   int length() const override { return memory.length(); }
-  uint32_t fvf() const override { return fvf_; }
+  uint32_t fvf() const override { return vertexFormat; }
   GfxResult lock(int offset, int size, void **out) override {
     return memory.lock(offset, size, out);
   }
@@ -198,7 +198,7 @@ public:
   GfxBufferMemory memory;
 
 private:
-  uint32_t fvf_;
+  uint32_t vertexFormat;
 };
 
 class GlIndexBuffer : public GfxIndexBuffer, private GlCounted {

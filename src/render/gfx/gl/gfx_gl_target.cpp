@@ -97,17 +97,17 @@ bool gfxGlRenderTargetFormat(GfxFormat format) {
 
 // ---------------------------------------------------------------- surfaces
 
-GlSurface::GlSurface(GlPlatform *p, int w, int h, GfxFormat f, GlTexture *target, bool depth)
-    : platform(p), w_(w), h_(h), f_(f), target_(target), depth_(depth) {
-  if (target_)
-    target_->addRef();
+GlSurface::GlSurface(GlPlatform *p, int width, int height, GfxFormat f, GlTexture *target, bool depth_)
+    : platform(p), w(width), h(height), fmt(f), targetTexture(target), depth(depth_) {
+  if (targetTexture)
+    targetTexture->addRef();
 }
 
 GlSurface::~GlSurface() {
   if (glName && generation == platform->context && platform->windowOpen)
     fbo().deleteRenderbuffers(1, &glName);
-  if (target_)
-    target_->release();
+  if (targetTexture)
+    targetTexture->release();
 }
 
 unsigned GlSurface::renderbuffer() {
@@ -115,11 +115,11 @@ unsigned GlSurface::renderbuffer() {
     glName = 0;
     generation = platform->context;
   }
-  if (glName || !depth_ || !fbo().complete)
+  if (glName || !depth || !fbo().complete)
     return glName;
   fbo().genRenderbuffers(1, &glName);
   fbo().bindRenderbuffer(GL_RENDERBUFFER, glName);
-  fbo().renderbufferStorage(GL_RENDERBUFFER, renderbufferFormat(f_), w_, h_);
+  fbo().renderbufferStorage(GL_RENDERBUFFER, renderbufferFormat(fmt), w, h);
   fbo().bindRenderbuffer(GL_RENDERBUFFER, 0);
   return glName;
 }

@@ -105,36 +105,36 @@ std::string colorText(const GfxColorValue &c) {
 
 class RecSurface : public GfxSurface {
 public:
-  RecSurface(GfxRecording *r, std::string n, int w, int h, GfxFormat f)
-      : rec(r), name(std::move(n)), w_(w), h_(h), f_(f) {
+  RecSurface(GfxRecording *r, std::string n, int width, int height, GfxFormat f)
+      : rec(r), name(std::move(n)), w(width), h(height), pixelFormat(f) {
     rec->liveObjects++;
   }
   ~RecSurface() override { rec->liveObjects--; }
-  int width() const override { return w_; }
-  int height() const override { return h_; }
-  GfxFormat format() const override { return f_; }
+  int width() const override { return w; }
+  int height() const override { return h; }
+  GfxFormat format() const override { return pixelFormat; }
 
   GfxRecording *rec;
   std::string name;
 
 private:
-  int w_, h_;
-  GfxFormat f_;
+  int w, h;
+  GfxFormat pixelFormat;
 };
 
 std::string nameOf(GfxSurface *s) { return s ? static_cast<RecSurface *>(s)->name : "null"; }
 
 class RecTexture : public GfxTexture {
 public:
-  RecTexture(GfxRecording *r, std::string n, int w, int h, int levels, GfxFormat f)
-      : rec(r), name(std::move(n)), memory(w, h, levels, f), w_(w), h_(h), f_(f) {
+  RecTexture(GfxRecording *r, std::string n, int width, int height, int levels, GfxFormat f)
+      : rec(r), name(std::move(n)), memory(width, height, levels, f), w(width), h(height), pixelFormat(f) {
     rec->liveObjects++;
   }
   ~RecTexture() override { rec->liveObjects--; }
-  int width() const override { return w_; }
-  int height() const override { return h_; }
+  int width() const override { return w; }
+  int height() const override { return h; }
   int levelCount() const override { return memory.count(); }
-  GfxFormat format() const override { return f_; }
+  GfxFormat format() const override { return pixelFormat; }
 
   GfxResult lockRect(int level, GfxLockedRect *out) override {
     if (rec->logging)
@@ -162,7 +162,7 @@ public:
     if (!memory.has(level))
       return GFX_FAIL;
     *out = new RecSurface(rec, name + "." + std::to_string(level), memory.width(level),
-                          memory.height(level), f_);
+                          memory.height(level), pixelFormat);
     return GFX_OK;
   }
 
@@ -171,8 +171,8 @@ public:
   GfxLevelMemory memory;
 
 private:
-  int w_, h_;
-  GfxFormat f_;
+  int w, h;
+  GfxFormat pixelFormat;
 };
 
 std::string nameOf(GfxTexture *t) { return t ? static_cast<RecTexture *>(t)->name : "null"; }
@@ -201,12 +201,12 @@ public:
 class RecVertexBuffer : public GfxVertexBuffer {
 public:
   RecVertexBuffer(GfxRecording *r, std::string n, int length, uint32_t fvf)
-      : memory(r, std::move(n), length), fvf_(fvf) {
+      : memory(r, std::move(n), length), vertexFormat(fvf) {
     r->liveObjects++;
   }
   ~RecVertexBuffer() override { memory.rec->liveObjects--; }
   int length() const override { return memory.bytes.length(); }
-  uint32_t fvf() const override { return fvf_; }
+  uint32_t fvf() const override { return vertexFormat; }
   GfxResult lock(int offset, int size, void **out) override {
     return memory.lock(offset, size, out);
   }
@@ -215,18 +215,18 @@ public:
   RecBufferMemory memory;
 
 private:
-  uint32_t fvf_;
+  uint32_t vertexFormat;
 };
 
 class RecIndexBuffer : public GfxIndexBuffer {
 public:
   RecIndexBuffer(GfxRecording *r, std::string n, int length, GfxFormat f)
-      : memory(r, std::move(n), length), f_(f) {
+      : memory(r, std::move(n), length), indexFormat(f) {
     r->liveObjects++;
   }
   ~RecIndexBuffer() override { memory.rec->liveObjects--; }
   int length() const override { return memory.bytes.length(); }
-  GfxFormat format() const override { return f_; }
+  GfxFormat format() const override { return indexFormat; }
   GfxResult lock(int offset, int size, void **out) override {
     return memory.lock(offset, size, out);
   }
@@ -235,7 +235,7 @@ public:
   RecBufferMemory memory;
 
 private:
-  GfxFormat f_;
+  GfxFormat indexFormat;
 };
 
 // One technique of a recording effect: its name, passes and whether the
