@@ -2,10 +2,9 @@
 // of our PNG reader beside libspng and libpng, on the game's pictures (each
 // large one alone, the others by folder), on text and binary data
 // compressed with zlib at three levels, and on two synthetic pictures
-// (--each_picture: every game picture alone). Every case runs five times; after the runs a table gives each case's
-// speed against its peers as peer time / our time (above 1: ours is
-// faster), from the median and from the best of the five. The times are
-// the process's CPU time, which a machine busy with other work disturbs
+// (--each_picture: every game picture alone). Every case runs five times; after the runs a table gives each
+// case's speed against its peers as peer time / our time (above 1: ours is faster), from the median and from
+// the best of the five. The times are the process's CPU time, which a machine busy with other work disturbs
 // less than the wall clock.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
@@ -312,8 +311,9 @@ public:
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nSpeed against each peer: peer CPU time / our CPU time (median of %d runs, best in brackets)\n",
-                REPETITIONS);
+    std::printf(
+        "\nSpeed against each peer: peer CPU time / our CPU time (median of %d runs, best in brackets)\n",
+        REPETITIONS);
     table("inflate", INFLATE_PEERS);
     for (const InflateCase &c : corpus().inflate)
       row("inflate", c.name, INFLATE_PEERS);
@@ -361,7 +361,8 @@ void registerAll() {
   const Corpus &c = corpus();
   for (const InflateCase &ic : c.inflate)
     for (int k = 0; k < 3; k++)
-      benchmark::RegisterBenchmark(("inflate/" + ic.name + "/" + INFLATE_PEERS[k]).c_str(), runInflate, &ic, k)
+      benchmark::RegisterBenchmark(("inflate/" + ic.name + "/" + INFLATE_PEERS[k]).c_str(), runInflate, &ic,
+                                   k)
           ->Repetitions(REPETITIONS)
           ->MinTime(0.05);
   for (const PngCase &pc : c.png)

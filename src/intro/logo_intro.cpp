@@ -13,9 +13,9 @@
 #include <cstring>
 #include <vector>
 
-const char *const LOGO_TEXTURE_PATHS[LOGO_TEXTURE_COUNT] = {
-    "data/logo/env.png", "data/logo/env1.png", "data/logo/env2.png", "data/logo/light.png",
-    "data/logo/thunder.png"};
+const char *const LOGO_TEXTURE_PATHS[LOGO_TEXTURE_COUNT] = {"data/logo/env.png", "data/logo/env1.png",
+                                                            "data/logo/env2.png", "data/logo/light.png",
+                                                            "data/logo/thunder.png"};
 
 namespace {
 
@@ -145,8 +145,8 @@ void LogoIntro::draw(float h) {
   drawShafts(rotation);
 
   renderer->setState(STATE_ZBUFFER, 0);
-  drawFlare(renderer, &flareDisc, Vector4(intensity, intensity, intensity, intensity / 2.0f), 5.0f * intensity,
-            Vector3(0.0f, 0.0f, 0.5f));
+  drawFlare(renderer, &flareDisc, Vector4(intensity, intensity, intensity, intensity / 2.0f),
+            5.0f * intensity, Vector3(0.0f, 0.0f, 0.5f));
 
   renderer->setState(STATE_ZBUFFER, 0);
   renderer->setState(STATE_BLEND, BLEND_ALPHA);
@@ -155,7 +155,8 @@ void LogoIntro::draw(float h) {
     renderer->setState(STATE_BLEND, BLEND_ALPHA);
     renderer->drawQuad2D(ScreenRect(0.0f, 0.0f, static_cast<float>(renderer->screenWidth),
                                     static_cast<float>(renderer->screenHeight)),
-                         UvRect(0.0f, 0.0f, 0.0f, 0.0f), Colour(0.0f, 0.0f, 0.0f, 1.0f - animation.fade / 256.0f));
+                         UvRect(0.0f, 0.0f, 0.0f, 0.0f),
+                         Colour(0.0f, 0.0f, 0.0f, 1.0f - animation.fade / 256.0f));
   }
   renderer->setState(STATE_ZBUFFER, 1);
   renderer->endFrame();

@@ -96,7 +96,8 @@ private:
   bool reported = false;
   int full() {
     if (!reported)
-      std::fprintf(stderr, "Logo tubes: more than %d vertices or faces, the rest is left out\n", LOGO_TUBE_CAPACITY);
+      std::fprintf(stderr, "Logo tubes: more than %d vertices or faces, the rest is left out\n",
+                   LOGO_TUBE_CAPACITY);
     reported = true;
     return 0;
   }
@@ -139,7 +140,7 @@ void sweepOpen(TubeBuilder &b, const std::vector<Vector3> &p, float r) {
     }
   }
   for (int h = 0; h <= last; h++) {
-    Matrix4 frame = h == 0      ? logoEndFrame(p[0], p[1], p[0])
+    Matrix4 frame = h == 0     ? logoEndFrame(p[0], p[1], p[0])
                     : h < last ? logoJointFrame(p[h - 1], p[h], p[h + 1])
                                : logoEndFrame(p[last - 1], p[last], p[last]);
     int ring = b.ring(r, frame);

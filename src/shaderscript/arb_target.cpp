@@ -17,15 +17,22 @@ namespace {
 struct ArbInput {
   const char *name;
   int attribute;
-  int formatBit; // the vertex-format bit that declares it, 0: only when read
+  int formatBit;  // the vertex-format bit that declares it, 0: only when read
 };
 
 // In declaration order without MORPH.
 const ArbInput INPUTS[] = {
-    {"iPos", 0, FORMAT_XYZ},          {"iWeights", 1, FORMAT_BLEND},    {"iWIndices", 6, FORMAT_BLEND},
-    {"iNorm", 2, FORMAT_NORMAL},      {"iDiffuse", 3, FORMAT_DIFFUSE},  {"iSpecular", 4, FORMAT_SPECULAR},
-    {"iTexture0", 8, FORMAT_TEX0},    {"iTexture1", 9, FORMAT_TEX1},    {"iTexture2", 10, FORMAT_TEX2},
-    {"iPos2", 1, 0},                  {"iNorm2", 3, 0},
+    {"iPos", 0, FORMAT_XYZ},
+    {"iWeights", 1, FORMAT_BLEND},
+    {"iWIndices", 6, FORMAT_BLEND},
+    {"iNorm", 2, FORMAT_NORMAL},
+    {"iDiffuse", 3, FORMAT_DIFFUSE},
+    {"iSpecular", 4, FORMAT_SPECULAR},
+    {"iTexture0", 8, FORMAT_TEX0},
+    {"iTexture1", 9, FORMAT_TEX1},
+    {"iTexture2", 10, FORMAT_TEX2},
+    {"iPos2", 1, 0},
+    {"iNorm2", 3, 0},
 };
 const ArbInput MORPH_INPUTS[] = {
     {"iPos", 0, 0}, {"iPos2", 1, 0}, {"iNorm", 2, 0}, {"iNorm2", 3, 0}, {"iTexture0", 8, 0},
@@ -38,24 +45,28 @@ struct ArbOutput {
 };
 
 const ArbOutput OUTPUTS[] = {
-    {"oPos", SECTION_POSITION, "result.position"},       {"oDiffuse", SECTION_DIFFUSE, "result.color"},
-    {"oSpecular", SECTION_SPECULAR, "result.color.secondary"}, {"oTexture0", SECTION_MAPPING0, "result.texcoord[0]"},
-    {"oTexture1", SECTION_MAPPING1, "result.texcoord[1]"}, {"oTexture2", SECTION_MAPPING2, "result.texcoord[2]"},
-    {"oTexture3", SECTION_MAPPING3, "result.texcoord[3]"}, {"oTexture4", SECTION_MAPPING4, "result.texcoord[4]"},
+    {"oPos", SECTION_POSITION, "result.position"},
+    {"oDiffuse", SECTION_DIFFUSE, "result.color"},
+    {"oSpecular", SECTION_SPECULAR, "result.color.secondary"},
+    {"oTexture0", SECTION_MAPPING0, "result.texcoord[0]"},
+    {"oTexture1", SECTION_MAPPING1, "result.texcoord[1]"},
+    {"oTexture2", SECTION_MAPPING2, "result.texcoord[2]"},
+    {"oTexture3", SECTION_MAPPING3, "result.texcoord[3]"},
+    {"oTexture4", SECTION_MAPPING4, "result.texcoord[4]"},
 };
 
 const char *const MNEMONICS[][2] = {
-    {"mul", "MUL"}, {"dp3", "DP3"}, {"dp4", "DP4"}, {"rsq", "RSQ"}, {"rcp", "RCP"}, {"add", "ADD"},
-    {"sub", "SUB"}, {"max", "MAX"}, {"min", "MIN"}, {"mov", "MOV"}, {"sge", "SGE"}, {"exp", "EX2"},
+    {"mul", "MUL"}, {"dp3", "DP3"},  {"dp4", "DP4"}, {"rsq", "RSQ"}, {"rcp", "RCP"}, {"add", "ADD"},
+    {"sub", "SUB"}, {"max", "MAX"},  {"min", "MIN"}, {"mov", "MOV"}, {"sge", "SGE"}, {"exp", "EX2"},
     {"log", "LG2"}, {"expp", "EXP"}, {"mad", "MAD"}, {"slt", "SLT"}, {"lit", "LIT"},
 };
 
 // Words of the ARB grammar that a declared name must not take.
 const char *const RESERVED[] = {
-    "ABS", "ADD", "ADDRESS", "ALIAS", "ARL", "ATTRIB", "DP3", "DP4", "DPH", "DST", "END", "EX2", "EXP",
-    "FLR", "FRC", "LG2", "LIT", "LOG", "MAD", "MAX", "MIN", "MOV", "MUL", "OPTION", "OUTPUT", "PARAM",
-    "POW", "RCP", "RSQ", "SGE", "SLT", "SUB", "SWZ", "TEMP", "XPD", "program", "result", "state",
-    "vertex", "A0",
+    "ABS", "ADD", "ADDRESS", "ALIAS",  "ARL",    "ATTRIB",  "DP3",    "DP4",   "DPH",    "DST",
+    "END", "EX2", "EXP",     "FLR",    "FRC",    "LG2",     "LIT",    "LOG",   "MAD",    "MAX",
+    "MIN", "MOV", "MUL",     "OPTION", "OUTPUT", "PARAM",   "POW",    "RCP",   "RSQ",    "SGE",
+    "SLT", "SUB", "SWZ",     "TEMP",   "XPD",    "program", "result", "state", "vertex", "A0",
 };
 
 char xyzwOf(char c) {
@@ -75,7 +86,7 @@ bool isInputName(const std::string &name) {
   return false;
 }
 
-} // namespace
+}  // namespace
 
 void ShaderScriptCompiler::noteArbName(const std::string &name, std::vector<std::string> &used) {
   for (const std::string &u : used)
@@ -216,13 +227,13 @@ void ShaderScriptCompiler::writeArbParameters() {
     std::string line;
     if (kind == 1 && count == 0) {
       if (matrix >= L::ARB_PROGRAM_MATRICES)
-        return fail("MATRIX '" + name + "': the ARB target binds at most " + std::to_string(L::ARB_PROGRAM_MATRICES) +
-                    " single matrices");
+        return fail("MATRIX '" + name + "': the ARB target binds at most " +
+                    std::to_string(L::ARB_PROGRAM_MATRICES) + " single matrices");
       line = "PARAM " + name + "[4] = { state.matrix.program[" + std::to_string(matrix++) + "] };";
     } else if (count > 0) {
       int rows = count * registerCountOfKind(kind);
-      line = "PARAM " + name + "[" + std::to_string(rows) + "] = { program.env[" + std::to_string(env) + ".." +
-             std::to_string(env + rows - 1) + "] };";
+      line = "PARAM " + name + "[" + std::to_string(rows) + "] = { program.env[" + std::to_string(env) +
+             ".." + std::to_string(env + rows - 1) + "] };";
       env += rows;
     } else if (constantHasValue[i]) {
       const Vector4 &v = constantValues[i];
@@ -263,7 +274,8 @@ void ShaderScriptCompiler::generateArbPass(int technique, int pass) {
       if (d == in.name)
         return;
     declared.push_back(in.name);
-    head.push_back(std::string("ATTRIB ") + in.name + " = vertex.attrib[" + std::to_string(in.attribute) + "]");
+    head.push_back(std::string("ATTRIB ") + in.name + " = vertex.attrib[" + std::to_string(in.attribute) +
+                   "]");
   };
   if (vertexFormat & FORMAT_MORPH) {
     for (const ArbInput &in : MORPH_INPUTS)

@@ -43,7 +43,7 @@ bool isNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-} // namespace
+}  // namespace
 
 // One row per built-in: its arguments, where it exists, whether it reads
 // its destination back, the instruction it emits where one names it, and
@@ -137,7 +137,8 @@ std::string ShaderScriptCompiler::plainArgument(const std::string &fn, const std
   return resolveOperand(arg, true);
 }
 
-bool ShaderScriptCompiler::compileBuiltin(const std::string &w, const std::string &dest, std::string &result) {
+bool ShaderScriptCompiler::compileBuiltin(const std::string &w, const std::string &dest,
+                                          std::string &result) {
   // The called name: the text before the first "(", a name of its own.
   size_t open = w.find('(');
   if (open == std::string::npos || !isValidName(w.substr(0, open)))
@@ -325,8 +326,9 @@ std::string ShaderScriptCompiler::builtinSge(const BuiltinCall &call) {
   const std::string &d = call.dest;
   bool firstPlain = isSimpleOperand(call.args[0]);
   std::string a = firstPlain ? resolveOperand(call.args[0], true) : compileExpression(call.args[0], d);
-  std::string b = isSimpleOperand(call.args[1]) ? resolveOperand(call.args[1], true)
-                                                : compileExpression(call.args[1], firstPlain ? d : temporary());
+  std::string b = isSimpleOperand(call.args[1])
+                      ? resolveOperand(call.args[1], true)
+                      : compileExpression(call.args[1], firstPlain ? d : temporary());
   emit(call.row.op, d + "," + a + "," + b);
   return d;
 }
@@ -406,7 +408,8 @@ std::string ShaderScriptCompiler::builtinFloor(const std::string &arg, const std
 
 // atan, tan, asin and acos; the text forms read the first component of
 // the argument. asin and acos are a short power series of it.
-std::string ShaderScriptCompiler::builtinTrig(const std::string &fn, const std::string &a, const std::string &dest) {
+std::string ShaderScriptCompiler::builtinTrig(const std::string &fn, const std::string &a,
+                                              const std::string &dest) {
   if (compileTarget == TARGET_INTERPRETER) {
     noteRead(a, 1);
     noteWrite(dest);
@@ -466,7 +469,7 @@ std::string ShaderScriptCompiler::builtinTan(const std::string &x, const std::st
   emit("mul", u + ".x," + u + ".x," + m + ".y");               // / 2 pi
   emit("add", u + ".x," + u + ".x," + u + ".x");               // (x + pi/2) / pi
   emit("expp", t + ".y," + u + ".x");                          // f: its fraction
-  emit("mad", u + ".w," + t + ".y," + c + ".w,-" + c + ".y"); // r = pi f - pi/2
+  emit("mad", u + ".w," + t + ".y," + c + ".w,-" + c + ".y");  // r = pi f - pi/2
   emit("max", t + ".y," + u + ".w,-" + u + ".w");              // y = |r|
   emit("add", t + ".z," + c + ".y,-" + t + ".y");              // pi/2 - y
   emit("min", t + ".x," + t + ".y," + t + ".z");               // z
@@ -474,14 +477,14 @@ std::string ShaderScriptCompiler::builtinTan(const std::string &x, const std::st
   emit("mul", t + ".y," + t + ".x," + t + ".x");               // z^2
   emit("mad", t + ".z," + t + ".y," + k + ".y," + k + ".x");
   emit("mad", t + ".z," + t + ".z," + t + ".y," + c + ".z");
-  emit("mul", t + ".z," + t + ".z," + t + ".x");               // P
+  emit("mul", t + ".z," + t + ".z," + t + ".x");  // P
   emit("mad", u + ".x," + t + ".y," + k + ".w," + k + ".z");
   emit("mad", u + ".x," + u + ".x," + t + ".y," + c + ".z");   // Q
   emit("add", u + ".y," + u + ".x,-" + t + ".z");              // Q - P
   emit("mad", t + ".x," + t + ".w," + u + ".y," + t + ".z");   // P, or Q when s
   emit("mad", u + ".x,-" + t + ".w," + u + ".y," + u + ".x");  // Q, or P when s
   emit("rcp", u + ".x," + u + ".x");
-  emit("mul", t + ".x," + t + ".x," + u + ".x");               // tan y
+  emit("mul", t + ".x," + t + ".x," + u + ".x");  // tan y
   withSignOf(u + ".w", t, u, dest);
   return dest;
 }
@@ -495,26 +498,26 @@ std::string ShaderScriptCompiler::builtinAtan(const std::string &x, const std::s
   std::string t = temporary(), u = temporary();
   std::string c = builtinConstant("trigo_cst");
   std::string k = builtinConstant("trigo_cst4");
-  emit("max", t + ".y," + x + "," + negated(x));               // y = |x|
+  emit("max", t + ".y," + x + "," + negated(x));  // y = |x|
   emit("rcp", t + ".z," + t + ".y");
-  emit("min", t + ".x," + t + ".y," + t + ".z");               // z
-  emit("slt", t + ".w," + c + ".z," + t + ".y");               // s: y > 1
-  emit("mad", u + ".x," + t + ".x," + t + ".x," + c + ".z");   // 1 + z^2
+  emit("min", t + ".x," + t + ".y," + t + ".z");              // z
+  emit("slt", t + ".w," + c + ".z," + t + ".y");              // s: y > 1
+  emit("mad", u + ".x," + t + ".x," + t + ".x," + c + ".z");  // 1 + z^2
   emit("rsq", u + ".y," + u + ".x");
-  emit("mad", u + ".x," + u + ".x," + u + ".y," + c + ".z");   // 1 + sqrt(1 + z^2)
+  emit("mad", u + ".x," + u + ".x," + u + ".y," + c + ".z");  // 1 + sqrt(1 + z^2)
   emit("rcp", u + ".x," + u + ".x");
-  emit("mul", t + ".x," + t + ".x," + u + ".x");               // h
+  emit("mul", t + ".x," + t + ".x," + u + ".x");  // h
   emit("mul", t + ".y," + t + ".x," + t + ".x");
-  emit("mul", t + ".z," + t + ".y," + t + ".x");               // h^3
-  emit("mul", u + ".x," + t + ".z," + t + ".y");               // h^5
-  emit("mul", u + ".y," + u + ".x," + t + ".y");               // h^7
+  emit("mul", t + ".z," + t + ".y," + t + ".x");  // h^3
+  emit("mul", u + ".x," + t + ".z," + t + ".y");  // h^5
+  emit("mul", u + ".y," + u + ".x," + t + ".y");  // h^7
   emit("mad", t + ".x," + k + ".x," + t + ".z," + t + ".x");
   emit("mad", t + ".x," + k + ".y," + u + ".x," + t + ".x");
-  emit("mad", t + ".x," + k + ".z," + u + ".y," + t + ".x");   // atan h
-  emit("add", t + ".x," + t + ".x," + t + ".x");               // atan z
+  emit("mad", t + ".x," + k + ".z," + u + ".y," + t + ".x");  // atan h
+  emit("add", t + ".x," + t + ".x," + t + ".x");              // atan z
   emit("add", u + ".x," + c + ".y,-" + t + ".x");
-  emit("add", u + ".x," + u + ".x,-" + t + ".x");              // pi/2 - 2 atan z
-  emit("mad", t + ".x," + t + ".w," + u + ".x," + t + ".x");   // atan y
+  emit("add", u + ".x," + u + ".x,-" + t + ".x");             // pi/2 - 2 atan z
+  emit("mad", t + ".x," + t + ".w," + u + ".x," + t + ".x");  // atan y
   withSignOf(x, t, u, dest);
   return dest;
 }

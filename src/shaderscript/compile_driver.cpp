@@ -30,7 +30,7 @@ bool finite(const Vector4 &v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
 }
 
-} // namespace
+}  // namespace
 
 bool ShaderScriptCompiler::compile(const std::string &script, int flags) {
   reset();
@@ -140,9 +140,9 @@ void ShaderScriptCompiler::parseVertexFormat(const std::string &script, size_t &
   static const struct {
     const char *word;
     int bit;
-  } FORMAT_WORDS[] = {{"XYZ", FORMAT_XYZ},       {"NORMAL", FORMAT_NORMAL}, {"DIFFUSE", FORMAT_DIFFUSE},
-                      {"SPECULAR", FORMAT_SPECULAR}, {"TEX0", FORMAT_TEX0},  {"TEX1", FORMAT_TEX1},
-                      {"TEX2", FORMAT_TEX2},     {"BLEND", FORMAT_BLEND},   {"MORPH", FORMAT_MORPH}};
+  } FORMAT_WORDS[] = {{"XYZ", FORMAT_XYZ},           {"NORMAL", FORMAT_NORMAL}, {"DIFFUSE", FORMAT_DIFFUSE},
+                      {"SPECULAR", FORMAT_SPECULAR}, {"TEX0", FORMAT_TEX0},     {"TEX1", FORMAT_TEX1},
+                      {"TEX2", FORMAT_TEX2},         {"BLEND", FORMAT_BLEND},   {"MORPH", FORMAT_MORPH}};
   vertexFormat = 0;
   std::string word;
   for (size_t start = pos; ok() && readWord(script, pos, word); start = pos) {
@@ -476,9 +476,8 @@ void ShaderScriptCompiler::generate() {
 }
 
 void ShaderScriptCompiler::generatePass(int technique, int pass) {
-  static const int SECTION_BITS[] = {SECTION_POSITION, SECTION_DIFFUSE,  SECTION_SPECULAR,
-                                     SECTION_MAPPING0, SECTION_MAPPING1, SECTION_MAPPING2,
-                                     SECTION_MAPPING3, SECTION_MAPPING4};
+  static const int SECTION_BITS[] = {SECTION_POSITION, SECTION_DIFFUSE,  SECTION_SPECULAR, SECTION_MAPPING0,
+                                     SECTION_MAPPING1, SECTION_MAPPING2, SECTION_MAPPING3, SECTION_MAPPING4};
   const PassSections &sections = passSections[technique][pass];
   clearVariables();
   int mask = 0;

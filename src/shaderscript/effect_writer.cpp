@@ -16,7 +16,7 @@ bool worksPerComponent(const std::string &m) {
          m == "sge" || m == "slt";
 }
 
-} // namespace
+}  // namespace
 
 void ShaderScriptCompiler::appendLine(const std::string &line) {
   if (line.size() > L::MAX_LINE) {
@@ -55,7 +55,7 @@ void ShaderScriptCompiler::emitVertexInstruction(const std::string &mnemonic, co
   std::vector<std::string> ops = shader_lexer::splitTopLevel(operands, ',');
   if (ops.size() < 3)
     return appendInstruction(mnemonic + " " + operands);
-  std::string kept[2]; // the constant and the input register read as they stand
+  std::string kept[2];  // the constant and the input register read as they stand
   size_t sources = ops.size();
   if (mnemonic == "m4x4" || mnemonic == "m3x3")
     kept[0] = registerOf(ops[--sources]);
@@ -109,8 +109,8 @@ void ShaderScriptCompiler::writeVertexShader(int format, int /*sectionMask*/) {
   bool dcl = (format & COMPILE_DCL) != 0;
   bool morph = (format & FORMAT_MORPH) != 0;
   if (!dcl && morph) {
-    for (const char *l : {"stream 0;", "float v0[3];", "float v3[3];", "float v7[2];", "stream 1;", "float v1[3];",
-                          "float v4[3];", "float v8[2];"})
+    for (const char *l : {"stream 0;", "float v0[3];", "float v3[3];", "float v7[2];", "stream 1;",
+                          "float v1[3];", "float v4[3];", "float v8[2];"})
       appendLine(l);
   }
   static const struct {
@@ -138,7 +138,8 @@ void ShaderScriptCompiler::writeVertexShader(int format, int /*sectionMask*/) {
   appendLine("{");
   appendLine("vs.1.1");
   if (dcl && morph) {
-    for (const char *l : {"dcl_position0 v0", "dcl_position1 v1", "dcl_normal0 v3", "dcl_normal1 v4", "dcl_texcoord v7"})
+    for (const char *l :
+         {"dcl_position0 v0", "dcl_position1 v1", "dcl_normal0 v3", "dcl_normal1 v4", "dcl_texcoord v7"})
       appendLine(l);
   } else if (dcl) {
     for (const auto &in : INPUTS)

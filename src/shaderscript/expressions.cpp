@@ -40,11 +40,19 @@ size_t findAdditiveSplit(const std::string &w) {
   return std::string::npos;
 }
 
-enum MultiplicativeOp { SPLIT_NONE, SPLIT_DIVIDE, SPLIT_MULTIPLY, SPLIT_DOT, SPLIT_CROSS, SPLIT_TRANSFORM4, SPLIT_TRANSFORM3 };
+enum MultiplicativeOp {
+  SPLIT_NONE,
+  SPLIT_DIVIDE,
+  SPLIT_MULTIPLY,
+  SPLIT_DOT,
+  SPLIT_CROSS,
+  SPLIT_TRANSFORM4,
+  SPLIT_TRANSFORM3
+};
 
 bool hasSelector(const std::string &reg) { return reg.find('.') != std::string::npos; }
 
-} // namespace
+}  // namespace
 
 // The temporaries of a sum write the components its destination selects,
 // so that oPos.y=a+b*n sums the y components, not the x ones.
@@ -103,8 +111,8 @@ std::string ShaderScriptCompiler::compileExpression(const std::string &expr, con
           result = callMacro(*macro, arguments);
       } else if (w.size() == 1 && w[0] >= '2' && w[0] <= '9') {
         static const char *const DIGITS[] = {"multipliers1.x", "multipliers1.y", "multipliers1.z",
-                                              "multipliers1.w", "multipliers2.x", "multipliers2.y",
-                                              "multipliers2.z", "multipliers2.w"};
+                                             "multipliers1.w", "multipliers2.x", "multipliers2.y",
+                                             "multipliers2.z", "multipliers2.w"};
         result = builtinConstant(DIGITS[w[0] - '2']);
       } else {
         result = resolveOperand(w, true);
@@ -148,7 +156,8 @@ std::string ShaderScriptCompiler::compileAdditive(const std::string &w, size_t a
 
 // The leftmost operator of /, *, |, ^, *4 and *3 whose sides are balanced
 // splits; there is no precedence among them.
-bool ShaderScriptCompiler::compileMultiplicative(const std::string &w, const std::string &dest, std::string &result) {
+bool ShaderScriptCompiler::compileMultiplicative(const std::string &w, const std::string &dest,
+                                                 std::string &result) {
   Balance total = balanceOf(w), before;
   MultiplicativeOp op = SPLIT_NONE;
   size_t at = 0, rightStart = 0;
@@ -272,8 +281,7 @@ bool ShaderScriptCompiler::compileMultiplicative(const std::string &w, const std
     result = g;
     break;
   }
-  case SPLIT_NONE:
-    break;
+  case SPLIT_NONE: break;
   }
   return true;
 }

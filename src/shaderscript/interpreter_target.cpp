@@ -15,12 +15,12 @@ const struct {
   const char *mnemonic;
   int op;
 } STEPS[] = {
-    {"mov", OP_MOV}, {"add", OP_ADD}, {"sub", OP_SUB}, {"mul", OP_MUL},   {"rcp", OP_RCP},   {"rsq", OP_RSQ},
-    {"sge", OP_SGE}, {"slt", OP_SLT}, {"max", OP_MAX}, {"min", OP_MIN},   {"dp3", OP_DP3},   {"exp", OP_EXP},
+    {"mov", OP_MOV}, {"add", OP_ADD}, {"sub", OP_SUB},   {"mul", OP_MUL},   {"rcp", OP_RCP}, {"rsq", OP_RSQ},
+    {"sge", OP_SGE}, {"slt", OP_SLT}, {"max", OP_MAX},   {"min", OP_MIN},   {"dp3", OP_DP3}, {"exp", OP_EXP},
     {"log", OP_LOG}, {"lit", OP_LIT}, {"m4x4", OP_M4X4}, {"m3x3", OP_M3X3},
 };
 
-} // namespace
+}  // namespace
 
 void ShaderScriptCompiler::step(int op, const std::string &dest, const std::string &a, const std::string &b) {
   if (!ok())

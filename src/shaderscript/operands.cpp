@@ -86,7 +86,8 @@ std::string ShaderScriptCompiler::resolveOperand(const std::string &operand, boo
 
 // "-" negates the register; "1-" is a source modifier of pixel code only,
 // so vertex code computes the complement into a temporary.
-std::string ShaderScriptCompiler::withModifier(const std::string &reg, int modifier, const std::string &operand) {
+std::string ShaderScriptCompiler::withModifier(const std::string &reg, int modifier,
+                                               const std::string &operand) {
   std::string out = reg;
   if (modifier == 1) {
     out = "-" + reg;
@@ -122,8 +123,8 @@ std::string ShaderScriptCompiler::arbElement(const std::string &base, int n, con
   return base + "[" + std::to_string(n * registerCountOfKind(constantKinds[k])) + "]" + swizzle;
 }
 
-std::string ShaderScriptCompiler::fromVariable(const ShaderVariable &v, bool relative, const std::string &swizzle,
-                                               bool isRead) {
+std::string ShaderScriptCompiler::fromVariable(const ShaderVariable &v, bool relative,
+                                               const std::string &swizzle, bool isRead) {
   if (isRead && v.kind == 2 && v.writtenMask == 0)
     fail(quoted(v.name) + " is read before it is assigned");
   if (isRead && !v.lostTo.empty())
@@ -153,8 +154,8 @@ std::string ShaderScriptCompiler::fromVariable(const ShaderVariable &v, bool rel
 // Variables (inside a macro its bindings first), constants of the code
 // being compiled (vertex constants, or PSCONST in pixel code), outputs,
 // inputs; anything else is a new variable.
-std::string ShaderScriptCompiler::lookupName(const std::string &name, bool relative, const std::string &swizzle,
-                                             bool isRead) {
+std::string ShaderScriptCompiler::lookupName(const std::string &name, bool relative,
+                                             const std::string &swizzle, bool isRead) {
   if (inMacro)
     for (const ShaderVariable &v : macroBindings)
       if (v.name == name)

@@ -49,7 +49,7 @@ bool anyLineReads(const std::string &lines, const std::string &name, bool valueL
   return false;
 }
 
-} // namespace
+}  // namespace
 
 void ShaderScriptCompiler::shadowOutputsRead(const PassSections &sections) {
   shadowedOutputs.clear();
@@ -81,7 +81,8 @@ void ShaderScriptCompiler::declareShadowsOfMacros(const std::string &text) {
     std::string line;
     while (nextWord(m.body, pos, line)) {
       size_t eq = line.find('=');
-      std::string name = eq == std::string::npos ? std::string() : line.substr(0, std::min(eq, line.find('.')));
+      std::string name =
+          eq == std::string::npos ? std::string() : line.substr(0, std::min(eq, line.find('.')));
       if (isShadowedOutput(name))
         assigned.emplace_back(&m, name);
     }

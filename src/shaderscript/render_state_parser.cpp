@@ -18,7 +18,7 @@ int bindingStage(const std::string &word) {
       return n;
   return -1;
 }
-} // namespace
+}  // namespace
 
 // Reads pairs up to the next header (left unread). A keyword whose value is
 // missing (the text ends, or a header follows) is rejected like a bad value.
@@ -40,7 +40,8 @@ bool ShaderScriptCompiler::parseRenderStates(const std::string &script, size_t &
   auto tooMany = [&]() {
     if (++states <= shader_limits::MAX_RENDER_STATES)
       return false;
-    fail("[RENDER_STATE] section with more than " + std::to_string(shader_limits::MAX_RENDER_STATES) + " states");
+    fail("[RENDER_STATE] section with more than " + std::to_string(shader_limits::MAX_RENDER_STATES) +
+         " states");
     return true;
   };
   for (size_t start = pos; ok() && readWord(script, pos, word); start = pos) {
@@ -128,8 +129,8 @@ void ShaderScriptCompiler::writePassStates(int technique, int pass) {
   }
 
   static const char *const STENCIL_TARGET[] = {
-      "AlphaBlendEnable = True;", "SrcBlend = Zero;",     "DestBlend = One;",
-      "StencilFunc = Always;",    "StencilZFail = Keep;", "StencilFail = Keep;",
+      "AlphaBlendEnable = True;", "SrcBlend = Zero;",      "DestBlend = One;",
+      "StencilFunc = Always;",    "StencilZFail = Keep;",  "StencilFail = Keep;",
       "ZWriteEnable = False;",    "StencilEnable = True;", "ShadeMode = Flat;"};
   static const char *const RENDER_TARGET[] = {"ZWriteEnable = True;", "StencilEnable = False;",
                                               "ShadeMode = Gouraud;"};
@@ -141,7 +142,7 @@ void ShaderScriptCompiler::writePassStates(int technique, int pass) {
       "StencilFunc = Always;",    "StencilZFail = Replace;", "StencilFail = Keep;",
       "ZWriteEnable = False;",    "StencilEnable = True;",   "ShadeMode = Flat;"};
   static const char *const Z_BUFFER_TARGET[] = {"AlphaBlendEnable = True;", "SrcBlend = Zero;",
-                                               "DestBlend = One;", "ZWriteEnable = True;"};
+                                                "DestBlend = One;", "ZWriteEnable = True;"};
   auto lines = [this](const char *const *group, size_t n) {
     for (size_t i = 0; i < n; i++)
       appendLine(group[i]);

@@ -129,7 +129,7 @@ const ValueRow VALUES[] = {
     {565, "SELECTARG2", "SelectArg2"},
 };
 
-} // namespace
+}  // namespace
 
 void resetStateBlock(RenderStateBlock &block) {
   for (int &v : block.values)
@@ -184,4 +184,4 @@ std::string valueEffectText(int code) {
   return "";
 }
 
-} // namespace render_states
+}  // namespace render_states

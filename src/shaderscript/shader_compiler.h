@@ -22,7 +22,7 @@
 
 // A name met in code and the register that holds it.
 struct ShaderVariable {
-  int kind = 0; // 1 constant, 2 temporary or named variable, 3 input, 4 output
+  int kind = 0;  // 1 constant, 2 temporary or named variable, 3 input, 4 output
   std::string reg;
   std::string name;
   int writtenMask = 0;  // kind 2: the components assigned so far (x 1 .. w 8)
@@ -32,7 +32,7 @@ struct ShaderVariable {
 struct ShaderMacro {
   std::string name;
   std::string parameters;
-  std::string body; // one statement or value line per line
+  std::string body;  // one statement or value line per line
 };
 
 // The code sections a pass may carry, in compilation order; SHADER last.
@@ -71,8 +71,8 @@ public:
 
   // Symbol tables, open for tests and for the targets that read them.
   int constantRegisterCount() const { return constantRegistersUsed; }
-  int findConstant(const std::string &name); // first register, or -1
-  int findPixelConstant(const std::string &name); // index, or -1
+  int findConstant(const std::string &name);       // first register, or -1
+  int findPixelConstant(const std::string &name);  // index, or -1
   const std::string *findInputRegister(const std::string &name) const;
   const std::string *findOutputRegister(const std::string &name) const;
 
@@ -160,7 +160,8 @@ private:
   // Operands (operands.cpp).
   std::string resolveOperand(const std::string &operand, bool isRead);
   std::string withModifier(const std::string &reg, int modifier, const std::string &operand);
-  std::string arbElement(const std::string &base, int n, const std::string &swizzle, const std::string &operand);
+  std::string arbElement(const std::string &base, int n, const std::string &swizzle,
+                         const std::string &operand);
   std::string lookupName(const std::string &name, bool relative, const std::string &swizzle, bool isRead);
   std::string fromVariable(const ShaderVariable &v, bool relative, const std::string &swizzle, bool isRead);
   std::string newVariable(const std::string &name, bool isRead);
@@ -180,7 +181,7 @@ private:
   struct BuiltinRow;
   struct BuiltinCall {
     const BuiltinRow &row;
-    const std::string &text; // the whole call
+    const std::string &text;  // the whole call
     const std::vector<std::string> &args;
     const std::string &dest;
   };

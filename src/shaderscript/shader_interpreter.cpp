@@ -11,15 +11,15 @@ namespace IL = interpreter_limits;
 namespace {
 
 const char *const OP_NAMES[INTERPRETER_OP_COUNT] = {
-    "MOV", "ADD", "SUB",  "MUL",  "RCP",  "RSQ",  "SGE", "SLT", "M4X4", "M3X3", "CROSS", "MAX",   "MIN",
-    "DP3", "SIN", "COS", "TAN", "ASIN", "ACOS", "ATAN", "EXP", "LOG", "TGT",  "FLOOR", "LIT",
+    "MOV", "ADD", "SUB", "MUL", "RCP",  "RSQ",  "SGE",  "SLT", "M4X4", "M3X3", "CROSS", "MAX", "MIN",
+    "DP3", "SIN", "COS", "TAN", "ASIN", "ACOS", "ATAN", "EXP", "LOG",  "TGT",  "FLOOR", "LIT",
 };
 
 // Fixed registers: v0 .. v9 by input number, then the outputs, then a0.
 const int INPUT_SLOT[IL::INPUTS] = {0, 7, 8, 1, 9, 2, 3, 4, 5, 6};
 const int INPUT_TYPE[IL::INPUTS] = {REG_V0, REG_V1, REG_V2, REG_V3, REG_V4,
                                     REG_V5, REG_V6, REG_V7, REG_V8, REG_V9};
-const int OUTPUT_SLOT[] = {10, 12, 13, 14, 15, 16, 18, 19}; // by InterpreterOutput + texture
+const int OUTPUT_SLOT[] = {10, 12, 13, 14, 15, 16, 18, 19};  // by InterpreterOutput + texture
 const int ADDRESS_SLOT = 17;
 
 // A decimal register number of one to three digits.
@@ -38,10 +38,14 @@ bool readNumber(const std::string &text, int &out) {
 float component(const Vector4 &v, int k) { return k == 0 ? v.x : k == 1 ? v.y : k == 2 ? v.z : v.w; }
 
 void setComponent(Vector4 &v, int k, float f) {
-  if (k == 0) v.x = f;
-  else if (k == 1) v.y = f;
-  else if (k == 2) v.z = f;
-  else v.w = f;
+  if (k == 0)
+    v.x = f;
+  else if (k == 1)
+    v.y = f;
+  else if (k == 2)
+    v.z = f;
+  else
+    v.w = f;
 }
 
 void all(float out[4], float f) { out[0] = out[1] = out[2] = out[3] = f; }
@@ -51,9 +55,15 @@ using V = const Vector4 &;
 using M = const Matrix4 &;
 
 void opMov(S, V a, V, M, float o[4]) { o[0] = a.x, o[1] = a.y, o[2] = a.z, o[3] = a.w; }
-void opAdd(S, V a, V b, M, float o[4]) { o[0] = a.x + b.x, o[1] = a.y + b.y, o[2] = a.z + b.z, o[3] = a.w + b.w; }
-void opSub(S, V a, V b, M, float o[4]) { o[0] = a.x - b.x, o[1] = a.y - b.y, o[2] = a.z - b.z, o[3] = a.w - b.w; }
-void opMul(S, V a, V b, M, float o[4]) { o[0] = a.x * b.x, o[1] = a.y * b.y, o[2] = a.z * b.z, o[3] = a.w * b.w; }
+void opAdd(S, V a, V b, M, float o[4]) {
+  o[0] = a.x + b.x, o[1] = a.y + b.y, o[2] = a.z + b.z, o[3] = a.w + b.w;
+}
+void opSub(S, V a, V b, M, float o[4]) {
+  o[0] = a.x - b.x, o[1] = a.y - b.y, o[2] = a.z - b.z, o[3] = a.w - b.w;
+}
+void opMul(S, V a, V b, M, float o[4]) {
+  o[0] = a.x * b.x, o[1] = a.y * b.y, o[2] = a.z * b.z, o[3] = a.w * b.w;
+}
 void opRcp(S, V a, V, M, float o[4]) { all(o, 1.0f / a.w); }
 void opRsq(S, V a, V, M, float o[4]) { all(o, 1.0f / std::sqrt(std::fabs(a.w))); }
 void opSge(S, V a, V b, M, float o[4]) {
@@ -115,17 +125,25 @@ void opLit(S, V a, V, M, float o[4]) {
 }
 
 const InterpreterFunction FUNCTIONS[INTERPRETER_OP_COUNT] = {
-    opMov, opAdd, opSub, opMul, opRcp, opRsq, opSge, opSlt, opM4x4, opM3x3, opCross, opMax, opMin,
-    opDp3, opSin, opCos, opTan, opAsin, opAcos, opAtan, opExp, opLog, opTgt, opFloor, opLit,
+    opMov, opAdd, opSub, opMul, opRcp,  opRsq,  opSge,  opSlt, opM4x4, opM3x3, opCross, opMax, opMin,
+    opDp3, opSin, opCos, opTan, opAsin, opAcos, opAtan, opExp, opLog,  opTgt,  opFloor, opLit,
 };
 
 int sourceCount(int op) {
   switch (op) {
-  case OP_ADD: case OP_SUB: case OP_MUL: case OP_SGE: case OP_SLT: case OP_M4X4: case OP_M3X3:
-  case OP_CROSS: case OP_MAX: case OP_MIN: case OP_DP3: case OP_TGT:
-    return 2;
-  default:
-    return 1;
+  case OP_ADD:
+  case OP_SUB:
+  case OP_MUL:
+  case OP_SGE:
+  case OP_SLT:
+  case OP_M4X4:
+  case OP_M3X3:
+  case OP_CROSS:
+  case OP_MAX:
+  case OP_MIN:
+  case OP_DP3:
+  case OP_TGT: return 2;
+  default: return 1;
   }
 }
 
@@ -136,7 +154,7 @@ const Matrix4 ZERO_MATRIX = [] {
   return m;
 }();
 
-} // namespace
+}  // namespace
 
 int interpreterOpCode(const std::string &name) {
   for (int i = 0; i < INTERPRETER_OP_COUNT; i++)
@@ -200,7 +218,7 @@ bool parseInterpreterRegister(const std::string &text, InterpreterRegister &out,
       const char *name;
       int type;
     } OUTPUTS[] = {{"oPos", REG_OPOS}, {"oD0", REG_OD0}, {"oD1", REG_OD1}, {"oT0", REG_OT0},
-                    {"oT1", REG_OT1},   {"oT2", REG_OT2}, {"oT3", REG_OT3}, {"oT4", REG_OT4}};
+                   {"oT1", REG_OT1},   {"oT2", REG_OT2}, {"oT3", REG_OT3}, {"oT4", REG_OT4}};
     for (const auto &o : OUTPUTS)
       if (name == o.name)
         out.type = o.type, known = true;
@@ -270,20 +288,26 @@ Vector4 ShaderInterpreter::output(int which) const {
 
 Vector4 *ShaderInterpreter::registerPointer(int type, int index) {
   switch (type) {
-  case REG_TEMP:
-    return index >= 0 && index < IL::TEMPORARIES ? &temporaries[index] : nullptr;
-  case REG_CONST:
-    return constantSet(index) ? &constants[index] : nullptr;
-  case REG_V0: case REG_V1: case REG_V2: case REG_V3: case REG_V4:
-  case REG_V5: case REG_V6: case REG_V7: case REG_V8: case REG_V9:
-    return index >= 0 && index < IL::INPUTS ? &fixed[INPUT_SLOT[index]] : nullptr;
+  case REG_TEMP: return index >= 0 && index < IL::TEMPORARIES ? &temporaries[index] : nullptr;
+  case REG_CONST: return constantSet(index) ? &constants[index] : nullptr;
+  case REG_V0:
+  case REG_V1:
+  case REG_V2:
+  case REG_V3:
+  case REG_V4:
+  case REG_V5:
+  case REG_V6:
+  case REG_V7:
+  case REG_V8:
+  case REG_V9: return index >= 0 && index < IL::INPUTS ? &fixed[INPUT_SLOT[index]] : nullptr;
   case REG_OPOS: return &fixed[OUTPUT_SLOT[OUT_POSITION]];
   case REG_OD0: return &fixed[OUTPUT_SLOT[OUT_DIFFUSE]];
   case REG_OD1: return &fixed[OUTPUT_SLOT[OUT_SPECULAR]];
-  case REG_OT0: case REG_OT1: case REG_OT2:
-    return &fixed[OUTPUT_SLOT[OUT_TEXTURE0 + type - REG_OT0]];
-  case REG_OT3: case REG_OT4:
-    return &fixed[OUTPUT_SLOT[OUT_TEXTURE0 + 3 + type - REG_OT3]];
+  case REG_OT0:
+  case REG_OT1:
+  case REG_OT2: return &fixed[OUTPUT_SLOT[OUT_TEXTURE0 + type - REG_OT0]];
+  case REG_OT3:
+  case REG_OT4: return &fixed[OUTPUT_SLOT[OUT_TEXTURE0 + 3 + type - REG_OT3]];
   case REG_ADDRESS: return &fixed[ADDRESS_SLOT];
   default: return nullptr;
   }
@@ -295,16 +319,16 @@ const Matrix4 *ShaderInterpreter::matrixPointer(int index) const {
 
 // A source is an input, a temporary, a constant that holds a value, or a
 // relative constant (checked when it runs).
-bool ShaderInterpreter::resolveSource(const InterpreterRegister &r, InterpreterSource &s, const std::string &text,
-                                      std::string &error) {
+bool ShaderInterpreter::resolveSource(const InterpreterRegister &r, InterpreterSource &s,
+                                      const std::string &text, std::string &error) {
   int type = r.type < 0 ? -r.type : r.type;
   s.negate = r.type < 0;
   for (int k = 0; k < 4; k++)
     s.swizzle[k] = r.swizzle[k];
   s.relative = r.relative;
   s.index = r.index;
-  bool readable = type == REG_TEMP || type == REG_CONST || (type >= REG_V0 && type <= REG_V9) || type == REG_V1 ||
-                  type == REG_V2 || type == REG_V4;
+  bool readable = type == REG_TEMP || type == REG_CONST || (type >= REG_V0 && type <= REG_V9) ||
+                  type == REG_V1 || type == REG_V2 || type == REG_V4;
   if (!readable) {
     error = "'" + text + "' cannot be read";
     return false;

@@ -48,7 +48,7 @@ void ShaderScriptCompiler::declareDestination(const std::string &statement) {
     return;
   std::string name = statement.substr(0, eq);
   if (name.find('[') != std::string::npos)
-    return; // rejected by compileStatement
+    return;  // rejected by compileStatement
   checkDestination(name, resolveOperand(name, false));
 }
 
@@ -139,8 +139,8 @@ std::string ShaderScriptCompiler::callMacro(const ShaderMacro &macro, const std:
   if (!arguments.empty())
     args = splitTopLevel(arguments, ',');
   if (params.size() != args.size()) {
-    fail("macro " + quoted(macro.name) + " takes " + std::to_string(params.size()) + " argument(s), called with " +
-         std::to_string(args.size()));
+    fail("macro " + quoted(macro.name) + " takes " + std::to_string(params.size()) +
+         " argument(s), called with " + std::to_string(args.size()));
     return zeroRegister();
   }
   // Arguments are computed in the caller's scope.

@@ -10,7 +10,7 @@
 namespace {
 // Registers per element of a symbol kind: none, MATRIX, VECTOR/CONST, DWORD.
 const int REGISTER_COUNT[4] = {0, 4, 1, 1};
-} // namespace
+}  // namespace
 
 int registerCountOfKind(int kind) {
   int k = kind & 0xffff;
@@ -119,7 +119,7 @@ const std::string *findInMap(const std::vector<std::pair<std::string, std::strin
       found = &pair.second;
   return found;
 }
-} // namespace
+}  // namespace
 
 const std::string *ShaderScriptCompiler::findInputRegister(const std::string &name) const {
   return findInMap(inputMap, name);

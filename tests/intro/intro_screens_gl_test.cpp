@@ -271,8 +271,10 @@ TEST_F(IntroScreens, LogoStartMiddleAndFade) {
       // Unturned, the logo is seen as its table of points draws it: x to
       // the right and y downwards (the pentagon's apex, at y = -0.645,
       // points up). Its tube pixels being bright, the picture follows.
-      EXPECT_GT(toPixel(renderer->device, Vector3(1, 0, 0)).first, toPixel(renderer->device, Vector3(-1, 0, 0)).first);
-      EXPECT_GT(toPixel(renderer->device, Vector3(0, 1, 0)).second, toPixel(renderer->device, Vector3(0, -1, 0)).second);
+      EXPECT_GT(toPixel(renderer->device, Vector3(1, 0, 0)).first,
+                toPixel(renderer->device, Vector3(-1, 0, 0)).first);
+      EXPECT_GT(toPixel(renderer->device, Vector3(0, 1, 0)).second,
+                toPixel(renderer->device, Vector3(0, -1, 0)).second);
       EXPECT_LT(toPixel(renderer->device, Vector3(0, -0.645258f, 0)).second, H / 2.0f);
     }
   }
@@ -333,7 +335,8 @@ Picture boltsAlone(RenderCore *renderer, LogoIntro &intro, const LightningBolts 
 // The lit pixels of a picture of bolts, leaving out the flares at their
 // ends (discs of 0.1 around each end), which light pixels whatever the
 // bolt's own picture is.
-std::vector<std::pair<int, int>> boltPixels(const Picture &p, GfxDevice *device, const LightningBolts &bolts) {
+std::vector<std::pair<int, int>> boltPixels(const Picture &p, GfxDevice *device,
+                                            const LightningBolts &bolts) {
   struct Disc {
     float x, y, r;
   };
@@ -496,7 +499,8 @@ TEST_F(IntroScreens, StarsAndBoltsInFewDrawsLookAsOneByOne) {
 
   LogoRandom batchedRandom = intro.random, referenceRandom = intro.random;
   Picture bolts = onBlack(renderer, intro, [&] {
-    drawBolts(renderer, &intro.batches, &intro.ribbon, intro.bolts, intro.textures[LOGO_THUNDER], &batchedRandom);
+    drawBolts(renderer, &intro.batches, &intro.ribbon, intro.bolts, intro.textures[LOGO_THUNDER],
+              &batchedRandom);
   });
   Picture boltsReference = onBlack(renderer, intro, [&] {
     boltsOneByOne(renderer, &intro.flareDisc, &intro.ribbon, intro.bolts, intro.textures[LOGO_THUNDER],
@@ -514,7 +518,8 @@ TEST_F(IntroScreens, StarsAndBoltsInFewDrawsLookAsOneByOne) {
     }
   auto clampX = [](float x) { return std::clamp(static_cast<int>(x), 0, W); };
   auto clampY = [](float y) { return std::clamp(static_cast<int>(y), 0, H); };
-  expectSameRegion(bolts, boltsReference, clampX(x0), clampY(y0), clampX(x1 + 1), clampY(y1 + 1), "bolts' box");
+  expectSameRegion(bolts, boltsReference, clampX(x0), clampY(y0), clampX(x1 + 1), clampY(y1 + 1),
+                   "bolts' box");
   intro.cleanup();
 }
 
@@ -556,8 +561,8 @@ TEST_F(IntroScreens, TitlePictureFadesFromBlackAndBack) {
       picture.freePixels(&state);
     renderer->present();
     frame++;
-    const char *name = frame == 1 ? "intro_title_start"
-                       : frame == 51 ? "intro_title_fade_in"
+    const char *name = frame == 1     ? "intro_title_start"
+                       : frame == 51  ? "intro_title_fade_in"
                        : frame == 151 ? "intro_title_full"
                        : frame == 251 ? "intro_title_fade_out"
                        : frame == 301 ? "intro_title_end"

@@ -118,8 +118,8 @@ protected:
 struct TubeCase {
   const char *name;
   Vector3 normal;
-  float turn;          // degrees about y, as the logo turns
-  Vector3 move;        // then moved
+  float turn;    // degrees about y, as the logo turns
+  Vector3 move;  // then moved
   float alpha;
   Rgb color;
 };
@@ -141,13 +141,26 @@ TEST_F(LogoScriptProbe, TubeScriptMapsTheTurnedNormalAndMovesByWorld) {
       {"upper left", Vector3(-0.6f, -0.6f, 0.53f), 0, Vector3(0, 0, 0), 1.0f, {1, 1, 1}},
       {"upper right", Vector3(0.6f, -0.6f, 0.53f), 0, Vector3(0, 0, 0), 1.0f, {1, 1, 1}},
       {"lower left", Vector3(-0.6f, 0.6f, 0.53f), 0, Vector3(0, 0, 0), 1.0f, {1, 1, 1}},
-      {"lower right, dimmed and tinted", Vector3(0.6f, 0.6f, 0.53f), 0, Vector3(0, 0, 0), 0.5f,
+      {"lower right, dimmed and tinted",
+       Vector3(0.6f, 0.6f, 0.53f),
+       0,
+       Vector3(0, 0, 0),
+       0.5f,
        {1.0f, 0.5f, 0.25f}},
-      {"half a turn swaps left and right", Vector3(0.6f, 0.6f, 0.53f), 180, Vector3(0, 0, 0), 1.0f,
+      {"half a turn swaps left and right",
+       Vector3(0.6f, 0.6f, 0.53f),
+       180,
+       Vector3(0, 0, 0),
+       1.0f,
        {1, 1, 1}},
       {"a sixth of a turn", Vector3(0.8f, -0.6f, 0.0f), 60, Vector3(0, 0, 0), 0.75f, {0.5f, 1.0f, 1.0f}},
       {"moved right", Vector3(-0.6f, 0.6f, 0.53f), 0, Vector3(1.2f, 0, 0.3f), 1.0f, {1, 1, 1}},
-      {"turned and moved", Vector3(0.6f, -0.6f, 0.53f), 90, Vector3(-1.1f, 0, -0.9f), 1.0f, {0.8f, 0.8f, 0.4f}},
+      {"turned and moved",
+       Vector3(0.6f, -0.6f, 0.53f),
+       90,
+       Vector3(-1.1f, 0, -0.9f),
+       1.0f,
+       {0.8f, 0.8f, 0.4f}},
   };
   // Clockwise on the screen, which the script's culling keeps.
   const Vector3 corner[4] = {{-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {-0.5f, 0, -0.5f}};
@@ -323,7 +336,9 @@ TEST_F(LogoScriptProbe, ShaftScriptPushesTheFarSideAwayFromTheLight) {
     mesh.setScalarParam("longueur", c.length);
     draw(mesh);
     if (c.length == 2.0f)
-      screenshot(c.reversed ? "logo_shaft_probe_reversed" : c.turn != 0 ? "logo_shaft_probe_turned" : "logo_shaft_probe");
+      screenshot(c.reversed    ? "logo_shaft_probe_reversed"
+                 : c.turn != 0 ? "logo_shaft_probe_turned"
+                               : "logo_shaft_probe");
 
     // Points along the axis, one beside the edge's own width (only the
     // spread reaches it), and points past the far end and the sides.

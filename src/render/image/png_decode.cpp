@@ -218,9 +218,7 @@ void PngReader::convert(uint8_t *buffer, size_t offset, int mode) const {
     const uint8_t *raw = buffer + offset + y * (rowBytes + 1) + 1;
     switch (header.colourType) {
     case 0:
-    case 6:
-      std::memmove(buffer + y * rowBytes, raw, rowBytes);
-      break;
+    case 6: std::memmove(buffer + y * rowBytes, raw, rowBytes); break;
     case 3: {
       // Indices past the palette read the zeroed entries: black.
       uint8_t *out = buffer + y * w * 4;
@@ -233,9 +231,7 @@ void PngReader::convert(uint8_t *buffer, size_t offset, int mode) const {
       }
       break;
     }
-    default:
-      convertRgbRow(raw, buffer + y * w * 4, w, mode);
-      break;
+    default: convertRgbRow(raw, buffer + y * w * 4, w, mode); break;
     }
   }
 }

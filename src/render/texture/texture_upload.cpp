@@ -108,7 +108,9 @@ std::vector<uint8_t> resampleTexture(const uint8_t *pixels, int sourceWidth, int
 std::vector<uint8_t> halveImage(const uint8_t *p, int w, int h) {
   int ow = w / 2, oh = h / 2;
   std::vector<uint8_t> out(size_t(ow) * size_t(oh) * 4);
-  auto at = [p, w](int x, int y, int ch) { return int(p[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(ch)]); };
+  auto at = [p, w](int x, int y, int ch) {
+    return int(p[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(ch)]);
+  };
   for (int y = 0; y < oh; y++)
     for (int x = 0; x < ow; x++)
       for (int ch = 0; ch < 4; ch++) {

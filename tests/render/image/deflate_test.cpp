@@ -85,9 +85,9 @@ TEST(Inflate, ThirtyTwoKibDistanceAndLength258) {
     w.byte(b);
   w.bits(1, 1);
   w.bits(1, 2);
-  fixedSymbol(w, 285);   // length 258
-  w.code(29, 5);         // distance base 24577 ...
-  w.bits(8191, 13);      // ... + 8191 = 32768
+  fixedSymbol(w, 285);  // length 258
+  w.code(29, 5);        // distance base 24577 ...
+  w.bits(8191, 13);     // ... + 8191 = 32768
   fixedSymbol(w, 256);
   Bytes expected = data;
   expected.insert(expected.end(), data.begin(), data.begin() + 258);
@@ -145,7 +145,8 @@ TEST(Inflate, TruncationsAndBitFlipsMatchZlib) {
       Bytes out;
       InflateResult r = ours(bad, data.size() + 100, &out);
       ZlibAnswer z = zlibUncompress(bad, data.size() + 100);
-      ASSERT_EQ(r.status == INFLATE_OK, z.status == Z_OK) << "bit " << bit << " " << inflateStatusText(r.status);
+      ASSERT_EQ(r.status == INFLATE_OK, z.status == Z_OK)
+          << "bit " << bit << " " << inflateStatusText(r.status);
       if (z.status == Z_OK) {
         EXPECT_TRUE(out == z.data) << "bit " << bit;
       }
@@ -186,7 +187,13 @@ void clSymbol(BitWriter &w, int s) {
 }
 
 const BadStream BAD_STREAMS[] = {
-    {"block type 3", [](BitWriter &w) { w.bits(1, 1); w.bits(3, 2); w.bits(0, 16); }, INFLATE_BAD_BLOCK_TYPE},
+    {"block type 3",
+     [](BitWriter &w) {
+       w.bits(1, 1);
+       w.bits(3, 2);
+       w.bits(0, 16);
+     },
+     INFLATE_BAD_BLOCK_TYPE},
     {"stored NLEN mismatch",
      [](BitWriter &w) {
        w.bits(1, 3);
@@ -214,7 +221,12 @@ const BadStream BAD_STREAMS[] = {
      },
      INFLATE_BAD_DISTANCE},
     {"fixed literal 286",
-     [](BitWriter &w) { w.bits(1, 1); w.bits(1, 2); fixedSymbol(w, 286); }, INFLATE_BAD_CODE},
+     [](BitWriter &w) {
+       w.bits(1, 1);
+       w.bits(1, 2);
+       fixedSymbol(w, 286);
+     },
+     INFLATE_BAD_CODE},
     {"fixed distance 30",
      [](BitWriter &w) {
        w.bits(1, 1);
@@ -378,9 +390,9 @@ TEST(Inflate, LongCodesDecodeThroughSubTables) {
   clSymbol(w, 18);
   w.bits(127, 7);  // 138 zeros: symbols 15 to 152
   clSymbol(w, 18);
-  w.bits(92, 7);   // 103 zeros: up to 255
-  clSymbol(w, 15); // end of block
-  clSymbol(w, 1);  // one distance code
+  w.bits(92, 7);    // 103 zeros: up to 255
+  clSymbol(w, 15);  // end of block
+  clSymbol(w, 1);   // one distance code
   std::mt19937 rng(3);
   Bytes expected;
   for (int i = 0; i < 3000; i++) {
