@@ -10,7 +10,7 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void *, size_t),
-                                                          void (*onFree)(const volatile void *));
+                                                         void (*onFree)(const volatile void *));
 extern "C" size_t __sanitizer_get_allocated_size(const volatile void *p);
 #endif
 

@@ -74,7 +74,8 @@ int main(int argc, char **argv) {
   struct stat config;
   if (ok && stat((dir + "/config.ini").c_str(), &config) != 0)
     ok = writeConfig(dir + "/config.ini");
-  ok = ok && readBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", font) && writeBytes(dir + "/font.ttf", font);
+  ok = ok && readBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", font) &&
+       writeBytes(dir + "/font.ttf", font);
   ok = ok && writeMenuTexts(dir + "/menu.txt", menuTexts());
   std::string script;
   ok = ok && readBytes(content + "/menu.lua", script) && writeBytes(dir + "/menu.lub", script);

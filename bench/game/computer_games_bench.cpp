@@ -14,8 +14,7 @@ static void BM_ComputerGame(benchmark::State &state) {
     turns += setup.players * 13L * static_cast<long>(setup.kinds.size());
     benchmark::DoNotOptimize(run.game->players[0].total);
   }
-  state.counters["turns_per_game"] =
-      static_cast<double>(turns) / static_cast<double>(state.iterations());
+  state.counters["turns_per_game"] = static_cast<double>(turns) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ComputerGame)->Unit(benchmark::kMicrosecond);
 

@@ -49,7 +49,8 @@ struct FrameCost {
 };
 
 double median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
+  if (v.empty())
+    return 0.0;
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
@@ -57,7 +58,8 @@ double median(std::vector<double> v) {
 // One round: FRAMES_PER_ROUND frames of one side, the mean per frame kept.
 void timeRound(const std::function<void()> &frame, FrameCost &cost) {
   double wall = seconds(CLOCK_MONOTONIC), main = seconds(CLOCK_THREAD_CPUTIME_ID);
-  for (int i = 0; i < FRAMES_PER_ROUND; i++) frame();
+  for (int i = 0; i < FRAMES_PER_ROUND; i++)
+    frame();
   cost.add((seconds(CLOCK_MONOTONIC) - wall) * 1000.0 / FRAMES_PER_ROUND,
            (seconds(CLOCK_THREAD_CPUTIME_ID) - main) * 1000.0 / FRAMES_PER_ROUND);
 }
@@ -87,11 +89,13 @@ int differingPixels(const std::vector<unsigned char> &a, const std::vector<unsig
 // and prefix_ref_WxH.ppm.
 void keepPicture(const char *side, int width, int height, const std::vector<unsigned char> &rgb) {
   const char *prefix = std::getenv("QUORVEL_BENCH_PICTURE");
-  if (!prefix) return;
-  std::string path = std::string(prefix) + "_" + side + "_" + std::to_string(width) + "x" +
-                     std::to_string(height) + ".ppm";
+  if (!prefix)
+    return;
+  std::string path =
+      std::string(prefix) + "_" + side + "_" + std::to_string(width) + "x" + std::to_string(height) + ".ppm";
   FILE *f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
+  if (!f)
+    return;
   std::fprintf(f, "P6 %d %d 255\n", width, height);
   for (int y = height - 1; y >= 0; y--)
     std::fwrite(&rgb[static_cast<size_t>(y) * static_cast<size_t>(width) * 3], 1,
@@ -102,8 +106,7 @@ void keepPicture(const char *side, int width, int height, const std::vector<unsi
 std::string scratchConfig(int width, int height) {
   std::string path = "/tmp/quorvel_dice_table_bench_" + std::to_string(getpid()) + ".ini";
   if (FILE *f = std::fopen(path.c_str(), "w")) {
-    std::fprintf(f, "*SCREEN_X %d\n*SCREEN_Y %d\n*MUSIC 0\n*NBPLAYER 1\n", width,
-                 height);
+    std::fprintf(f, "*SCREEN_X %d\n*SCREEN_Y %d\n*MUSIC 0\n*NBPLAYER 1\n", width, height);
     std::fclose(f);
   }
   return path;
@@ -133,7 +136,8 @@ void DiceTableBesideReference(benchmark::State &state) {
     game.renderFrame();
   }
   // From here on the scene stands still: every frame is the same.
-  for (int i = 0; i < WARM_FRAMES; i++) game.renderFrame();
+  for (int i = 0; i < WARM_FRAMES; i++)
+    game.renderFrame();
   auto gameFrame = [&] { game.renderFrame(); };
   std::vector<unsigned char> gamePicture = shownPicture(width, height);
 
@@ -147,7 +151,8 @@ void DiceTableBesideReference(benchmark::State &state) {
     glCallList(list);
     SDL_GL_SwapBuffers();
   };
-  for (int i = 0; i < WARM_FRAMES; i++) referenceFrame();
+  for (int i = 0; i < WARM_FRAMES; i++)
+    referenceFrame();
   std::vector<unsigned char> referencePicture = shownPicture(width, height);
 
   FrameCost ours, reference;

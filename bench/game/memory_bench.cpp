@@ -42,7 +42,9 @@ const ScreenPoint TO_GAME = layout(330, -310);
 const ScreenPoint PAUSE_QUIT = layout(0, -70), YES = layout(-120, -40);
 const ScreenPoint TABLE = {W / 2, H - 68};
 
-bool mainMenuShown(const Shot &s) { return s.woodAt({PLAY.x - 110, PLAY.y}) && s.woodAt({QUIT.x - 110, QUIT.y}); }
+bool mainMenuShown(const Shot &s) {
+  return s.woodAt({PLAY.x - 110, PLAY.y}) && s.woodAt({QUIT.x - 110, QUIT.y});
+}
 
 // Reads "<key>: N kB" of /proc/<pid>/status in MB; -1 when the process is gone.
 void readStatus(pid_t pid, double *rss, double *hwm) {
@@ -51,8 +53,10 @@ void readStatus(pid_t pid, double *rss, double *hwm) {
   std::string key;
   long kb;
   while (in >> key) {
-    if (key == "VmRSS:" && in >> kb) *rss = kb / 1024.0;
-    else if (key == "VmHWM:" && in >> kb) *hwm = kb / 1024.0;
+    if (key == "VmRSS:" && in >> kb)
+      *rss = kb / 1024.0;
+    else if (key == "VmHWM:" && in >> kb)
+      *hwm = kb / 1024.0;
   }
 }
 
@@ -68,8 +72,8 @@ public:
   void endPhase(const char *name) {
     std::lock_guard<std::mutex> lock(mutex);
     double seconds = std::chrono::duration<double>(Clock::now() - phaseStart).count();
-    std::printf("%-22s %6.1f s  peak VmRSS %6.1f MB  VmHWM %6.1f MB  at end %6.1f MB  %s\n", name, seconds, peakRss,
-                hwm, lastRss, peakRss < LIMIT_MB ? "under 150" : "OVER 150");
+    std::printf("%-22s %6.1f s  peak VmRSS %6.1f MB  VmHWM %6.1f MB  at end %6.1f MB  %s\n", name, seconds,
+                peakRss, hwm, lastRss, peakRss < LIMIT_MB ? "under 150" : "OVER 150");
     std::fflush(stdout);
     overall = std::max(overall, peakRss);
     peakRss = lastRss;
@@ -102,7 +106,8 @@ private:
 pid_t startGame(const std::string &dir) {
   pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(97);
+    if (chdir(dir.c_str()) != 0)
+      _exit(97);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     // As a player runs it: none of the test run's settings.
     unsetenv("LP_NUM_THREADS");
@@ -117,7 +122,8 @@ pid_t startGame(const std::string &dir) {
 template <class Ready> bool waitFor(XSession &x, int ms, Ready ready) {
   Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
   do {
-    if (ready(x.grab(W, H))) return true;
+    if (ready(x.grab(W, H)))
+      return true;
     pauseMs(100);
   } while (Clock::now() < until);
   return false;
@@ -144,7 +150,8 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "memory_bench: the data set could not be generated\n");
     return 1;
   }
-  std::ofstream(dataDir() + "/config.ini") << "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n*SOUND 1\n*NBPLAYER 1\n";
+  std::ofstream(dataDir() + "/config.ini")
+      << "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n*SOUND 1\n*NBPLAYER 1\n";
   pid_t pid = startGame(dataDir() + "/..");
   bool ok = true;
   {
@@ -173,7 +180,8 @@ int main(int argc, char **argv) {
     x.click(QUIT);
     pauseMs(1000);
     x.click(YES);
-    for (int k = 0; k < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++k) pauseMs(100);
+    for (int k = 0; k < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++k)
+      pauseMs(100);
     sampler.endPhase("back to menus, exit");
     std::printf("whole run: peak %.1f MB (limit %.0f MB)\n", sampler.overallPeak(), LIMIT_MB);
   }
@@ -181,6 +189,7 @@ int main(int argc, char **argv) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }
-  if (!ok) std::fprintf(stderr, "memory_bench: the main menu never showed\n");
+  if (!ok)
+    std::fprintf(stderr, "memory_bench: the main menu never showed\n");
   return ok ? 0 : 1;
 }

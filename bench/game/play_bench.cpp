@@ -17,7 +17,8 @@ namespace {
 
 void enterPlayFolder() {
   const char *dir = std::getenv("QUORVEL_PLAY_DIR");
-  if (chdir(dir != nullptr ? dir : QUORVEL_SOURCE_DIR) != 0) std::perror("QUORVEL_PLAY_DIR");
+  if (chdir(dir != nullptr ? dir : QUORVEL_SOURCE_DIR) != 0)
+    std::perror("QUORVEL_PLAY_DIR");
   setenv("SDL_AUDIODRIVER", "dummy", 0);
 }
 

@@ -2,10 +2,9 @@
 // of our PNG reader beside libspng and libpng, on the game's pictures (each
 // large one alone, the others by folder), on text and binary data
 // compressed with zlib at three levels, and on two synthetic pictures
-// (--each_picture: every game picture alone). Every case runs five times; after the runs a table gives each case's
-// speed against its peers as peer time / our time (above 1: ours is
-// faster), from the median and from the best of the five. The times are
-// the process's CPU time, which a machine busy with other work disturbs
+// (--each_picture: every game picture alone). Every case runs five times; after the runs a table gives each
+// case's speed against its peers as peer time / our time (above 1: ours is faster), from the median and from
+// the best of the five. The times are the process's CPU time, which a machine busy with other work disturbs
 // less than the wall clock.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
@@ -290,9 +289,9 @@ void runPng(benchmark::State &state, const PngCase *c, int kind) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
-const char *const kInflatePeers[] = {"ours", "zlib", "libdeflate"};
-const char *const kPngPeers[] = {"ours", "libspng", "libpng"};
-const int kRepetitions = 5;
+const char *const INFLATE_PEERS[] = {"ours", "zlib", "libdeflate"};
+const char *const PNG_PEERS[] = {"ours", "libspng", "libpng"};
+const int REPETITIONS = 5;
 
 // Keeps every run's time and, after the usual lines (medians only), prints
 // the table of ratios.
@@ -312,14 +311,15 @@ public:
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nSpeed against each peer: peer CPU time / our CPU time (median of %d runs, best in brackets)\n",
-                kRepetitions);
-    table("inflate", kInflatePeers);
+    std::printf(
+        "\nSpeed against each peer: peer CPU time / our CPU time (median of %d runs, best in brackets)\n",
+        REPETITIONS);
+    table("inflate", INFLATE_PEERS);
     for (const InflateCase &c : corpus().inflate)
-      row("inflate", c.name, kInflatePeers);
-    table("PNG to RGBA", kPngPeers);
+      row("inflate", c.name, INFLATE_PEERS);
+    table("PNG to RGBA", PNG_PEERS);
     for (const PngCase &c : corpus().png)
-      row("png", c.name, kPngPeers);
+      row("png", c.name, PNG_PEERS);
   }
 
 private:
@@ -361,13 +361,14 @@ void registerAll() {
   const Corpus &c = corpus();
   for (const InflateCase &ic : c.inflate)
     for (int k = 0; k < 3; k++)
-      benchmark::RegisterBenchmark(("inflate/" + ic.name + "/" + kInflatePeers[k]).c_str(), runInflate, &ic, k)
-          ->Repetitions(kRepetitions)
+      benchmark::RegisterBenchmark(("inflate/" + ic.name + "/" + INFLATE_PEERS[k]).c_str(), runInflate, &ic,
+                                   k)
+          ->Repetitions(REPETITIONS)
           ->MinTime(0.05);
   for (const PngCase &pc : c.png)
     for (int k = 0; k < 3; k++)
-      benchmark::RegisterBenchmark(("png/" + pc.name + "/" + kPngPeers[k]).c_str(), runPng, &pc, k)
-          ->Repetitions(kRepetitions)
+      benchmark::RegisterBenchmark(("png/" + pc.name + "/" + PNG_PEERS[k]).c_str(), runPng, &pc, k)
+          ->Repetitions(REPETITIONS)
           ->MinTime(0.05);
 }
 

@@ -16,9 +16,9 @@
 namespace {
 
 // A mix of the codes a frame of the game sends.
-const int stateMix[][2] = {{STATE_ZBUFFER, 1}, {STATE_CULL, 4},    {STATE_BLEND, 1},
-                           {STATE_TEXTURE, 1}, {STATE_LIGHTING, 1}, {STATE_BLEND, 0},
-                           {STATE_ZBUFFER, 0}, {STATE_LIGHTING, 0}, {STATE_TEXTURE, 0},
+const int stateMix[][2] = {{STATE_ZBUFFER, 1}, {STATE_CULL, 4},         {STATE_BLEND, 1},
+                           {STATE_TEXTURE, 1}, {STATE_LIGHTING, 1},     {STATE_BLEND, 0},
+                           {STATE_ZBUFFER, 0}, {STATE_LIGHTING, 0},     {STATE_TEXTURE, 0},
                            {STATE_CULL, 5},    {STATE_ALPHA_TEST, 264}, {STATE_DITHER, 0}};
 const int stateMixCount = sizeof stateMix / sizeof stateMix[0];
 

@@ -27,13 +27,16 @@ std::string menuScript(int menus, int widgets) {
       std::string name = "BUT_" + std::to_string(m) + "_" + std::to_string(w);
       s += "createButton('" + name + "') setFather('" + menu + "') setPosition(" + std::to_string(w * 40) +
            ", 0, 0)\n";
-      s += "setTexture('./data/button.png', 'ID_BUTTON_NORMAL') setTexture('./data/over.png', 'ID_BUTTON_OVER')\n";
+      s += "setTexture('./data/button.png', 'ID_BUTTON_NORMAL') setTexture('./data/over.png', "
+           "'ID_BUTTON_OVER')\n";
       s += "catchEvent('EVENT_STATE_PRESS', '" + name + "') loadAction('ACTION_STORE', '" + name + "')\n";
-      s += "catchEvent('EVENT_STATE_OVER', '" + name + "') loadAction('ACTION_CHGSTATE', '" + name + "', 'OVER')\n";
+      s += "catchEvent('EVENT_STATE_OVER', '" + name + "') loadAction('ACTION_CHGSTATE', '" + name +
+           "', 'OVER')\n";
     }
     s += "setAnimation('SHOW_" + menu + "', 1, 500, 0) animate('" + menu + "') setCurve('COLOR_A', 2)\n";
     s += "addKeyFrame(0, 'COLOR_A', 0, 'LINEAR') addKeyFrame(500, 'COLOR_A', 1, 'LINEAR') endAnim()\n";
-    s += "catchEvent('EVENT_BEGIN') loadAction('ACTION_ANIM', 'SHOW_" + menu + "', " + std::to_string(m + 1) + ")\n";
+    s += "catchEvent('EVENT_BEGIN') loadAction('ACTION_ANIM', 'SHOW_" + menu + "', " + std::to_string(m + 1) +
+         ")\n";
   }
   return s;
 }

@@ -53,11 +53,12 @@ bool writePlate(const std::string &path, float w, float h) {
 
 std::string menuScript(const std::string &plate, const std::string &panel) {
   std::string data = std::string(QUORVEL_SOURCE_DIR) + "/tests/scene/data/";
-  std::string s = "createCamera('CAMERA', 10, 3000, 0, 60) setPosition(0, 0, 700) "
-                  "createLight('SUN', 0, 0, 5000) setPosition(0, 300, 600) "
-                  "createLight('FILL', 0, 0, 5000) setPosition(-300, 0, 400) setColor(0.4, 0.4, 0.5, 1) "
-                  "loadFont('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 22, 1,1,1, 1,1,0.6, 0,0,0, "
-                  "2, 2, 1, 'ITALIC') ";
+  std::string s =
+      "createCamera('CAMERA', 10, 3000, 0, 60) setPosition(0, 0, 700) "
+      "createLight('SUN', 0, 0, 5000) setPosition(0, 300, 600) "
+      "createLight('FILL', 0, 0, 5000) setPosition(-300, 0, 400) setColor(0.4, 0.4, 0.5, 1) "
+      "loadFont('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 22, 1,1,1, 1,1,0.6, 0,0,0, "
+      "2, 2, 1, 'ITALIC') ";
   for (int m = 0; m < 12; m++) {
     std::string menu = "MENU_" + std::to_string(m);
     s += "createNull('" + menu + "') ";

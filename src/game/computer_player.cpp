@@ -29,8 +29,7 @@ void placeComputerDice(Vector3 positions[DICE_COUNT]) {
   for (int d = 0; d < DICE_COUNT; ++d) {
     Vector3 best = drawPlace();
     float bestGap = nearestDie(best, positions, d);
-    for (int tries = 1; bestGap <= COMPUTER_DICE_SPACING && tries < COMPUTER_PLACEMENT_TRIES;
-         ++tries) {
+    for (int tries = 1; bestGap <= COMPUTER_DICE_SPACING && tries < COMPUTER_PLACEMENT_TRIES; ++tries) {
       Vector3 p = drawPlace();
       float gap = nearestDie(p, positions, d);
       if (gap > bestGap) {
@@ -54,9 +53,11 @@ static DiceCounts countDice(const int faces[DICE_COUNT], const int toThrow[DICE_
   DiceCounts n;
   for (int d = 0; d < DICE_COUNT; ++d) {
     int v = faces[d];
-    if (v >= 1 && v <= 6) n.c[v] += 1;
+    if (v >= 1 && v <= 6)
+      n.c[v] += 1;
     n.sum += v;
-    if (toThrow[d] == 0) n.locked += 1;
+    if (toThrow[d] == 0)
+      n.locked += 1;
   }
   return n;
 }
@@ -77,22 +78,20 @@ static bool allIncompleteAre(const ComputerView &view, int kindA, int kindB) {
 // A score worth taking at once, whatever throws are left.
 static bool goodScore(const LegalMove &m) {
   switch (m.category) {
-  case PENTAL: case FULL: case CARRE: case EIGHT: case SUITE:
-    return m.score > 0;
-  case MAXI:
-    return m.score > 24;
-  case MINI:
-    return m.score == 22;
-  default:
-    return m.category >= CATEGORY_1 && m.category <= CATEGORY_6 &&
-           m.score / (m.category + 1) >= 3;
+  case PENTAL:
+  case FULL:
+  case CARRE:
+  case EIGHT:
+  case SUITE: return m.score > 0;
+  case MAXI: return m.score > 24;
+  case MINI: return m.score == 22;
+  default: return m.category >= CATEGORY_1 && m.category <= CATEGORY_6 && m.score / (m.category + 1) >= 3;
   }
 }
 
 int chooseComputerMove(const ComputerView &view) {
   const std::vector<LegalMove> &moves = *view.moves;
-  bool firstThrowOnly =
-      view.throwsLeft == 2 && allIncompleteAre(view, FIRST_THROW, FIRST_THROW);
+  bool firstThrowOnly = view.throwsLeft == 2 && allIncompleteAre(view, FIRST_THROW, FIRST_THROW);
   for (size_t k = 0; k < moves.size(); ++k)
     if (goodScore(moves[k]) || view.throwsLeft <= 0 || firstThrowOnly)
       return static_cast<int>(k);
@@ -106,13 +105,17 @@ int chooseComputerMove(const ComputerView &view) {
 static bool buildsOnThree(const ComputerView &view, const DiceCounts &n) {
   int lockedValue = 0;
   for (int d = 0; d < DICE_COUNT; ++d) {
-    if (view.toThrow[d] != 0) continue;
-    if (lockedValue != 0 && view.faces[d] != lockedValue) return false;
+    if (view.toThrow[d] != 0)
+      continue;
+    if (lockedValue != 0 && view.faces[d] != lockedValue)
+      return false;
     lockedValue = view.faces[d];
   }
-  if (lockedValue != 0) return n.c[lockedValue] >= 3;
+  if (lockedValue != 0)
+    return n.c[lockedValue] >= 3;
   for (int v = 1; v <= 6; ++v)
-    if (n.c[v] >= 3) return true;
+    if (n.c[v] >= 3)
+      return true;
   return false;
 }
 
@@ -120,23 +123,28 @@ static bool buildsOnThree(const ComputerView &view, const DiceCounts &n) {
 // pair among the locked dice and not both ends of the dice examined.
 static bool buildsOnRun(const ComputerView &view, const DiceCounts &n) {
   int p = 0, q = 0;
-  for (int v = 1; v <= 5; ++v) p += n.c[v] == 1;
-  for (int v = 2; v <= 6; ++v) q += n.c[v] == 1;
+  for (int v = 1; v <= 5; ++v)
+    p += n.c[v] == 1;
+  for (int v = 2; v <= 6; ++v)
+    q += n.c[v] == 1;
   int d = 0, one = 0, six = 0;
   for (int v = 1; v <= 6 && d < 2; ++v) {
     int examined;
     if (n.c[v] > 1) {
       d = 0;
       for (int k = 0; k < DICE_COUNT; ++k)
-        if (view.toThrow[k] == 0 && view.faces[k] == v) d += 1;
+        if (view.toThrow[k] == 0 && view.faces[k] == v)
+          d += 1;
       examined = d;
     } else {
       d = 0;
       examined = 1;
     }
     if (v <= 5 && examined > 0) {
-      if (view.faces[v - 1] == 1) one = 1;
-      if (view.faces[v - 1] == 6) six = 1;
+      if (view.faces[v - 1] == 1)
+        one = 1;
+      if (view.faces[v - 1] == 6)
+        six = 1;
     }
   }
   return (p >= 3 || q >= 3) && d < 2 && one + six < 2;
@@ -149,10 +157,12 @@ static bool targetTest(const ComputerView &view, const DiceCounts &n, int catego
   case EIGHT: return n.sum <= 10;
   case FULL: {
     int pairs = 0;
-    for (int v = 1; v <= 6; ++v) pairs += n.c[v] >= 2;
+    for (int v = 1; v <= 6; ++v)
+      pairs += n.c[v] >= 2;
     return pairs == 2 && n.locked < 3;
   }
-  case CARRE: case PENTAL: return buildsOnThree(view, n);
+  case CARRE:
+  case PENTAL: return buildsOnThree(view, n);
   case SUITE: return buildsOnRun(view, n);
   default: return n.c[category + 1] > 1;
   }
@@ -171,32 +181,35 @@ KeepTarget chooseKeepTarget(const ComputerView &view) {
   else if (allIncompleteAre(view, TOP_DOWN, BOTTOM_UP))
     mode = 2;
   int announcedLeft = 0;
-  for (const LegalMove &m : *view.moves) announcedLeft += view.columnKinds[m.column] == ANNOUNCED;
+  for (const LegalMove &m : *view.moves)
+    announcedLeft += view.columnKinds[m.column] == ANNOUNCED;
 
   for (const LegalMove &m : *view.moves) {
     int kind = view.columnKinds[m.column];
-    if (kind == FIRST_THROW) continue;
+    if (kind == FIRST_THROW)
+      continue;
     bool upper = m.category <= CATEGORY_6;
     // The last announced move of the walk is taken when nothing before it
     // was: announcedLeft counts this move until it is passed.
-    bool accepted = targetTest(view, n, m.category) || mode == 2 ||
-                    (mode == 1 && announcedLeft == 1) ||
+    bool accepted = targetTest(view, n, m.category) || mode == 2 || (mode == 1 && announcedLeft == 1) ||
                     (upper && (mode != 0 || announcedLeft == 1));
     if (accepted) {
       target.category = m.category;
-      if (kind == ANNOUNCED) target.announceColumn = m.column;
+      if (kind == ANNOUNCED)
+        target.announceColumn = m.column;
       return target;
     }
-    if (kind == ANNOUNCED) announcedLeft -= 1;
+    if (kind == ANNOUNCED)
+      announcedLeft -= 1;
   }
   return target;
 }
 
 // ---- Keeping dice --------------------------------------------------------
 
-static void keepWhere(const int faces[DICE_COUNT], int kept[DICE_COUNT], bool (*test)(int, int),
-                      int value) {
-  for (int d = 0; d < DICE_COUNT; ++d) kept[d] = test(faces[d], value) ? 1 : 0;
+static void keepWhere(const int faces[DICE_COUNT], int kept[DICE_COUNT], bool (*test)(int, int), int value) {
+  for (int d = 0; d < DICE_COUNT; ++d)
+    kept[d] = test(faces[d], value) ? 1 : 0;
 }
 static bool equalTo(int face, int v) { return face == v; }
 static bool above(int face, int v) { return face > v; }
@@ -206,39 +219,49 @@ static bool below(int face, int v) { return face < v; }
 static int mostFrequent(const DiceCounts &n) {
   int best = 1;
   for (int v = 2; v <= 6; ++v)
-    if (n.c[v] > n.c[best]) best = v;
+    if (n.c[v] > n.c[best])
+      best = v;
   return best;
 }
 
-static void keepForFull(const int faces[DICE_COUNT], const int toThrow[DICE_COUNT],
-                        const DiceCounts &n, int kept[DICE_COUNT]) {
+static void keepForFull(const int faces[DICE_COUNT], const int toThrow[DICE_COUNT], const DiceCounts &n,
+                        int kept[DICE_COUNT]) {
   int a = -1, b = -1;
   for (int d = 0; d < DICE_COUNT; ++d) {
-    if (toThrow[d] != 0) continue;
-    if (a < 0) a = d;
-    else if (b < 0 && faces[d] != faces[a]) b = d;
+    if (toThrow[d] != 0)
+      continue;
+    if (a < 0)
+      a = d;
+    else if (b < 0 && faces[d] != faces[a])
+      b = d;
   }
-  if (a >= 0) kept[a] = 1;
-  if (b >= 0) kept[b] = 1;
+  if (a >= 0)
+    kept[a] = 1;
+  if (b >= 0)
+    kept[b] = 1;
   if (a < 0 || b < 0)
     for (int d = 0; d < DICE_COUNT; ++d)
-      if (faces[d] >= 1 && faces[d] <= 6 && n.c[faces[d]] >= 2) kept[d] = 1;
+      if (faces[d] >= 1 && faces[d] <= 6 && n.c[faces[d]] >= 2)
+        kept[d] = 1;
 }
 
 // One die of each value of the run; no 6 while the low run is the aim.
-static void keepForRun(const int faces[DICE_COUNT], const int toThrow[DICE_COUNT],
-                       DiceCounts n, int kept[DICE_COUNT]) {
+static void keepForRun(const int faces[DICE_COUNT], const int toThrow[DICE_COUNT], DiceCounts n,
+                       int kept[DICE_COUNT]) {
   const int *c = n.c;
   bool x = c[1] == c[2] + 1 && c[3] == 0 && c[4] == 0 && c[5] == 0;
   bool y = c[2] == c[3] + 1 && c[4] == 0 && c[5] == 0 && c[6] == 0;
   bool lockedSix = false;
-  for (int d = 0; d < DICE_COUNT; ++d) lockedSix = lockedSix || (toThrow[d] == 0 && faces[d] == 6);
+  for (int d = 0; d < DICE_COUNT; ++d)
+    lockedSix = lockedSix || (toThrow[d] == 0 && faces[d] == 6);
   int u = ((x && !y) || lockedSix) ? 6 : 0;
   for (int d = 0; d < DICE_COUNT; ++d) {
     int v = faces[d];
-    if (v < 1 || v > 6) continue;
+    if (v < 1 || v > 6)
+      continue;
     if (n.c[v] > 1 || v == u) {
-      if (toThrow[d] == 1) n.c[v] -= 1;
+      if (toThrow[d] == 1)
+        n.c[v] -= 1;
     } else if (n.c[v] == 1) {
       kept[d] = 1;
     }
@@ -247,13 +270,16 @@ static void keepForRun(const int faces[DICE_COUNT], const int toThrow[DICE_COUNT
 
 void chooseKeptDice(int target, const int faces[DICE_COUNT], const int toThrow[DICE_COUNT],
                     int kept[DICE_COUNT]) {
-  for (int d = 0; d < DICE_COUNT; ++d) kept[d] = 0;
+  for (int d = 0; d < DICE_COUNT; ++d)
+    kept[d] = 0;
   DiceCounts n = countDice(faces, toThrow);
   switch (target) {
   case -1: return;
   case MINI:
-    if (n.sum < 21) keepWhere(faces, kept, above, 3);
-    else if (n.sum > 23) keepWhere(faces, kept, below, 3);
+    if (n.sum < 21)
+      keepWhere(faces, kept, above, 3);
+    else if (n.sum > 23)
+      keepWhere(faces, kept, below, 3);
     return;
   case MAXI: keepWhere(faces, kept, above, 3); return;
   case FULL: keepForFull(faces, toThrow, n, kept); return;
@@ -261,14 +287,18 @@ void chooseKeptDice(int target, const int faces[DICE_COUNT], const int toThrow[D
   case PENTAL: {
     int value = mostFrequent(n);
     for (int d = 0; d < DICE_COUNT; ++d)
-      if (toThrow[d] == 0) { value = faces[d]; break; }
+      if (toThrow[d] == 0) {
+        value = faces[d];
+        break;
+      }
     keepWhere(faces, kept, equalTo, value);
     return;
   }
   case EIGHT: keepWhere(faces, kept, below, 3); return;
   case SUITE: keepForRun(faces, toThrow, n, kept); return;
   default:
-    if (target >= CATEGORY_1 && target <= CATEGORY_6) keepWhere(faces, kept, equalTo, target + 1);
+    if (target >= CATEGORY_1 && target <= CATEGORY_6)
+      keepWhere(faces, kept, equalTo, target + 1);
     return;
   }
 }
@@ -276,8 +306,9 @@ void chooseKeptDice(int target, const int faces[DICE_COUNT], const int toThrow[D
 // ---- The turn on its timer -----------------------------------------------
 
 ComputerView GameApp::computerView() const {
-  return ComputerView{diceFaces, toThrow, throwsLeft, &players[currentPlayer], columnCount,
-                      columnKinds, announcedColumn, announcedCategory, &legalMoves};
+  return ComputerView{diceFaces,   toThrow,     throwsLeft,      &players[currentPlayer],
+                      columnCount, columnKinds, announcedColumn, announcedCategory,
+                      &legalMoves};
 }
 
 void GameApp::computerThrow() {
@@ -285,7 +316,8 @@ void GameApp::computerThrow() {
   Vector3 positions[DICE_COUNT];
   placeComputerDice(positions);
   for (int d = 0; d < DICE_COUNT; ++d)
-    if (toThrow[d] == 1) diceFaces[d] = std::rand() % 6 + 1;
+    if (toThrow[d] == 1)
+      diceFaces[d] = std::rand() % 6 + 1;
   table->placeDice(positions, diceFaces, toThrow);
   throwsLeft -= 1;
   refreshTurnPanel();
@@ -293,7 +325,8 @@ void GameApp::computerThrow() {
   widgets->setNodeVisible("MENU_GRID", true);
   refreshGridTexts();
   disableGridButtons();
-  if (fiveDiceMode == 1) showMovePreviews();
+  if (fiveDiceMode == 1)
+    showMovePreviews();
 }
 
 void GameApp::computerScores(const LegalMove &move) {
@@ -306,7 +339,8 @@ void GameApp::computerScores(const LegalMove &move) {
 
 bool GameApp::onlyAnnouncedMoves() const {
   for (const LegalMove &m : legalMoves)
-    if (columnKinds[m.column] != ANNOUNCED) return false;
+    if (columnKinds[m.column] != ANNOUNCED)
+      return false;
   return true;
 }
 
@@ -331,8 +365,10 @@ void GameApp::computerDecides() {
     rollCoefficient();
     refreshTurnPanel();
     refreshGridTexts();
-    if (!coefficientsRolled(player(), columnCount)) turnPhase = ROLLING;
-    else nextPlayer();
+    if (!coefficientsRolled(player(), columnCount))
+      turnPhase = ROLLING;
+    else
+      nextPlayer();
     return;
   }
   refreshGridTexts();
@@ -361,7 +397,8 @@ void GameApp::computerDecides() {
   }
   chooseKeptDice(target.category, diceFaces, toThrow, kept);
   for (int d = 0; d < DICE_COUNT; ++d)
-    if (toThrow[d] == 1) toThrow[d] = 1 - kept[d];
+    if (toThrow[d] == 1)
+      toThrow[d] = 1 - kept[d];
   if (throwsLeft == 2 && announcedColumn != -1) {
     refreshGridTexts();
     disableGridButtons();
@@ -377,7 +414,10 @@ void GameApp::playComputerTurn(float dt) {
     nextPlayer();
   }
   // The player may have changed just above: a human's turn is not played.
-  if (gameOver == 1 || currentPlayerIsHuman()) return;
-  if (turnPhase == ROLLING && computerTimer >= computerDelay) computerThrow();
-  if (turnPhase == CHOOSING && turnDone == 0 && computerTimer >= computerDelay) computerDecides();
+  if (gameOver == 1 || currentPlayerIsHuman())
+    return;
+  if (turnPhase == ROLLING && computerTimer >= computerDelay)
+    computerThrow();
+  if (turnPhase == CHOOSING && turnDone == 0 && computerTimer >= computerDelay)
+    computerDecides();
 }

@@ -52,10 +52,12 @@ void GameRuntime::recordPickRay(GameApp &g) {
 // the die model's geometry is posed by the die's body.
 void GameRuntime::drawShadows(GameApp &g) {
   SceneModelMesh *die = diceModel.meshAt(0);
-  if (die == nullptr) return;
+  if (die == nullptr)
+    return;
   die->geometry.flags = MESH_POSE_IS_BODY;
   for (int d = 0; d < DICE_COUNT; ++d) {
-    if (!dieOnTable(d, g.kept, g.toThrow, g.fiveDiceMode)) continue;
+    if (!dieOnTable(d, g.kept, g.toThrow, g.fiveDiceMode))
+      continue;
     // The pose is all the shadow reads of the body.
     die->geometry.body.position = dice.dice[d].body.position;
     die->geometry.body.orientation = dice.dice[d].body.orientation;
@@ -67,7 +69,8 @@ void GameRuntime::drawShadows(GameApp &g) {
 // One die model drawn at each die's pose.
 void GameRuntime::drawDice(GameApp &g) {
   for (int d = 0; d < DICE_COUNT; ++d) {
-    if (!dieOnTable(d, g.kept, g.toThrow, g.fiveDiceMode)) continue;
+    if (!dieOnTable(d, g.kept, g.toThrow, g.fiveDiceMode))
+      continue;
     Matrix4 pose;
     dice.dice[d].body.worldMatrix(pose);
     diceModel.setMatrix(&pose.m[0][0]);
@@ -94,7 +97,8 @@ void GameRuntime::drawOrbitView(GameApp &g) {
   Matrix4 identity;
   identity.setIdentity();
   renderer.setWorldMatrix(identity);
-  if (SceneModelMesh *table = decorModel.meshAt(1)) table->draw();
+  if (SceneModelMesh *table = decorModel.meshAt(1))
+    table->draw();
   renderer.setState(STATE_CULL, 5);
   renderer.setState(STATE_ZBUFFER, 0);
   renderer.setState(STATE_ZBUFFER, 17);
@@ -104,7 +108,8 @@ void GameRuntime::drawOrbitView(GameApp &g) {
   renderer.setState(STATE_SPECULAR, 0);
   drawDice(g);
   renderer.setWorldMatrix(identity);
-  if (SceneModelMesh *rim = decorModel.meshAt(0)) rim->draw();
+  if (SceneModelMesh *rim = decorModel.meshAt(0))
+    rim->draw();
 }
 
 // From above, beside the score grid; the dice drawn over the table in die
@@ -121,14 +126,16 @@ void GameRuntime::drawFixedView(GameApp &g) {
   recordPickRay(g);
   setTableLights();
   decorModel.draw();
-  if (g.throwsLeft == 3) return;  // nothing thrown yet this turn
+  if (g.throwsLeft == 3)
+    return;  // nothing thrown yet this turn
   renderer.setState(STATE_CULL, 5);
   drawShadows(g);
   drawDice(g);
 }
 
 void GameRuntime::drawTray(GameApp &g) {
-  if (g.fiveDiceMode != 1) return;
+  if (g.fiveDiceMode != 1)
+    return;
   renderer.setState(STATE_CULL, 5);
   renderer.setState(STATE_BLEND, 1);
   renderer.setState(STATE_ZBUFFER, 0);
@@ -137,8 +144,8 @@ void GameRuntime::drawTray(GameApp &g) {
   for (int i = 0; i < count; ++i) {
     int face = g.diceFaces[slots[i].die];
     renderer.bindTexture(face >= 1 && face <= 6 ? g.faceImages[face] : -1);
-    renderer.drawQuad2D(ScreenRect(static_cast<float>(slots[i].x), static_cast<float>(slots[i].y), TRAY_DIE_SIZE,
-                                   TRAY_DIE_SIZE),
+    renderer.drawQuad2D(ScreenRect(static_cast<float>(slots[i].x), static_cast<float>(slots[i].y),
+                                   TRAY_DIE_SIZE, TRAY_DIE_SIZE),
                         UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
   }
   renderer.setState(STATE_BLEND, 0);
@@ -147,8 +154,10 @@ void GameRuntime::drawTray(GameApp &g) {
 }
 
 void GameRuntime::drawDiceTable(GameApp &g) {
-  if (usesOrbitCamera(g.turnPhase, g.currentPlayerIsHuman())) drawOrbitView(g);
-  else drawFixedView(g);
+  if (usesOrbitCamera(g.turnPhase, g.currentPlayerIsHuman()))
+    drawOrbitView(g);
+  else
+    drawFixedView(g);
   drawTray(g);
   // The computer's sign blinks during its turn; a human's turn leaves it.
   if (g.currentPlayer >= 0 && g.currentPlayer < g.playerCount && !g.currentPlayerIsHuman())

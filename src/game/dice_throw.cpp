@@ -8,17 +8,17 @@
 #include "game/dice_view.h"
 #include "game/game_app.h"
 
-const Vector3 handPositions[DICE_COUNT] = {
-  Vector3(0.0f, 0.1f, 0.0f), Vector3(-0.05f, 0.1f, 0.05f), Vector3(-0.05f, 0.1f, -0.05f),
-  Vector3(0.05f, 0.1f, -0.05f), Vector3(0.05f, 0.1f, 0.05f)};
+const Vector3 handPositions[DICE_COUNT] = {Vector3(0.0f, 0.1f, 0.0f), Vector3(-0.05f, 0.1f, 0.05f),
+                                           Vector3(-0.05f, 0.1f, -0.05f), Vector3(0.05f, 0.1f, -0.05f),
+                                           Vector3(0.05f, 0.1f, 0.05f)};
 
 // Die faces by the local axis that points up: +X 3, -X 4, +Y 1, -Y 6,
 // +Z 5, -Z 2.
 static const int faceUp[3][2] = {{3, 4}, {1, 6}, {5, 2}};
 
 // Euler degrees that bring each face up, [1..6].
-static const float faceEuler[7][3] = {
-  {0, 0, 0}, {0, 0, 0}, {-90, 0, 0}, {0, 0, -90}, {0, 0, 90}, {90, 0, 0}, {180, 0, 0}};
+static const float faceEuler[7][3] = {{0, 0, 0},  {0, 0, 0},  {-90, 0, 0}, {0, 0, -90},
+                                      {0, 0, 90}, {90, 0, 0}, {180, 0, 0}};
 
 // ---- Helpers ------------------------------------------------------------
 
@@ -31,7 +31,8 @@ void makeDie(MeshGeometry &die) {
   for (int v = 0; v < 8; ++v)
     die.vertices[v].position.set(corner[v][0] * DIE_HALF_EXTENT, corner[v][1] * DIE_HALF_EXTENT,
                                  corner[v][2] * DIE_HALF_EXTENT);
-  for (int q = 0; q < 6; ++q) die.setQuad(2 * q, quad[q][0], quad[q][1], quad[q][2], quad[q][3]);
+  for (int q = 0; q < 6; ++q)
+    die.setQuad(2 * q, quad[q][0], quad[q][1], quad[q][2], quad[q][3]);
   die.linkFaceVertices();
   die.computeNormals(-1);
   makeDieBody(die);
@@ -58,13 +59,15 @@ int upperFace(const RigidBody &body) {
   // this agrees with whenever one axis is that close to vertical.
   int best = 0;
   for (int k = 1; k < 3; ++k)
-    if (std::fabs(up[k]) > std::fabs(up[best])) best = k;
+    if (std::fabs(up[k]) > std::fabs(up[best]))
+      best = k;
   return faceUp[best][up[best] >= 0.0f ? 0 : 1];
 }
 
 void faceOrientation(int face, float euler[3]) {
   int f = face >= 1 && face <= 6 ? face : 1;
-  for (int k = 0; k < 3; ++k) euler[k] = faceEuler[f][k];
+  for (int k = 0; k < 3; ++k)
+    euler[k] = faceEuler[f][k];
 }
 
 int pickTraySlot(int x, int y, int width, int height, const int toThrow[DICE_COUNT],
@@ -74,7 +77,8 @@ int pickTraySlot(int x, int y, int width, int height, const int toThrow[DICE_COU
   for (int i = 0; i < count; ++i) {
     const TraySlot &s = slots[i];
     bool inside = x >= s.x && x <= s.x + TRAY_DIE_SIZE && y >= s.y && y <= s.y + TRAY_DIE_SIZE;
-    if (inside && toThrow[s.die] == 1 && kept[s.die] == 1) return s.die;
+    if (inside && toThrow[s.die] == 1 && kept[s.die] == 1)
+      return s.die;
   }
   return -1;
 }
@@ -82,8 +86,10 @@ int pickTraySlot(int x, int y, int width, int height, const int toThrow[DICE_COU
 // ---- The throw ------------------------------------------------------------
 
 DiceThrow::DiceThrow(GameApp &g, DiceWorld &w, SoundPlayer &s) : game(g), world(w), sound(s) {
-  for (MeshGeometry &die : dice) makeDie(die);
-  for (int d = 0; d < DICE_COUNT; ++d) dice[d].body.position = handPositions[d];
+  for (MeshGeometry &die : dice)
+    makeDie(die);
+  for (int d = 0; d < DICE_COUNT; ++d)
+    dice[d].body.position = handPositions[d];
 }
 
 void DiceThrow::useDieModel(const MeshGeometry &model) {
@@ -112,7 +118,8 @@ void DiceThrow::prepareThrow(const int toThrow[DICE_COUNT], int fiveDiceMode) {
   world.reset();
   world.addPlane(0.0f, 1.0f, 0.0f, -TABLE_HEIGHT, TABLE_RESTITUTION, TABLE_FRICTION);
   for (int d = 0; d < DICE_COUNT; ++d)
-    if (toThrow[d] == 1 && (d == 0 || fiveDiceMode == 1)) world.addBody(&dice[d].body);
+    if (toThrow[d] == 1 && (d == 0 || fiveDiceMode == 1))
+      world.addBody(&dice[d].body);
   world.setGravity(0.0f);
   world.setSubsteps(10);
   world.selectStepMode1();
@@ -120,7 +127,8 @@ void DiceThrow::prepareThrow(const int toThrow[DICE_COUNT], int fiveDiceMode) {
   world.setRestCountdown(1);
   world.resetBodies();
   pendingMs = 0.0f;
-  for (int &n : tippedFrames) n = 0;
+  for (int &n : tippedFrames)
+    n = 0;
 }
 
 bool DiceThrow::diceInHand() { return world.gravity() == 0.0f; }
@@ -128,8 +136,7 @@ bool DiceThrow::diceInHand() { return world.gravity() == 0.0f; }
 void DiceThrow::releaseDice() { world.setGravity(GAME_GRAVITY); }
 
 bool DiceThrow::dieMoving(const RigidBody &b) const {
-  return b.velocity.lengthSquared() > 0.05f || b.spin.lengthSquared() > 15.0f ||
-         b.position.y > 0.05f;
+  return b.velocity.lengthSquared() > 0.05f || b.spin.lengthSquared() > 15.0f || b.position.y > 0.05f;
 }
 
 // Largest |cos| between a die axis and the vertical, and that axis
@@ -152,10 +159,12 @@ static float flatness(const RigidBody &b, Vector3 &up) {
 // would be read with a face that it does not show: the throw goes on.
 bool DiceThrow::diceMoving() {
   for (int d = 0; d < DICE_COUNT; ++d) {
-    if (!inThrow(d)) continue;
+    if (!inThrow(d))
+      continue;
     const RigidBody &b = dice[d].body;
     Vector3 up;
-    if (dieMoving(b) || flatness(b, up) < FLAT_READING) return true;
+    if (dieMoving(b) || flatness(b, up) < FLAT_READING)
+      return true;
   }
   return false;
 }
@@ -166,7 +175,8 @@ bool DiceThrow::diceMoving() {
 // it is woken.
 void DiceThrow::tipTiltedDice() {
   for (int d = 0; d < DICE_COUNT; ++d) {
-    if (!inThrow(d)) continue;
+    if (!inThrow(d))
+      continue;
     RigidBody &b = dice[d].body;
     Vector3 up;
     if (dieMoving(b) || flatness(b, up) >= FLAT_READING) {
@@ -190,7 +200,8 @@ void DiceThrow::tipTiltedDice() {
 // values.
 void DiceThrow::readDiceFaces(int faces[DICE_COUNT], const int toThrow[DICE_COUNT]) {
   for (int d = 0; d < DICE_COUNT; ++d)
-    if (toThrow[d] == 1 && (d == 0 || game.fiveDiceMode == 1)) faces[d] = upperFace(dice[d].body);
+    if (toThrow[d] == 1 && (d == 0 || game.fiveDiceMode == 1))
+      faces[d] = upperFace(dice[d].body);
 }
 
 int DiceThrow::pickDieInScene(int x, int y) {
@@ -203,13 +214,15 @@ int DiceThrow::pickDieInScene(int x, int y) {
   int best = -1;
   float bestDistance = 0.0f;
   for (int d = 0; d < DICE_COUNT; ++d) {
-    if (!inThrow(d)) continue;
+    if (!inThrow(d))
+      continue;
     MeshGeometry &die = dice[d];
     Matrix4 full, rotation;
     die.body.worldMatrix(full);
     die.body.rotationMatrix(rotation);
     die.transform(full, rotation);
-    if (!die.segmentHits(start, end, start)) continue;
+    if (!die.segmentHits(start, end, start))
+      continue;
     float distance = (die.body.position - pickRay.eye).length();
     if (best < 0 || distance < bestDistance) {
       best = d;
@@ -230,14 +243,18 @@ int DiceThrow::pickDieInTray(int x, int y) {
 // Dice that leave the table's disc are turned back towards its centre.
 void DiceThrow::keepOnTable() {
   for (int d = 0; d < DICE_COUNT; ++d) {
-    if (!inThrow(d)) continue;
+    if (!inThrow(d))
+      continue;
     RigidBody &b = dice[d].body;
     if (b.position.x * b.position.x + b.position.z * b.position.z <= CONTAINMENT_RADIUS_SQUARED)
       continue;
-    if (b.position.x * b.velocity.x > 0.0f) b.velocity.x = -b.velocity.x;
-    if (b.position.z * b.velocity.z > 0.0f) b.velocity.z = -b.velocity.z;
+    if (b.position.x * b.velocity.x > 0.0f)
+      b.velocity.x = -b.velocity.x;
+    if (b.position.z * b.velocity.z > 0.0f)
+      b.velocity.z = -b.velocity.z;
   }
-  if (game.toThrow[0] == 1) dice[0].body.spin = dice[0].body.spin * 0.9f;
+  if (game.toThrow[0] == 1)
+    dice[0].body.spin = dice[0].body.spin * 0.9f;
   for (MeshGeometry &die : dice) {
     die.body.velocity.x *= 0.98f;
     die.body.velocity.z *= 0.98f;
@@ -248,10 +265,12 @@ void DiceThrow::keepOnTable() {
 // rest beyond the edge after the step: such a die is put back on the edge.
 void DiceThrow::backOnTable() {
   for (int d = 0; d < DICE_COUNT; ++d) {
-    if (!inThrow(d)) continue;
+    if (!inThrow(d))
+      continue;
     Vector3 &p = dice[d].body.position;
     float r2 = p.x * p.x + p.z * p.z;
-    if (r2 <= CONTAINMENT_RADIUS_SQUARED) continue;
+    if (r2 <= CONTAINMENT_RADIUS_SQUARED)
+      continue;
     // Just inside, so that rounding leaves it within the radius.
     float scale = 0.999f * std::sqrt(CONTAINMENT_RADIUS_SQUARED / r2);
     p.x *= scale;
@@ -264,8 +283,10 @@ void DiceThrow::backOnTable() {
 void DiceThrow::spinInHand(float dt) {
   float s = 2.0f * dt;
   for (int d = 0; d < DICE_COUNT; ++d) {
-    if (game.kept[d] != 0) continue;
-    if (d > 0 && (game.fiveDiceMode != 1 || game.toThrow[d] != 1)) continue;
+    if (game.kept[d] != 0)
+      continue;
+    if (d > 0 && (game.fiveDiceMode != 1 || game.toThrow[d] != 1))
+      continue;
     Vector3 &spin = dice[d].body.spin;
     spin.normalize();
     spin.x += static_cast<float>(std::rand() % 11 - 5) * 0.005f;
@@ -278,9 +299,11 @@ void DiceThrow::spinInHand(float dt) {
 // The bounce sound: a die that was falling and now rises. True when it
 // played.
 bool DiceThrow::playBounce(const float verticalBefore[DICE_COUNT]) {
-  if (game.soundOn == 0) return false;
+  if (game.soundOn == 0)
+    return false;
   for (int d = 0; d < DICE_COUNT; ++d) {
-    if (!inThrow(d)) continue;
+    if (!inThrow(d))
+      continue;
     if (verticalBefore[d] < 0.0f && dice[d].body.velocity.y > 0.05f) {
       sound.playSound(SOUND_DICE, SOUND_DICE_VOLUME);
       return true;
@@ -291,15 +314,20 @@ bool DiceThrow::playBounce(const float verticalBefore[DICE_COUNT]) {
 
 // One increment of the throw: what the game does in a frame of ms.
 void DiceThrow::stepIncrement(float ms, bool &bounced) {
-  if (world.gravity() != 0.0f) keepOnTable();
-  else spinInHand(ms);
+  if (world.gravity() != 0.0f)
+    keepOnTable();
+  else
+    spinInHand(ms);
   float verticalBefore[DICE_COUNT];
-  for (int d = 0; d < DICE_COUNT; ++d) verticalBefore[d] = dice[d].body.velocity.y;
+  for (int d = 0; d < DICE_COUNT; ++d)
+    verticalBefore[d] = dice[d].body.velocity.y;
   world.setTimeStep(ms * DICE_TIME_SCALE);
   world.step();
-  if (world.gravity() != 0.0f) backOnTable();
+  if (world.gravity() != 0.0f)
+    backOnTable();
   // One bounce sound a frame at most.
-  if (!bounced) bounced = playBounce(verticalBefore);
+  if (!bounced)
+    bounced = playBounce(verticalBefore);
 }
 
 // The world is stepped in fixed increments, so the throw (its impulses,
@@ -307,7 +335,8 @@ void DiceThrow::stepIncrement(float ms, bool &bounced) {
 // frame rate; the dice are drawn in the pose of the last increment.
 void DiceThrow::stepDice(GameApp &g, float dt) {
   (void)g;  // the same game as at construction
-  if (!(dt > 0.0f)) return;
+  if (!(dt > 0.0f))
+    return;
   pendingMs += dt;
   bool bounced = false;
   int runs = 0;
@@ -316,8 +345,10 @@ void DiceThrow::stepDice(GameApp &g, float dt) {
     pendingMs -= DICE_INCREMENT_MS;
     ++runs;
   }
-  if (pendingMs >= DICE_INCREMENT_MS) pendingMs = 0.0f;
-  if (runs > 0 && world.gravity() != 0.0f) tipTiltedDice();
+  if (pendingMs >= DICE_INCREMENT_MS)
+    pendingMs = 0.0f;
+  if (runs > 0 && world.gravity() != 0.0f)
+    tipTiltedDice();
 }
 
 void DiceThrow::placeDice(const Vector3 positions[DICE_COUNT], const int faces[DICE_COUNT],
@@ -325,7 +356,8 @@ void DiceThrow::placeDice(const Vector3 positions[DICE_COUNT], const int faces[D
   for (int d = 0; d < DICE_COUNT; ++d) {
     RigidBody &b = dice[d].body;
     b.position = positions[d];
-    if (toThrow[d] != 1) continue;
+    if (toThrow[d] != 1)
+      continue;
     float euler[3];
     faceOrientation(faces[d], euler);
     b.setEulerDegrees(euler[0], euler[1], euler[2]);

@@ -21,12 +21,14 @@ float orbitFocalLength(int screenWidth) { return static_cast<float>(screenWidth 
 static const float FIXED_VIEW_HEIGHT = 0.35f;
 
 static float fixedViewWidth(int screenWidth, int screenHeight) {
-  if (screenWidth <= 0 || screenHeight <= 0) return FIXED_VIEW_HEIGHT * 4.0f / 3.0f;
+  if (screenWidth <= 0 || screenHeight <= 0)
+    return FIXED_VIEW_HEIGHT * 4.0f / 3.0f;
   return FIXED_VIEW_HEIGHT * static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
 }
 
 float fixedEyeX(int screenWidth, int screenHeight, int columnCount) {
-  if (screenWidth <= 0) return 0.0f;
+  if (screenWidth <= 0)
+    return 0.0f;
   int centre = (screenWidth + 40 * columnCount + 125) / 2;
   return (static_cast<float>(centre) / static_cast<float>(screenWidth) - 0.5f) *
          fixedViewWidth(screenWidth, screenHeight);
@@ -40,7 +42,8 @@ Matrix4 fixedProjection(int screenWidth, int screenHeight) {
 }
 
 bool dieOnTable(int die, const int kept[DICE_COUNT], const int toThrow[DICE_COUNT], int fiveDiceMode) {
-  if (die < 0 || die >= DICE_COUNT) return false;
+  if (die < 0 || die >= DICE_COUNT)
+    return false;
   return kept[die] == 0 && toThrow[die] == 1 && (die == 0 || fiveDiceMode == 1);
 }
 
@@ -48,7 +51,8 @@ int traySlots(int width, int height, const int toThrow[DICE_COUNT], const int ke
               TraySlot slots[DICE_COUNT]) {
   int count = 0, x = width - TRAY_RIGHT_MARGIN;
   for (int d = 0; d < DICE_COUNT; ++d) {
-    if (toThrow[d] != 0 && kept[d] != 1) continue;
+    if (toThrow[d] != 0 && kept[d] != 1)
+      continue;
     slots[count++] = TraySlot{d, x, height - TRAY_BOTTOM_MARGIN};
     x -= TRAY_STEP;
   }

@@ -15,8 +15,8 @@ static GamePlatform noPlatform;
 static SoundPlayer noSound;
 
 GameApp::GameApp(const char *path)
-    : configPath(path != nullptr ? path : CONFIG_PATH),
-      widgets(&noWidgets), table(&noTable), platform(&noPlatform), sound(&noSound) {
+    : configPath(path != nullptr ? path : CONFIG_PATH), widgets(&noWidgets), table(&noTable),
+      platform(&noPlatform), sound(&noSound) {
   bindInput(nullptr);
   // The object may be a static one, built before main: an exception here
   // would end the process without a word, so the message is kept instead.
@@ -49,7 +49,8 @@ void GameApp::bindServices(SceneWidgets *w, DiceTable *t, GamePlatform *p) {
 void GameApp::bindSound(SoundPlayer *s) { sound = s != nullptr ? s : &noSound; }
 
 void GameApp::drawnScreenSize(int &width, int &height) {
-  if (platform->screenSize(width, height)) return;
+  if (platform->screenSize(width, height))
+    return;
   width = screenX;
   height = screenY;
 }

@@ -62,7 +62,8 @@ void GameApp::bindInput(SceneInput *scene) { input = scene != nullptr ? scene : 
 void GameApp::pumpEvents(EventSource &events) {
   InputEvent event;
   while (events.poll(event))
-    if (handleEvent(event)) return;
+    if (handleEvent(event))
+      return;
 }
 
 bool GameApp::handleEvent(const InputEvent &event) {
@@ -117,7 +118,8 @@ void GameApp::escapeInMenus(bool &stop) {
   }
   static const char *const menus[] = {"MENU_MAIN", "MENU_OPTION", "MENU_PLAYER", "MENU_CREDIT"};
   for (const char *menu : menus) {
-    if (!input->isWidgetShown(menu)) continue;
+    if (!input->isWidgetShown(menu))
+      continue;
     rememberMenu(menu);
     widgets->setNodeVisible(menu, false);
     widgets->showMenu("MENU_SURETOQUIT");
@@ -136,7 +138,8 @@ bool GameApp::handleMenuEvent(const InputEvent &e) {
     closeCredits();
     stop = true;
   }
-  if (!stop) toScene(*input, e);
+  if (!stop)
+    toScene(*input, e);
   return stop;
 }
 
@@ -169,19 +172,20 @@ void GameApp::handleGameEvent(const InputEvent &e) {
     }
     return;
   case INPUT_MOUSE_DOWN:
-    if (e.button >= BUTTON_LEFT && e.button <= BUTTON_RIGHT) buttonHeld[e.button - 1] = 1;
+    if (e.button >= BUTTON_LEFT && e.button <= BUTTON_RIGHT)
+      buttonHeld[e.button - 1] = 1;
     toScene(*input, e);
     // A click belongs to the player whose turn it is; onGameClick itself
     // ignores it while the dice roll.
-    if (e.button == BUTTON_LEFT && currentPlayerIsHuman()) onGameClick();
+    if (e.button == BUTTON_LEFT && currentPlayerIsHuman())
+      onGameClick();
     return;
   case INPUT_MOUSE_UP:
-    if (e.button >= BUTTON_LEFT && e.button <= BUTTON_RIGHT) buttonHeld[e.button - 1] = 0;
+    if (e.button >= BUTTON_LEFT && e.button <= BUTTON_RIGHT)
+      buttonHeld[e.button - 1] = 0;
     toScene(*input, e);
     return;
-  default:
-    toScene(*input, e);
-    return;
+  default: toScene(*input, e); return;
   }
 }
 
@@ -192,10 +196,12 @@ void GameApp::handleRulesEvent(const InputEvent &e) {
             (e.type == INPUT_MOUSE_DOWN && e.button == BUTTON_WHEEL_UP);
   bool down = (e.type == INPUT_KEY_DOWN && e.key == KEY_DOWN) ||
               (e.type == INPUT_MOUSE_DOWN && e.button == BUTTON_WHEEL_DOWN);
-  bool leave = (e.type == INPUT_KEY_DOWN && e.key == KEY_ESCAPE) ||
-               (e.type == INPUT_MOUSE_DOWN && !up && !down);
-  if (up) rulesScroll = std::min(rulesScroll + RULES_SCROLL_STEP, RULES_SCROLL_TOP);
-  if (down) rulesScroll = std::max(rulesScroll - RULES_SCROLL_STEP, rulesScrollLimit(rulesLineCount));
+  bool leave =
+      (e.type == INPUT_KEY_DOWN && e.key == KEY_ESCAPE) || (e.type == INPUT_MOUSE_DOWN && !up && !down);
+  if (up)
+    rulesScroll = std::min(rulesScroll + RULES_SCROLL_STEP, RULES_SCROLL_TOP);
+  if (down)
+    rulesScroll = std::max(rulesScroll - RULES_SCROLL_STEP, rulesScrollLimit(rulesLineCount));
   if (leave) {
     appState = MENUS;
     rulesScroll = RULES_SCROLL_TOP;

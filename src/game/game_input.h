@@ -22,15 +22,19 @@ enum InputKey : int { KEY_ESCAPE = 27, KEY_UP = 273, KEY_DOWN = 274 };
 
 // Mouse buttons: 1 left, 2 middle, 3 right, 4 wheel up, 5 wheel down.
 enum InputButton : int {
-  BUTTON_LEFT = 1, BUTTON_MIDDLE = 2, BUTTON_RIGHT = 3, BUTTON_WHEEL_UP = 4, BUTTON_WHEEL_DOWN = 5
+  BUTTON_LEFT = 1,
+  BUTTON_MIDDLE = 2,
+  BUTTON_RIGHT = 3,
+  BUTTON_WHEEL_UP = 4,
+  BUTTON_WHEEL_DOWN = 5
 };
 
 struct InputEvent {
   int type = INPUT_NONE;
-  int key = 0;             // key symbol (key events)
-  char16_t unicode = 0;    // the typed character, 0 when the key types none
-  uint16_t x = 0, y = 0;   // mouse pixels
-  int button = 0;          // mouse button events
+  int key = 0;            // key symbol (key events)
+  char16_t unicode = 0;   // the typed character, 0 when the key types none
+  uint16_t x = 0, y = 0;  // mouse pixels
+  int button = 0;         // mouse button events
 
   static InputEvent keyDown(int key, char16_t unicode = 0);
   static InputEvent keyUp(int key, char16_t unicode = 0);
@@ -56,13 +60,30 @@ public:
   virtual ~SceneInput() = default;
   virtual void dispatchKeyDown(int unicode) { (void)unicode; }
   virtual void dispatchKeyUp(int unicode) { (void)unicode; }
-  virtual void dispatchMouseMove(int x, int y) { (void)x; (void)y; }
-  virtual void dispatchMouseDown(int x, int y, int button) { (void)x; (void)y; (void)button; }
-  virtual void dispatchMouseUp(int x, int y, int button) { (void)x; (void)y; (void)button; }
+  virtual void dispatchMouseMove(int x, int y) {
+    (void)x;
+    (void)y;
+  }
+  virtual void dispatchMouseDown(int x, int y, int button) {
+    (void)x;
+    (void)y;
+    (void)button;
+  }
+  virtual void dispatchMouseUp(int x, int y, int button) {
+    (void)x;
+    (void)y;
+    (void)button;
+  }
   // NORMAL 0, OVER 1, PRESS 2, PRESSED or FOCUS 3.
-  virtual void setNodeState(const char *name, int state) { (void)name; (void)state; }
+  virtual void setNodeState(const char *name, int state) {
+    (void)name;
+    (void)state;
+  }
   // The node and all its ancestors carry NODE_VISIBLE.
-  virtual bool isWidgetShown(const char *name) { (void)name; return false; }
+  virtual bool isWidgetShown(const char *name) {
+    (void)name;
+    return false;
+  }
 };
 
 #endif

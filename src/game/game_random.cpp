@@ -17,8 +17,8 @@ static unsigned long long mixBits(unsigned long long x) {
 
 unsigned makeRunSeed(unsigned ticks) {
   unsigned long long h = static_cast<unsigned long long>(std::time(nullptr));
-  h = mixBits(h ^ static_cast<unsigned long long>(
-                      std::chrono::steady_clock::now().time_since_epoch().count()));
+  h = mixBits(h ^
+              static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
   h = mixBits(h ^ (static_cast<unsigned long long>(getpid()) << 32));
   h = mixBits(h ^ ticks);
   return static_cast<unsigned>(h ^ (h >> 32));

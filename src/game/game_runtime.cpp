@@ -46,10 +46,12 @@ GameRuntime::~GameRuntime() {
   game.bindServices(nullptr, nullptr, nullptr);
   game.bindInput(nullptr);
   game.bindSound(nullptr);
-  if (game.portraits == portraitSlots) game.portraits = nullptr;
+  if (game.portraits == portraitSlots)
+    game.portraits = nullptr;
   stopTtf();
   renderer.releaseAll();
-  if (sdlStarted) SDL_Quit();
+  if (sdlStarted)
+    SDL_Quit();
 }
 
 unsigned GameRuntime::ticks() { return sdlStarted ? SDL_GetTicks() : 0; }
@@ -77,7 +79,8 @@ void GameRuntime::setVideoMode(int width, int height) {
 }
 
 bool GameRuntime::screenSize(int &width, int &height) {
-  if (!renderer.hasWindow()) return false;
+  if (!renderer.hasWindow())
+    return false;
   width = renderer.screenWidth;
   height = renderer.screenHeight;
   return true;
@@ -85,7 +88,8 @@ bool GameRuntime::screenSize(int &width, int &height) {
 
 static TextureId loadImage(Renderer &renderer, const std::string &path) {
   PngImage image;
-  if (loadPng(path.c_str(), &image, PNG_ALPHA_BLACK_KEY) != 0) return -1;
+  if (loadPng(path.c_str(), &image, PNG_ALPHA_BLACK_KEY) != 0)
+    return -1;
   TextureId id = makePngTexture(&renderer, image);
   std::free(image.pixels);
   return id;
@@ -120,13 +124,15 @@ void GameRuntime::loadModels() {
     if (SceneModelMesh *sky = backgroundModel.meshAt(0)) {
       sky->setLit(0);
       MeshGeometry &g = sky->geometry;
-      for (int v = 0; v < g.vertexCount; ++v) g.vertices[v].colour = Vector4(1, 1, 1, 0.7f);
+      for (int v = 0; v < g.vertexCount; ++v)
+        g.vertices[v].colour = Vector4(1, 1, 1, 0.7f);
     }
   backgroundModel.bindMeshes();
   diceModel.renderer = &renderer;
   if (diceModel.load("./data/", "dice.3ds", "./data/", SCENE_MESHES)) {
     diceModel.bindMeshes();
-    if (SceneModelMesh *die = diceModel.meshAt(0)) dice.useDieModel(die->geometry);
+    if (SceneModelMesh *die = diceModel.meshAt(0))
+      dice.useDieModel(die->geometry);
   }
 }
 
@@ -149,9 +155,11 @@ void GameRuntime::startUp(GameApp &g) {
   sound.loadSound(DICE_SOUND_PATH, SOUND_DICE);
   sound.setMusicVolume(MUSIC_VOLUME);
   sound.setSoundVolume(EFFECT_VOLUME);
-  if (g.musicOn) sound.playMusic(MUSIC_MAIN);
+  if (g.musicOn)
+    sound.playMusic(MUSIC_MAIN);
 
-  if (playsIntro) runStartupIntro(renderer, &g.appState);
+  if (playsIntro)
+    runStartupIntro(renderer, &g.appState);
 
   loadImages(g);
   // The game cannot show its texts without its font.
@@ -160,7 +168,8 @@ void GameRuntime::startUp(GameApp &g) {
     return;
   }
   g.buildMenus();
-  if (!fatalError.empty()) return;
+  if (!fatalError.empty())
+    return;
   renderer.setState(STATE_TEXTURE_OPTIONS, 9);
   loadModels();
 }
@@ -199,7 +208,8 @@ void GameRuntime::renderRulesLines(GameApp &g) {
   const AtlasPage *uploaded = nullptr;
   for (int id : g.rulesTextures) {
     const AtlasPage *page = nullptr;
-    if (id < 0 || font.findEntry(id, &page) == nullptr || page == uploaded) continue;
+    if (id < 0 || font.findEntry(id, &page) == nullptr || page == uploaded)
+      continue;
     font.uploadPages(id);
     uploaded = page;
   }
@@ -209,13 +219,15 @@ void GameRuntime::renderRulesLines(GameApp &g) {
 // drawn light over a band of it darkened to a shade that keeps the text
 // readable wherever the patches are.
 void GameRuntime::drawRulesShade() {
-  if (rulesWidth <= 0) return;
+  if (rulesWidth <= 0)
+    return;
   const int top = RULES_BAND_MARGIN, bottom = renderer.screenHeight - RULES_BAND_MARGIN + rulesLineHeight;
   renderer.setState(STATE_ZBUFFER, 0);
   renderer.setState(STATE_TEXTURE, 0);
   renderer.setState(STATE_BLEND, 1);
   renderer.drawQuad2D(ScreenRect(static_cast<float>(RULES_TEXT_X - RULES_SHADE_PAD), static_cast<float>(top),
-                                 static_cast<float>(rulesWidth + 2 * RULES_SHADE_PAD), static_cast<float>(bottom - top)),
+                                 static_cast<float>(rulesWidth + 2 * RULES_SHADE_PAD),
+                                 static_cast<float>(bottom - top)),
                       UvRect(0, 0, 0, 0), Colour(0, 0, 0, RULES_SHADE_ALPHA));
   renderer.setState(STATE_BLEND, 0);
 }
@@ -243,7 +255,8 @@ void GameRuntime::loadMenuScene(GameApp &g) {
   if (!loadMenuScript(scene, MENU_SCRIPT_PATH, MENU_TEXT_PATH, MenuScriptLimits(), &failure))
     fatalError = std::string("Couldn't build the menus from ") + MENU_SCRIPT_PATH + ": " + failure;
   else if (scene.findNodeByName(MAIN_MENU) == nullptr)
-    fatalError = std::string("Couldn't build the menus from ") + MENU_SCRIPT_PATH + ": it makes no " + MAIN_MENU;
+    fatalError =
+        std::string("Couldn't build the menus from ") + MENU_SCRIPT_PATH + ": it makes no " + MAIN_MENU;
   if (!fatalError.empty()) {
     std::fprintf(stderr, "%s\n", fatalError.c_str());
     g.quit = 1;
@@ -263,18 +276,21 @@ void GameRuntime::pumpEvents(GameApp &g) {
 }
 
 void GameRuntime::drawCursor(GameApp &g) {
-  if (g.appState != MENUS && g.appState != GAME) return;
+  if (g.appState != MENUS && g.appState != GAME)
+    return;
   renderer.setState(STATE_BLEND, 1);
   renderer.setState(STATE_ZBUFFER, 0);
   renderer.bindTexture(g.cursorTexture);
-  renderer.drawQuad2D(ScreenRect(static_cast<float>(g.mouseX), static_cast<float>(g.mouseY), CURSOR_SIZE, CURSOR_SIZE),
-                      UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
+  renderer.drawQuad2D(
+      ScreenRect(static_cast<float>(g.mouseX), static_cast<float>(g.mouseY), CURSOR_SIZE, CURSOR_SIZE),
+      UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
   renderer.setState(STATE_BLEND, 0);
   renderer.setState(STATE_ZBUFFER, 1);
 }
 
 void GameRuntime::drawFrame(GameApp &g) {
-  if (!renderer.hasDevice()) return;
+  if (!renderer.hasDevice())
+    return;
   renderer.beginFrame();
   renderer.clear();
   renderer.nearPlane = 0.01f;
@@ -285,9 +301,12 @@ void GameRuntime::drawFrame(GameApp &g) {
   renderer.setState(STATE_ZBUFFER, 1);
   renderer.setState(STATE_TEXTURE, 1);
   drawBackground(g);
-  if (g.appState == GAME) drawDiceTable(g);
-  if (g.appState == MENUS || g.appState == GAME) scene.render();
-  else if (g.appState == RULES) drawRules(g);
+  if (g.appState == GAME)
+    drawDiceTable(g);
+  if (g.appState == MENUS || g.appState == GAME)
+    scene.render();
+  else if (g.appState == RULES)
+    drawRules(g);
   drawCursor(g);
   renderer.endFrame();
   renderer.present();

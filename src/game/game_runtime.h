@@ -84,7 +84,7 @@ private:
   SceneModel decorModel, backgroundModel, diceModel;
   TextureId portraitSlots[10] = {};
   bool sdlStarted = false;
-  int realWidth = 0, realHeight = 0;  // the renderer's size while menus are built
+  int realWidth = 0, realHeight = 0;        // the renderer's size while menus are built
   int rulesWidth = 0, rulesLineHeight = 0;  // of the widest and tallest rules line
   // The camera matrix each view leaves for the next frame's background.
   Matrix4 scratch;

@@ -12,8 +12,10 @@
 int main() {
   GameApp game;
   // Before the streams go to their files: this is seen where it was run.
-  if (!game.startupError.empty()) return runGameApp(game);
-  if (const char *results = std::getenv(RESULTS_PATH_VARIABLE)) game.resultsPath = results;
+  if (!game.startupError.empty())
+    return runGameApp(game);
+  if (const char *results = std::getenv(RESULTS_PATH_VARIABLE))
+    game.resultsPath = results;
   StandardStreams streams;
   int status = 0;
   {

@@ -22,7 +22,8 @@ static std::string numbered(const char *prefix, int k) { return prefix + std::to
 // k when name is prefix followed by the single digit k in 1..last, else 0.
 static int numberOf(const std::string &name, const char *prefix, int last) {
   size_t length = std::strlen(prefix);
-  if (name.size() != length + 1 || name.compare(0, length, prefix) != 0) return 0;
+  if (name.size() != length + 1 || name.compare(0, length, prefix) != 0)
+    return 0;
   int k = name[length] - '0';
   return k >= 1 && k <= last ? k : 0;
 }
@@ -30,7 +31,8 @@ static int numberOf(const std::string &name, const char *prefix, int last) {
 // The choice of the resolution option for a width, or -1.
 static int resolutionChoice(int width) {
   for (int i = 0; i < RESOLUTION_COUNT; ++i)
-    if (RESOLUTIONS[i][0] == width) return i;
+    if (RESOLUTIONS[i][0] == width)
+      return i;
   return -1;
 }
 
@@ -82,14 +84,16 @@ void GameApp::anchorPanels() {
   const float dx = MENU_WIDTH / 2 - 400, dy = MENU_HEIGHT / 2 - 300;
   for (const char *name : {"MENU_GRID", "GRAPH_PHOTO_INTER", "TXT_NAME_INTER", "GRAPH_AUTOMATIC"}) {
     float x, y;
-    if (!widgets->nodePosition(name, x, y)) continue;
+    if (!widgets->nodePosition(name, x, y))
+      continue;
     widgets->setNodeX(name, x > 0 ? x + dx : x - dx);
     widgets->setNodeY(name, y > 0 ? y + dy : y - dy);
   }
-  for (const char *name : {"GRAPH_NBSHOOT_INTER", "TXT_NBSHOOT_INTER", "BUT_NXTSHOOT",
-                           "GRA_NXTSHOOTN", "GRA_NXTSHOOTO"}) {
+  for (const char *name :
+       {"GRAPH_NBSHOOT_INTER", "TXT_NBSHOOT_INTER", "BUT_NXTSHOOT", "GRA_NXTSHOOTN", "GRA_NXTSHOOTO"}) {
     float x, y;
-    if (!widgets->nodePosition(name, x, y)) continue;
+    if (!widgets->nodePosition(name, x, y))
+      continue;
     widgets->setNodeX(name, x * 0.0025f * (MENU_WIDTH / 2));
     widgets->setNodeY(name, y * 0.0033333334f * (MENU_HEIGHT / 2));
   }
@@ -97,7 +101,8 @@ void GameApp::anchorPanels() {
 
 void GameApp::selectResolutionLabels() {
   int choice = resolutionChoice(screenX);
-  if (choice < 0) return;
+  if (choice < 0)
+    return;
   widgets->selectChoice("TXT_RESOLUTION_N", choice);
   widgets->selectChoice("TXT_RESOLUTION_O", choice);
 }
@@ -113,7 +118,8 @@ void GameApp::selectSwitchLabels() {
 // Each player slot starts with a portrait drawn at random; repeats are
 // possible. Without portraits the slots keep what they show.
 void GameApp::dealPortraits() {
-  if (portraits == nullptr || portraitCount <= 0) return;
+  if (portraits == nullptr || portraitCount <= 0)
+    return;
   for (int k = 1; k <= MAX_PLAYERS; ++k) {
     TextureId id = portraits[std::rand() % portraitCount];
     widgets->setStateTextures(numbered("GRAPH_PHOTO", k).c_str(), id);
@@ -133,12 +139,14 @@ void GameApp::buildMenus() {
   anchorPanels();
   for (int k = 1; k <= MAX_COLUMNS; ++k) {
     std::string slot = numbered("SUB_COL", k);
-    if (widgets->hasNode(slot.c_str())) widgets->selectChoice(slot.c_str(), columnKinds[k - 1] + 1);
+    if (widgets->hasNode(slot.c_str()))
+      widgets->selectChoice(slot.c_str(), columnKinds[k - 1] + 1);
   }
   layoutPlayerSlots();
   for (int k = 1; k <= MAX_COLUMNS; ++k)
     widgets->selectChoice(numbered("OPT_SUBCOL", k).c_str(), columnKinds[k - 1]);
-  if (coefficientsOn != 0) widgets->selectChoice("TXT_USECOEFF_N", coefficientsOn);
+  if (coefficientsOn != 0)
+    widgets->selectChoice("TXT_USECOEFF_N", coefficientsOn);
   widgets->setNodeVisible("GRA_NXTSHOOTN", true);
   widgets->setNodeVisible("GRA_NXTSHOOTO", true);
   selectSwitchLabels();
@@ -168,11 +176,13 @@ void GameApp::loadRules() {
 // The next of the portraits, after the last the first; a texture that is
 // none of them starts again at the first.
 void GameApp::stepPortrait(int k) {
-  if (portraits == nullptr || portraitCount <= 0) return;
+  if (portraits == nullptr || portraitCount <= 0)
+    return;
   PlayerRecord &p = players[k - 1];
   int next = 0;
   for (int i = 0; i < portraitCount; ++i)
-    if (portraits[i] == p.portrait) next = (i + 1) % portraitCount;
+    if (portraits[i] == p.portrait)
+      next = (i + 1) % portraitCount;
   p.portrait = portraits[next];
   widgets->setStateTextures(numbered("GRAPH_PHOTO", k).c_str(), p.portrait);
 }
@@ -206,7 +216,8 @@ bool GameApp::onNumberedMenuMessage(const std::string &name) {
     std::string option = numbered("OPT_SUBCOL", k);
     widgets->nextChoice(option.c_str());
     int kind = widgets->indexOfCurrentText(option.c_str());
-    if (kind >= 0 && kind < COLUMN_KIND_COUNT) columnKinds[k - 1] = kind;
+    if (kind >= 0 && kind < COLUMN_KIND_COUNT)
+      columnKinds[k - 1] = kind;
   } else if (int k = numberOf(name, "BUTTON_PLAYER", MAX_PLAYERS)) {
     // The name field takes the keyboard focus.
     input->setNodeState(numbered("TXT_PLAYER", k).c_str(), 3);
@@ -223,7 +234,8 @@ bool GameApp::onNumberedMenuMessage(const std::string &name) {
 }
 
 void GameApp::onMenuMessage(const std::string &name) {
-  if (onNumberedMenuMessage(name)) return;
+  if (onNumberedMenuMessage(name))
+    return;
   if (name == "BUTTON_NBPLAYER") {
     playerCount = playerCount % MAX_PLAYERS + 1;
     showPlayerCount();
@@ -262,8 +274,10 @@ void GameApp::onMenuMessage(const std::string &name) {
   } else if (name == "BUTTON_MUSIC") {
     musicOn = musicOn == 1 ? 0 : 1;
     selectSwitchLabels();
-    if (musicOn == 1) sound->playMusic(MUSIC_MAIN);
-    else sound->stopMusic();
+    if (musicOn == 1)
+      sound->playMusic(MUSIC_MAIN);
+    else
+      sound->stopMusic();
   } else if (name == "BUTTON_SOUND") {
     soundOn = soundOn == 1 ? 0 : 1;
     selectSwitchLabels();
@@ -286,9 +300,12 @@ void GameApp::handleGuiActions(float dt) {
   // A message without a name names no widget: it is passed over, and the
   // ones after it are still handled in this frame.
   while (widgets->popStoredMessage(name)) {
-    if (name.empty()) continue;
-    if (appState == MENUS) onMenuMessage(name);
-    else if (appState == GAME) onGameMessage(name);
+    if (name.empty())
+      continue;
+    if (appState == MENUS)
+      onMenuMessage(name);
+    else if (appState == GAME)
+      onGameMessage(name);
     name.clear();
   }
   // A hidden widget hears no mouse: one hidden under the mouse would come

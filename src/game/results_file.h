@@ -18,7 +18,7 @@ extern const char *const RESULTS_PATH_VARIABLE;
 // for each used column (c from 1, the slots in ScoreSlot order, -1 for an
 // empty one). Counts outside their ranges are clamped. False, with a line
 // on standard error naming the file, when it cannot be written.
-bool writeResultsFile(const char *path, const PlayerRecord *players, const int *controls,
-                      int playerCount, const int *columnKinds, int columnCount);
+bool writeResultsFile(const char *path, const PlayerRecord *players, const int *controls, int playerCount,
+                      const int *columnKinds, int columnCount);
 
 #endif

@@ -12,21 +12,25 @@ std::u16string decodeRulesText(const std::string &bytes) {
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
     char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                           static_cast<unsigned char>(bytes[i + 1]) << 8);
-    if (unit != BYTE_ORDER_MARK) text += unit;
+    if (unit != BYTE_ORDER_MARK)
+      text += unit;
   }
   return text;
 }
 
 bool readRulesFile(const char *path, std::u16string &text) {
   FILE *f = std::fopen(path, "rb");
-  if (f == nullptr) return false;
+  if (f == nullptr)
+    return false;
   std::string bytes;
   char chunk[4096];
   size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    bytes.append(chunk, n);
   bool failed = std::ferror(f) != 0;
   std::fclose(f);
-  if (failed) return false;
+  if (failed)
+    return false;
   text = decodeRulesText(bytes);
   return true;
 }
@@ -49,7 +53,8 @@ struct LineWriter {
   size_t room() const { return capacity - line.size(); }
   void append(const std::u16string &s) { line += s.substr(0, room()); }
   void appendChar(char16_t c) {
-    if (room() > 0) line += c;
+    if (room() > 0)
+      line += c;
   }
   void finish() {
     lines.push_back(line);
@@ -61,7 +66,8 @@ struct LineWriter {
 
 std::vector<std::u16string> wrapText(const std::u16string &text, int width) {
   LineWriter out;
-  if (width < 3) width = 3;
+  if (width < 3)
+    width = 3;
   out.capacity = static_cast<size_t>(width - 1);
   // A word fits while the line keeps one place free after it, for the
   // blank or the hyphen.
@@ -69,16 +75,20 @@ std::vector<std::u16string> wrapText(const std::u16string &text, int width) {
   size_t pos = 0;
   for (;;) {
     size_t end = pos;
-    while (end < text.size() && !endsWord(text[end])) ++end;
+    while (end < text.size() && !endsWord(text[end]))
+      ++end;
     char16_t ender = end < text.size() ? text[end] : 0;
     std::u16string word = text.substr(pos, end - pos);
     // The carriage return of a CR LF line end is no part of the word.
-    if (ender == u'\n' && !word.empty() && word.back() == u'\r') word.pop_back();
+    if (ender == u'\n' && !word.empty() && word.back() == u'\r')
+      word.pop_back();
 
     if (out.line.size() + word.size() > fit) {
       bool split = pos > 0 && text[pos - 1] == u'|' && !word.empty() && isAlphanumeric(word[0]);
-      if (split) out.appendChar(u'-');
-      if (!out.line.empty() || split) out.finish();
+      if (split)
+        out.appendChar(u'-');
+      if (!out.line.empty() || split)
+        out.finish();
       // A word longer than a whole line: cut at the line's width.
       while (word.size() > out.capacity) {
         out.append(word.substr(0, out.capacity));
@@ -95,12 +105,15 @@ std::vector<std::u16string> wrapText(const std::u16string &text, int width) {
     if (ender == u'\n') {
       out.finish();
     } else if (ender == u' ') {
-      if (out.line.size() < out.capacity) out.appendChar(u' ');
-      else out.finish();
+      if (out.line.size() < out.capacity)
+        out.appendChar(u' ');
+      else
+        out.finish();
     }
     pos = end + 1;
     if (pos >= text.size()) {
-      if (!out.line.empty()) out.finish();
+      if (!out.line.empty())
+        out.finish();
       break;
     }
   }

@@ -6,16 +6,13 @@ void SceneInputBinding::dispatchKeyDown(int unicode) { scene.dispatchKeyDown(uni
 void SceneInputBinding::dispatchKeyUp(int unicode) { scene.dispatchKeyUp(unicode); }
 void SceneInputBinding::dispatchMouseMove(int x, int y) { scene.dispatchMouseMove(x, y); }
 
-void SceneInputBinding::dispatchMouseDown(int x, int y, int button) {
-  scene.dispatchMouseDown(x, y, button);
-}
+void SceneInputBinding::dispatchMouseDown(int x, int y, int button) { scene.dispatchMouseDown(x, y, button); }
 
-void SceneInputBinding::dispatchMouseUp(int x, int y, int button) {
-  scene.dispatchMouseUp(x, y, button);
-}
+void SceneInputBinding::dispatchMouseUp(int x, int y, int button) { scene.dispatchMouseUp(x, y, button); }
 
 void SceneInputBinding::setNodeState(const char *name, int state) {
-  if (Node *node = scene.findNodeByName(name)) node->setState(state);
+  if (Node *node = scene.findNodeByName(name))
+    node->setState(state);
 }
 
 bool SceneInputBinding::isWidgetShown(const char *name) {

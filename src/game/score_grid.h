@@ -17,8 +17,19 @@ typedef int TextureId;
 // The thirteen scoring cells; the ids ("1".."6", "MINI", ...) are the texts
 // used in the names of the grid widgets.
 enum ScoreCategory : int {
-  CATEGORY_1 = 0, CATEGORY_2, CATEGORY_3, CATEGORY_4, CATEGORY_5, CATEGORY_6,
-  MINI = 6, MAXI = 7, FULL = 8, CARRE = 9, SUITE = 10, EIGHT = 11, PENTAL = 12
+  CATEGORY_1 = 0,
+  CATEGORY_2,
+  CATEGORY_3,
+  CATEGORY_4,
+  CATEGORY_5,
+  CATEGORY_6,
+  MINI = 6,
+  MAXI = 7,
+  FULL = 8,
+  CARRE = 9,
+  SUITE = 10,
+  EIGHT = 11,
+  PENTAL = 12
 };
 constexpr int CATEGORY_COUNT = 13;
 
@@ -82,7 +93,7 @@ struct TurnView {
   const int *columnKinds;  // columnCount kinds
   const int *faces;        // the five dice
   int throwsLeft;
-  int announcedColumn;     // -1 when nothing is announced
+  int announcedColumn;  // -1 when nothing is announced
   int announcedCategory;
 };
 

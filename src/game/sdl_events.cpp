@@ -10,26 +10,22 @@ bool translateSdlEvent(const SDL_Event &sdl, InputEvent &event) {
                                     : InputEvent::keyUp(sdl.key.keysym.sym);
     event.unicode = static_cast<char16_t>(sdl.key.keysym.unicode);
     return true;
-  case SDL_MOUSEMOTION:
-    event = InputEvent::mouseMotion(sdl.motion.x, sdl.motion.y);
-    return true;
+  case SDL_MOUSEMOTION: event = InputEvent::mouseMotion(sdl.motion.x, sdl.motion.y); return true;
   case SDL_MOUSEBUTTONDOWN:
     event = InputEvent::mouseDown(sdl.button.button, sdl.button.x, sdl.button.y);
     return true;
   case SDL_MOUSEBUTTONUP:
     event = InputEvent::mouseUp(sdl.button.button, sdl.button.x, sdl.button.y);
     return true;
-  case SDL_QUIT:
-    event = InputEvent::quitRequest();
-    return true;
-  default:
-    return false;
+  case SDL_QUIT: event = InputEvent::quitRequest(); return true;
+  default: return false;
   }
 }
 
 bool SdlEventSource::poll(InputEvent &event) {
   SDL_Event sdl;
   while (SDL_PollEvent(&sdl) == 1)
-    if (translateSdlEvent(sdl, event)) return true;
+    if (translateSdlEvent(sdl, event))
+      return true;
   return false;
 }

@@ -12,9 +12,9 @@ SoundManager::SoundManager(MixerApi &m) : mixer(m) {}
 SoundManager::~SoundManager() { close(); }
 
 bool SoundManager::open(int frequency, int chunkSize, int channels) {
-  if (isOpen) return true;
-  if (!mixer.openAudio(frequency, chunkSize) &&
-      !mixer.openAudio(SOUND_FALLBACK_FREQUENCY, chunkSize))
+  if (isOpen)
+    return true;
+  if (!mixer.openAudio(frequency, chunkSize) && !mixer.openAudio(SOUND_FALLBACK_FREQUENCY, chunkSize))
     return false;
   int wanted = std::min(std::max(channels, 0), SOUND_CHANNEL_SLOTS);
   channelCount = std::min(std::max(mixer.allocateChannels(wanted), 0), SOUND_CHANNEL_SLOTS);
@@ -28,7 +28,8 @@ bool SoundManager::open(int frequency, int chunkSize, int channels) {
 }
 
 void SoundManager::releaseMusic(Mix_Music *&music) {
-  if (music == nullptr) return;
+  if (music == nullptr)
+    return;
   // Halted first: freeing a music that is fading out would wait for it.
   mixer.haltMusic();
   mixer.freeMusic(music);
@@ -36,14 +37,17 @@ void SoundManager::releaseMusic(Mix_Music *&music) {
 }
 
 void SoundManager::close() {
-  if (!isOpen) return;
+  if (!isOpen)
+    return;
   // Unhooked first: closing halts the channels, which would notify.
   mixer.setListener(nullptr);
   releaseMusic(currentMusic);
   releaseMusic(fadingMusic);
-  for (Mix_Chunk *&slot : channelSounds) slot = nullptr;
+  for (Mix_Chunk *&slot : channelSounds)
+    slot = nullptr;
   for (auto &entry : sounds)
-    if (entry.second != nullptr) mixer.freeChunk(entry.second);
+    if (entry.second != nullptr)
+      mixer.freeChunk(entry.second);
   sounds.clear();
   musicPaths.clear();
   mixer.closeAudio();
@@ -54,12 +58,11 @@ void SoundManager::close() {
   isOpen = 0;
 }
 
-void SoundManager::registerMusic(const char *path, int id) {
-  musicPaths[id] = path != nullptr ? path : "";
-}
+void SoundManager::registerMusic(const char *path, int id) { musicPaths[id] = path != nullptr ? path : ""; }
 
 Mix_Chunk *SoundManager::loadSound(const char *path, int id) {
-  if (!isOpen || path == nullptr) return nullptr;
+  if (!isOpen || path == nullptr)
+    return nullptr;
   auto old = sounds.find(id);
   if (old != sounds.end() && old->second != nullptr) {
     // Freeing the old effect halts the channels that play it, at once and
@@ -81,17 +84,20 @@ Mix_Chunk *SoundManager::loadSound(const char *path, int id) {
 }
 
 void SoundManager::playMusic(int id) {
-  if (!isOpen) return;
+  if (!isOpen)
+    return;
   releaseMusic(fadingMusic);
   releaseMusic(currentMusic);
   musicEnded = false;
   auto path = musicPaths.find(id);
   currentMusic = mixer.loadMusic(path != musicPaths.end() ? path->second.c_str() : "");
-  if (currentMusic != nullptr) mixer.fadeInMusic(currentMusic, -1, MUSIC_FADE_MS);
+  if (currentMusic != nullptr)
+    mixer.fadeInMusic(currentMusic, -1, MUSIC_FADE_MS);
 }
 
 void SoundManager::stopMusic() {
-  if (currentMusic == nullptr) return;
+  if (currentMusic == nullptr)
+    return;
   // A second stop while the first still fades: the older one goes now.
   releaseMusic(fadingMusic);
   mixer.fadeOutMusic(MUSIC_FADE_MS);
@@ -108,13 +114,17 @@ void SoundManager::stopMusicAndWait() {
 }
 
 void SoundManager::playSound(int id, int volume) {
-  if (!isOpen || freeChannels <= 0) return;
+  if (!isOpen || freeChannels <= 0)
+    return;
   auto found = sounds.find(id);
-  if (found == sounds.end() || found->second == nullptr) return;
+  if (found == sounds.end() || found->second == nullptr)
+    return;
   for (int i = 0; i < channelCount; ++i) {
-    if (channelSounds[i] != nullptr) continue;
+    if (channelSounds[i] != nullptr)
+      continue;
     mixer.setChunkVolume(found->second, volume);
-    if (!mixer.playChannel(i, found->second)) return;
+    if (!mixer.playChannel(i, found->second))
+      return;
     channelSounds[i] = found->second;
     --freeChannels;
     return;
@@ -137,18 +147,22 @@ void SoundManager::musicFinished() { musicEnded = true; }
 void SoundManager::releaseFinishedChannels() {
   uint32_t done = finishedChannels.exchange(0);
   for (int i = 0; i < channelCount; ++i) {
-    if ((done & (uint32_t(1) << i)) == 0 || channelSounds[i] == nullptr) continue;
+    if ((done & (uint32_t(1) << i)) == 0 || channelSounds[i] == nullptr)
+      continue;
     channelSounds[i] = nullptr;
-    if (freeChannels < channelCount) ++freeChannels;
+    if (freeChannels < channelCount)
+      ++freeChannels;
   }
 }
 
 void SoundManager::update() {
-  if (!isOpen) return;
+  if (!isOpen)
+    return;
   releaseFinishedChannels();
   bool ended = musicEnded.exchange(false);
   // A finished fade leaves nothing playing: its music can go now.
-  if (fadingMusic != nullptr && !mixer.musicPlaying()) releaseMusic(fadingMusic);
+  if (fadingMusic != nullptr && !mixer.musicPlaying())
+    releaseMusic(fadingMusic);
   // The current music stopped by itself: it starts again.
   if (ended && currentMusic != nullptr && !mixer.musicPlaying()) {
     mixer.rewindMusic();

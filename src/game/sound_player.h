@@ -7,7 +7,10 @@
 class SoundPlayer {
 public:
   virtual ~SoundPlayer() = default;
-  virtual void playSound(int id, int volume) { (void)id; (void)volume; }
+  virtual void playSound(int id, int volume) {
+    (void)id;
+    (void)volume;
+  }
   // Starts the music registered under id, fading in.
   virtual void playMusic(int id) { (void)id; }
   // Fades the music out without waiting for the fade.

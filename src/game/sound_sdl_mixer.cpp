@@ -14,11 +14,13 @@ namespace {
 std::atomic<MixerListener *> listener{nullptr};
 
 void onChannelFinished(int channel) {
-  if (MixerListener *l = listener.load()) l->channelFinished(channel);
+  if (MixerListener *l = listener.load())
+    l->channelFinished(channel);
 }
 
 void onMusicFinished() {
-  if (MixerListener *l = listener.load()) l->musicFinished();
+  if (MixerListener *l = listener.load())
+    l->musicFinished();
 }
 
 class SdlMixer : public MixerApi {
@@ -28,7 +30,8 @@ public:
       std::fprintf(stderr, "Couldn't start SDL audio: %s\n", SDL_GetError());
       return false;
     }
-    if (Mix_OpenAudio(frequency, AUDIO_S16LSB, 2, chunkSize) == 0) return true;
+    if (Mix_OpenAudio(frequency, AUDIO_S16LSB, 2, chunkSize) == 0)
+      return true;
     std::fprintf(stderr, "Couldn't open audio at %d Hz: %s\n", frequency, Mix_GetError());
     return false;
   }
@@ -42,7 +45,8 @@ public:
 
   Mix_Chunk *loadWav(const char *path) override {
     Mix_Chunk *chunk = Mix_LoadWAV_RW(SDL_RWFromFile(path, "rb"), 1);
-    if (chunk == nullptr) std::fprintf(stderr, "Can't open sound file %s: %s\n", path, Mix_GetError());
+    if (chunk == nullptr)
+      std::fprintf(stderr, "Can't open sound file %s: %s\n", path, Mix_GetError());
     return chunk;
   }
   void freeChunk(Mix_Chunk *chunk) override { Mix_FreeChunk(chunk); }
@@ -53,7 +57,8 @@ public:
 
   Mix_Music *loadMusic(const char *path) override {
     Mix_Music *music = Mix_LoadMUS(path);
-    if (music == nullptr) std::fprintf(stderr, "Can't open music file %s: %s\n", path, Mix_GetError());
+    if (music == nullptr)
+      std::fprintf(stderr, "Can't open music file %s: %s\n", path, Mix_GetError());
     return music;
   }
   void freeMusic(Mix_Music *music) override { Mix_FreeMusic(music); }

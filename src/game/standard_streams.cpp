@@ -22,22 +22,26 @@ StandardStreams::~StandardStreams() { restore(); }
 
 void StandardStreams::redirect(Stream &s) {
   int file = open(s.path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (file < 0) return;
+  if (file < 0)
+    return;
   s.saved = dup(s.fd);
   if (s.saved < 0 || dup2(file, s.fd) < 0) {
-    if (s.saved >= 0) close(s.saved);
+    if (s.saved >= 0)
+      close(s.saved);
     s.saved = -1;
   }
   close(file);
 }
 
 void StandardStreams::putBack(Stream &s) {
-  if (s.saved < 0) return;
+  if (s.saved < 0)
+    return;
   dup2(s.saved, s.fd);
   close(s.saved);
   s.saved = -1;
   struct stat info;
-  if (stat(s.path, &info) == 0 && info.st_size == 0) std::remove(s.path);
+  if (stat(s.path, &info) == 0 && info.st_size == 0)
+    std::remove(s.path);
 }
 
 void StandardStreams::restore() {

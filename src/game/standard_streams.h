@@ -24,7 +24,7 @@ public:
 
 private:
   struct Stream {
-    int fd;         // 1 or 2
+    int fd;          // 1 or 2
     int saved = -1;  // the stream of before, while redirected
     const char *path;
   };

@@ -22,7 +22,8 @@ void GameApp::prepareThrow() { table->prepareThrow(toThrow, fiveDiceMode); }
 // The dice move only during a human player's throw; a computer's turn
 // runs on its own timer instead.
 void GameApp::stepDice(float dt) {
-  if (turnPhase == ROLLING && currentPlayerIsHuman()) table->stepDice(*this, dt);
+  if (turnPhase == ROLLING && currentPlayerIsHuman())
+    table->stepDice(*this, dt);
   if (currentPlayer >= 0 && currentPlayer < playerCount && !currentPlayerIsHuman())
     playComputerTurn(dt);
 }
@@ -41,10 +42,12 @@ void GameApp::readPlayersFromMenus() {
 // columns of the playing players get coefficient 1.
 void GameApp::clearScoreGrids() {
   for (PlayerRecord &p : players) {
-    for (ScoreColumn &col : p.columns) col.clear();
+    for (ScoreColumn &col : p.columns)
+      col.clear();
     p.total = EMPTY_SLOT;
   }
-  if (coefficientsOn != 0) return;
+  if (coefficientsOn != 0)
+    return;
   for (int p = 0; p < playerCount; ++p)
     for (int c = 0; c < columnCount; ++c) {
       players[p].columns[c].slots[COEF1] = 1;
@@ -116,7 +119,8 @@ void GameApp::startNewGame() {
 
 void GameApp::nextPlayer() {
   const PlayerRecord &last = players[playerCount - 1];
-  if (fiveDiceMode == 0 && coefficientsRolled(last, columnCount)) fiveDiceMode = 1;
+  if (fiveDiceMode == 0 && coefficientsRolled(last, columnCount))
+    fiveDiceMode = 1;
   turnPhase = ROLLING;
   currentPlayer += 1;
   if (currentPlayer >= playerCount) {
@@ -159,7 +163,8 @@ void GameApp::nextPlayer() {
 // A click may start or end the choosing phase, or keep or give back the
 // last free die: "Throw again" follows what a click on it would do.
 void GameApp::onGameClick() {
-  if (!currentPlayerIsHuman()) return;
+  if (!currentPlayerIsHuman())
+    return;
   takeGameClick();
   showThrowAgainWhenItActs();
 }
@@ -181,9 +186,11 @@ void GameApp::takeGameClick() {
     }
     {
       int k = table->pickDieInScene(mouseX, mouseY);
-      if (k >= 0 && k < DICE_COUNT) kept[k] = 1;
+      if (k >= 0 && k < DICE_COUNT)
+        kept[k] = 1;
       int j = table->pickDieInTray(mouseX, mouseY);
-      if (j >= 0 && j < DICE_COUNT) kept[j] = 0;
+      if (j >= 0 && j < DICE_COUNT)
+        kept[j] = 0;
     }
     return;
   case MESSAGE:
@@ -198,11 +205,8 @@ void GameApp::takeGameClick() {
     widgets->setNodeVisible("GRAPH_INTERF_TEXT", false);
     widgets->setNodeVisible("MENU_INTERFACE", true);
     return;
-  case ROLLING:
-    onRollingClick();
-    return;
-  default:
-    return;
+  case ROLLING: onRollingClick(); return;
+  default: return;
   }
 }
 
@@ -216,7 +220,8 @@ void GameApp::onRollingClick() {
     refreshTurnPanel();
     return;
   }
-  if (table->diceMoving()) return;
+  if (table->diceMoving())
+    return;
   table->readDiceFaces(diceFaces, toThrow);
 
   if (fiveDiceMode == 0) {
@@ -239,10 +244,12 @@ void GameApp::onRollingClick() {
   widgets->setNodeActive("MENU_GRID", true);
   bool announcedOpen = false;
   for (int c = 0; c < columnCount; ++c)
-    if (columnKinds[c] == ANNOUNCED && !player().columns[c].isComplete()) announcedOpen = true;
+    if (columnKinds[c] == ANNOUNCED && !player().columns[c].isComplete())
+      announcedOpen = true;
   if (throwsLeft == 2 && announcedOpen) {
     // Where every cell left is announced, a click on one can only announce.
-    widgets->selectChoice("GRAPH_INTERF_TEXT", onlyAnnouncedMoves() ? MESSAGE_ANNOUNCE_ONLY : MESSAGE_ANNOUNCE);
+    widgets->selectChoice("GRAPH_INTERF_TEXT",
+                          onlyAnnouncedMoves() ? MESSAGE_ANNOUNCE_ONLY : MESSAGE_ANNOUNCE);
     widgets->setNodeVisible("GRAPH_INTERF_TEXT", true);
     turnPhase = MESSAGE;
   } else if (throwsLeft > 0) {
@@ -258,8 +265,7 @@ void GameApp::onRollingClick() {
 // announcement), or that is full, gives no reason to throw again.
 bool GameApp::columnNeedsNoThrow(int column) const {
   int kind = columnKinds[column];
-  return kind == FIRST_THROW || kind == ANNOUNCED ||
-         players[currentPlayer].columns[column].isComplete();
+  return kind == FIRST_THROW || kind == ANNOUNCED || players[currentPlayer].columns[column].isComplete();
 }
 
 void GameApp::hideNextThrowControls() {
@@ -275,7 +281,8 @@ void GameApp::showThrowAgainWhenItActs() {
     hideNextThrowControls();
     return;
   }
-  if (throwAgainShown) return;
+  if (throwAgainShown)
+    return;
   throwAgainShown = true;
   widgets->setNodeActive("BUT_NXTSHOOT", true);
   widgets->setNodeVisible("GRA_NXTSHOOTN", true);
@@ -295,20 +302,27 @@ void GameApp::refreshTurnPanel() {
 // A further throw: in the choosing phase of a five-dice turn not yet
 // scored, with throws and dice left, and a cell that can still use it.
 bool GameApp::furtherThrowAllowed() const {
-  if (turnPhase != CHOOSING || turnDone != 0 || fiveDiceMode != 1 || throwsLeft <= 0) return false;
-  if (!currentPlayerIsHuman()) return false;
+  if (turnPhase != CHOOSING || turnDone != 0 || fiveDiceMode != 1 || throwsLeft <= 0)
+    return false;
+  if (!currentPlayerIsHuman())
+    return false;
   bool dieFree = false;
   for (int d = 0; d < DICE_COUNT; ++d)
-    if (kept[d] == 0) dieFree = true;
-  if (!dieFree) return false;
-  if (announcedColumn != -1) return true;
+    if (kept[d] == 0)
+      dieFree = true;
+  if (!dieFree)
+    return false;
+  if (announcedColumn != -1)
+    return true;
   for (int c = 0; c < columnCount; ++c)
-    if (!columnNeedsNoThrow(c)) return true;
+    if (!columnNeedsNoThrow(c))
+      return true;
   return false;
 }
 
 void GameApp::throwAgain() {
-  for (int d = 0; d < DICE_COUNT; ++d) toThrow[d] = 1 - kept[d];
+  for (int d = 0; d < DICE_COUNT; ++d)
+    toThrow[d] = 1 - kept[d];
   prepareThrow();
   widgets->setNodeVisible("MENU_GRID", false);
   widgets->setNodeActive("MENU_GRID", false);
@@ -339,14 +353,18 @@ void GameApp::onGridButton(const LegalMove &move) {
 }
 
 void GameApp::onGameMessage(const std::string &name) {
-  if (!currentPlayerIsHuman()) return;
+  if (!currentPlayerIsHuman())
+    return;
   if (name == "BUT_NXTSHOOT") {
-    if (furtherThrowAllowed()) throwAgain();
+    if (furtherThrowAllowed())
+      throwAgain();
     return;
   }
   int column, category;
-  if (!parseGridButtonName(name, column, category)) return;
-  if (turnPhase != CHOOSING || turnDone != 0 || fiveDiceMode != 1) return;
+  if (!parseGridButtonName(name, column, category))
+    return;
+  if (turnPhase != CHOOSING || turnDone != 0 || fiveDiceMode != 1)
+    return;
   for (const LegalMove &m : legalMoves)
     if (m.column == column && m.category == category) {
       // A copy: scoring clears the list.

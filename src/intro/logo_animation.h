@@ -4,11 +4,11 @@
 #define QUORVEL_INTRO_LOGO_ANIMATION_H
 
 struct LogoAnimation {
-  float angle = 720.0f;     // degrees left to turn about y
-  float intensity = 1.0f;   // angle / 720
-  float eyeZ = -0.1f;       // 3 x intensity - 3.1
-  float fade = 256.0f;      // counts down to 0 while the screen goes black
-  bool skip = false;        // a key was released: fade at once
+  float angle = 720.0f;    // degrees left to turn about y
+  float intensity = 1.0f;  // angle / 720
+  float eyeZ = -0.1f;      // 3 x intensity - 3.1
+  float fade = 256.0f;     // counts down to 0 while the screen goes black
+  bool skip = false;       // a key was released: fade at once
 
   // Advances by the half frame h; true once the fade had already ended.
   bool advance(float h);

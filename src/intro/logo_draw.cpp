@@ -6,15 +6,15 @@
 
 namespace {
 
-const float kPi = 3.14159265358979f;
+const float PI = 3.14159265358979f;
 // The disc's layout: positions and colours.
-const int kFlareFlags = 3;
+const int FLARE_FLAGS = 3;
 // Additive blending in the renderer's blend codes.
-const int kBlendAdd = 18;
-const int kDiscVertices = FLARE_RIM_VERTICES + 1;
-const int kDiscIndices = FLARE_RIM_VERTICES * 3;
-const float kStarScale = 0.01f;
-const float kBoltFlareScale = 0.1f;
+const int BLEND_ADD = 18;
+const int DISC_VERTICES = FLARE_RIM_VERTICES + 1;
+const int DISC_INDICES = FLARE_RIM_VERTICES * 3;
+const float STAR_SCALE = 0.01f;
+const float BOLT_FLARE_SCALE = 0.1f;
 
 // The points of the unit circle the disc's rim lies on. Worked out once for
 // a batch of discs: a star field of 1,500 discs would otherwise take 48,000
@@ -23,16 +23,16 @@ struct UnitRim {
   Vector3 points[FLARE_RIM_VERTICES];
   UnitRim() {
     for (int i = 0; i < FLARE_RIM_VERTICES; i++) {
-      float a = static_cast<float>(i) * kPi / 16.0f;
+      float a = static_cast<float>(i) * PI / 16.0f;
       points[i] = Vector3(std::cos(a), std::sin(a), 0.0f);
     }
   }
 };
 
 // The triangles of disc number disc of a locked mesh, each disc holding
-// kDiscVertices vertices (its centre first) and kDiscIndices indices.
+// DISC_VERTICES vertices (its centre first) and DISC_INDICES indices.
 void setDiscTriangles(RenderMesh *mesh, int disc) {
-  int first = disc * kDiscVertices;
+  int first = disc * DISC_VERTICES;
   for (int j = 0; j < FLARE_RIM_VERTICES; j++)
     mesh->setTriangle(disc * FLARE_RIM_VERTICES + j, first + (j + 1) % FLARE_RIM_VERTICES + 1, first,
                       first + j + 1);
@@ -41,7 +41,7 @@ void setDiscTriangles(RenderMesh *mesh, int disc) {
 // Disc number disc of a locked mesh scaled and moved to the point, its
 // centre in the colour. The rim's colour is left as buildDiscs wrote it.
 void writeDisc(RenderMesh *mesh, int disc, const UnitRim &rim, Vector4 centre, float scale, Vector3 at) {
-  int first = disc * kDiscVertices;
+  int first = disc * DISC_VERTICES;
   mesh->setPosition(first, at.x, at.y, at.z);
   mesh->setColor(first, centre.x, centre.y, centre.z, centre.w);
   for (int i = 1; i <= FLARE_RIM_VERTICES; i++) {
@@ -54,8 +54,8 @@ void writeDisc(RenderMesh *mesh, int disc, const UnitRim &rim, Vector4 centre, f
 // clear. The rims' colours never change, and a locked mesh keeps what was
 // written before, so the frames rewrite only positions and centres.
 bool buildDiscs(RenderMesh *mesh, int count) {
-  mesh->flags = kFlareFlags;
-  if (!mesh->create(count * kDiscVertices, count * kDiscIndices) || !mesh->lockIndices())
+  mesh->flags = FLARE_FLAGS;
+  if (!mesh->create(count * DISC_VERTICES, count * DISC_INDICES) || !mesh->lockIndices())
     return false;
   for (int d = 0; d < count; d++)
     setDiscTriangles(mesh, d);
@@ -64,7 +64,7 @@ bool buildDiscs(RenderMesh *mesh, int count) {
     return false;
   for (int d = 0; d < count; d++)
     for (int i = 1; i <= FLARE_RIM_VERTICES; i++)
-      mesh->setColor(d * kDiscVertices + i, 0.0f, 0.0f, 0.0f, 0.0f);
+      mesh->setColor(d * DISC_VERTICES + i, 0.0f, 0.0f, 0.0f, 0.0f);
   mesh->unlockVertices();
   return true;
 }
@@ -72,11 +72,11 @@ bool buildDiscs(RenderMesh *mesh, int count) {
 // The first discs of the mesh, drawn in world coordinates without the
 // z-buffer and untextured, added to what is there.
 void drawDiscs(Renderer *renderer, RenderMesh *mesh, int discs) {
-  mesh->vertexCount = discs * kDiscVertices;
-  mesh->indexCount = discs * kDiscIndices;
+  mesh->vertexCount = discs * DISC_VERTICES;
+  mesh->indexCount = discs * DISC_INDICES;
   renderer->setWorldMatrix(Matrix4());
   renderer->setState(STATE_ZBUFFER, 0);
-  renderer->setState(STATE_BLEND, kBlendAdd);
+  renderer->setState(STATE_BLEND, BLEND_ADD);
   renderer->setState(STATE_TEXTURE, 0);
   renderer->currentMesh = mesh;
   renderer->drawCurrentMesh();
@@ -105,7 +105,7 @@ void drawFlare(Renderer *renderer, RenderMesh *disc, Vector4 centreColour, float
   world.translate(at.x, at.y, at.z);
   renderer->setWorldMatrix(world);
   renderer->setState(STATE_ZBUFFER, 0);
-  renderer->setState(STATE_BLEND, kBlendAdd);
+  renderer->setState(STATE_BLEND, BLEND_ADD);
   renderer->setState(STATE_TEXTURE, 0);
   renderer->currentMesh = disc;
   renderer->drawCurrentMesh();
@@ -138,7 +138,7 @@ void drawStars(Renderer *renderer, LogoBatches *batches, LogoStars *stars, float
     float b = driftStar(&star, h);
     Vector4 colour;
     colour.set(0.8f * b, 0.9f * b, b, b);
-    writeDisc(mesh, s, rim, colour, kStarScale, star);
+    writeDisc(mesh, s, rim, colour, STAR_SCALE, star);
   }
   mesh->unlockVertices();
   drawDiscs(renderer, mesh, LOGO_STAR_COUNT);
@@ -186,7 +186,7 @@ void drawBolts(Renderer *renderer, LogoBatches *batches, MeshGeometry *ribbon, c
     setLookAtReference(0.0f, -1.0f, 0.0f);
     ribbons->vertexCount = ribbons->indexCount = corners;
     renderer->bindTexture(thunder);
-    renderer->setState(STATE_BLEND, kBlendAdd);
+    renderer->setState(STATE_BLEND, BLEND_ADD);
     renderer->setWorldMatrix(Matrix4());
     renderer->currentMesh = ribbons;
     renderer->drawCurrentMesh();
@@ -197,8 +197,8 @@ void drawBolts(Renderer *renderer, LogoBatches *batches, MeshGeometry *ribbon, c
       const LightningBolt &bolt = bolts.bolts[i];
       Vector4 colour;
       colour.set(1.0f, 1.0f, 1.0f, bolt.life);
-      writeDisc(flares, 2 * i, rim, colour, kBoltFlareScale, bolt.end);
-      writeDisc(flares, 2 * i + 1, rim, colour, kBoltFlareScale, bolt.start);
+      writeDisc(flares, 2 * i, rim, colour, BOLT_FLARE_SCALE, bolt.end);
+      writeDisc(flares, 2 * i + 1, rim, colour, BOLT_FLARE_SCALE, bolt.start);
     }
     flares->unlockVertices();
     drawDiscs(renderer, flares, 2 * count);

@@ -13,19 +13,19 @@
 #include <cstring>
 #include <vector>
 
-const char *const kLogoTexturePaths[LOGO_TEXTURE_COUNT] = {
-    "data/logo/env.png", "data/logo/env1.png", "data/logo/env2.png", "data/logo/light.png",
-    "data/logo/thunder.png"};
+const char *const LOGO_TEXTURE_PATHS[LOGO_TEXTURE_COUNT] = {"data/logo/env.png", "data/logo/env1.png",
+                                                            "data/logo/env2.png", "data/logo/light.png",
+                                                            "data/logo/thunder.png"};
 
 namespace {
 
 // The layout of the part and shaft meshes: positions, normals and one
 // coordinate set taken from the faces.
-const int kPartFlags = 141;
+const int PART_FLAGS = 141;
 // SDL's key-release and quit events.
-const int kKeyUp = 3;
-const int kQuit = 12;
-const int kBlendAlpha = 1;
+const int KEY_UP_EVENT = 3;
+const int QUIT_EVENT = 12;
+const int BLEND_ALPHA = 1;
 
 }  // namespace
 
@@ -79,17 +79,17 @@ bool LogoIntro::init() {
   for (int m = 0; m < 3; m++) {
     parts[m] = tube->extractMaterial(m);
     partMeshes[m].setRenderer(renderer);
-    ok = partMeshes[m].buildFromModel(parts[m], kPartFlags) && ok;
-    ok = partMeshes[m].loadShader(kLogoTubeScript) == nullptr && ok;
+    ok = partMeshes[m].buildFromModel(parts[m], PART_FLAGS) && ok;
+    ok = partMeshes[m].loadShader(LOGO_TUBE_SCRIPT) == nullptr && ok;
   }
   renderer->nearPlane = 0.1f;
   renderer->farPlane = 5.0f;
   renderer->setState(STATE_TEXTURE_OPTIONS, 16);
   for (int t = 0; t < LOGO_TEXTURE_COUNT; t++)
-    textures[t] = loadLogoTexture(renderer, kLogoTexturePaths[t]);
+    textures[t] = loadLogoTexture(renderer, LOGO_TEXTURE_PATHS[t]);
   shaftMesh.setRenderer(renderer);
-  ok = shaftMesh.buildShadowEdges(*tube, kPartFlags) && ok;
-  ok = shaftMesh.loadShader(kLogoShaftScript) == nullptr && ok;
+  ok = shaftMesh.buildShadowEdges(*tube, PART_FLAGS) && ok;
+  ok = shaftMesh.loadShader(LOGO_SHAFT_SCRIPT) == nullptr && ok;
   bolts = LightningBolts();
   buildRibbonMesh(&ribbon);
   built = true;
@@ -100,9 +100,9 @@ void LogoIntro::takeEvents() {
   int (*poll)(SDL_Event *) = pollEvent ? pollEvent : SDL_PollEvent;
   SDL_Event event;
   while (poll(&event)) {
-    if (event.type == kKeyUp)
+    if (event.type == KEY_UP_EVENT)
       animation.skip = true;
-    if (event.type == kQuit)
+    if (event.type == QUIT_EVENT)
       quitRequested = true;
   }
 }
@@ -145,17 +145,18 @@ void LogoIntro::draw(float h) {
   drawShafts(rotation);
 
   renderer->setState(STATE_ZBUFFER, 0);
-  drawFlare(renderer, &flareDisc, Vector4(intensity, intensity, intensity, intensity / 2.0f), 5.0f * intensity,
-            Vector3(0.0f, 0.0f, 0.5f));
+  drawFlare(renderer, &flareDisc, Vector4(intensity, intensity, intensity, intensity / 2.0f),
+            5.0f * intensity, Vector3(0.0f, 0.0f, 0.5f));
 
   renderer->setState(STATE_ZBUFFER, 0);
-  renderer->setState(STATE_BLEND, kBlendAlpha);
+  renderer->setState(STATE_BLEND, BLEND_ALPHA);
   if (animation.fading()) {
     renderer->setState(STATE_TEXTURE, 0);
-    renderer->setState(STATE_BLEND, kBlendAlpha);
+    renderer->setState(STATE_BLEND, BLEND_ALPHA);
     renderer->drawQuad2D(ScreenRect(0.0f, 0.0f, static_cast<float>(renderer->screenWidth),
                                     static_cast<float>(renderer->screenHeight)),
-                         UvRect(0.0f, 0.0f, 0.0f, 0.0f), Colour(0.0f, 0.0f, 0.0f, 1.0f - animation.fade / 256.0f));
+                         UvRect(0.0f, 0.0f, 0.0f, 0.0f),
+                         Colour(0.0f, 0.0f, 0.0f, 1.0f - animation.fade / 256.0f));
   }
   renderer->setState(STATE_ZBUFFER, 1);
   renderer->endFrame();

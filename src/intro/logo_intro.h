@@ -22,7 +22,7 @@ class Renderer;
 
 // The intro's images, in the order init loads them.
 enum LogoTexture { LOGO_ENV, LOGO_ENV1, LOGO_ENV2, LOGO_LIGHT, LOGO_THUNDER, LOGO_TEXTURE_COUNT };
-extern const char *const kLogoTexturePaths[LOGO_TEXTURE_COUNT];
+extern const char *const LOGO_TEXTURE_PATHS[LOGO_TEXTURE_COUNT];
 
 // Loads a square image (its side is its width) through SDL_image as a
 // texture: 24-bit without alpha, 32-bit with. -1, with "Texture not found"

@@ -4,7 +4,7 @@
 // drawn additively in two passes, one per side).
 #include "intro/logo_scripts.h"
 
-const char kLogoTubeScript[] =
+const char LOGO_TUBE_SCRIPT[] =
     "[VERTEXFORMAT]\n"
     "\tXYZ NORMAL TEX0\n"
     "[DEFINES]\n"
@@ -46,7 +46,7 @@ const char kLogoTubeScript[] =
     "\t\tTextureCoordinate[0]\tTexCoo0\n"
     "[END]\n\n";
 
-const char kLogoShaftScript[] =
+const char LOGO_SHAFT_SCRIPT[] =
     "[VERTEXFORMAT]\n"
     "\tXYZ NORMAL TEX0\n"
     "[DEFINES]\n"

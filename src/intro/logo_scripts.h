@@ -3,8 +3,8 @@
 #define QUORVEL_INTRO_LOGO_SCRIPTS_H
 
 // Tube material; its parameters alpha, color and tex are set each frame.
-extern const char kLogoTubeScript[];
+extern const char LOGO_TUBE_SCRIPT[];
 // Light shafts; parameters WORLD, VIEWPROJ, tex, Light, Decal, longueur.
-extern const char kLogoShaftScript[];
+extern const char LOGO_SHAFT_SCRIPT[];
 
 #endif

@@ -5,7 +5,7 @@
 
 namespace {
 
-const float kPi = 3.14159265358979f;
+const float PI = 3.14159265358979f;
 
 float distance(Vector3 a, Vector3 b) {
   Vector3 d = a - b;
@@ -62,7 +62,7 @@ public:
   int ring(float rho, const Matrix4 &frame) {
     int first = mesh->vertexCount;
     for (int i = 0; i < n; i++) {
-      float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(n);
+      float a = 2.0f * PI * static_cast<float>(i) / static_cast<float>(n);
       vertex(Vector3(rho * std::cos(a), rho * std::sin(a), 0.0f) * frame);
     }
     return first;
@@ -96,7 +96,8 @@ private:
   bool reported = false;
   int full() {
     if (!reported)
-      std::fprintf(stderr, "Logo tubes: more than %d vertices or faces, the rest is left out\n", LOGO_TUBE_CAPACITY);
+      std::fprintf(stderr, "Logo tubes: more than %d vertices or faces, the rest is left out\n",
+                   LOGO_TUBE_CAPACITY);
     reported = true;
     return 0;
   }
@@ -123,7 +124,7 @@ void sweepOpen(TubeBuilder &b, const std::vector<Vector3> &p, float r) {
   Vector3 t0 = normalized(p[1] - p[0]);
   int previous = -1;
   for (int u = 3; u >= 1; u--) {
-    float angle = static_cast<float>(u) * kPi / 8.0f;
+    float angle = static_cast<float>(u) * PI / 8.0f;
     Vector3 centre = p[0] - t0 * (r * std::sin(angle));
     Matrix4 frame = logoEndFrame(p[0], p[1], centre);
     if (u == 3) {
@@ -139,7 +140,7 @@ void sweepOpen(TubeBuilder &b, const std::vector<Vector3> &p, float r) {
     }
   }
   for (int h = 0; h <= last; h++) {
-    Matrix4 frame = h == 0      ? logoEndFrame(p[0], p[1], p[0])
+    Matrix4 frame = h == 0     ? logoEndFrame(p[0], p[1], p[0])
                     : h < last ? logoJointFrame(p[h - 1], p[h], p[h + 1])
                                : logoEndFrame(p[last - 1], p[last], p[last]);
     int ring = b.ring(r, frame);
@@ -148,7 +149,7 @@ void sweepOpen(TubeBuilder &b, const std::vector<Vector3> &p, float r) {
   }
   Vector3 t1 = normalized(p[last] - p[last - 1]);
   for (int u = 1; u <= 3; u++) {
-    float angle = static_cast<float>(u) * kPi / 8.0f;
+    float angle = static_cast<float>(u) * PI / 8.0f;
     Vector3 centre = p[last] + t1 * (r * std::sin(angle));
     int ring = b.ring(r * std::cos(angle), logoEndFrame(p[last - 1], p[last], centre));
     b.join(previous, ring);

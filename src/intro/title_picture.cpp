@@ -10,11 +10,26 @@
 
 bool titleTileGrid(int screenWidth, int *columns, int *rows) {
   switch (screenWidth) {
-  case 640: *columns = 3; *rows = 2; return true;
-  case 800: *columns = 4; *rows = 3; return true;
-  case 1024: *columns = 4; *rows = 3; return true;
-  case 1280: *columns = 5; *rows = 4; return true;
-  default: *columns = 0; *rows = 0; return false;
+  case 640:
+    *columns = 3;
+    *rows = 2;
+    return true;
+  case 800:
+    *columns = 4;
+    *rows = 3;
+    return true;
+  case 1024:
+    *columns = 4;
+    *rows = 3;
+    return true;
+  case 1280:
+    *columns = 5;
+    *rows = 4;
+    return true;
+  default:
+    *columns = 0;
+    *rows = 0;
+    return false;
   }
 }
 
@@ -50,7 +65,8 @@ void resampleTitlePicture(const uint8_t *rgba, int width, int height, uint8_t *r
           out[c] = static_cast<uint8_t>(top);
           continue;
         }
-        int bottom = S(a + 1, f, c) + static_cast<int>(fx * static_cast<float>(S(a + 1, right, c) - S(a + 1, f, c)));
+        int bottom =
+            S(a + 1, f, c) + static_cast<int>(fx * static_cast<float>(S(a + 1, right, c) - S(a + 1, f, c)));
         out[c] = static_cast<uint8_t>(top + static_cast<int>(fy * static_cast<float>(bottom - top)));
       }
     }
@@ -88,8 +104,9 @@ std::vector<uint8_t> cutTitleTile(int column, int row, const uint8_t *pixels, in
   int h = std::min(TITLE_TILE_SIZE, height - TITLE_TILE_SIZE * row);
   for (int y = 0; y < h; y++) {
     for (int x = 0; x < w; x++) {
-      const uint8_t *src = pixels + ((static_cast<size_t>(TITLE_TILE_SIZE) * row + y) * width +
-                                     TITLE_TILE_SIZE * column + x) * 3;
+      const uint8_t *src =
+          pixels +
+          ((static_cast<size_t>(TITLE_TILE_SIZE) * row + y) * width + TITLE_TILE_SIZE * column + x) * 3;
       uint8_t *dst = &tile[(y * TITLE_TILE_SIZE + x) * 4];
       dst[0] = src[0];
       dst[1] = src[1];
@@ -138,8 +155,9 @@ int TitlePicture::frame(TitlePictureState *state) {
   for (int c = 0; c < columns; c++) {
     for (int r = 0; r < rows; r++) {
       renderer->bindTexture(textureBase + TITLE_TILE_ROW_STRIDE * r + c);
-      renderer->drawQuad2D(ScreenRect(static_cast<float>(TITLE_TILE_SIZE * c), static_cast<float>(TITLE_TILE_SIZE * r),
-                                      TITLE_TILE_SIZE, TITLE_TILE_SIZE),
+      renderer->drawQuad2D(ScreenRect(static_cast<float>(TITLE_TILE_SIZE * c),
+                                      static_cast<float>(TITLE_TILE_SIZE * r), TITLE_TILE_SIZE,
+                                      TITLE_TILE_SIZE),
                            UvRect(0.0f, 0.0f, 1.0f, 1.0f), Colour(alpha, alpha, alpha, alpha));
     }
   }
@@ -164,6 +182,4 @@ int TitlePicture::frame(TitlePictureState *state) {
   return 1;
 }
 
-void TitlePicture::freePixels(TitlePictureState *state) {
-  std::vector<uint8_t>().swap(state->pixels);
-}
+void TitlePicture::freePixels(TitlePictureState *state) { std::vector<uint8_t>().swap(state->pixels); }

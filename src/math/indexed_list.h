@@ -15,7 +15,7 @@ public:
     Node *prev = nullptr;
   };
 
-  Node *firstNode = nullptr;   // the list's first node
+  Node *firstNode = nullptr;  // the list's first node
   Node *last = nullptr;
   Node *cursor = nullptr;
   int count = 0;

@@ -9,11 +9,9 @@ void Matrix4::setIdentity() {
       m[i][j] = (i == j) ? 1.0f : 0.0f;
 }
 
-void Matrix4::set(float m00, float m01, float m02, float m03, float m10, float m11, float m12,
-                  float m13, float m20, float m21, float m22, float m23, float m30, float m31,
-                  float m32, float m33) {
-  const float v[16] = {m00, m01, m02, m03, m10, m11, m12, m13,
-                       m20, m21, m22, m23, m30, m31, m32, m33};
+void Matrix4::set(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13,
+                  float m20, float m21, float m22, float m23, float m30, float m31, float m32, float m33) {
+  const float v[16] = {m00, m01, m02, m03, m10, m11, m12, m13, m20, m21, m22, m23, m30, m31, m32, m33};
   for (int i = 0; i < 16; i++)
     m[i / 4][i % 4] = v[i];
 }
@@ -44,10 +42,9 @@ void Matrix4::rotateAxis(Vector3 axis, float degrees) {
   float c = std::cos(angle), s = std::sin(angle), t = 1.0f - c;
   float x = axis.x, y = axis.y, z = axis.z;
   Matrix4 r;
-  r.set(c + x * x * t, x * y * t + z * s, x * z * t - y * s, 0.0f,
-        x * y * t - z * s, c + y * y * t, y * z * t + x * s, 0.0f,
-        x * z * t + y * s, y * z * t - x * s, c + z * z * t, 0.0f,
-        0.0f, 0.0f, 0.0f, 1.0f);
+  r.set(c + x * x * t, x * y * t + z * s, x * z * t - y * s, 0.0f, x * y * t - z * s, c + y * y * t,
+        y * z * t + x * s, 0.0f, x * z * t + y * s, y * z * t - x * s, c + z * z * t, 0.0f, 0.0f, 0.0f, 0.0f,
+        1.0f);
   multiplyRight(r);
 }
 
@@ -59,10 +56,8 @@ void Matrix4::rotateEuler(float a, float b, float c) {
   float sb = std::sin(b), cb = std::cos(b);
   float sc = std::sin(c), cc = std::cos(c);
   Matrix4 r;
-  r.set(cb * cc, -cb * sc, sb, 0.0f,
-        sa * sb * cc + ca * sc, ca * cc - sa * sb * sc, -sa * cb, 0.0f,
-        sa * sc - ca * sb * cc, ca * sb * sc + sa * cc, ca * cb, 0.0f,
-        0.0f, 0.0f, 0.0f, 1.0f);
+  r.set(cb * cc, -cb * sc, sb, 0.0f, sa * sb * cc + ca * sc, ca * cc - sa * sb * sc, -sa * cb, 0.0f,
+        sa * sc - ca * sb * cc, ca * sb * sc + sa * cc, ca * cb, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
   multiplyRight(r);
 }
 
@@ -86,8 +81,8 @@ void Matrix4::rotateQuaternion(float w, float x, float y, float z) {
   Matrix4 r;
   r.set(1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y + w * z), 2.0f * (x * z - w * y), 0.0f,
         2.0f * (x * y - w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + w * x), 0.0f,
-        2.0f * (x * z + w * y), 2.0f * (y * z - w * x), 1.0f - 2.0f * (x * x + y * y), 0.0f,
-        0.0f, 0.0f, 0.0f, 1.0f);
+        2.0f * (x * z + w * y), 2.0f * (y * z - w * x), 1.0f - 2.0f * (x * x + y * y), 0.0f, 0.0f, 0.0f, 0.0f,
+        1.0f);
   multiplyRight(r);
 }
 
@@ -107,10 +102,7 @@ void Matrix4::lookAt(Vector3 eye, Vector3 direction, float roll) {
 
   // Columns 0, 1, 2 are u, v, d.
   Matrix4 basis;
-  basis.set(u.x, v.x, d.x, 0.0f,
-            u.y, v.y, d.y, 0.0f,
-            u.z, v.z, d.z, 0.0f,
-            0.0f, 0.0f, 0.0f, 1.0f);
+  basis.set(u.x, v.x, d.x, 0.0f, u.y, v.y, d.y, 0.0f, u.z, v.z, d.z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
   multiplyRight(basis);
   rotateEuler(0.0f, 0.0f, roll + 90.0f);
 }

@@ -16,9 +16,8 @@ public:
   Matrix4() { setIdentity(); }
 
   void setIdentity();
-  void set(float m00, float m01, float m02, float m03, float m10, float m11, float m12,
-           float m13, float m20, float m21, float m22, float m23, float m30, float m31,
-           float m32, float m33);
+  void set(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13, float m20,
+           float m21, float m22, float m23, float m30, float m31, float m32, float m33);
   void setTranspose(Matrix4 a);
 
   void rotateAxis(Vector3 axis, float degrees);

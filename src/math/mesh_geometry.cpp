@@ -205,11 +205,19 @@ void MeshGeometry::setQuad(int i, int a, int b, int c, int d) {
   if (i < 0 || i + 1 >= faceCount)
     return;
   MeshFace &f0 = faces[i];
-  f0.index[0] = a; f0.index[1] = b; f0.index[2] = c;
-  f0.uv[0].set(0, 0); f0.uv[1].set(1, 0); f0.uv[2].set(1, 1);
+  f0.index[0] = a;
+  f0.index[1] = b;
+  f0.index[2] = c;
+  f0.uv[0].set(0, 0);
+  f0.uv[1].set(1, 0);
+  f0.uv[2].set(1, 1);
   f0.material = 0;
   MeshFace &f1 = faces[i + 1];
-  f1.index[0] = a; f1.index[1] = c; f1.index[2] = d;
-  f1.uv[0].set(0, 0); f1.uv[1].set(1, 1); f1.uv[2].set(0, 1);
+  f1.index[0] = a;
+  f1.index[1] = c;
+  f1.index[2] = d;
+  f1.uv[0].set(0, 0);
+  f1.uv[1].set(1, 1);
+  f1.uv[2].set(0, 1);
   f1.material = 0;
 }

@@ -22,25 +22,47 @@ void RigidBody::releaseShapes() {
 
 // Member-wise move; the trees change hands and the source forgets them.
 void RigidBody::takeFrom(RigidBody &o) {
-  index = o.index; jointSlot = o.jointSlot; jointGroup = o.jointGroup;
-  fixed = o.fixed; jointFixed = o.jointFixed; kinematic = o.kinematic;
-  position = o.position; predictedPosition = o.predictedPosition;
-  savedPosition = o.savedPosition; velocity = o.velocity; savedVelocity = o.savedVelocity;
-  resting = o.resting; force = o.force; angularAcceleration = o.angularAcceleration;
-  orientation = o.orientation; savedOrientation = o.savedOrientation;
-  torque = o.torque; spin = o.spin; savedSpin = o.savedSpin;
-  inertia = o.inertia; inverseInertia = o.inverseInertia;
-  worldInverseInertia = o.worldInverseInertia; worldInertia = o.worldInertia;
-  worldMatrixCache = o.worldMatrixCache; rotationMatrixCache = o.rotationMatrixCache;
-  stepDisplacement = o.stepDisplacement; forceReach = o.forceReach;
-  restitution = o.restitution; contactMarks = o.contactMarks; mass = o.mass;
+  index = o.index;
+  jointSlot = o.jointSlot;
+  jointGroup = o.jointGroup;
+  fixed = o.fixed;
+  jointFixed = o.jointFixed;
+  kinematic = o.kinematic;
+  position = o.position;
+  predictedPosition = o.predictedPosition;
+  savedPosition = o.savedPosition;
+  velocity = o.velocity;
+  savedVelocity = o.savedVelocity;
+  resting = o.resting;
+  force = o.force;
+  angularAcceleration = o.angularAcceleration;
+  orientation = o.orientation;
+  savedOrientation = o.savedOrientation;
+  torque = o.torque;
+  spin = o.spin;
+  savedSpin = o.savedSpin;
+  inertia = o.inertia;
+  inverseInertia = o.inverseInertia;
+  worldInverseInertia = o.worldInverseInertia;
+  worldInertia = o.worldInertia;
+  worldMatrixCache = o.worldMatrixCache;
+  rotationMatrixCache = o.rotationMatrixCache;
+  stepDisplacement = o.stepDisplacement;
+  forceReach = o.forceReach;
+  restitution = o.restitution;
+  contactMarks = o.contactMarks;
+  mass = o.mass;
   shapeType = o.shapeType;
   for (int k = 0; k < 3; k++) {
     boxAxis[k] = o.boxAxis[k];
     halfExtent[k] = o.halfExtent[k];
   }
-  radius = o.radius; cylinderAxis = o.cylinderAxis; cylinderLength = o.cylinderLength;
-  obbTree = o.obbTree; sphereTree = o.sphereTree; mesh = o.mesh;
+  radius = o.radius;
+  cylinderAxis = o.cylinderAxis;
+  cylinderLength = o.cylinderLength;
+  obbTree = o.obbTree;
+  sphereTree = o.sphereTree;
+  mesh = o.mesh;
   restCountdown = o.restCountdown;
   o.obbTree = nullptr;
   o.sphereTree = nullptr;
@@ -119,9 +141,7 @@ static void setCylinderInertia(Matrix4 &inertia, float m, float r, float length,
       inertia.m[i][j] = (i == j ? across : 0.0f) + (along - across) * c[i] * c[j];
 }
 
-static float rootSumOfSquares(const float h[3]) {
-  return std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
-}
+static float rootSumOfSquares(const float h[3]) { return std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]); }
 
 void RigidBody::computeMassProperties() {
   const float m = mass;
@@ -146,11 +166,8 @@ void RigidBody::computeMassProperties() {
       setBoxInertia(inertia, m, 2 * h[0], 2 * h[1], 2 * h[2]);
     }
     break;
-  case SHAPE_CYLINDER:
-    setCylinderInertia(inertia, m, radius, cylinderLength, cylinderAxis);
-    break;
-  default:
-    break;
+  case SHAPE_CYLINDER: setCylinderInertia(inertia, m, radius, cylinderLength, cylinderAxis); break;
+  default: break;
   }
   inverseInertia.setInverse(inertia);
 }

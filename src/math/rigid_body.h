@@ -22,12 +22,7 @@ enum ShapeType {
   SHAPE_MESH = 6
 };
 
-enum ObbNodeKind {
-  OBB_NODE_INNER = 1,
-  OBB_NODE_LEAF = 2,
-  OBB_NODE_LEAF_CHAIN = 3,
-  OBB_NODE_SINGLE = 4
-};
+enum ObbNodeKind { OBB_NODE_INNER = 1, OBB_NODE_LEAF = 2, OBB_NODE_LEAF_CHAIN = 3, OBB_NODE_SINGLE = 4 };
 
 // One oriented box of a body's tree, in the body's own space.
 struct ObbTreeNode {
@@ -94,9 +89,9 @@ public:
   float radius = 0.0f;
   Vector3 cylinderAxis;
   float cylinderLength = 0.0f;
-  ObbTreeNode *obbTree = nullptr;     // owned
-  SphereTree *sphereTree = nullptr;   // node array owned, record not
-  MeshGeometry *mesh = nullptr;       // not owned
+  ObbTreeNode *obbTree = nullptr;    // owned
+  SphereTree *sphereTree = nullptr;  // node array owned, record not
+  MeshGeometry *mesh = nullptr;      // not owned
   int restCountdown = 0;
 
   RigidBody() = default;

@@ -15,7 +15,10 @@ inline float absFloat(float f) { return std::fabs(f); }
 struct Vector2 {
   float u = 0.0f, v = 0.0f;
 
-  void set(float u_, float v_) { u = u_; v = v_; }
+  void set(float u_, float v_) {
+    u = u_;
+    v = v_;
+  }
 };
 
 struct Vector3 {
@@ -26,13 +29,27 @@ struct Vector3 {
   Vector3() = default;
   Vector3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
 
-  void set(float x_, float y_, float z_) { x = x_; y = y_; z = z_; }
+  void set(float x_, float y_, float z_) {
+    x = x_;
+    y = y_;
+    z = z_;
+  }
 
   Vector3 operator+(Vector3 b) const { return Vector3(x + b.x, y + b.y, z + b.z); }
   Vector3 operator-(Vector3 b) const { return Vector3(x - b.x, y - b.y, z - b.z); }
   Vector3 operator-() const { return Vector3(-x, -y, -z); }
-  Vector3 &operator+=(Vector3 b) { x += b.x; y += b.y; z += b.z; return *this; }
-  Vector3 &operator-=(Vector3 b) { x -= b.x; y -= b.y; z -= b.z; return *this; }
+  Vector3 &operator+=(Vector3 b) {
+    x += b.x;
+    y += b.y;
+    z += b.z;
+    return *this;
+  }
+  Vector3 &operator-=(Vector3 b) {
+    x -= b.x;
+    y -= b.y;
+    z -= b.z;
+    return *this;
+  }
   Vector3 operator*(float s) const { return Vector3(x * s, y * s, z * s); }
   // Division is a multiplication by the reciprocal, as the physics expects.
   Vector3 operator/(float s) const { return *this * (1.0f / s); }
@@ -40,9 +57,7 @@ struct Vector3 {
 
   float dot(float bx, float by, float bz) const { return x * bx + y * by + z * bz; }
   float dot(Vector3 b) const { return dot(b.x, b.y, b.z); }
-  Vector3 cross(Vector3 b) const {
-    return Vector3(y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x);
-  }
+  Vector3 cross(Vector3 b) const { return Vector3(y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x); }
   float lengthSquared() const { return x * x + y * y + z * z; }
   float length() const { return std::sqrt(lengthSquared()); }
 
@@ -72,7 +87,12 @@ struct Vector4 {
 
   Vector4() = default;
   Vector4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
-  void set(float x_, float y_, float z_, float w_) { x = x_; y = y_; z = z_; w = w_; }
+  void set(float x_, float y_, float z_, float w_) {
+    x = x_;
+    y = y_;
+    z = z_;
+    w = w_;
+  }
 };
 
 // a*x + b*y + c*z + d = 0
@@ -95,7 +115,10 @@ struct Quaternion {
   Quaternion() = default;
   Quaternion(float w_, float x_, float y_, float z_) : w(w_), x(x_), y(y_), z(z_) {}
 
-  void setIdentity() { w = 1.0f; x = y = z = 0.0f; }
+  void setIdentity() {
+    w = 1.0f;
+    x = y = z = 0.0f;
+  }
   void setAxisAngle(Vector3 axis, float angle);
   float length() const;
   // Divides by the length; a zero quaternion is left unchanged.

@@ -43,8 +43,7 @@ int RenderCore::makeTexture(int size, const uint8_t *pixels, int sourceSize, int
   return textureMake(*this, size, pixels, sourceSize, sourceSize, flags);
 }
 
-int RenderCore::makeTexture(int size, const uint8_t *pixels, int sourceWidth, int sourceHeight,
-                            int flags) {
+int RenderCore::makeTexture(int size, const uint8_t *pixels, int sourceWidth, int sourceHeight, int flags) {
   return textureMake(*this, size, pixels, sourceWidth, sourceHeight, flags);
 }
 
@@ -52,8 +51,8 @@ int RenderCore::replaceTexture(int id, int size, const uint8_t *pixels, int sour
   return textureReplace(*this, id, size, pixels, sourceSize, sourceSize, flags);
 }
 
-int RenderCore::replaceTexture(int id, int size, const uint8_t *pixels, int sourceWidth,
-                               int sourceHeight, int flags) {
+int RenderCore::replaceTexture(int id, int size, const uint8_t *pixels, int sourceWidth, int sourceHeight,
+                               int flags) {
   return textureReplace(*this, id, size, pixels, sourceWidth, sourceHeight, flags);
 }
 

@@ -112,8 +112,8 @@ public:
   virtual void setAmbient(float r, float g, float b) = 0;
   // A point light of linear attenuation (0: none) reaching range; a
   // directional light shining along the direction, which need not be unit.
-  virtual void setPointLight(int slot, const Vector3 &position, const Colour &colour,
-                             float attenuation, float range) = 0;
+  virtual void setPointLight(int slot, const Vector3 &position, const Colour &colour, float attenuation,
+                             float range) = 0;
   virtual void setDirectionalLight(int slot, const Vector3 &direction, const Colour &colour) = 0;
   virtual void enableLight(int slot) = 0;
   virtual void disableLight(int slot) = 0;
@@ -127,8 +127,7 @@ public:
   // A texture of side size made from a square source of sourceSize
   // pixels: in the lowest free id, or in the given one.
   virtual int makeTexture(int size, const uint8_t *pixels, int sourceSize, int flags) = 0;
-  virtual int replaceTexture(int id, int size, const uint8_t *pixels, int sourceSize,
-                             int flags) = 0;
+  virtual int replaceTexture(int id, int size, const uint8_t *pixels, int sourceSize, int flags) = 0;
   virtual void freeTexture(int id) = 0;
   virtual TextureMaterial *textureMaterial(int id) = 0;
   virtual void bindTexture(int id) = 0;

@@ -8,8 +8,8 @@ void AnimTrack::allocateKeys(int channel, int n) {
   if (channel < 0 || channel >= ANIM_CHANNEL_COUNT)
     return;
   if (n < 0 || n > ANIM_MAX_KEYS) {
-    fprintf(stderr, "Animation track: key count %d for channel %d is outside 0..%d\n", n,
-            channel, ANIM_MAX_KEYS);
+    fprintf(stderr, "Animation track: key count %d for channel %d is outside 0..%d\n", n, channel,
+            ANIM_MAX_KEYS);
     return;
   }
   channels[channel].assign(static_cast<size_t>(n), AnimKey());
@@ -44,8 +44,7 @@ void AnimTrack::reset() {
 void Animation::setTrackCount(int n) {
   tracks.clear();
   if (n < 0 || n > ANIM_MAX_TRACKS) {
-    fprintf(stderr, "Animation \"%s\": track count %d is outside 0..%d\n", name, n,
-            ANIM_MAX_TRACKS);
+    fprintf(stderr, "Animation \"%s\": track count %d is outside 0..%d\n", name, n, ANIM_MAX_TRACKS);
     return;
   }
   tracks.resize(static_cast<size_t>(n));
@@ -67,8 +66,7 @@ void Animation::setName(const char *newName) {
   bool truncated = false;
   copyName(name, ANIM_NAME_SIZE, newName, &truncated);
   if (truncated)
-    fprintf(stderr, "Animation name \"%s...\" is longer than %d characters: cut\n", name,
-            ANIM_NAME_SIZE - 1);
+    fprintf(stderr, "Animation name \"%s...\" is longer than %d characters: cut\n", name, ANIM_NAME_SIZE - 1);
 }
 
 void Animation::reset() {
@@ -102,16 +100,13 @@ float evaluateChannel(const AnimKey *keys, int count, float t, float current) {
   const AnimKey &next = keys[k];
   float u = (t - prev.time) / (next.time - prev.time);
   switch (next.interp) {
-  case KeyInterp::CONSTANT:
-    return u > 0.999f ? next.value : prev.value;
-  case KeyInterp::LINEAR:
-    return prev.value + u * (next.value - prev.value);
+  case KeyInterp::CONSTANT: return u > 0.999f ? next.value : prev.value;
+  case KeyInterp::LINEAR: return prev.value + u * (next.value - prev.value);
   case KeyInterp::SMOOTH: {
     float p0 = keys[k >= 2 ? k - 2 : k - 1].value;
     float p3 = keys[k + 1 < count ? k + 1 : k].value;
     return catmullRom(u, p0, prev.value, next.value, p3);
   }
-  default:
-    return current;
+  default: return current;
   }
 }

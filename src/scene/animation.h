@@ -53,7 +53,7 @@ class Animation {
 public:
   int32_t id = 0;  // given by Scene::addAnimation
   char name[ANIM_NAME_SIZE] = "";
-  int32_t mode = 0;  // kept as the script gives it
+  int32_t mode = 0;       // kept as the script gives it
   float duration = 0.0f;  // milliseconds
 
   // Frees the old tracks and makes n new empty ones; negative counts and

@@ -26,32 +26,19 @@ extern "C" {
 #include "scene/script_args.h"
 
 const ScriptFunction MENU_SCRIPT_FUNCTIONS[] = {
-    {"createButton", scriptCreateButton},
-    {"createSwitch", scriptCreateSwitch},
-    {"createText", scriptCreateText},
-    {"createNull", scriptCreateNull},
-    {"createLight", scriptCreateLight},
-    {"createCamera", scriptCreateCamera},
-    {"createOption", scriptCreateOption},
-    {"createGraphic", scriptCreateGraphic},
-    {"loadMesh", scriptLoadMesh},
-    {"setTexture", scriptSetTexture},
-    {"setFather", scriptSetFather},
-    {"setAnimation", scriptSetAnimation},
-    {"animate", scriptAnimate},
-    {"addKeyFrame", scriptAddKeyFrame},
-    {"endAnim", scriptEndAnim},
-    {"catchEvent", scriptCatchEvent},
-    {"loadAction", scriptLoadAction},
-    {"setTransformation", scriptSetTransformation},
-    {"setPosition", scriptSetPosition},
-    {"setRotation", scriptSetRotation},
-    {"setScale", scriptSetScale},
-    {"setColor", scriptSetColor},
-    {"loadFont", scriptLoadFont},
-    {"setFont", scriptSetFont},
-    {"setCurve", scriptSetCurve},
-    {"setNbChar", scriptSetNbChar},
+    {"createButton", scriptCreateButton}, {"createSwitch", scriptCreateSwitch},
+    {"createText", scriptCreateText},     {"createNull", scriptCreateNull},
+    {"createLight", scriptCreateLight},   {"createCamera", scriptCreateCamera},
+    {"createOption", scriptCreateOption}, {"createGraphic", scriptCreateGraphic},
+    {"loadMesh", scriptLoadMesh},         {"setTexture", scriptSetTexture},
+    {"setFather", scriptSetFather},       {"setAnimation", scriptSetAnimation},
+    {"animate", scriptAnimate},           {"addKeyFrame", scriptAddKeyFrame},
+    {"endAnim", scriptEndAnim},           {"catchEvent", scriptCatchEvent},
+    {"loadAction", scriptLoadAction},     {"setTransformation", scriptSetTransformation},
+    {"setPosition", scriptSetPosition},   {"setRotation", scriptSetRotation},
+    {"setScale", scriptSetScale},         {"setColor", scriptSetColor},
+    {"loadFont", scriptLoadFont},         {"setFont", scriptSetFont},
+    {"setCurve", scriptSetCurve},         {"setNbChar", scriptSetNbChar},
 };
 const int MENU_SCRIPT_FUNCTION_COUNT =
     static_cast<int>(sizeof MENU_SCRIPT_FUNCTIONS / sizeof MENU_SCRIPT_FUNCTIONS[0]);
@@ -194,13 +181,12 @@ Outcome runScript(Scene &scene, const Chunk &chunk, const char *name, const Menu
   lua_pushlightuserdata(L, const_cast<Chunk *>(&chunk));
   int status = lua_pcall(L, 1, 0, 0);
   if (status != LUA_OK) {
-    const char *message =
-        lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(the error is not a text)";
+    const char *message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(the error is not a text)";
     printInterpreterError(name, message);
     if (failure)
-      *failure = status == LUA_ERRMEM ? "it needed more than " + std::to_string(limits.memoryBytes) +
-                                            " bytes of memory"
-                                      : std::string(message);
+      *failure = status == LUA_ERRMEM
+                     ? "it needed more than " + std::to_string(limits.memoryBytes) + " bytes of memory"
+                     : std::string(message);
     if (status == LUA_ERRMEM)
       fprintf(stderr, "Menu script \"%s\" needed more than %zu bytes of memory: stopped\n", name,
               limits.memoryBytes);

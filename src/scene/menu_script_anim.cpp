@@ -81,7 +81,8 @@ void scriptSetCurve(MenuScriptRun &run, ScriptArgs &args) {
     return;
   long long left = run.limits.keys - run.keysAsked;
   if (keyCount < 0 || keyCount > run.limits.keysPerChannel || keyCount > left) {
-    run.report(ScriptMessage::KEY_COUNT, "animation \"%s\" asks for %d keys on one channel (0..%lld allowed): refused",
+    run.report(ScriptMessage::KEY_COUNT,
+               "animation \"%s\" asks for %d keys on one channel (0..%lld allowed): refused",
                run.animation.name, keyCount,
                static_cast<long long>(left < run.limits.keysPerChannel ? left : run.limits.keysPerChannel));
     return;
@@ -118,10 +119,11 @@ void scriptEndAnim(MenuScriptRun &run, ScriptArgs &) {
   run.charge(MENU_SCRIPT_TRACK_COST * tracks);
   if (run.animationsAdded >= run.limits.animations || run.tracksAdded + tracks > run.limits.tracks ||
       run.keysAdded + keys > run.limits.keys) {
-    run.report(ScriptMessage::ANIMATION_LIMIT,
-               "animation \"%s\" not added: the scene would hold more than %d animations, %lld tracks or %lld keys",
-               run.animation.name, run.limits.animations, static_cast<long long>(run.limits.tracks),
-               static_cast<long long>(run.limits.keys));
+    run.report(
+        ScriptMessage::ANIMATION_LIMIT,
+        "animation \"%s\" not added: the scene would hold more than %d animations, %lld tracks or %lld keys",
+        run.animation.name, run.limits.animations, static_cast<long long>(run.limits.tracks),
+        static_cast<long long>(run.limits.keys));
   } else {
     run.charge(MENU_SCRIPT_TRACK_COST * tracks + keys);
     run.scene->addAnimation(run.animation);

@@ -31,7 +31,8 @@ void scriptCatchEvent(MenuScriptRun &run, ScriptArgs &args) {
   run.caughtId = node->id;
   if (code == EVENT_CHANGOPT) {
     if (choice < 0) {
-      run.report(ScriptMessage::CHOICE_INDEX, "choice index %d of \"%s\" is below 0: refused", choice, node->name);
+      run.report(ScriptMessage::CHOICE_INDEX, "choice index %d of \"%s\" is below 0: refused", choice,
+                 node->name);
       return;
     }
     run.currentEvent = Event{node->id, code, choice};
@@ -42,8 +43,8 @@ void scriptCatchEvent(MenuScriptRun &run, ScriptArgs &args) {
 
 // The binding's target and value for an action word, or false when the
 // binding is not made (unknown word, target or state word).
-static bool bindingFor(MenuScriptRun &run, int action, const char *target, ScriptArgs &args,
-                       int &targetId, int &value) {
+static bool bindingFor(MenuScriptRun &run, int action, const char *target, ScriptArgs &args, int &targetId,
+                       int &value) {
   value = 0;
   if (action == ACTION_ANIM) {
     Animation *animation = run.scene->findAnimationByName(target);
@@ -82,8 +83,8 @@ void scriptLoadAction(MenuScriptRun &run, ScriptArgs &args) {
   if (!bindingFor(run, action, target, args, targetId, value))
     return;
   if (static_cast<int>(run.scene->bindingList().size()) >= run.limits.bindings) {
-    run.report(ScriptMessage::BINDING_LIMIT, "more than %d bindings, one for \"%s\" not added", run.limits.bindings,
-               target);
+    run.report(ScriptMessage::BINDING_LIMIT, "more than %d bindings, one for \"%s\" not added",
+               run.limits.bindings, target);
     return;
   }
   run.scene->addBinding(run.currentEvent, action, targetId, value);

@@ -91,8 +91,8 @@ void scriptCreateCamera(MenuScriptRun &run, ScriptArgs &args) {
   }
   // Picking and drawing use the node of id 1 as the camera.
   if (camera->id != 1)
-    run.report(ScriptMessage::CAMERA_ID, "camera \"%s\" has id %d; only the node of id 1 is used", camera->name,
-               camera->id);
+    run.report(ScriptMessage::CAMERA_ID, "camera \"%s\" has id %d; only the node of id 1 is used",
+               camera->name, camera->id);
 }
 
 void scriptSetFather(MenuScriptRun &run, ScriptArgs &args) {

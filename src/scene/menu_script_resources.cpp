@@ -18,8 +18,8 @@
 static bool pathFits(MenuScriptRun &run, const char *what, const char *path, int max) {
   if (strlen(path) <= static_cast<size_t>(max))
     return true;
-  run.report(ScriptMessage::FILE_NAME, "%s file name \"%.40s...\" is longer than %d characters: refused", what, path,
-             max);
+  run.report(ScriptMessage::FILE_NAME, "%s file name \"%.40s...\" is longer than %d characters: refused",
+             what, path, max);
   return false;
 }
 
@@ -49,7 +49,8 @@ static int textureFor(MenuScriptRun &run, const char *file) {
   if (known != run.textures.end())
     return known->second;
   if (static_cast<int>(run.textures.size()) >= run.limits.textures) {
-    run.report(ScriptMessage::TEXTURE_LIMIT, "more than %d texture files, \"%s\" not made", run.limits.textures, file);
+    run.report(ScriptMessage::TEXTURE_LIMIT, "more than %d texture files, \"%s\" not made",
+               run.limits.textures, file);
     return -1;
   }
   int id = -1;

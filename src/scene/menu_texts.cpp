@@ -31,9 +31,7 @@ public:
   }
 
   size_t size() const { return units; }
-  char16_t at(size_t i) const {
-    return static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-  }
+  char16_t at(size_t i) const { return static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)); }
   // Index of the first unit equal to u in [from, to), or to.
   size_t find(char16_t u, size_t from, size_t to) const {
     while (from < to && at(from) != u)

@@ -49,12 +49,18 @@ const Word ACTIONS[] = {
 };
 
 const Word CHANNELS[] = {
-    {"TRANSLATION_X", TRANSLATION_X}, {"TRANSLATION_Y", TRANSLATION_Y},
-    {"TRANSLATION_Z", TRANSLATION_Z}, {"ROTATION_X", ROTATION_X},
-    {"ROTATION_Y", ROTATION_Y},       {"ROTATION_Z", ROTATION_Z},
-    {"SCALE_X", SCALE_X},             {"SCALE_Y", SCALE_Y},
-    {"SCALE_Z", SCALE_Z},             {"COLOR_R", COLOR_R},
-    {"COLOR_G", COLOR_G},             {"COLOR_B", COLOR_B},
+    {"TRANSLATION_X", TRANSLATION_X},
+    {"TRANSLATION_Y", TRANSLATION_Y},
+    {"TRANSLATION_Z", TRANSLATION_Z},
+    {"ROTATION_X", ROTATION_X},
+    {"ROTATION_Y", ROTATION_Y},
+    {"ROTATION_Z", ROTATION_Z},
+    {"SCALE_X", SCALE_X},
+    {"SCALE_Y", SCALE_Y},
+    {"SCALE_Z", SCALE_Z},
+    {"COLOR_R", COLOR_R},
+    {"COLOR_G", COLOR_G},
+    {"COLOR_B", COLOR_B},
     {"COLOR_A", COLOR_A},
 };
 
@@ -65,20 +71,16 @@ const Word INTERPOLATIONS[] = {
 };
 
 const Word STATES[] = {
-    {"NORMAL", NodeState::NORMAL}, {"OVER", NodeState::OVER},       {"PRESS", NodeState::PRESS},
+    {"NORMAL", NodeState::NORMAL},   {"OVER", NodeState::OVER},   {"PRESS", NodeState::PRESS},
     {"PRESSED", NodeState::PRESSED}, {"FOCUS", NodeState::FOCUS},
 };
 
 const Word FONT_STYLES[] = {{"NORMAL", 0}, {"BOLD", 1}, {"ITALIC", 2}, {"UNDERLINE", 4}};
 
-const Word BUTTON_TEXTURES[] = {
-    {"ID_BUTTON_NORMAL", 0}, {"ID_BUTTON_OVER", 1}, {"ID_BUTTON_PRESS", 2}};
-const Word SWITCH_TEXTURES[] = {{"ID_SWITCH_NORMAL", 0},
-                                {"ID_SWITCH_OVER", 1},
-                                {"ID_SWITCH_PRESS", 2},
-                                {"ID_SWITCH_PRESSED", 3}};
-const Word OPTION_TEXTURES[] = {
-    {"ID_OPTION_NORMAL", 0}, {"ID_OPTION_OVER", 1}, {"ID_OPTION_PRESS", 2}};
+const Word BUTTON_TEXTURES[] = {{"ID_BUTTON_NORMAL", 0}, {"ID_BUTTON_OVER", 1}, {"ID_BUTTON_PRESS", 2}};
+const Word SWITCH_TEXTURES[] = {
+    {"ID_SWITCH_NORMAL", 0}, {"ID_SWITCH_OVER", 1}, {"ID_SWITCH_PRESS", 2}, {"ID_SWITCH_PRESSED", 3}};
+const Word OPTION_TEXTURES[] = {{"ID_OPTION_NORMAL", 0}, {"ID_OPTION_OVER", 1}, {"ID_OPTION_PRESS", 2}};
 const Word TEXT_TEXTURES[] = {
     {"ID_TEXT_NORMAL", 0}, {"ID_TEXT_OVER", 1}, {"ID_TEXT_PRESS", 2}, {"ID_TEXT_FOCUS", 3}};
 

@@ -4,12 +4,12 @@
 #ifndef QUORVEL_SCENE_MENU_WORDS_H
 #define QUORVEL_SCENE_MENU_WORDS_H
 
-int eventWord(const char *word);         // EVENT_ words: EventCode
-int actionWord(const char *word);        // ACTION_ words: ActionCode
-int channelWord(const char *word);       // TRANSLATION_X .. COLOR_A: AnimChannel
-int interpolationWord(const char *word); // CONSTANT, LINEAR, SMOOTH: KeyInterp
-int stateWord(const char *word);         // NORMAL, OVER, PRESS, PRESSED, FOCUS
-int fontStyleWord(const char *word);     // NORMAL, BOLD, ITALIC, UNDERLINE
+int eventWord(const char *word);          // EVENT_ words: EventCode
+int actionWord(const char *word);         // ACTION_ words: ActionCode
+int channelWord(const char *word);        // TRANSLATION_X .. COLOR_A: AnimChannel
+int interpolationWord(const char *word);  // CONSTANT, LINEAR, SMOOTH: KeyInterp
+int stateWord(const char *word);          // NORMAL, OVER, PRESS, PRESSED, FOCUS
+int fontStyleWord(const char *word);      // NORMAL, BOLD, ITALIC, UNDERLINE
 
 // The state-texture words of one widget class: ID_BUTTON_, ID_SWITCH_,
 // ID_OPTION_ or ID_TEXT_ words. -1 for a word of another class.

@@ -42,8 +42,7 @@ void Node::setName(const char *newName) {
   bool truncated = false;
   copyName(name, NODE_NAME_SIZE, newName, &truncated);
   if (truncated)
-    fprintf(stderr, "Node name \"%s...\" is longer than %d characters: cut\n", name,
-            NODE_NAME_SIZE - 1);
+    fprintf(stderr, "Node name \"%s...\" is longer than %d characters: cut\n", name, NODE_NAME_SIZE - 1);
 }
 
 float *Node::channel(int index) {
@@ -69,17 +68,15 @@ bool Node::canAdopt(const Node *child) const {
 
 bool Node::addChild(Node *child) {
   if (!canAdopt(child)) {
-    fprintf(stderr, "Node \"%s\" cannot take \"%s\" as a child: %s\n", name,
-            child ? child->name : "(null)",
-            !child ? "no node"
+    fprintf(stderr, "Node \"%s\" cannot take \"%s\" as a child: %s\n", name, child ? child->name : "(null)",
+            !child          ? "no node"
             : child->father ? "it already has a father"
                             : "it would become its own ancestor");
     return false;
   }
   // The cached end is checked against the chain, so a chain that someone
   // linked by hand is still appended to at its true end.
-  Node *last = lastChild && !lastChild->nextSibling && lastChild->father == this ? lastChild
-                                                                                  : firstChild;
+  Node *last = lastChild && !lastChild->nextSibling && lastChild->father == this ? lastChild : firstChild;
   while (last && last->nextSibling)
     last = last->nextSibling;
   if (last)
@@ -145,7 +142,8 @@ void deliverKeyDown(Node &start, int key) {
 }
 
 void updateTransforms(Node &start) {
-  walkChains(start, [](Node &n) { n.updateTransform(); }, [](const Node &) { return true; });
+  walkChains(
+      start, [](Node &n) { n.updateTransform(); }, [](const Node &) { return true; });
 }
 
 bool isWidgetShown(const Node *node) {

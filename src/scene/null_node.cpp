@@ -1,5 +1,3 @@
 #include "scene/null_node.h"
 
-void NullNode::updateTransform() {
-  composeWorld(world);
-}
+void NullNode::updateTransform() { composeWorld(world); }

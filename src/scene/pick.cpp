@@ -39,8 +39,7 @@ static void pickRay(Vector3 p, const CameraBase &camera, Vector3 &centre, Vector
   d.normalize();
 }
 
-bool pickGeometry(MeshGeometry &geometry, const Matrix4 &worldMatrix, Vector3 p,
-                  const CameraBase &camera) {
+bool pickGeometry(MeshGeometry &geometry, const Matrix4 &worldMatrix, Vector3 p, const CameraBase &camera) {
   if (geometry.vertexCount <= 0 || !geometry.vertices)
     return false;
   Vector3 centre, d;

@@ -22,7 +22,6 @@ bool lineCrossesBox(Vector3 boxMin, Vector3 boxMax, Vector3 s, Vector3 e);
 // the geometry placed by worldMatrix. An orthographic camera looks along
 // its viewing axis through p; a perspective one from its position through
 // p. Refreshes the geometry's world copies (identity) for the face test.
-bool pickGeometry(MeshGeometry &geometry, const Matrix4 &worldMatrix, Vector3 p,
-                  const CameraBase &camera);
+bool pickGeometry(MeshGeometry &geometry, const Matrix4 &worldMatrix, Vector3 p, const CameraBase &camera);
 
 #endif

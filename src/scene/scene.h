@@ -82,8 +82,8 @@ const int32_t STORED_MESSAGE_NONE = -1;
 
 struct StoredMessage {
   int32_t code = STORED_MESSAGE_NONE;  // the code of the event that fired
-  int32_t value = 0;  // the binding's value
-  char name[STORED_NAME_SIZE] = "";  // target node or animation; "" when empty
+  int32_t value = 0;                   // the binding's value
+  char name[STORED_NAME_SIZE] = "";    // target node or animation; "" when empty
 };
 
 // The animations that play together; only the first of the queue plays.
@@ -218,8 +218,7 @@ template <class T> T *Scene::findNodeAs(const char *name) const {
     return nullptr;
   T *typed = dynamic_cast<T *>(node);
   if (!typed)
-    fprintf(stderr, "Node \"%s\" is not of the class it is used as (kind %d)\n", node->name,
-            node->kind);
+    fprintf(stderr, "Node \"%s\" is not of the class it is used as (kind %d)\n", node->name, node->kind);
   return typed;
 }
 

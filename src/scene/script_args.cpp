@@ -34,14 +34,12 @@ const char *ScriptArgs::text() {
     char *buffer = numberText[nextBuffer];
     nextBuffer = (nextBuffer + 1) % 4;
     if (lua_isinteger(L, at))
-      snprintf(buffer, sizeof numberText[0], "%lld",
-               static_cast<long long>(lua_tointegerx(L, at, nullptr)));
+      snprintf(buffer, sizeof numberText[0], "%lld", static_cast<long long>(lua_tointegerx(L, at, nullptr)));
     else
       snprintf(buffer, sizeof numberText[0], "%.14g", static_cast<double>(lua_tonumberx(L, at, nullptr)));
     return buffer;
   }
-  default:
-    return "";
+  default: return "";
   }
 }
 

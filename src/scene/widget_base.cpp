@@ -59,9 +59,7 @@ void ButtonBase::onMouseMove(int x, int y) {
     hoverLikeButton(*this, hitTest(x, y));
 }
 
-void ButtonBase::onMouseDown(int x, int y, int button) {
-  pressOnLeftHit(*this, x, y, button);
-}
+void ButtonBase::onMouseDown(int x, int y, int button) { pressOnLeftHit(*this, x, y, button); }
 
 void ButtonBase::onMouseUp(int x, int y, int button) {
   if (isWidgetActive(this) && button == LEFT_BUTTON && state == NodeState::PRESS) {
@@ -81,9 +79,7 @@ void SwitchBase::onMouseMove(int x, int y) {
   }
 }
 
-void SwitchBase::onMouseDown(int x, int y, int button) {
-  pressOnLeftHit(*this, x, y, button);
-}
+void SwitchBase::onMouseDown(int x, int y, int button) { pressOnLeftHit(*this, x, y, button); }
 
 void SwitchBase::onMouseUp(int, int, int button) {
   if (isWidgetActive(this) && button == LEFT_BUTTON && state == NodeState::PRESS) {
@@ -145,9 +141,7 @@ void OptionBase::onMouseMove(int x, int y) {
     hoverLikeButton(*this, hitTest(x, y));
 }
 
-void OptionBase::onMouseDown(int x, int y, int button) {
-  pressOnLeftHit(*this, x, y, button);
-}
+void OptionBase::onMouseDown(int x, int y, int button) { pressOnLeftHit(*this, x, y, button); }
 
 void OptionBase::onMouseUp(int x, int y, int button) {
   if (isWidgetActive(this) && button == LEFT_BUTTON && state == NodeState::PRESS) {
@@ -162,8 +156,8 @@ void OptionBase::onMouseUp(int x, int y, int button) {
 void TextBase::setNbChar(int n) {
   if (n < 1 || n > TEXT_MAX_NB_CHAR) {
     int kept = n < 1 ? 1 : TEXT_MAX_NB_CHAR;
-    fprintf(stderr, "Text field \"%s\": character count %d is outside 1..%d, %d used\n", name,
-            n, TEXT_MAX_NB_CHAR, kept);
+    fprintf(stderr, "Text field \"%s\": character count %d is outside 1..%d, %d used\n", name, n,
+            TEXT_MAX_NB_CHAR, kept);
     n = kept;
   }
   nbChar = n;

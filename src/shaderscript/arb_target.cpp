@@ -17,17 +17,24 @@ namespace {
 struct ArbInput {
   const char *name;
   int attribute;
-  int formatBit; // the vertex-format bit that declares it, 0: only when read
+  int formatBit;  // the vertex-format bit that declares it, 0: only when read
 };
 
 // In declaration order without MORPH.
-const ArbInput kInputs[] = {
-    {"iPos", 0, FORMAT_XYZ},          {"iWeights", 1, FORMAT_BLEND},    {"iWIndices", 6, FORMAT_BLEND},
-    {"iNorm", 2, FORMAT_NORMAL},      {"iDiffuse", 3, FORMAT_DIFFUSE},  {"iSpecular", 4, FORMAT_SPECULAR},
-    {"iTexture0", 8, FORMAT_TEX0},    {"iTexture1", 9, FORMAT_TEX1},    {"iTexture2", 10, FORMAT_TEX2},
-    {"iPos2", 1, 0},                  {"iNorm2", 3, 0},
+const ArbInput INPUTS[] = {
+    {"iPos", 0, FORMAT_XYZ},
+    {"iWeights", 1, FORMAT_BLEND},
+    {"iWIndices", 6, FORMAT_BLEND},
+    {"iNorm", 2, FORMAT_NORMAL},
+    {"iDiffuse", 3, FORMAT_DIFFUSE},
+    {"iSpecular", 4, FORMAT_SPECULAR},
+    {"iTexture0", 8, FORMAT_TEX0},
+    {"iTexture1", 9, FORMAT_TEX1},
+    {"iTexture2", 10, FORMAT_TEX2},
+    {"iPos2", 1, 0},
+    {"iNorm2", 3, 0},
 };
-const ArbInput kMorphInputs[] = {
+const ArbInput MORPH_INPUTS[] = {
     {"iPos", 0, 0}, {"iPos2", 1, 0}, {"iNorm", 2, 0}, {"iNorm2", 3, 0}, {"iTexture0", 8, 0},
 };
 
@@ -37,25 +44,29 @@ struct ArbOutput {
   const char *binding;
 };
 
-const ArbOutput kOutputs[] = {
-    {"oPos", SECTION_POSITION, "result.position"},       {"oDiffuse", SECTION_DIFFUSE, "result.color"},
-    {"oSpecular", SECTION_SPECULAR, "result.color.secondary"}, {"oTexture0", SECTION_MAPPING0, "result.texcoord[0]"},
-    {"oTexture1", SECTION_MAPPING1, "result.texcoord[1]"}, {"oTexture2", SECTION_MAPPING2, "result.texcoord[2]"},
-    {"oTexture3", SECTION_MAPPING3, "result.texcoord[3]"}, {"oTexture4", SECTION_MAPPING4, "result.texcoord[4]"},
+const ArbOutput OUTPUTS[] = {
+    {"oPos", SECTION_POSITION, "result.position"},
+    {"oDiffuse", SECTION_DIFFUSE, "result.color"},
+    {"oSpecular", SECTION_SPECULAR, "result.color.secondary"},
+    {"oTexture0", SECTION_MAPPING0, "result.texcoord[0]"},
+    {"oTexture1", SECTION_MAPPING1, "result.texcoord[1]"},
+    {"oTexture2", SECTION_MAPPING2, "result.texcoord[2]"},
+    {"oTexture3", SECTION_MAPPING3, "result.texcoord[3]"},
+    {"oTexture4", SECTION_MAPPING4, "result.texcoord[4]"},
 };
 
-const char *const kMnemonics[][2] = {
-    {"mul", "MUL"}, {"dp3", "DP3"}, {"dp4", "DP4"}, {"rsq", "RSQ"}, {"rcp", "RCP"}, {"add", "ADD"},
-    {"sub", "SUB"}, {"max", "MAX"}, {"min", "MIN"}, {"mov", "MOV"}, {"sge", "SGE"}, {"exp", "EX2"},
+const char *const MNEMONICS[][2] = {
+    {"mul", "MUL"}, {"dp3", "DP3"},  {"dp4", "DP4"}, {"rsq", "RSQ"}, {"rcp", "RCP"}, {"add", "ADD"},
+    {"sub", "SUB"}, {"max", "MAX"},  {"min", "MIN"}, {"mov", "MOV"}, {"sge", "SGE"}, {"exp", "EX2"},
     {"log", "LG2"}, {"expp", "EXP"}, {"mad", "MAD"}, {"slt", "SLT"}, {"lit", "LIT"},
 };
 
 // Words of the ARB grammar that a declared name must not take.
-const char *const kReserved[] = {
-    "ABS", "ADD", "ADDRESS", "ALIAS", "ARL", "ATTRIB", "DP3", "DP4", "DPH", "DST", "END", "EX2", "EXP",
-    "FLR", "FRC", "LG2", "LIT", "LOG", "MAD", "MAX", "MIN", "MOV", "MUL", "OPTION", "OUTPUT", "PARAM",
-    "POW", "RCP", "RSQ", "SGE", "SLT", "SUB", "SWZ", "TEMP", "XPD", "program", "result", "state",
-    "vertex", "A0",
+const char *const RESERVED[] = {
+    "ABS", "ADD", "ADDRESS", "ALIAS",  "ARL",    "ATTRIB",  "DP3",    "DP4",   "DPH",    "DST",
+    "END", "EX2", "EXP",     "FLR",    "FRC",    "LG2",     "LIT",    "LOG",   "MAD",    "MAX",
+    "MIN", "MOV", "MUL",     "OPTION", "OUTPUT", "PARAM",   "POW",    "RCP",   "RSQ",    "SGE",
+    "SLT", "SUB", "SWZ",     "TEMP",   "XPD",    "program", "result", "state", "vertex", "A0",
 };
 
 char xyzwOf(char c) {
@@ -69,13 +80,13 @@ char xyzwOf(char c) {
 }
 
 bool isInputName(const std::string &name) {
-  for (const ArbInput &in : kInputs)
+  for (const ArbInput &in : INPUTS)
     if (name == in.name)
       return true;
   return false;
 }
 
-} // namespace
+}  // namespace
 
 void ShaderScriptCompiler::noteArbName(const std::string &name, std::vector<std::string> &used) {
   for (const std::string &u : used)
@@ -104,11 +115,11 @@ std::string ShaderScriptCompiler::arbSource(const std::string &text, bool scalar
     return text;
   }
   if (isInputName(name))
-    noteArbName(name, arbInputsUsed_);
+    noteArbName(name, arbInputsUsed);
   // A MATRIX or an array is read one row at a time.
   if (base.find('[') == std::string::npos) {
     int k = findConstant(name);
-    if (k >= 0 && ((constantKinds_[k] & 0xffff) == 1 || (constantKinds_[k] >> 16) > 0)) {
+    if (k >= 0 && ((constantKinds[k] & 0xffff) == 1 || (constantKinds[k] >> 16) > 0)) {
       fail(quoted(name) + " is a MATRIX or an array: a program reads one of its rows, name[n]");
       return text;
     }
@@ -125,9 +136,9 @@ std::string ShaderScriptCompiler::arbDestination(const std::string &text) {
   std::string base = text.substr(0, dot), letters = dot == std::string::npos ? "" : text.substr(dot + 1);
   for (char &c : letters)
     c = xyzwOf(c);
-  for (const ArbOutput &o : kOutputs)
+  for (const ArbOutput &o : OUTPUTS)
     if (base == o.name)
-      noteArbName(base, arbOutputsUsed_);
+      noteArbName(base, arbOutputsUsed);
   return base + (letters.empty() ? "" : "." + letters);
 }
 
@@ -157,15 +168,15 @@ void ShaderScriptCompiler::emitArb(const std::string &mnemonic, const std::strin
       else
         rowBase += index + "+";
     }
-    static const char kLetters[] = "xyzw";
+    static const char LETTERS[] = "xyzw";
     for (int k = 0; k < rows; k++)
-      if (mask.find(kLetters[k]) != std::string::npos)
-        appendArbLine(std::string(rows == 4 ? "DP4 " : "DP3 ") + base + "." + kLetters[k] + "," + left + "," +
+      if (mask.find(LETTERS[k]) != std::string::npos)
+        appendArbLine(std::string(rows == 4 ? "DP4 " : "DP3 ") + base + "." + LETTERS[k] + "," + left + "," +
                       rowBase + std::to_string(first + k) + "]");
     return;
   }
   const char *arb = nullptr;
-  for (const auto &row : kMnemonics)
+  for (const auto &row : MNEMONICS)
     if (mnemonic == row[0])
       arb = row[1];
   if (!arb || ops.size() < 2)
@@ -188,7 +199,7 @@ void ShaderScriptCompiler::appendArbLine(const std::string &line) {
     return;
   if (line.size() > L::MAX_LINE)
     return fail("program line longer than " + std::to_string(L::MAX_LINE) + " characters: " + quoted(line));
-  arbVertexCode_[currentPass_].push_back(line);
+  arbVertexCode[currentPass].push_back(line);
 }
 
 // The PARAM lines, in register order: single matrices bind program
@@ -196,59 +207,59 @@ void ShaderScriptCompiler::appendArbLine(const std::string &line) {
 // are written as ARB constants.
 void ShaderScriptCompiler::writeArbParameters() {
   int env = 0, matrix = 0;
-  for (int i = 0; i < constantRegisterCount_ && ok(); i++) {
-    if (constantKinds_[i] == 0)
+  for (int i = 0; i < constantRegistersUsed && ok(); i++) {
+    if (constantKinds[i] == 0)
       continue;
-    const std::string &name = constantNames_[i];
-    for (const char *r : kReserved)
+    const std::string &name = constantNames[i];
+    for (const char *r : RESERVED)
       if (name == r)
         return fail("'" + name + "' is a word of the ARB program grammar; give the constant another name");
     bool outputName = false;
-    for (const ArbOutput &o : kOutputs)
+    for (const ArbOutput &o : OUTPUTS)
       outputName = outputName || name == o.name;
     if (isInputName(name) || outputName || (name.size() > 1 && name[0] == 'r' && isAllDigits(name.substr(1))))
       return fail("'" + name + "' is a register name of the ARB program; give the constant another name");
     // A program declares each name once.
     for (int j = 0; j < i; j++)
-      if (constantKinds_[j] != 0 && constantNames_[j] == name)
+      if (constantKinds[j] != 0 && constantNames[j] == name)
         return fail("'" + name + "' is declared twice; an ARB program names each parameter once");
-    int kind = constantKinds_[i] & 0xffff, count = constantKinds_[i] >> 16;
+    int kind = constantKinds[i] & 0xffff, count = constantKinds[i] >> 16;
     std::string line;
     if (kind == 1 && count == 0) {
       if (matrix >= L::ARB_PROGRAM_MATRICES)
-        return fail("MATRIX '" + name + "': the ARB target binds at most " + std::to_string(L::ARB_PROGRAM_MATRICES) +
-                    " single matrices");
+        return fail("MATRIX '" + name + "': the ARB target binds at most " +
+                    std::to_string(L::ARB_PROGRAM_MATRICES) + " single matrices");
       line = "PARAM " + name + "[4] = { state.matrix.program[" + std::to_string(matrix++) + "] };";
     } else if (count > 0) {
       int rows = count * registerCountOfKind(kind);
-      line = "PARAM " + name + "[" + std::to_string(rows) + "] = { program.env[" + std::to_string(env) + ".." +
-             std::to_string(env + rows - 1) + "] };";
+      line = "PARAM " + name + "[" + std::to_string(rows) + "] = { program.env[" + std::to_string(env) +
+             ".." + std::to_string(env + rows - 1) + "] };";
       env += rows;
-    } else if (constantHasValue_[i]) {
-      const Vector4 &v = constantValues_[i];
+    } else if (constantHasValue[i]) {
+      const Vector4 &v = constantValues[i];
       line = "PARAM " + name + " = { " + floatText(v.x) + "," + floatText(v.y) + "," + floatText(v.z) + "," +
              floatText(v.w) + " };";
     } else {
       line = "PARAM " + name + " = program.env[" + std::to_string(env++) + "];";
     }
-    arbParameters_.push_back(line);
+    arbParameters.push_back(line);
   }
-  arbParameters_.push_back("");
+  arbParameters.push_back("");
 }
 
 void ShaderScriptCompiler::generateArbPass(int technique, int pass) {
-  const PassSections &sections = sections_[technique][pass];
+  const PassSections &sections = passSections[technique][pass];
   clearVariables();
-  maxTemporaries_ = 0;
-  arbInputsUsed_.clear();
-  arbOutputsUsed_.clear();
-  currentPass_ = pass;
-  inPixelShader_ = false;
+  maxTemporaries = 0;
+  arbInputsUsed.clear();
+  arbOutputsUsed.clear();
+  currentPass = pass;
+  inPixelShader = false;
   int mask = 0;
   shadowOutputsRead(sections);
   for (int s = SECTION_INDEX_POSITION; s <= SECTION_INDEX_MAPPING4 && ok(); s++)
     if (sections.present[s]) {
-      mask |= kOutputs[s].sectionBit;
+      mask |= OUTPUTS[s].sectionBit;
       compileSection(sections.text[s]);
     }
   writeShadowedOutputs();
@@ -263,28 +274,29 @@ void ShaderScriptCompiler::generateArbPass(int technique, int pass) {
       if (d == in.name)
         return;
     declared.push_back(in.name);
-    head.push_back(std::string("ATTRIB ") + in.name + " = vertex.attrib[" + std::to_string(in.attribute) + "]");
+    head.push_back(std::string("ATTRIB ") + in.name + " = vertex.attrib[" + std::to_string(in.attribute) +
+                   "]");
   };
-  if (vertexFormat_ & FORMAT_MORPH) {
-    for (const ArbInput &in : kMorphInputs)
+  if (vertexFormat & FORMAT_MORPH) {
+    for (const ArbInput &in : MORPH_INPUTS)
       attribute(in);
   } else {
-    for (const ArbInput &in : kInputs)
-      if (in.formatBit & vertexFormat_)
+    for (const ArbInput &in : INPUTS)
+      if (in.formatBit & vertexFormat)
         attribute(in);
   }
-  for (const std::string &used : arbInputsUsed_)
-    for (const ArbInput &in : kInputs)
+  for (const std::string &used : arbInputsUsed)
+    for (const ArbInput &in : INPUTS)
       if (used == in.name)
         attribute(in);
   head.push_back("");
   // Outputs of the sections present, and any other the code writes.
   bool specular = (mask & SECTION_SPECULAR) != 0;
-  for (const std::string &u : arbOutputsUsed_)
+  for (const std::string &u : arbOutputsUsed)
     specular = specular || u == "oSpecular";
-  for (const ArbOutput &o : kOutputs) {
+  for (const ArbOutput &o : OUTPUTS) {
     bool used = (mask & o.sectionBit) != 0;
-    for (const std::string &u : arbOutputsUsed_)
+    for (const std::string &u : arbOutputsUsed)
       used = used || u == o.name;
     if (!used)
       continue;
@@ -296,23 +308,23 @@ void ShaderScriptCompiler::generateArbPass(int technique, int pass) {
   head.push_back("");
   head.push_back("ADDRESS A0");
   head.push_back("");
-  std::vector<std::string> &code = arbVertexCode_[pass];
+  std::vector<std::string> &code = arbVertexCode[pass];
   code.insert(code.begin(), head.begin(), head.end());
 
-  int t = maxTemporaries_ > namedVariableCount_ ? maxTemporaries_ : namedVariableCount_;
+  int t = maxTemporaries > namedVariableCount ? maxTemporaries : namedVariableCount;
   for (int i = 0; i < t; i++)
-    arbTemporaries_[pass].push_back("TEMP r" + std::to_string(i) + ";");
-  arbTemporaries_[pass].push_back("");
+    arbTemporaries[pass].push_back("TEMP r" + std::to_string(i) + ";");
+  arbTemporaries[pass].push_back("");
 }
 
 std::vector<std::string> ShaderScriptCompiler::buildArbProgram(int pass) const {
   std::vector<std::string> lines;
   lines.push_back("!!ARBvp1.0");
-  if (target_ == TARGET_ARB) {
-    lines.insert(lines.end(), arbParameters_.begin(), arbParameters_.end());
-    if (pass >= 0 && pass < arbPassCount_) {
-      lines.insert(lines.end(), arbTemporaries_[pass].begin(), arbTemporaries_[pass].end());
-      for (const std::string &l : arbVertexCode_[pass])
+  if (compileTarget == TARGET_ARB) {
+    lines.insert(lines.end(), arbParameters.begin(), arbParameters.end());
+    if (pass >= 0 && pass < arbPassCount) {
+      lines.insert(lines.end(), arbTemporaries[pass].begin(), arbTemporaries[pass].end());
+      for (const std::string &l : arbVertexCode[pass])
         lines.push_back(l.empty() ? l : l + ";");
     }
   }

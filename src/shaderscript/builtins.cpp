@@ -43,7 +43,7 @@ bool isNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-} // namespace
+}  // namespace
 
 // One row per built-in: its arguments, where it exists, whether it reads
 // its destination back, the instruction it emits where one names it, and
@@ -61,7 +61,7 @@ struct ShaderScriptCompiler::BuiltinRow {
 // name "phase" marks a ps.1.4 phase and compiles no call.
 const ShaderScriptCompiler::BuiltinRow *ShaderScriptCompiler::findBuiltin(const std::string &called) {
   using C = ShaderScriptCompiler;
-  static const BuiltinRow kBuiltins[] = {
+  static const BuiltinRow BUILTINS[] = {
       {"phase", 0, PIXEL, NEVER, nullptr, nullptr},
       {"sample", 2, PIXEL, NEVER, "texld", &C::builtinSample},
       {"mul_x2", 2, PIXEL, NEVER, "mul_x2", &C::builtinProduct},
@@ -94,7 +94,7 @@ const ShaderScriptCompiler::BuiltinRow *ShaderScriptCompiler::findBuiltin(const 
       {"min", 2, VERTEX, NEVER, "min", &C::builtinMinMax},
       {"sge", 2, VERTEX, COMPILED_ARGUMENT, "sge", &C::builtinSge},
   };
-  for (const BuiltinRow &row : kBuiltins)
+  for (const BuiltinRow &row : BUILTINS)
     if (startsWith(called, row.name))
       return &row;
   return nullptr;
@@ -137,7 +137,8 @@ std::string ShaderScriptCompiler::plainArgument(const std::string &fn, const std
   return resolveOperand(arg, true);
 }
 
-bool ShaderScriptCompiler::compileBuiltin(const std::string &w, const std::string &dest, std::string &result) {
+bool ShaderScriptCompiler::compileBuiltin(const std::string &w, const std::string &dest,
+                                          std::string &result) {
   // The called name: the text before the first "(", a name of its own.
   size_t open = w.find('(');
   if (open == std::string::npos || !isValidName(w.substr(0, open)))
@@ -148,12 +149,12 @@ bool ShaderScriptCompiler::compileBuiltin(const std::string &w, const std::strin
   const std::string fn = row->name;
   if (!row->compile) {
     // The phase marker of ps.1.4, then the text is tested further.
-    if (target_ == TARGET_EFFECT)
+    if (compileTarget == TARGET_EFFECT)
       appendInstruction("phase");
     return false;
   }
-  if (!(row->use & (inPixelShader_ ? PIXEL : VERTEX))) {
-    fail(fn + " is not available in " + (inPixelShader_ ? "pixel" : "vertex") + " code: " + quoted(w));
+  if (!(row->use & (inPixelShader ? PIXEL : VERTEX))) {
+    fail(fn + " is not available in " + (inPixelShader ? "pixel" : "vertex") + " code: " + quoted(w));
     return true;
   }
   std::string content;
@@ -189,15 +190,15 @@ std::string ShaderScriptCompiler::builtinSample(const BuiltinCall &call) {
   }
   std::string a = compileArgumentOwn(call.args[1]);
   std::string r = "r" + stage;
-  if (!a.empty() && a[0] == 'r' && !phaseEmitted_) {
-    phaseEmitted_ = true;
+  if (!a.empty() && a[0] == 'r' && !phaseEmitted) {
+    phaseEmitted = true;
     appendInstruction("phase");
   }
   emit(call.row.op, r + "," + a);
   // texld writes the register of its stage: a variable held there (other
   // than the one this statement assigns) has lost its value.
   std::string destRegister = d.substr(0, d.find('.'));
-  for (ShaderVariable &v : variables_)
+  for (ShaderVariable &v : variables)
     if (v.kind == 2 && v.reg == r && v.reg != destRegister)
       v.lostTo = quoted(call.text);
   return r;
@@ -262,7 +263,7 @@ std::string ShaderScriptCompiler::builtinUnary(const BuiltinCall &call) {
 
 std::string ShaderScriptCompiler::builtinLog2(const BuiltinCall &call) {
   std::string a = compileArgumentInto(call.args[0], call.dest);
-  if (target_ == TARGET_ARB) {
+  if (compileTarget == TARGET_ARB) {
     // log takes the logarithm of |a|, as vs.1.1 and the interpreter do;
     // LG2 of a value below zero is undefined.
     std::string t = temporary();
@@ -306,7 +307,7 @@ std::string ShaderScriptCompiler::builtinMinMax(const BuiltinCall &call) {
 std::string ShaderScriptCompiler::builtinTgt(const BuiltinCall &call) {
   std::string a, b;
   std::string g = pairArguments(call, a, b);
-  if (target_ == TARGET_INTERPRETER) {
+  if (compileTarget == TARGET_INTERPRETER) {
     // What the text form's dp3 and mad read.
     int reads = 7 | componentMask(selectorLetters(g));
     noteRead(a, reads);
@@ -325,8 +326,9 @@ std::string ShaderScriptCompiler::builtinSge(const BuiltinCall &call) {
   const std::string &d = call.dest;
   bool firstPlain = isSimpleOperand(call.args[0]);
   std::string a = firstPlain ? resolveOperand(call.args[0], true) : compileExpression(call.args[0], d);
-  std::string b = isSimpleOperand(call.args[1]) ? resolveOperand(call.args[1], true)
-                                                : compileExpression(call.args[1], firstPlain ? d : temporary());
+  std::string b = isSimpleOperand(call.args[1])
+                      ? resolveOperand(call.args[1], true)
+                      : compileExpression(call.args[1], firstPlain ? d : temporary());
   emit(call.row.op, d + "," + a + "," + b);
   return d;
 }
@@ -360,7 +362,7 @@ std::string ShaderScriptCompiler::builtinInterpolation(const BuiltinCall &call) 
     return d;
   }
   std::string t = temporary();
-  if (target_ == TARGET_INTERPRETER) {
+  if (compileTarget == TARGET_INTERPRETER) {
     // In two temporaries (the interpreter has no mad), then the transform.
     std::string u = temporary();
     std::string g = normal && hasSelector(d) ? temporary() : d;
@@ -388,7 +390,7 @@ std::string ShaderScriptCompiler::builtinInterpolation(const BuiltinCall &call) 
 // floor(a) = a minus its fractional part, per component. A selected
 // argument or destination goes through temporaries.
 std::string ShaderScriptCompiler::builtinFloor(const std::string &arg, const std::string &dest) {
-  if (target_ == TARGET_INTERPRETER) {
+  if (compileTarget == TARGET_INTERPRETER) {
     noteRead(arg, 15);
     noteWrite(dest);
     step(OP_FLOOR, dest, arg);
@@ -406,8 +408,9 @@ std::string ShaderScriptCompiler::builtinFloor(const std::string &arg, const std
 
 // atan, tan, asin and acos; the text forms read the first component of
 // the argument. asin and acos are a short power series of it.
-std::string ShaderScriptCompiler::builtinTrig(const std::string &fn, const std::string &a, const std::string &dest) {
-  if (target_ == TARGET_INTERPRETER) {
+std::string ShaderScriptCompiler::builtinTrig(const std::string &fn, const std::string &a,
+                                              const std::string &dest) {
+  if (compileTarget == TARGET_INTERPRETER) {
     noteRead(a, 1);
     noteWrite(dest);
     step(fn == "atan" ? OP_ATAN : fn == "tan" ? OP_TAN : fn == "asin" ? OP_ASIN : OP_ACOS, dest, a);
@@ -466,7 +469,7 @@ std::string ShaderScriptCompiler::builtinTan(const std::string &x, const std::st
   emit("mul", u + ".x," + u + ".x," + m + ".y");               // / 2 pi
   emit("add", u + ".x," + u + ".x," + u + ".x");               // (x + pi/2) / pi
   emit("expp", t + ".y," + u + ".x");                          // f: its fraction
-  emit("mad", u + ".w," + t + ".y," + c + ".w,-" + c + ".y"); // r = pi f - pi/2
+  emit("mad", u + ".w," + t + ".y," + c + ".w,-" + c + ".y");  // r = pi f - pi/2
   emit("max", t + ".y," + u + ".w,-" + u + ".w");              // y = |r|
   emit("add", t + ".z," + c + ".y,-" + t + ".y");              // pi/2 - y
   emit("min", t + ".x," + t + ".y," + t + ".z");               // z
@@ -474,14 +477,14 @@ std::string ShaderScriptCompiler::builtinTan(const std::string &x, const std::st
   emit("mul", t + ".y," + t + ".x," + t + ".x");               // z^2
   emit("mad", t + ".z," + t + ".y," + k + ".y," + k + ".x");
   emit("mad", t + ".z," + t + ".z," + t + ".y," + c + ".z");
-  emit("mul", t + ".z," + t + ".z," + t + ".x");               // P
+  emit("mul", t + ".z," + t + ".z," + t + ".x");  // P
   emit("mad", u + ".x," + t + ".y," + k + ".w," + k + ".z");
   emit("mad", u + ".x," + u + ".x," + t + ".y," + c + ".z");   // Q
   emit("add", u + ".y," + u + ".x,-" + t + ".z");              // Q - P
   emit("mad", t + ".x," + t + ".w," + u + ".y," + t + ".z");   // P, or Q when s
   emit("mad", u + ".x,-" + t + ".w," + u + ".y," + u + ".x");  // Q, or P when s
   emit("rcp", u + ".x," + u + ".x");
-  emit("mul", t + ".x," + t + ".x," + u + ".x");               // tan y
+  emit("mul", t + ".x," + t + ".x," + u + ".x");  // tan y
   withSignOf(u + ".w", t, u, dest);
   return dest;
 }
@@ -495,26 +498,26 @@ std::string ShaderScriptCompiler::builtinAtan(const std::string &x, const std::s
   std::string t = temporary(), u = temporary();
   std::string c = builtinConstant("trigo_cst");
   std::string k = builtinConstant("trigo_cst4");
-  emit("max", t + ".y," + x + "," + negated(x));               // y = |x|
+  emit("max", t + ".y," + x + "," + negated(x));  // y = |x|
   emit("rcp", t + ".z," + t + ".y");
-  emit("min", t + ".x," + t + ".y," + t + ".z");               // z
-  emit("slt", t + ".w," + c + ".z," + t + ".y");               // s: y > 1
-  emit("mad", u + ".x," + t + ".x," + t + ".x," + c + ".z");   // 1 + z^2
+  emit("min", t + ".x," + t + ".y," + t + ".z");              // z
+  emit("slt", t + ".w," + c + ".z," + t + ".y");              // s: y > 1
+  emit("mad", u + ".x," + t + ".x," + t + ".x," + c + ".z");  // 1 + z^2
   emit("rsq", u + ".y," + u + ".x");
-  emit("mad", u + ".x," + u + ".x," + u + ".y," + c + ".z");   // 1 + sqrt(1 + z^2)
+  emit("mad", u + ".x," + u + ".x," + u + ".y," + c + ".z");  // 1 + sqrt(1 + z^2)
   emit("rcp", u + ".x," + u + ".x");
-  emit("mul", t + ".x," + t + ".x," + u + ".x");               // h
+  emit("mul", t + ".x," + t + ".x," + u + ".x");  // h
   emit("mul", t + ".y," + t + ".x," + t + ".x");
-  emit("mul", t + ".z," + t + ".y," + t + ".x");               // h^3
-  emit("mul", u + ".x," + t + ".z," + t + ".y");               // h^5
-  emit("mul", u + ".y," + u + ".x," + t + ".y");               // h^7
+  emit("mul", t + ".z," + t + ".y," + t + ".x");  // h^3
+  emit("mul", u + ".x," + t + ".z," + t + ".y");  // h^5
+  emit("mul", u + ".y," + u + ".x," + t + ".y");  // h^7
   emit("mad", t + ".x," + k + ".x," + t + ".z," + t + ".x");
   emit("mad", t + ".x," + k + ".y," + u + ".x," + t + ".x");
-  emit("mad", t + ".x," + k + ".z," + u + ".y," + t + ".x");   // atan h
-  emit("add", t + ".x," + t + ".x," + t + ".x");               // atan z
+  emit("mad", t + ".x," + k + ".z," + u + ".y," + t + ".x");  // atan h
+  emit("add", t + ".x," + t + ".x," + t + ".x");              // atan z
   emit("add", u + ".x," + c + ".y,-" + t + ".x");
-  emit("add", u + ".x," + u + ".x,-" + t + ".x");              // pi/2 - 2 atan z
-  emit("mad", t + ".x," + t + ".w," + u + ".x," + t + ".x");   // atan y
+  emit("add", u + ".x," + u + ".x,-" + t + ".x");             // pi/2 - 2 atan z
+  emit("mad", t + ".x," + t + ".w," + u + ".x," + t + ".x");  // atan y
   withSignOf(x, t, u, dest);
   return dest;
 }
@@ -522,7 +525,7 @@ std::string ShaderScriptCompiler::builtinAtan(const std::string &x, const std::s
 // sin and cos: range reduction into [-pi, pi), folding of |r| into
 // [0, pi/2], the sine series, the sign of r.
 std::string ShaderScriptCompiler::builtinSinCos(bool cosine, const std::string &a, const std::string &dest) {
-  if (target_ == TARGET_INTERPRETER) {
+  if (compileTarget == TARGET_INTERPRETER) {
     noteRead(a, 1);
     noteWrite(dest);
     step(cosine ? OP_COS : OP_SIN, dest, a);

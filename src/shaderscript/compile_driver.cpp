@@ -12,14 +12,14 @@ namespace L = shader_limits;
 
 namespace {
 
-const char *const kCodeHeaders[SECTION_COUNT] = {
+const char *const CODE_HEADERS[SECTION_COUNT] = {
     "[POSITION]", "[DIFFUSE]",  "[SPECULAR]", "[MAPPING0]", "[MAPPING1]",
     "[MAPPING2]", "[MAPPING3]", "[MAPPING4]", "[SHADER]",
 };
 
 int codeSectionIndex(const std::string &header) {
   for (int i = 0; i < SECTION_COUNT; i++)
-    if (header == kCodeHeaders[i])
+    if (header == CODE_HEADERS[i])
       return i;
   return -1;
 }
@@ -30,11 +30,11 @@ bool finite(const Vector4 &v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
 }
 
-} // namespace
+}  // namespace
 
 bool ShaderScriptCompiler::compile(const std::string &script, int flags) {
   reset();
-  flags_ = flags;
+  compileFlags = flags;
   // The script is a C text: it ends at its first NUL.
   const std::string text = script.substr(0, script.find('\0'));
 
@@ -49,7 +49,7 @@ bool ShaderScriptCompiler::compile(const std::string &script, int flags) {
     fail("the compile flags name no target");
     return false;
   }
-  target_ = target;
+  compileTarget = target;
 
   parseScript(text);
   if (ok())
@@ -60,14 +60,14 @@ bool ShaderScriptCompiler::compile(const std::string &script, int flags) {
     generate();
   if (!ok()) {
     // A failed compilation leaves no product: no text, no program to run.
-    outputLines_.clear();
-    arbParameters_.clear();
-    arbPassCount_ = 0;
-    interpreters_.clear();
-    generatedPasses_ = 0;
+    outputLines.clear();
+    arbParameters.clear();
+    arbPassCount = 0;
+    interpreters.clear();
+    generatedPasses = 0;
     return false;
   }
-  return statesAccepted_;
+  return statesAccepted;
 }
 
 bool ShaderScriptCompiler::readWord(const std::string &script, size_t &pos, std::string &word) {
@@ -84,9 +84,9 @@ void ShaderScriptCompiler::parseScript(const std::string &script) {
   size_t pos = 0;
   std::string word;
   while (ok() && readWord(script, pos, word)) {
-    int technique = techniqueCount_ > 0 ? techniqueCount_ - 1 : 0;
-    if (passCount_[technique] < currentPass_ + 1)
-      passCount_[technique] = currentPass_ + 1;
+    int technique = techniqueCount > 0 ? techniqueCount - 1 : 0;
+    if (techniquePasses[technique] < currentPass + 1)
+      techniquePasses[technique] = currentPass + 1;
     std::string header = cleanWord(word);
     if (!isHeader(header))
       continue;
@@ -95,15 +95,15 @@ void ShaderScriptCompiler::parseScript(const std::string &script) {
       parseTechnique(script, pos);
     } else if (header.size() == 7 && startsWith(header, "[PASS") && header[5] >= '0' && header[5] <= '3' &&
                header[6] == ']') {
-      currentPass_ = header[5] - '0';
+      currentPass = header[5] - '0';
     } else if (header == "[VERTEXFORMAT]") {
       parseVertexFormat(script, pos);
     } else if (header == "[DEFINES]") {
       parseDefines(script, pos);
     } else if (code >= 0) {
       std::string section = readCodeSection(script, pos);
-      sections_[technique][currentPass_].present[code] = true;
-      sections_[technique][currentPass_].text[code] = section;
+      passSections[technique][currentPass].present[code] = true;
+      passSections[technique][currentPass].text[code] = section;
     } else if (header == "[MACROS]") {
       parseMacros(readMacroSection(script, pos));
     } else if (header == "[RENDER_STATE]") {
@@ -113,13 +113,13 @@ void ShaderScriptCompiler::parseScript(const std::string &script) {
 }
 
 void ShaderScriptCompiler::parseTechnique(const std::string &script, size_t &pos) {
-  if (techniqueCount_ >= L::MAX_TECHNIQUES) {
+  if (techniqueCount >= L::MAX_TECHNIQUES) {
     fail("more than " + std::to_string(L::MAX_TECHNIQUES) + " [TECHNIQUE] sections");
     return;
   }
-  int t = techniqueCount_++;
-  requirements_[t] = 0;
-  currentPass_ = 0;
+  int t = techniqueCount++;
+  requirements[t] = 0;
+  currentPass = 0;
   std::string word;
   for (size_t start = pos; ok() && readWord(script, pos, word); start = pos) {
     std::string w = cleanWord(word);
@@ -128,11 +128,11 @@ void ShaderScriptCompiler::parseTechnique(const std::string &script, size_t &pos
       break;
     }
     if (w == "DOT3")
-      requirements_[t] |= REQUIRE_DOT3;
+      requirements[t] |= REQUIRE_DOT3;
     else if (w == "MULTITEXTURE")
-      requirements_[t] |= REQUIRE_MULTITEXTURE;
+      requirements[t] |= REQUIRE_MULTITEXTURE;
     else if (w == "SHADERS")
-      requirements_[t] |= REQUIRE_SHADERS;
+      requirements[t] |= REQUIRE_SHADERS;
   }
 }
 
@@ -140,10 +140,10 @@ void ShaderScriptCompiler::parseVertexFormat(const std::string &script, size_t &
   static const struct {
     const char *word;
     int bit;
-  } kFormatWords[] = {{"XYZ", FORMAT_XYZ},       {"NORMAL", FORMAT_NORMAL}, {"DIFFUSE", FORMAT_DIFFUSE},
-                      {"SPECULAR", FORMAT_SPECULAR}, {"TEX0", FORMAT_TEX0},  {"TEX1", FORMAT_TEX1},
-                      {"TEX2", FORMAT_TEX2},     {"BLEND", FORMAT_BLEND},   {"MORPH", FORMAT_MORPH}};
-  vertexFormat_ = 0;
+  } FORMAT_WORDS[] = {{"XYZ", FORMAT_XYZ},           {"NORMAL", FORMAT_NORMAL}, {"DIFFUSE", FORMAT_DIFFUSE},
+                      {"SPECULAR", FORMAT_SPECULAR}, {"TEX0", FORMAT_TEX0},     {"TEX1", FORMAT_TEX1},
+                      {"TEX2", FORMAT_TEX2},         {"BLEND", FORMAT_BLEND},   {"MORPH", FORMAT_MORPH}};
+  vertexFormat = 0;
   std::string word;
   for (size_t start = pos; ok() && readWord(script, pos, word); start = pos) {
     std::string w = cleanWord(word);
@@ -151,14 +151,14 @@ void ShaderScriptCompiler::parseVertexFormat(const std::string &script, size_t &
       pos = start;
       break;
     }
-    for (const auto &f : kFormatWords)
+    for (const auto &f : FORMAT_WORDS)
       if (w == f.word)
-        vertexFormat_ |= f.bit;
+        vertexFormat |= f.bit;
   }
 }
 
 void ShaderScriptCompiler::parseDefines(const std::string &script, size_t &pos) {
-  static const char *const kKeywords[] = {"MATRIX", "VECTOR", "DWORD", "CONST", "PSCONST", "TEXTURE"};
+  static const char *const KEYWORDS[] = {"MATRIX", "VECTOR", "DWORD", "CONST", "PSCONST", "TEXTURE"};
   std::string word;
   for (size_t start = pos; ok() && readWord(script, pos, word); start = pos) {
     if (isHeader(cleanWord(word))) {
@@ -170,7 +170,7 @@ void ShaderScriptCompiler::parseDefines(const std::string &script, size_t &pos) 
     std::string keyword = word;
     toUpperInPlace(keyword);
     bool known = false;
-    for (const char *k : kKeywords)
+    for (const char *k : KEYWORDS)
       known = known || keyword == k;
     if (!known)
       continue;
@@ -207,7 +207,7 @@ void ShaderScriptCompiler::parseDeclaration(const std::string &keyword, const st
     if (!isValidName(name))
       return fail(keyword + " " + quoted(text) + " is not a valid name");
     int n = std::stoi(count);
-    if (target_ == TARGET_ARB)
+    if (compileTarget == TARGET_ARB)
       return declareConstantArray(name, kind, n);
     for (int i = 0; i < n && ok(); i++)
       declareConstant(name + std::to_string(i), kind);
@@ -223,10 +223,10 @@ void ShaderScriptCompiler::parseDeclaration(const std::string &keyword, const st
     return declareConstant(name, 3);
   }
   if (keyword == "TEXTURE") {
-    if (textureCount_ >= L::MAX_SCRIPT_TEXTURES)
+    if (textureCount >= L::MAX_SCRIPT_TEXTURES)
       return fail("TEXTURE " + quoted(name) + ": more than " + std::to_string(L::MAX_SCRIPT_TEXTURES) +
                   " textures");
-    textureNames_[textureCount_++] = name;
+    textureNames[textureCount++] = name;
     return;
   }
   Vector4 value;
@@ -334,25 +334,25 @@ void ShaderScriptCompiler::parseMacros(const std::string &text) {
     if (macro.body.size() > L::MAX_MACRO_BODY)
       return fail("macro " + quoted(macro.name) + ": body longer than " + std::to_string(L::MAX_MACRO_BODY) +
                   " characters");
-    if (macros_.size() >= L::MAX_MACROS)
+    if (macros.size() >= L::MAX_MACROS)
       return fail("macro " + quoted(macro.name) + ": more than " + std::to_string(L::MAX_MACROS) + " macros");
-    macros_.push_back(macro);
+    macros.push_back(macro);
     i = close;
     headStart = close + 1;
   }
 }
 
 void ShaderScriptCompiler::parseRenderStateSection(const std::string &script, size_t &pos) {
-  int technique = techniqueCount_ > 0 ? techniqueCount_ - 1 : 0;
+  int technique = techniqueCount > 0 ? techniqueCount - 1 : 0;
   RenderStateBlock work;
   resetStateBlock(work);
   std::string message;
   bool accepted = parseRenderStates(script, pos, work, message);
-  statesAccepted_ = statesAccepted_ && accepted;
-  if (statesAccepted_)
-    stateBlocks_[technique][currentPass_] = work;
-  else if (!accepted && !fatal_)
-    errorText_ = message;
+  statesAccepted = statesAccepted && accepted;
+  if (statesAccepted)
+    stateBlocks[technique][currentPass] = work;
+  else if (!accepted && !fatal)
+    errorMessage = message;
 }
 
 // The seven built-in constants follow the script's own. The asin and acos
@@ -377,40 +377,40 @@ void ShaderScriptCompiler::declareBuiltins() {
     declareConstant(b.name, 2);
     if (!ok())
       return;
-    setConstantValue(constantRegisterCount_ - 1, b.value);
+    setConstantValue(constantRegistersUsed - 1, b.value);
   }
   auto anyCodeCalls = [&](const char *name) {
     bool found = false;
-    for (auto &technique : sections_)
+    for (auto &technique : passSections)
       for (auto &pass : technique)
         for (const std::string &t : pass.text)
           found = found || callsBuiltin(t, name);
-    for (const ShaderMacro &m : macros_)
+    for (const ShaderMacro &m : macros)
       found = found || callsBuiltin(m.body, name);
     return found;
   };
   if (anyCodeCalls("asin") || anyCodeCalls("acos")) {
     declareConstant("trigo_cst5", 2);
     if (ok())
-      setConstantValue(constantRegisterCount_ - 1, Vector4(1.0f / 6.0f, 3.0f / 40.0f, 5.0f / 112.0f, 0.0f));
+      setConstantValue(constantRegistersUsed - 1, Vector4(1.0f / 6.0f, 3.0f / 40.0f, 5.0f / 112.0f, 0.0f));
   }
   // tan's rational form: z (1 - z^2/9 + z^4/945) / (1 - 4z^2/9 + z^4/63).
   if (ok() && anyCodeCalls("tan")) {
     declareConstant("trigo_cst6", 2);
     if (ok())
-      setConstantValue(constantRegisterCount_ - 1,
+      setConstantValue(constantRegistersUsed - 1,
                        Vector4(-1.0f / 9.0f, 1.0f / 945.0f, -4.0f / 9.0f, 1.0f / 63.0f));
   }
 }
 
 int ShaderScriptCompiler::chooseTechnique() const {
-  for (int t = 0; t < techniqueCount_; t++) {
-    int r = requirements_[t];
-    if ((r & REQUIRE_SHADERS) && !(flags_ & CAPS_SHADERS))
+  for (int t = 0; t < techniqueCount; t++) {
+    int r = requirements[t];
+    if ((r & REQUIRE_SHADERS) && !(compileFlags & CAPS_SHADERS))
       continue;
-    if ((r & REQUIRE_MULTITEXTURE) && !(flags_ & CAPS_MULTITEXTURE))
+    if ((r & REQUIRE_MULTITEXTURE) && !(compileFlags & CAPS_MULTITEXTURE))
       continue;
-    if ((r & REQUIRE_DOT3) && !(flags_ & CAPS_DOT3))
+    if ((r & REQUIRE_DOT3) && !(compileFlags & CAPS_DOT3))
       continue;
     return t;
   }
@@ -420,9 +420,9 @@ int ShaderScriptCompiler::chooseTechnique() const {
 // A pass without a vertex section runs that of the pass before it; pixel
 // code and render states are never inherited.
 void ShaderScriptCompiler::inheritSections(int technique) {
-  for (int p = 1; p < passCount_[technique]; p++) {
-    PassSections &pass = sections_[technique][p];
-    const PassSections &before = sections_[technique][p - 1];
+  for (int p = 1; p < techniquePasses[technique]; p++) {
+    PassSections &pass = passSections[technique][p];
+    const PassSections &before = passSections[technique][p - 1];
     for (int s = SECTION_INDEX_POSITION; s <= SECTION_INDEX_MAPPING4; s++) {
       if (!pass.present[s] && before.present[s]) {
         pass.present[s] = true;
@@ -433,42 +433,42 @@ void ShaderScriptCompiler::inheritSections(int technique) {
 }
 
 void ShaderScriptCompiler::generate() {
-  if (target_ != TARGET_EFFECT) {
+  if (compileTarget != TARGET_EFFECT) {
     // ARB and interpreter: the vertex code of each pass; pixel code has no
     // place in either product.
-    if (target_ == TARGET_ARB)
+    if (compileTarget == TARGET_ARB)
       writeArbParameters();
-    selectedTechnique_ = chooseTechnique();
-    if (selectedTechnique_ < 0 || !ok())
+    chosenTechnique = chooseTechnique();
+    if (chosenTechnique < 0 || !ok())
       return;
-    inheritSections(selectedTechnique_);
-    for (int p = 0; p < passCount_[selectedTechnique_] && ok(); p++) {
-      if (target_ == TARGET_ARB)
-        generateArbPass(selectedTechnique_, p);
+    inheritSections(chosenTechnique);
+    for (int p = 0; p < techniquePasses[chosenTechnique] && ok(); p++) {
+      if (compileTarget == TARGET_ARB)
+        generateArbPass(chosenTechnique, p);
       else
-        generateInterpreterPass(selectedTechnique_, p);
-      generatedPasses_ = p + 1;
+        generateInterpreterPass(chosenTechnique, p);
+      generatedPasses = p + 1;
     }
-    arbPassCount_ = target_ == TARGET_ARB ? generatedPasses_ : 0;
+    arbPassCount = compileTarget == TARGET_ARB ? generatedPasses : 0;
     return;
   }
-  for (int i = 0; i < textureCount_; i++)
-    appendLine("TEXTURE " + textureNames_[i] + ";");
-  static const char *const kParameterWords[4] = {"", "MATRIX", "VECTOR", "DWORD"};
-  for (int i = 0; i < constantRegisterCount_; i++) {
-    int kind = constantKinds_[i] & 0xffff;
-    if (kind >= 1 && kind <= 3 && !constantHasValue_[i])
-      appendLine(std::string(kParameterWords[kind]) + " " + constantNames_[i] + ";");
+  for (int i = 0; i < textureCount; i++)
+    appendLine("TEXTURE " + textureNames[i] + ";");
+  static const char *const PARAMETER_WORDS[4] = {"", "MATRIX", "VECTOR", "DWORD"};
+  for (int i = 0; i < constantRegistersUsed; i++) {
+    int kind = constantKinds[i] & 0xffff;
+    if (kind >= 1 && kind <= 3 && !constantHasValue[i])
+      appendLine(std::string(PARAMETER_WORDS[kind]) + " " + constantNames[i] + ";");
   }
-  selectedTechnique_ = chooseTechnique();
-  if (selectedTechnique_ >= 0) {
+  chosenTechnique = chooseTechnique();
+  if (chosenTechnique >= 0) {
     appendLine("");
     appendLine("TECHNIQUE T0");
     appendLine("{");
-    inheritSections(selectedTechnique_);
-    for (int p = 0; p < passCount_[selectedTechnique_] && ok(); p++) {
-      generatePass(selectedTechnique_, p);
-      generatedPasses_ = p + 1;
+    inheritSections(chosenTechnique);
+    for (int p = 0; p < techniquePasses[chosenTechnique] && ok(); p++) {
+      generatePass(chosenTechnique, p);
+      generatedPasses = p + 1;
     }
     appendLine("}");
   }
@@ -476,20 +476,19 @@ void ShaderScriptCompiler::generate() {
 }
 
 void ShaderScriptCompiler::generatePass(int technique, int pass) {
-  static const int kSectionBits[] = {SECTION_POSITION, SECTION_DIFFUSE,  SECTION_SPECULAR,
-                                     SECTION_MAPPING0, SECTION_MAPPING1, SECTION_MAPPING2,
-                                     SECTION_MAPPING3, SECTION_MAPPING4};
-  const PassSections &sections = sections_[technique][pass];
+  static const int SECTION_BITS[] = {SECTION_POSITION, SECTION_DIFFUSE,  SECTION_SPECULAR, SECTION_MAPPING0,
+                                     SECTION_MAPPING1, SECTION_MAPPING2, SECTION_MAPPING3, SECTION_MAPPING4};
+  const PassSections &sections = passSections[technique][pass];
   clearVariables();
   int mask = 0;
   for (int s = SECTION_INDEX_POSITION; s <= SECTION_INDEX_MAPPING4; s++)
     if (sections.present[s])
-      mask |= kSectionBits[s];
+      mask |= SECTION_BITS[s];
   appendLine("");
   openPass(pass);
   writePassStates(technique, pass);
-  writeVertexShader(vertexFormat_ | COMPILE_EFFECT | (flags_ & COMPILE_DCL), mask);
-  inPixelShader_ = false;
+  writeVertexShader(vertexFormat | COMPILE_EFFECT | (compileFlags & COMPILE_DCL), mask);
+  inPixelShader = false;
   shadowOutputsRead(sections);
   for (int s = SECTION_INDEX_POSITION; s <= SECTION_INDEX_MAPPING4 && ok(); s++)
     if (sections.present[s])
@@ -497,14 +496,14 @@ void ShaderScriptCompiler::generatePass(int technique, int pass) {
   writeShadowedOutputs();
   closeVertexShader();
   if (sections.present[SECTION_INDEX_SHADER] && ok()) {
-    inPixelShader_ = true;
+    inPixelShader = true;
     clearVariables();
     writePixelShader();
     compileSection(sections.text[SECTION_INDEX_SHADER]);
     if (ok() && !isWritten("Out"))
       fail("pixel code never assigns Out");
     closePixelShader();
-    inPixelShader_ = false;
+    inPixelShader = false;
   }
   closePass();
 }

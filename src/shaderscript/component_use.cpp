@@ -43,29 +43,29 @@ RegisterText splitRegisterText(const std::string &text) {
 // its selector, the last letter repeated): those it writes for an
 // instruction that works component by component, fixed ones for the others.
 int positionsRead(const std::string &mnemonic, size_t source, int destMask) {
-  if (mnemonic == "rcp" || mnemonic == "rsq" || mnemonic == "exp" || mnemonic == "log" || mnemonic == "expp" ||
-      mnemonic == "logp")
+  if (mnemonic == "rcp" || mnemonic == "rsq" || mnemonic == "exp" || mnemonic == "log" ||
+      mnemonic == "expp" || mnemonic == "logp")
     return 8;
   if (mnemonic == "dp3" || mnemonic == "dp3_sat" || mnemonic == "texld" || mnemonic == "texcrd")
     return 7;
   if (mnemonic == "dp4")
     return 15;
   if (mnemonic == "m4x4" || mnemonic == "m3x3")
-    return source == 1 ? (mnemonic == "m4x4" ? 15 : 7) : 0; // the matrix is constants
+    return source == 1 ? (mnemonic == "m4x4" ? 15 : 7) : 0;  // the matrix is constants
   if (mnemonic == "lit")
     return 11;
   return destMask;
 }
 
-} // namespace
+}  // namespace
 
 // Inside a macro its bindings first, then the variables of the code.
 ShaderVariable *ShaderScriptCompiler::variableInRegister(const std::string &reg) {
-  if (inMacro_)
-    for (ShaderVariable &v : macroBindings_)
+  if (inMacro)
+    for (ShaderVariable &v : macroBindings)
       if (v.kind == 2 && v.reg == reg)
         return &v;
-  for (ShaderVariable &v : variables_)
+  for (ShaderVariable &v : variables)
     if (v.kind == 2 && v.reg == reg)
       return &v;
   return nullptr;
@@ -79,7 +79,8 @@ void ShaderScriptCompiler::noteRead(const std::string &source, int positions) {
   int read = 0;
   for (size_t k = 0; k < 4; k++)
     if (positions & (1 << k))
-      read |= r.letters.empty() ? 1 << k : componentMask(r.letters.substr(std::min(k, r.letters.size() - 1), 1));
+      read |=
+          r.letters.empty() ? 1 << k : componentMask(r.letters.substr(std::min(k, r.letters.size() - 1), 1));
   int missing = read & ~v->writtenMask;
   if (missing)
     fail(quoted(v->name) + " is read in ." + maskLetters(missing) + ", which no statement assigned");

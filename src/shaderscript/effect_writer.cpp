@@ -16,14 +16,14 @@ bool worksPerComponent(const std::string &m) {
          m == "sge" || m == "slt";
 }
 
-} // namespace
+}  // namespace
 
 void ShaderScriptCompiler::appendLine(const std::string &line) {
   if (line.size() > L::MAX_LINE) {
     fail("effect line longer than " + std::to_string(L::MAX_LINE) + " characters: " + quoted(line));
     return;
   }
-  outputLines_.push_back(line);
+  outputLines.push_back(line);
 }
 
 void ShaderScriptCompiler::appendInstruction(const std::string &line) {
@@ -37,11 +37,11 @@ void ShaderScriptCompiler::emit(const char *mnemonic, const std::string &operand
   if (!ok())
     return;
   trackComponents(mnemonic, operands);
-  if (target_ == TARGET_ARB)
+  if (compileTarget == TARGET_ARB)
     return emitArb(mnemonic, operands);
-  if (target_ == TARGET_INTERPRETER)
+  if (compileTarget == TARGET_INTERPRETER)
     return emitStep(mnemonic, operands);
-  if (!inPixelShader_)
+  if (!inPixelShader)
     return emitVertexInstruction(mnemonic, operands);
   appendInstruction(std::string(mnemonic) + " " + operands);
 }
@@ -55,7 +55,7 @@ void ShaderScriptCompiler::emitVertexInstruction(const std::string &mnemonic, co
   std::vector<std::string> ops = shader_lexer::splitTopLevel(operands, ',');
   if (ops.size() < 3)
     return appendInstruction(mnemonic + " " + operands);
-  std::string kept[2]; // the constant and the input register read as they stand
+  std::string kept[2];  // the constant and the input register read as they stand
   size_t sources = ops.size();
   if (mnemonic == "m4x4" || mnemonic == "m3x3")
     kept[0] = registerOf(ops[--sources]);
@@ -90,17 +90,17 @@ void ShaderScriptCompiler::openPass(int pass) {
 }
 
 void ShaderScriptCompiler::writeVertexShader(int format, int /*sectionMask*/) {
-  maxTemporaries_ = 0;
+  maxTemporaries = 0;
   appendLine("");
-  for (int i = 0; i < constantRegisterCount_; i++) {
-    if (constantKinds_[i] == 0)
+  for (int i = 0; i < constantRegistersUsed; i++) {
+    if (constantKinds[i] == 0)
       continue;
-    std::string head = "VertexShaderConstant" + std::to_string(registerCountOfKind(constantKinds_[i])) + "[" +
+    std::string head = "VertexShaderConstant" + std::to_string(registerCountOfKind(constantKinds[i])) + "[" +
                        std::to_string(i) + "] = ";
-    if (constantHasValue_[i])
-      appendLine(head + "{ " + constantValueTexts_[i] + " };");
+    if (constantHasValue[i])
+      appendLine(head + "{ " + constantValueTexts[i] + " };");
     else
-      appendLine(head + "<" + constantNames_[i] + ">;");
+      appendLine(head + "<" + constantNames[i] + ">;");
   }
   appendLine("");
   appendLine("VertexShader =");
@@ -109,15 +109,15 @@ void ShaderScriptCompiler::writeVertexShader(int format, int /*sectionMask*/) {
   bool dcl = (format & COMPILE_DCL) != 0;
   bool morph = (format & FORMAT_MORPH) != 0;
   if (!dcl && morph) {
-    for (const char *l : {"stream 0;", "float v0[3];", "float v3[3];", "float v7[2];", "stream 1;", "float v1[3];",
-                          "float v4[3];", "float v8[2];"})
+    for (const char *l : {"stream 0;", "float v0[3];", "float v3[3];", "float v7[2];", "stream 1;",
+                          "float v1[3];", "float v4[3];", "float v8[2];"})
       appendLine(l);
   }
   static const struct {
     int bit;
     const char *decl[2];
     const char *dcl[2];
-  } kInputs[] = {
+  } INPUTS[] = {
       {FORMAT_XYZ, {"float v0[3];", nullptr}, {"dcl_position v0", nullptr}},
       {FORMAT_BLEND, {"float v1[4];", "ubyte v2[4];"}, {"dcl_blendweight v1", "dcl_blendindices v2"}},
       {FORMAT_NORMAL, {"float v3[3];", nullptr}, {"dcl_normal v3", nullptr}},
@@ -128,7 +128,7 @@ void ShaderScriptCompiler::writeVertexShader(int format, int /*sectionMask*/) {
       {FORMAT_TEX2, {"float v9[2];", nullptr}, {"dcl_texcoord2 v9", nullptr}},
   };
   if (!dcl && !morph)
-    for (const auto &in : kInputs)
+    for (const auto &in : INPUTS)
       if (format & in.bit)
         for (const char *l : in.decl)
           if (l)
@@ -138,10 +138,11 @@ void ShaderScriptCompiler::writeVertexShader(int format, int /*sectionMask*/) {
   appendLine("{");
   appendLine("vs.1.1");
   if (dcl && morph) {
-    for (const char *l : {"dcl_position0 v0", "dcl_position1 v1", "dcl_normal0 v3", "dcl_normal1 v4", "dcl_texcoord v7"})
+    for (const char *l :
+         {"dcl_position0 v0", "dcl_position1 v1", "dcl_normal0 v3", "dcl_normal1 v4", "dcl_texcoord v7"})
       appendLine(l);
   } else if (dcl) {
-    for (const auto &in : kInputs)
+    for (const auto &in : INPUTS)
       if (format & in.bit)
         for (const char *l : in.dcl)
           if (l)
@@ -156,16 +157,16 @@ void ShaderScriptCompiler::closeVertexShader() {
 
 // Out becomes the first named variable, r0, before the pixel code is read.
 void ShaderScriptCompiler::writePixelShader() {
-  maxTemporaries_ = 0;
+  maxTemporaries = 0;
   for (const char *l : {"PixelShader =", "asm", "{", "ps.1.4", ""})
     appendLine(l);
   clearVariables();
   resolveOperand("Out", false);
-  nextTemporary_ = namedVariableCount_;
-  phaseEmitted_ = false;
-  for (int i = 0; i < pixelConstantCount_; i++)
-    if (!pixelConstantNames_[i].empty())
-      appendLine("def  c" + std::to_string(i) + ", " + pixelConstantValueTexts_[i]);
+  nextTemporary = namedVariableCount;
+  phaseEmitted = false;
+  for (int i = 0; i < pixelConstantCount; i++)
+    if (!pixelConstantNames[i].empty())
+      appendLine("def  c" + std::to_string(i) + ", " + pixelConstantValueTexts[i]);
   appendLine("");
 }
 
@@ -179,12 +180,12 @@ void ShaderScriptCompiler::closePass() {
 // A line that begins with "{" opens a level of two blanks after it is
 // written; one that begins with "}" closes it before.
 std::string ShaderScriptCompiler::buildOutputText(int program) const {
-  if (fatal_)
+  if (fatal)
     return std::string();
   std::vector<std::string> arbLines;
-  if (target_ != TARGET_EFFECT)
+  if (compileTarget != TARGET_EFFECT)
     arbLines = buildArbProgram(program);
-  const std::vector<std::string> &lines = target_ == TARGET_EFFECT ? outputLines_ : arbLines;
+  const std::vector<std::string> &lines = compileTarget == TARGET_EFFECT ? outputLines : arbLines;
   size_t length = 0;
   int level = 0;
   for (const std::string &line : lines) {

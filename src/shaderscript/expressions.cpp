@@ -40,11 +40,19 @@ size_t findAdditiveSplit(const std::string &w) {
   return std::string::npos;
 }
 
-enum MultiplicativeOp { SPLIT_NONE, SPLIT_DIVIDE, SPLIT_MULTIPLY, SPLIT_DOT, SPLIT_CROSS, SPLIT_TRANSFORM4, SPLIT_TRANSFORM3 };
+enum MultiplicativeOp {
+  SPLIT_NONE,
+  SPLIT_DIVIDE,
+  SPLIT_MULTIPLY,
+  SPLIT_DOT,
+  SPLIT_CROSS,
+  SPLIT_TRANSFORM4,
+  SPLIT_TRANSFORM3
+};
 
 bool hasSelector(const std::string &reg) { return reg.find('.') != std::string::npos; }
 
-} // namespace
+}  // namespace
 
 // The temporaries of a sum write the components its destination selects,
 // so that oPos.y=a+b*n sums the y components, not the x ones.
@@ -63,11 +71,11 @@ std::string ShaderScriptCompiler::compileOperand(const std::string &operand) {
 std::string ShaderScriptCompiler::compileExpression(const std::string &expr, const std::string &dest) {
   if (!ok())
     return dest;
-  if (expressionDepth_ >= L::MAX_EXPRESSION_DEPTH) {
+  if (expressionDepth >= L::MAX_EXPRESSION_DEPTH) {
     fail("expression nested too deeply: " + quoted(expr));
     return dest;
   }
-  expressionDepth_++;
+  expressionDepth++;
   std::string w = expr;
   std::string inner;
   // Every enclosing pair goes, so ((a)) is a.
@@ -92,7 +100,7 @@ std::string ShaderScriptCompiler::compileExpression(const std::string &expr, con
       if (open != std::string::npos) {
         std::string name = w.substr(0, open), arguments;
         const ShaderMacro *macro = nullptr;
-        for (const ShaderMacro &m : macros_)
+        for (const ShaderMacro &m : macros)
           if (!macro && m.name == name)
             macro = &m;
         if (!macro)
@@ -102,16 +110,16 @@ std::string ShaderScriptCompiler::compileExpression(const std::string &expr, con
         else
           result = callMacro(*macro, arguments);
       } else if (w.size() == 1 && w[0] >= '2' && w[0] <= '9') {
-        static const char *const kDigits[] = {"multipliers1.x", "multipliers1.y", "multipliers1.z",
-                                              "multipliers1.w", "multipliers2.x", "multipliers2.y",
-                                              "multipliers2.z", "multipliers2.w"};
-        result = builtinConstant(kDigits[w[0] - '2']);
+        static const char *const DIGITS[] = {"multipliers1.x", "multipliers1.y", "multipliers1.z",
+                                             "multipliers1.w", "multipliers2.x", "multipliers2.y",
+                                             "multipliers2.z", "multipliers2.w"};
+        result = builtinConstant(DIGITS[w[0] - '2']);
       } else {
         result = resolveOperand(w, true);
       }
     }
   }
-  expressionDepth_--;
+  expressionDepth--;
   return ok() ? result : dest;
 }
 
@@ -128,7 +136,7 @@ std::string ShaderScriptCompiler::compileAdditive(const std::string &w, size_t a
   }
   std::string t1 = temporary(dest), t2 = temporary(dest);
   std::string left = isSimpleOperand(a) ? resolveOperand(a, true) : compileExpression(a, t1);
-  int saved = nextTemporary_;
+  int saved = nextTemporary;
   emit("mov", t2 + "," + left);
   std::string rest = b;
   char sign = w[at];
@@ -136,7 +144,7 @@ std::string ShaderScriptCompiler::compileAdditive(const std::string &w, size_t a
     size_t split = findAdditiveSplit(rest);
     std::string piece = rest.substr(0, split);
     std::string p = isSimpleOperand(piece) ? resolveOperand(piece, true) : compileExpression(piece, t1);
-    nextTemporary_ = saved;
+    nextTemporary = saved;
     emit(sign == '-' ? "sub" : "add", t2 + "," + t2 + "," + p);
     if (split == std::string::npos)
       break;
@@ -148,7 +156,8 @@ std::string ShaderScriptCompiler::compileAdditive(const std::string &w, size_t a
 
 // The leftmost operator of /, *, |, ^, *4 and *3 whose sides are balanced
 // splits; there is no precedence among them.
-bool ShaderScriptCompiler::compileMultiplicative(const std::string &w, const std::string &dest, std::string &result) {
+bool ShaderScriptCompiler::compileMultiplicative(const std::string &w, const std::string &dest,
+                                                 std::string &result) {
   Balance total = balanceOf(w), before;
   MultiplicativeOp op = SPLIT_NONE;
   size_t at = 0, rightStart = 0;
@@ -193,7 +202,7 @@ bool ShaderScriptCompiler::compileMultiplicative(const std::string &w, const std
     return true;
   switch (op) {
   case SPLIT_DIVIDE: {
-    if (inPixelShader_) {
+    if (inPixelShader) {
       fail("pixel code cannot divide: " + quoted(w));
       return true;
     }
@@ -217,7 +226,7 @@ bool ShaderScriptCompiler::compileMultiplicative(const std::string &w, const std
     // The partial products are taken in the components the result keeps.
     size_t dot = g.find('.');
     const std::string mask = dot == std::string::npos ? std::string() : g.substr(dot);
-    if (target_ == TARGET_INTERPRETER) {
+    if (compileTarget == TARGET_INTERPRETER) {
       // What the text form reads: a selected operand whole, a plain one
       // rotated in the result's components.
       int kept = componentMask(mask.empty() ? mask : mask.substr(1));
@@ -237,7 +246,7 @@ bool ShaderScriptCompiler::compileMultiplicative(const std::string &w, const std
     std::string l = bareRegister(left), r = bareRegister(right);
     // vs.1.1 reads one constant and one input register in an instruction:
     // two of a kind are parted once for both products.
-    if (target_ == TARGET_EFFECT && !inPixelShader_ && !l.empty() && l != r && l[0] == r[0] &&
+    if (compileTarget == TARGET_EFFECT && !inPixelShader && !l.empty() && l != r && l[0] == r[0] &&
         (l[0] == 'c' || l[0] == 'v')) {
       std::string moved = temporary();
       emit("mov", moved + "," + r);
@@ -266,14 +275,13 @@ bool ShaderScriptCompiler::compileMultiplicative(const std::string &w, const std
     } else {
       emit("m3x3", g + "," + left + "," + right);
       // The interpreter's three-by-three transform writes w = 0 itself.
-      if (target_ != TARGET_INTERPRETER)
+      if (compileTarget != TARGET_INTERPRETER)
         emit("mov", g + ".w," + builtinConstant("trigo_cst.x"));
     }
     result = g;
     break;
   }
-  case SPLIT_NONE:
-    break;
+  case SPLIT_NONE: break;
   }
   return true;
 }

@@ -50,7 +50,7 @@ void addBlock(const std::string &block, std::vector<IfElseAssignment> &list, boo
     addIfElseAssignment(piece, list, thenBlock);
 }
 
-} // namespace
+}  // namespace
 
 std::string ShaderScriptCompiler::rewriteIfElse(const std::string &text) {
   std::string out, statement;

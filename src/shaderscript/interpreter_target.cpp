@@ -14,21 +14,21 @@ namespace {
 const struct {
   const char *mnemonic;
   int op;
-} kSteps[] = {
-    {"mov", OP_MOV}, {"add", OP_ADD}, {"sub", OP_SUB}, {"mul", OP_MUL},   {"rcp", OP_RCP},   {"rsq", OP_RSQ},
-    {"sge", OP_SGE}, {"slt", OP_SLT}, {"max", OP_MAX}, {"min", OP_MIN},   {"dp3", OP_DP3},   {"exp", OP_EXP},
+} STEPS[] = {
+    {"mov", OP_MOV}, {"add", OP_ADD}, {"sub", OP_SUB},   {"mul", OP_MUL},   {"rcp", OP_RCP}, {"rsq", OP_RSQ},
+    {"sge", OP_SGE}, {"slt", OP_SLT}, {"max", OP_MAX},   {"min", OP_MIN},   {"dp3", OP_DP3}, {"exp", OP_EXP},
     {"log", OP_LOG}, {"lit", OP_LIT}, {"m4x4", OP_M4X4}, {"m3x3", OP_M3X3},
 };
 
-} // namespace
+}  // namespace
 
 void ShaderScriptCompiler::step(int op, const std::string &dest, const std::string &a, const std::string &b) {
   if (!ok())
     return;
-  if (!currentInterpreter_)
+  if (!currentInterpreter)
     return fail("internal: no interpreter program for " + dest);
   std::string error;
-  if (!currentInterpreter_->execute(op, dest, a, b.empty() ? nullptr : &b, error))
+  if (!currentInterpreter->execute(op, dest, a, b.empty() ? nullptr : &b, error))
     fail("interpreter: " + error);
 }
 
@@ -36,7 +36,7 @@ void ShaderScriptCompiler::emitStep(const std::string &mnemonic, const std::stri
   if (!ok())
     return;
   std::vector<std::string> ops = splitTopLevel(operands, ',');
-  for (const auto &s : kSteps) {
+  for (const auto &s : STEPS) {
     if (mnemonic != s.mnemonic)
       continue;
     if (ops.size() < 2 || ops.size() > 3)
@@ -49,34 +49,34 @@ void ShaderScriptCompiler::emitStep(const std::string &mnemonic, const std::stri
 // Constants with a value are loaded; VECTOR and DWORD parameters start at
 // zero, so that the caller may set them.
 void ShaderScriptCompiler::generateInterpreterPass(int technique, int pass) {
-  const PassSections &sections = sections_[technique][pass];
+  const PassSections &sections = passSections[technique][pass];
   clearVariables();
-  maxTemporaries_ = 0;
-  inPixelShader_ = false;
-  interpreters_.push_back(std::unique_ptr<ShaderInterpreter>(new ShaderInterpreter()));
-  currentInterpreter_ = interpreters_.back().get();
-  for (int i = 0; i < constantRegisterCount_; i++) {
-    int kind = constantKinds_[i] & 0xffff;
-    if (constantKinds_[i] == 0)
+  maxTemporaries = 0;
+  inPixelShader = false;
+  interpreters.push_back(std::unique_ptr<ShaderInterpreter>(new ShaderInterpreter()));
+  currentInterpreter = interpreters.back().get();
+  for (int i = 0; i < constantRegistersUsed; i++) {
+    int kind = constantKinds[i] & 0xffff;
+    if (constantKinds[i] == 0)
       continue;
-    const Vector4 &v = constantValues_[i];
-    if (constantHasValue_[i])
-      currentInterpreter_->setConstant(i, v.x, v.y, v.z, v.w);
+    const Vector4 &v = constantValues[i];
+    if (constantHasValue[i])
+      currentInterpreter->setConstant(i, v.x, v.y, v.z, v.w);
     else if (kind == 2 || kind == 3)
-      currentInterpreter_->setConstant(i, 0, 0, 0, 0);
+      currentInterpreter->setConstant(i, 0, 0, 0, 0);
   }
   shadowOutputsRead(sections);
   for (int s = SECTION_INDEX_POSITION; s <= SECTION_INDEX_MAPPING4 && ok(); s++)
     if (sections.present[s])
       compileSection(sections.text[s]);
   writeShadowedOutputs();
-  currentInterpreter_ = nullptr;
+  currentInterpreter = nullptr;
 }
 
 const ShaderInterpreter *ShaderScriptCompiler::interpreter(int pass) const {
-  return pass >= 0 && pass < int(interpreters_.size()) ? interpreters_[size_t(pass)].get() : nullptr;
+  return pass >= 0 && pass < int(interpreters.size()) ? interpreters[size_t(pass)].get() : nullptr;
 }
 
 ShaderInterpreter *ShaderScriptCompiler::interpreter(int pass) {
-  return pass >= 0 && pass < int(interpreters_.size()) ? interpreters_[size_t(pass)].get() : nullptr;
+  return pass >= 0 && pass < int(interpreters.size()) ? interpreters[size_t(pass)].get() : nullptr;
 }

@@ -52,15 +52,15 @@ std::string ShaderScriptCompiler::resolveOperand(const std::string &operand, boo
           fail("index past the constant registers in " + quoted(operand));
           return zeroRegister();
         }
-        if (target_ == TARGET_ARB)
+        if (compileTarget == TARGET_ARB)
           return withModifier(arbElement(base, std::stoi(index), swizzle, operand), modifier, operand);
         name = base + std::to_string(std::stoi(index));
-        if ((inPixelShader_ ? findPixelConstant(name) : findConstant(name)) < 0) {
+        if ((inPixelShader ? findPixelConstant(name) : findConstant(name)) < 0) {
           fail(quoted(operand) + " names no declared constant element");
           return zeroRegister();
         }
       } else {
-        if (inPixelShader_) {
+        if (inPixelShader) {
           fail("pixel code has no relative index: " + quoted(operand));
           return zeroRegister();
         }
@@ -70,8 +70,8 @@ std::string ShaderScriptCompiler::resolveOperand(const std::string &operand, boo
         std::string r = compileExpression(index, t);
         if (r.find('.') == std::string::npos)
           r += ".x";
-        emit("mov", (target_ == TARGET_ARB ? "A0.x," : "a0.x,") + r);
-        name = target_ == TARGET_ARB ? base : base + "0";
+        emit("mov", (compileTarget == TARGET_ARB ? "A0.x," : "a0.x,") + r);
+        name = compileTarget == TARGET_ARB ? base : base + "0";
         relative = true;
       }
     }
@@ -86,11 +86,12 @@ std::string ShaderScriptCompiler::resolveOperand(const std::string &operand, boo
 
 // "-" negates the register; "1-" is a source modifier of pixel code only,
 // so vertex code computes the complement into a temporary.
-std::string ShaderScriptCompiler::withModifier(const std::string &reg, int modifier, const std::string &operand) {
+std::string ShaderScriptCompiler::withModifier(const std::string &reg, int modifier,
+                                               const std::string &operand) {
   std::string out = reg;
   if (modifier == 1) {
     out = "-" + reg;
-  } else if (modifier == 2 && inPixelShader_) {
+  } else if (modifier == 2 && inPixelShader) {
     out = "1-" + reg;
   } else if (modifier == 2) {
     std::string one = builtinConstant("trigo_cst.z");
@@ -105,8 +106,8 @@ std::string ShaderScriptCompiler::withModifier(const std::string &reg, int modif
 // An element of an array declared as one symbol: the row of element n.
 std::string ShaderScriptCompiler::arbElement(const std::string &base, int n, const std::string &swizzle,
                                              const std::string &operand) {
-  int k = inPixelShader_ ? -1 : findConstant(base);
-  int count = k < 0 ? 0 : constantKinds_[k] >> 16;
+  int k = inPixelShader ? -1 : findConstant(base);
+  int count = k < 0 ? 0 : constantKinds[k] >> 16;
   if (count == 0) {
     fail(quoted(operand) + " indexes " + quoted(base) + ", which is not a declared array");
     return zeroRegister();
@@ -119,11 +120,11 @@ std::string ShaderScriptCompiler::arbElement(const std::string &base, int n, con
     fail("bad component selector in " + quoted(operand));
     return zeroRegister();
   }
-  return base + "[" + std::to_string(n * registerCountOfKind(constantKinds_[k])) + "]" + swizzle;
+  return base + "[" + std::to_string(n * registerCountOfKind(constantKinds[k])) + "]" + swizzle;
 }
 
-std::string ShaderScriptCompiler::fromVariable(const ShaderVariable &v, bool relative, const std::string &swizzle,
-                                               bool isRead) {
+std::string ShaderScriptCompiler::fromVariable(const ShaderVariable &v, bool relative,
+                                               const std::string &swizzle, bool isRead) {
   if (isRead && v.kind == 2 && v.writtenMask == 0)
     fail(quoted(v.name) + " is read before it is assigned");
   if (isRead && !v.lostTo.empty())
@@ -137,10 +138,10 @@ std::string ShaderScriptCompiler::fromVariable(const ShaderVariable &v, bool rel
       fail(quoted(v.name) + " is indexed but is not a constant");
       return v.reg;
     }
-    if (target_ == TARGET_ARB) {
+    if (compileTarget == TARGET_ARB) {
       // Only arrays take a relative index: a MATRIX (four rows) or name[n].
       int k = findConstant(v.reg);
-      int kind = k < 0 ? 0 : constantKinds_[k];
+      int kind = k < 0 ? 0 : constantKinds[k];
       if ((kind & 0xffff) != 1 && (kind >> 16) == 0)
         fail(quoted(v.name) + " is indexed but is neither a MATRIX nor an array");
       return v.reg + "[A0.x]" + swizzle;
@@ -153,22 +154,22 @@ std::string ShaderScriptCompiler::fromVariable(const ShaderVariable &v, bool rel
 // Variables (inside a macro its bindings first), constants of the code
 // being compiled (vertex constants, or PSCONST in pixel code), outputs,
 // inputs; anything else is a new variable.
-std::string ShaderScriptCompiler::lookupName(const std::string &name, bool relative, const std::string &swizzle,
-                                             bool isRead) {
-  if (inMacro_)
-    for (const ShaderVariable &v : macroBindings_)
+std::string ShaderScriptCompiler::lookupName(const std::string &name, bool relative,
+                                             const std::string &swizzle, bool isRead) {
+  if (inMacro)
+    for (const ShaderVariable &v : macroBindings)
       if (v.name == name)
         return fromVariable(v, relative, swizzle, isRead);
-  for (const ShaderVariable &v : variables_)
+  for (const ShaderVariable &v : variables)
     if (v.name == name)
       return fromVariable(v, relative, swizzle, isRead);
-  int k = inPixelShader_ ? findPixelConstant(name) : findConstant(name);
+  int k = inPixelShader ? findPixelConstant(name) : findConstant(name);
   if (k >= 0) {
     ShaderVariable v;
     v.kind = 1;
-    v.reg = target_ == TARGET_ARB ? name : "c" + std::to_string(k);
+    v.reg = compileTarget == TARGET_ARB ? name : "c" + std::to_string(k);
     v.name = name;
-    variables_.push_back(v);
+    variables.push_back(v);
     return fromVariable(v, relative, swizzle, isRead);
   }
   if (isShadowedOutput(name)) {
@@ -177,10 +178,10 @@ std::string ShaderScriptCompiler::lookupName(const std::string &name, bool relat
       return zeroRegister();
     }
     // A variable of the pass even when a macro body meets it first.
-    bool inMacro = inMacro_;
-    inMacro_ = false;
+    bool wasInMacro = inMacro;
+    inMacro = false;
     std::string reg = newVariable(name, isRead);
-    inMacro_ = inMacro;
+    inMacro = wasInMacro;
     return reg + swizzle;
   }
   const std::string *out = findOutputRegister(name);
@@ -190,7 +191,7 @@ std::string ShaderScriptCompiler::lookupName(const std::string &name, bool relat
     v.kind = out ? 4 : 3;
     v.reg = out ? *out : *in;
     v.name = name;
-    variables_.push_back(v);
+    variables.push_back(v);
     return fromVariable(v, relative, swizzle, isRead);
   }
   if (relative) {
@@ -212,46 +213,46 @@ std::string ShaderScriptCompiler::newVariable(const std::string &name, bool isRe
   ShaderVariable v;
   v.kind = 2;
   v.name = name;
-  if (inMacro_) {
+  if (inMacro) {
     // A macro's parameters and locals; "ifelse" of a rewritten if keeps r11.
     if (name == "ifelse") {
       v.reg = "r11";
       if (registerLimit() <= 11)
         fail("the if/else of a macro needs r11, which pixel code lacks");
-      if (maxTemporaries_ < 12)
-        maxTemporaries_ = 12;
+      if (maxTemporaries < 12)
+        maxTemporaries = 12;
     } else {
       v.reg = "r" + std::to_string(allocateTemporary());
       // Statements of the body take their temporaries above the bindings.
-      macroTemporaryBase_ = nextTemporary_;
+      macroTemporaryBase = nextTemporary;
     }
-    macroBindings_.push_back(v);
+    macroBindings.push_back(v);
     return v.reg;
   }
-  if (namedVariableCount_ >= registerLimit()) {
+  if (namedVariableCount >= registerLimit()) {
     fail(quoted(name) + ": more than " + std::to_string(registerLimit()) + " registers in " +
-         (inPixelShader_ ? "pixel" : "vertex") + " code");
+         (inPixelShader ? "pixel" : "vertex") + " code");
     return "r0";
   }
-  v.reg = "r" + std::to_string(namedVariableCount_++);
-  variables_.push_back(v);
+  v.reg = "r" + std::to_string(namedVariableCount++);
+  variables.push_back(v);
   return v.reg;
 }
 
 // An empty operand reads 0: the x of trigo_cst. Pixel code has no such
 // constant.
 std::string ShaderScriptCompiler::zeroRegister() {
-  if (inPixelShader_) {
+  if (inPixelShader) {
     if (ok())
       fail("an empty operand in pixel code has no zero to read");
     return "r0";
   }
   int k = findConstant("trigo_cst");
-  return target_ == TARGET_ARB ? "trigo_cst.x" : "c" + std::to_string(k < 0 ? 0 : k) + ".x";
+  return compileTarget == TARGET_ARB ? "trigo_cst.x" : "c" + std::to_string(k < 0 ? 0 : k) + ".x";
 }
 
 std::string ShaderScriptCompiler::builtinConstant(const char *name) {
-  if (inPixelShader_) {
+  if (inPixelShader) {
     if (ok())
       fail(std::string("pixel code has no ") + name + " for its built-in functions");
     return "r0";
@@ -262,17 +263,17 @@ std::string ShaderScriptCompiler::builtinConstant(const char *name) {
 // A register text that names the first register of a MATRIX: c12 or
 // c[12+a0.x].
 bool ShaderScriptCompiler::isMatrixRegister(const std::string &reg) const {
-  if (!inPixelShader_ && target_ == TARGET_ARB) {
+  if (!inPixelShader && compileTarget == TARGET_ARB) {
     // ARB names: WORLD, bones[8] or bones[A0.x].
     std::string base = reg.substr(0, reg.find('['));
     if (base.find('.') != std::string::npos || (base.size() < reg.size() && reg.back() != ']'))
       return false;
-    for (int i = 0; i < constantRegisterCount_; i++)
-      if (constantKinds_[i] != 0 && constantNames_[i] == base)
-        return (constantKinds_[i] & 0xffff) == 1;
+    for (int i = 0; i < constantRegistersUsed; i++)
+      if (constantKinds[i] != 0 && constantNames[i] == base)
+        return (constantKinds[i] & 0xffff) == 1;
     return false;
   }
-  if (inPixelShader_ || reg.size() < 2 || reg[0] != 'c')
+  if (inPixelShader || reg.size() < 2 || reg[0] != 'c')
     return false;
   size_t digits = reg[1] == '[' ? 2 : 1;
   size_t end = reg.find_first_not_of("0123456789", digits);
@@ -281,7 +282,7 @@ bool ShaderScriptCompiler::isMatrixRegister(const std::string &reg) const {
   if (digits == 1 ? end != std::string::npos : reg.compare(end, std::string::npos, "+a0.x]") != 0)
     return false;
   int k = std::stoi(reg.substr(digits, end - digits));
-  return k < constantRegisterCount_ && (constantKinds_[k] & 0xffff) == 1;
+  return k < constantRegistersUsed && (constantKinds[k] & 0xffff) == 1;
 }
 
 // Forms that take one component of a source (rcp, rsq) or rotate its

@@ -49,11 +49,11 @@ bool anyLineReads(const std::string &lines, const std::string &name, bool valueL
   return false;
 }
 
-} // namespace
+}  // namespace
 
 void ShaderScriptCompiler::shadowOutputsRead(const PassSections &sections) {
-  shadowedOutputs_.clear();
-  for (const auto &pair : outputMap_) {
+  shadowedOutputs.clear();
+  for (const auto &pair : outputMap) {
     const std::string &name = pair.first;
     bool vertexOutput = name.size() > 1 && name[0] == 'o';
     if (!vertexOutput)
@@ -61,10 +61,10 @@ void ShaderScriptCompiler::shadowOutputsRead(const PassSections &sections) {
     bool read = false;
     for (int s = SECTION_INDEX_POSITION; s <= SECTION_INDEX_MAPPING4 && !read; s++)
       read = sections.present[s] && anyLineReads(sections.text[s], name, false);
-    for (const ShaderMacro &m : macros_)
+    for (const ShaderMacro &m : macros)
       read = read || anyLineReads(m.body, name, true);
     if (read)
-      shadowedOutputs_.push_back(name);
+      shadowedOutputs.push_back(name);
   }
 }
 
@@ -76,12 +76,13 @@ void ShaderScriptCompiler::shadowOutputsRead(const PassSections &sections) {
 void ShaderScriptCompiler::declareShadowsOfMacros(const std::string &text) {
   // The outputs read back that macro bodies assign, and who assigns them.
   std::vector<std::pair<const ShaderMacro *, std::string>> assigned;
-  for (const ShaderMacro &m : macros_) {
+  for (const ShaderMacro &m : macros) {
     size_t pos = 0;
     std::string line;
     while (nextWord(m.body, pos, line)) {
       size_t eq = line.find('=');
-      std::string name = eq == std::string::npos ? std::string() : line.substr(0, std::min(eq, line.find('.')));
+      std::string name =
+          eq == std::string::npos ? std::string() : line.substr(0, std::min(eq, line.find('.')));
       if (isShadowedOutput(name))
         assigned.emplace_back(&m, name);
     }
@@ -91,7 +92,7 @@ void ShaderScriptCompiler::declareShadowsOfMacros(const std::string &text) {
   std::vector<const ShaderMacro *> called;
   std::vector<const std::string *> texts = {&text};
   for (size_t i = 0; i < texts.size(); i++)
-    for (const ShaderMacro &m : macros_)
+    for (const ShaderMacro &m : macros)
       if (std::find(called.begin(), called.end(), &m) == called.end() && readsName(*texts[i], m.name)) {
         called.push_back(&m);
         texts.push_back(&m.body);
@@ -102,21 +103,21 @@ void ShaderScriptCompiler::declareShadowsOfMacros(const std::string &text) {
 }
 
 bool ShaderScriptCompiler::isShadowedOutput(const std::string &name) const {
-  if (inPixelShader_)
+  if (inPixelShader)
     return false;
-  for (const std::string &s : shadowedOutputs_)
+  for (const std::string &s : shadowedOutputs)
     if (s == name)
       return true;
   return false;
 }
 
 void ShaderScriptCompiler::writeShadowedOutputs() {
-  for (const std::string &name : shadowedOutputs_) {
-    for (const ShaderVariable &v : variables_)
+  for (const std::string &name : shadowedOutputs) {
+    for (const ShaderVariable &v : variables)
       if (v.kind == 2 && v.name == name && v.writtenMask != 0) {
         std::string mask = v.writtenMask == 15 ? std::string() : "." + maskLetters(v.writtenMask);
         emit("mov", *findOutputRegister(name) + mask + "," + v.reg);
       }
   }
-  shadowedOutputs_.clear();
+  shadowedOutputs.clear();
 }

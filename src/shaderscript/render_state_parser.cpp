@@ -18,7 +18,7 @@ int bindingStage(const std::string &word) {
       return n;
   return -1;
 }
-} // namespace
+}  // namespace
 
 // Reads pairs up to the next header (left unread). A keyword whose value is
 // missing (the text ends, or a header follows) is rejected like a bad value.
@@ -40,7 +40,8 @@ bool ShaderScriptCompiler::parseRenderStates(const std::string &script, size_t &
   auto tooMany = [&]() {
     if (++states <= shader_limits::MAX_RENDER_STATES)
       return false;
-    fail("[RENDER_STATE] section with more than " + std::to_string(shader_limits::MAX_RENDER_STATES) + " states");
+    fail("[RENDER_STATE] section with more than " + std::to_string(shader_limits::MAX_RENDER_STATES) +
+         " states");
     return true;
   };
   for (size_t start = pos; ok() && readWord(script, pos, word); start = pos) {
@@ -60,8 +61,8 @@ bool ShaderScriptCompiler::parseRenderStates(const std::string &script, size_t &
       }
       std::string name = stripBlanks(value);
       block.textures[stage] = -1;
-      for (int i = 0; i < textureCount_ && block.textures[stage] < 0; i++)
-        if (textureNames_[i] == name)
+      for (int i = 0; i < textureCount && block.textures[stage] < 0; i++)
+        if (textureNames[i] == name)
           block.textures[stage] = i;
       if (block.textures[stage] < 0) {
         result = false;
@@ -92,15 +93,15 @@ bool ShaderScriptCompiler::parseRenderStates(const std::string &script, size_t &
 }
 
 void ShaderScriptCompiler::writePassStates(int technique, int pass) {
-  const RenderStateBlock &block = stateBlocks_[technique][pass];
+  const RenderStateBlock &block = stateBlocks[technique][pass];
   for (int s = 0; s < STATE_TEXTURE_SLOTS; s++)
     if (block.textures[s] >= 0)
-      appendLine("Texture[" + std::to_string(s) + "] = <" + textureNames_[block.textures[s]] + ">;");
+      appendLine("Texture[" + std::to_string(s) + "] = <" + textureNames[block.textures[s]] + ">;");
   for (int s = 0; s < SLOT_RENDERTARGET; s++)
     if (block.values[s] != UNDEFINED)
       appendLine(std::string(stateEffectName(s)) + " = " + valueEffectText(block.values[s]) + ";");
 
-  static const char *const kStencilSet[] = {"StencilRef = 0x1;", "StencilMask = 0xffffffff;",
+  static const char *const STENCIL_SET[] = {"StencilRef = 0x1;", "StencilMask = 0xffffffff;",
                                             "StencilWriteMask = 0xffffffff;"};
   auto stencilTest = [this](const char *ref, const char *func) {
     appendLine(std::string("StencilRef = ") + ref + ";");
@@ -111,7 +112,7 @@ void ShaderScriptCompiler::writePassStates(int technique, int pass) {
   case 535:
   case 536:
   case 537:
-    for (const char *line : kStencilSet)
+    for (const char *line : STENCIL_SET)
       appendLine(line);
     appendLine(block.values[SLOT_STENCIL] == 535   ? "StencilPass = Incr;"
                : block.values[SLOT_STENCIL] == 536 ? "StencilPass = Decr;"
@@ -127,31 +128,31 @@ void ShaderScriptCompiler::writePassStates(int technique, int pass) {
   default: break;
   }
 
-  static const char *const kStencilTarget[] = {
-      "AlphaBlendEnable = True;", "SrcBlend = Zero;",     "DestBlend = One;",
-      "StencilFunc = Always;",    "StencilZFail = Keep;", "StencilFail = Keep;",
+  static const char *const STENCIL_TARGET[] = {
+      "AlphaBlendEnable = True;", "SrcBlend = Zero;",      "DestBlend = One;",
+      "StencilFunc = Always;",    "StencilZFail = Keep;",  "StencilFail = Keep;",
       "ZWriteEnable = False;",    "StencilEnable = True;", "ShadeMode = Flat;"};
-  static const char *const kRenderTarget[] = {"ZWriteEnable = True;", "StencilEnable = False;",
+  static const char *const RENDER_TARGET[] = {"ZWriteEnable = True;", "StencilEnable = False;",
                                               "ShadeMode = Gouraud;"};
-  static const char *const kBothTarget[] = {"ZWriteEnable = False;", "StencilEnable = True;",
+  static const char *const BOTH_TARGET[] = {"ZWriteEnable = False;", "StencilEnable = True;",
                                             "StencilZFail = Keep;", "StencilFail = Keep;",
                                             "ShadeMode = Gouraud;"};
-  static const char *const kNoZTestTarget[] = {
+  static const char *const NO_Z_TEST_TARGET[] = {
       "AlphaBlendEnable = True;", "SrcBlend = Zero;",        "DestBlend = One;",
       "StencilFunc = Always;",    "StencilZFail = Replace;", "StencilFail = Keep;",
       "ZWriteEnable = False;",    "StencilEnable = True;",   "ShadeMode = Flat;"};
-  static const char *const kZBufferTarget[] = {"AlphaBlendEnable = True;", "SrcBlend = Zero;",
-                                               "DestBlend = One;", "ZWriteEnable = True;"};
+  static const char *const Z_BUFFER_TARGET[] = {"AlphaBlendEnable = True;", "SrcBlend = Zero;",
+                                                "DestBlend = One;", "ZWriteEnable = True;"};
   auto lines = [this](const char *const *group, size_t n) {
     for (size_t i = 0; i < n; i++)
       appendLine(group[i]);
   };
   switch (block.values[SLOT_RENDERTARGET]) {
-  case 530: lines(kStencilTarget, 9); break;
-  case 531: lines(kRenderTarget, 3); break;
-  case 532: lines(kBothTarget, 5); break;
-  case 533: lines(kNoZTestTarget, 9); break;
-  case 534: lines(kZBufferTarget, 4); break;
+  case 530: lines(STENCIL_TARGET, 9); break;
+  case 531: lines(RENDER_TARGET, 3); break;
+  case 532: lines(BOTH_TARGET, 5); break;
+  case 533: lines(NO_Z_TEST_TARGET, 9); break;
+  case 534: lines(Z_BUFFER_TARGET, 4); break;
   default: break;
   }
   appendLine("");

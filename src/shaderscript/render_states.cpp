@@ -10,7 +10,7 @@ struct KeywordRow {
 };
 
 // In slot order.
-const KeywordRow kKeywords[STATE_SLOTS] = {
+const KeywordRow KEYWORDS[STATE_SLOTS] = {
     {"ALPHAOP[0]", "AlphaOp[0]"},
     {"ALPHAOP[1]", "AlphaOp[1]"},
     {"ALPHAOP[2]", "AlphaOp[2]"},
@@ -62,7 +62,7 @@ struct ValueRow {
   const char *effectText;
 };
 
-const ValueRow kValues[] = {
+const ValueRow VALUES[] = {
     {500, "UNDEFINED", ""},
     {501, "MODULATE", "Modulate"},
     {502, "ADD", "Add"},
@@ -129,7 +129,7 @@ const ValueRow kValues[] = {
     {565, "SELECTARG2", "SelectArg2"},
 };
 
-} // namespace
+}  // namespace
 
 void resetStateBlock(RenderStateBlock &block) {
   for (int &v : block.values)
@@ -142,13 +142,13 @@ namespace render_states {
 
 int findStateSlot(const std::string &keyword) {
   for (int i = 0; i < STATE_SLOTS; i++)
-    if (keyword == kKeywords[i].keyword)
+    if (keyword == KEYWORDS[i].keyword)
       return i;
   return -1;
 }
 
-const char *stateEffectName(int slot) { return kKeywords[slot].effectName; }
-const char *keywordForSlot(int slot) { return kKeywords[slot].keyword; }
+const char *stateEffectName(int slot) { return KEYWORDS[slot].effectName; }
+const char *keywordForSlot(int slot) { return KEYWORDS[slot].keyword; }
 
 int hexDigitValue(char c) {
   if (c >= '1' && c <= '9')
@@ -161,7 +161,7 @@ int hexDigitValue(char c) {
 char hexDigitChar(int value) { return "0123456789ABCDEF"[value & 15]; }
 
 int parseStateValue(const std::string &word) {
-  for (const ValueRow &row : kValues)
+  for (const ValueRow &row : VALUES)
     if (word == row.keyword)
       return row.code;
   // "0X" and two characters; a missing second character counts 0, as any
@@ -178,10 +178,10 @@ std::string valueEffectText(int code) {
     hex += hexDigitChar(code);
     return hex;
   }
-  for (const ValueRow &row : kValues)
+  for (const ValueRow &row : VALUES)
     if (row.code == code)
       return row.effectText;
   return "";
 }
 
-} // namespace render_states
+}  // namespace render_states

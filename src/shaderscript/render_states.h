@@ -6,10 +6,10 @@
 #include <string>
 
 constexpr int UNDEFINED = 500;
-constexpr int STATE_SLOTS = 43;       // keyword slots 0 .. 42
+constexpr int STATE_SLOTS = 43;  // keyword slots 0 .. 42
 constexpr int STATE_TEXTURE_SLOTS = 16;
-constexpr int SLOT_RENDERTARGET = 41; // composite, written as a group
-constexpr int SLOT_STENCIL = 42;      // composite, written as a group
+constexpr int SLOT_RENDERTARGET = 41;  // composite, written as a group
+constexpr int SLOT_STENCIL = 42;       // composite, written as a group
 
 // One pass's states: value codes per keyword slot, and the declared
 // texture (its index in the compiler's texture table, -1 none) per stage.
@@ -33,6 +33,6 @@ int parseStateValue(const std::string &word);
 std::string valueEffectText(int code);
 int hexDigitValue(char c);
 char hexDigitChar(int value);
-} // namespace render_states
+}  // namespace render_states
 
 #endif

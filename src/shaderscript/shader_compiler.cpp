@@ -1,71 +1,71 @@
 #include "shaderscript/shader_compiler.h"
 
 void ShaderScriptCompiler::reset() {
-  target_ = TARGET_EFFECT;
-  flags_ = 0;
-  namedVariableCount_ = nextTemporary_ = macroTemporaryBase_ = maxTemporaries_ = 0;
-  inMacro_ = inPixelShader_ = phaseEmitted_ = false;
-  macroDepth_ = expressionDepth_ = 0;
-  variables_.clear();
-  macroBindings_.clear();
-  outputLines_.clear();
-  generatedPasses_ = 0;
-  shadowedOutputs_.clear();
-  arbParameters_.clear();
+  compileTarget = TARGET_EFFECT;
+  compileFlags = 0;
+  namedVariableCount = nextTemporary = macroTemporaryBase = maxTemporaries = 0;
+  inMacro = inPixelShader = phaseEmitted = false;
+  macroDepth = expressionDepth = 0;
+  variables.clear();
+  macroBindings.clear();
+  outputLines.clear();
+  generatedPasses = 0;
+  shadowedOutputs.clear();
+  arbParameters.clear();
   for (int p = 0; p < shader_limits::MAX_PASSES; p++) {
-    arbVertexCode_[p].clear();
-    arbTemporaries_[p].clear();
+    arbVertexCode[p].clear();
+    arbTemporaries[p].clear();
   }
-  arbInputsUsed_.clear();
-  arbOutputsUsed_.clear();
-  arbPassCount_ = 0;
-  interpreters_.clear();
-  currentInterpreter_ = nullptr;
+  arbInputsUsed.clear();
+  arbOutputsUsed.clear();
+  arbPassCount = 0;
+  interpreters.clear();
+  currentInterpreter = nullptr;
   for (int i = 0; i < shader_limits::MAX_CONSTANT_REGISTERS; i++) {
-    constantNames_[i].clear();
-    constantKinds_[i] = 0;
-    constantHasValue_[i] = false;
-    constantValueTexts_[i].clear();
-    constantValues_[i] = Vector4();
+    constantNames[i].clear();
+    constantKinds[i] = 0;
+    constantHasValue[i] = false;
+    constantValueTexts[i].clear();
+    constantValues[i] = Vector4();
   }
-  constantRegisterCount_ = 0;
+  constantRegistersUsed = 0;
   for (int i = 0; i < shader_limits::MAX_PIXEL_CONSTANTS; i++) {
-    pixelConstantNames_[i].clear();
-    pixelConstantValueTexts_[i].clear();
-    pixelConstantValues_[i] = Vector4();
+    pixelConstantNames[i].clear();
+    pixelConstantValueTexts[i].clear();
+    pixelConstantValues[i] = Vector4();
   }
-  pixelConstantCount_ = 0;
-  for (std::string &t : textureNames_)
+  pixelConstantCount = 0;
+  for (std::string &t : textureNames)
     t.clear();
-  textureCount_ = 0;
-  inputMap_.clear();
-  outputMap_.clear();
+  textureCount = 0;
+  inputMap.clear();
+  outputMap.clear();
   for (int t = 0; t < shader_limits::MAX_TECHNIQUES; t++) {
     for (int p = 0; p < shader_limits::MAX_PASSES; p++) {
-      resetStateBlock(stateBlocks_[t][p]);
+      resetStateBlock(stateBlocks[t][p]);
       for (int s = 0; s < SECTION_COUNT; s++) {
-        sections_[t][p].present[s] = false;
-        sections_[t][p].text[s].clear();
+        passSections[t][p].present[s] = false;
+        passSections[t][p].text[s].clear();
       }
     }
-    passCount_[t] = 0;
-    requirements_[t] = 0;
+    techniquePasses[t] = 0;
+    requirements[t] = 0;
   }
-  techniqueCount_ = 0;
-  currentPass_ = 0;
-  vertexFormat_ = 0;
-  statesAccepted_ = true;
-  macros_.clear();
-  selectedTechnique_ = -1;
-  errorText_.clear();
-  fatal_ = false;
+  techniqueCount = 0;
+  currentPass = 0;
+  vertexFormat = 0;
+  statesAccepted = true;
+  macros.clear();
+  chosenTechnique = -1;
+  errorMessage.clear();
+  fatal = false;
 }
 
 // The first fatal error wins; it replaces a render-state message, since the
 // script has no text at all now.
 void ShaderScriptCompiler::fail(const std::string &message) {
-  if (fatal_)
+  if (fatal)
     return;
-  fatal_ = true;
-  errorText_ = "shader script: " + message;
+  fatal = true;
+  errorMessage = "shader script: " + message;
 }

@@ -22,7 +22,7 @@
 
 // A name met in code and the register that holds it.
 struct ShaderVariable {
-  int kind = 0; // 1 constant, 2 temporary or named variable, 3 input, 4 output
+  int kind = 0;  // 1 constant, 2 temporary or named variable, 3 input, 4 output
   std::string reg;
   std::string name;
   int writtenMask = 0;  // kind 2: the components assigned so far (x 1 .. w 8)
@@ -32,7 +32,7 @@ struct ShaderVariable {
 struct ShaderMacro {
   std::string name;
   std::string parameters;
-  std::string body; // one statement or value line per line
+  std::string body;  // one statement or value line per line
 };
 
 // The code sections a pass may carry, in compilation order; SHADER last.
@@ -57,22 +57,22 @@ public:
   // empty program.
   std::string buildOutputText(int program = 0) const;
   // Passes of the chosen technique that were generated.
-  int passCount() const { return generatedPasses_; }
+  int passCount() const { return generatedPasses; }
   // Interpreter target: the program of a pass, or null.
   const ShaderInterpreter *interpreter(int pass) const;
   ShaderInterpreter *interpreter(int pass);
   void release() { reset(); }
 
-  const std::string &errorText() const { return errorText_; }
+  const std::string &errorText() const { return errorMessage; }
   // True when the script could not be compiled at all (no text).
-  bool failed() const { return fatal_; }
-  int target() const { return target_; }
-  int selectedTechnique() const { return selectedTechnique_; }
+  bool failed() const { return fatal; }
+  int target() const { return compileTarget; }
+  int selectedTechnique() const { return chosenTechnique; }
 
   // Symbol tables, open for tests and for the targets that read them.
-  int constantRegisterCount() const { return constantRegisterCount_; }
-  int findConstant(const std::string &name); // first register, or -1
-  int findPixelConstant(const std::string &name); // index, or -1
+  int constantRegisterCount() const { return constantRegistersUsed; }
+  int findConstant(const std::string &name);       // first register, or -1
+  int findPixelConstant(const std::string &name);  // index, or -1
   const std::string *findInputRegister(const std::string &name) const;
   const std::string *findOutputRegister(const std::string &name) const;
 
@@ -84,7 +84,7 @@ private:
 
   // Errors (shader_compiler.cpp).
   void fail(const std::string &message);
-  bool ok() const { return !fatal_; }
+  bool ok() const { return !fatal; }
 
   // Parsing (compile_driver.cpp).
   void parseScript(const std::string &script);
@@ -160,7 +160,8 @@ private:
   // Operands (operands.cpp).
   std::string resolveOperand(const std::string &operand, bool isRead);
   std::string withModifier(const std::string &reg, int modifier, const std::string &operand);
-  std::string arbElement(const std::string &base, int n, const std::string &swizzle, const std::string &operand);
+  std::string arbElement(const std::string &base, int n, const std::string &swizzle,
+                         const std::string &operand);
   std::string lookupName(const std::string &name, bool relative, const std::string &swizzle, bool isRead);
   std::string fromVariable(const ShaderVariable &v, bool relative, const std::string &swizzle, bool isRead);
   std::string newVariable(const std::string &name, bool isRead);
@@ -180,7 +181,7 @@ private:
   struct BuiltinRow;
   struct BuiltinCall {
     const BuiltinRow &row;
-    const std::string &text; // the whole call
+    const std::string &text;  // the whole call
     const std::vector<std::string> &args;
     const std::string &dest;
   };
@@ -230,73 +231,73 @@ private:
   int registerLimit() const;
 
   // Chosen target and flags of the running compilation.
-  int target_ = TARGET_EFFECT;
-  int flags_ = 0;
+  int compileTarget = TARGET_EFFECT;
+  int compileFlags = 0;
 
   // Temporaries and variables of the current code.
-  int namedVariableCount_ = 0;
-  int nextTemporary_ = 0;
-  int macroTemporaryBase_ = 0;
-  int maxTemporaries_ = 0;
-  bool inMacro_ = false;
-  bool inPixelShader_ = false;
-  bool phaseEmitted_ = false;
-  int macroDepth_ = 0;
-  int expressionDepth_ = 0;
-  std::vector<ShaderVariable> variables_;
-  std::vector<ShaderVariable> macroBindings_;
+  int namedVariableCount = 0;
+  int nextTemporary = 0;
+  int macroTemporaryBase = 0;
+  int maxTemporaries = 0;
+  bool inMacro = false;
+  bool inPixelShader = false;
+  bool phaseEmitted = false;
+  int macroDepth = 0;
+  int expressionDepth = 0;
+  std::vector<ShaderVariable> variables;
+  std::vector<ShaderVariable> macroBindings;
 
-  std::vector<std::string> outputLines_;
+  std::vector<std::string> outputLines;
   // Vertex outputs of the pass being compiled that its code reads: each
   // lives in a variable of its name, moved to the output at the end.
-  std::vector<std::string> shadowedOutputs_;
-  int generatedPasses_ = 0;
+  std::vector<std::string> shadowedOutputs;
+  int generatedPasses = 0;
 
   // ARB target: the PARAM lines, and per pass the code (attribute and
   // output declarations first) and the TEMP lines.
-  std::vector<std::string> arbParameters_;
-  std::vector<std::string> arbVertexCode_[shader_limits::MAX_PASSES];
-  std::vector<std::string> arbTemporaries_[shader_limits::MAX_PASSES];
-  std::vector<std::string> arbInputsUsed_, arbOutputsUsed_;
-  int arbPassCount_ = 0;
+  std::vector<std::string> arbParameters;
+  std::vector<std::string> arbVertexCode[shader_limits::MAX_PASSES];
+  std::vector<std::string> arbTemporaries[shader_limits::MAX_PASSES];
+  std::vector<std::string> arbInputsUsed, arbOutputsUsed;
+  int arbPassCount = 0;
 
   // Interpreter target: one program per pass.
-  std::vector<std::unique_ptr<ShaderInterpreter>> interpreters_;
-  ShaderInterpreter *currentInterpreter_ = nullptr;
+  std::vector<std::unique_ptr<ShaderInterpreter>> interpreters;
+  ShaderInterpreter *currentInterpreter = nullptr;
 
   // Constant registers, indexed by the register where a symbol starts.
-  std::string constantNames_[shader_limits::MAX_CONSTANT_REGISTERS];
-  int constantKinds_[shader_limits::MAX_CONSTANT_REGISTERS];
-  bool constantHasValue_[shader_limits::MAX_CONSTANT_REGISTERS];
-  std::string constantValueTexts_[shader_limits::MAX_CONSTANT_REGISTERS];
-  Vector4 constantValues_[shader_limits::MAX_CONSTANT_REGISTERS];
-  int constantRegisterCount_ = 0;
+  std::string constantNames[shader_limits::MAX_CONSTANT_REGISTERS];
+  int constantKinds[shader_limits::MAX_CONSTANT_REGISTERS];
+  bool constantHasValue[shader_limits::MAX_CONSTANT_REGISTERS];
+  std::string constantValueTexts[shader_limits::MAX_CONSTANT_REGISTERS];
+  Vector4 constantValues[shader_limits::MAX_CONSTANT_REGISTERS];
+  int constantRegistersUsed = 0;
 
-  std::string pixelConstantNames_[shader_limits::MAX_PIXEL_CONSTANTS];
-  std::string pixelConstantValueTexts_[shader_limits::MAX_PIXEL_CONSTANTS];
-  Vector4 pixelConstantValues_[shader_limits::MAX_PIXEL_CONSTANTS];
-  int pixelConstantCount_ = 0;
+  std::string pixelConstantNames[shader_limits::MAX_PIXEL_CONSTANTS];
+  std::string pixelConstantValueTexts[shader_limits::MAX_PIXEL_CONSTANTS];
+  Vector4 pixelConstantValues[shader_limits::MAX_PIXEL_CONSTANTS];
+  int pixelConstantCount = 0;
 
-  std::string textureNames_[shader_limits::MAX_SCRIPT_TEXTURES];
-  int textureCount_ = 0;
+  std::string textureNames[shader_limits::MAX_SCRIPT_TEXTURES];
+  int textureCount = 0;
 
-  std::vector<std::pair<std::string, std::string>> inputMap_;
-  std::vector<std::pair<std::string, std::string>> outputMap_;
+  std::vector<std::pair<std::string, std::string>> inputMap;
+  std::vector<std::pair<std::string, std::string>> outputMap;
 
   // Parsed script.
-  RenderStateBlock stateBlocks_[shader_limits::MAX_TECHNIQUES][shader_limits::MAX_PASSES];
-  PassSections sections_[shader_limits::MAX_TECHNIQUES][shader_limits::MAX_PASSES];
-  int techniqueCount_ = 0;
-  int currentPass_ = 0;
-  int passCount_[shader_limits::MAX_TECHNIQUES];
-  int requirements_[shader_limits::MAX_TECHNIQUES];
-  int vertexFormat_ = 0;
-  bool statesAccepted_ = true;
-  std::vector<ShaderMacro> macros_;
+  RenderStateBlock stateBlocks[shader_limits::MAX_TECHNIQUES][shader_limits::MAX_PASSES];
+  PassSections passSections[shader_limits::MAX_TECHNIQUES][shader_limits::MAX_PASSES];
+  int techniqueCount = 0;
+  int currentPass = 0;
+  int techniquePasses[shader_limits::MAX_TECHNIQUES];
+  int requirements[shader_limits::MAX_TECHNIQUES];
+  int vertexFormat = 0;
+  bool statesAccepted = true;
+  std::vector<ShaderMacro> macros;
 
-  int selectedTechnique_ = -1;
-  std::string errorText_;
-  bool fatal_ = false;
+  int chosenTechnique = -1;
+  std::string errorMessage;
+  bool fatal = false;
 };
 
 #endif

@@ -10,17 +10,17 @@ namespace IL = interpreter_limits;
 
 namespace {
 
-const char *const kOpNames[INTERPRETER_OP_COUNT] = {
-    "MOV", "ADD", "SUB",  "MUL",  "RCP",  "RSQ",  "SGE", "SLT", "M4X4", "M3X3", "CROSS", "MAX",   "MIN",
-    "DP3", "SIN", "COS", "TAN", "ASIN", "ACOS", "ATAN", "EXP", "LOG", "TGT",  "FLOOR", "LIT",
+const char *const OP_NAMES[INTERPRETER_OP_COUNT] = {
+    "MOV", "ADD", "SUB", "MUL", "RCP",  "RSQ",  "SGE",  "SLT", "M4X4", "M3X3", "CROSS", "MAX", "MIN",
+    "DP3", "SIN", "COS", "TAN", "ASIN", "ACOS", "ATAN", "EXP", "LOG",  "TGT",  "FLOOR", "LIT",
 };
 
 // Fixed registers: v0 .. v9 by input number, then the outputs, then a0.
-const int kInputSlot[IL::INPUTS] = {0, 7, 8, 1, 9, 2, 3, 4, 5, 6};
-const int kInputType[IL::INPUTS] = {REG_V0, REG_V1, REG_V2, REG_V3, REG_V4,
+const int INPUT_SLOT[IL::INPUTS] = {0, 7, 8, 1, 9, 2, 3, 4, 5, 6};
+const int INPUT_TYPE[IL::INPUTS] = {REG_V0, REG_V1, REG_V2, REG_V3, REG_V4,
                                     REG_V5, REG_V6, REG_V7, REG_V8, REG_V9};
-const int kOutputSlot[] = {10, 12, 13, 14, 15, 16, 18, 19}; // by InterpreterOutput + texture
-const int kAddressSlot = 17;
+const int OUTPUT_SLOT[] = {10, 12, 13, 14, 15, 16, 18, 19};  // by InterpreterOutput + texture
+const int ADDRESS_SLOT = 17;
 
 // A decimal register number of one to three digits.
 bool readNumber(const std::string &text, int &out) {
@@ -38,10 +38,14 @@ bool readNumber(const std::string &text, int &out) {
 float component(const Vector4 &v, int k) { return k == 0 ? v.x : k == 1 ? v.y : k == 2 ? v.z : v.w; }
 
 void setComponent(Vector4 &v, int k, float f) {
-  if (k == 0) v.x = f;
-  else if (k == 1) v.y = f;
-  else if (k == 2) v.z = f;
-  else v.w = f;
+  if (k == 0)
+    v.x = f;
+  else if (k == 1)
+    v.y = f;
+  else if (k == 2)
+    v.z = f;
+  else
+    v.w = f;
 }
 
 void all(float out[4], float f) { out[0] = out[1] = out[2] = out[3] = f; }
@@ -51,9 +55,15 @@ using V = const Vector4 &;
 using M = const Matrix4 &;
 
 void opMov(S, V a, V, M, float o[4]) { o[0] = a.x, o[1] = a.y, o[2] = a.z, o[3] = a.w; }
-void opAdd(S, V a, V b, M, float o[4]) { o[0] = a.x + b.x, o[1] = a.y + b.y, o[2] = a.z + b.z, o[3] = a.w + b.w; }
-void opSub(S, V a, V b, M, float o[4]) { o[0] = a.x - b.x, o[1] = a.y - b.y, o[2] = a.z - b.z, o[3] = a.w - b.w; }
-void opMul(S, V a, V b, M, float o[4]) { o[0] = a.x * b.x, o[1] = a.y * b.y, o[2] = a.z * b.z, o[3] = a.w * b.w; }
+void opAdd(S, V a, V b, M, float o[4]) {
+  o[0] = a.x + b.x, o[1] = a.y + b.y, o[2] = a.z + b.z, o[3] = a.w + b.w;
+}
+void opSub(S, V a, V b, M, float o[4]) {
+  o[0] = a.x - b.x, o[1] = a.y - b.y, o[2] = a.z - b.z, o[3] = a.w - b.w;
+}
+void opMul(S, V a, V b, M, float o[4]) {
+  o[0] = a.x * b.x, o[1] = a.y * b.y, o[2] = a.z * b.z, o[3] = a.w * b.w;
+}
 void opRcp(S, V a, V, M, float o[4]) { all(o, 1.0f / a.w); }
 void opRsq(S, V a, V, M, float o[4]) { all(o, 1.0f / std::sqrt(std::fabs(a.w))); }
 void opSge(S, V a, V b, M, float o[4]) {
@@ -114,38 +124,46 @@ void opLit(S, V a, V, M, float o[4]) {
   }
 }
 
-const InterpreterFunction kFunctions[INTERPRETER_OP_COUNT] = {
-    opMov, opAdd, opSub, opMul, opRcp, opRsq, opSge, opSlt, opM4x4, opM3x3, opCross, opMax, opMin,
-    opDp3, opSin, opCos, opTan, opAsin, opAcos, opAtan, opExp, opLog, opTgt, opFloor, opLit,
+const InterpreterFunction FUNCTIONS[INTERPRETER_OP_COUNT] = {
+    opMov, opAdd, opSub, opMul, opRcp,  opRsq,  opSge,  opSlt, opM4x4, opM3x3, opCross, opMax, opMin,
+    opDp3, opSin, opCos, opTan, opAsin, opAcos, opAtan, opExp, opLog,  opTgt,  opFloor, opLit,
 };
 
 int sourceCount(int op) {
   switch (op) {
-  case OP_ADD: case OP_SUB: case OP_MUL: case OP_SGE: case OP_SLT: case OP_M4X4: case OP_M3X3:
-  case OP_CROSS: case OP_MAX: case OP_MIN: case OP_DP3: case OP_TGT:
-    return 2;
-  default:
-    return 1;
+  case OP_ADD:
+  case OP_SUB:
+  case OP_MUL:
+  case OP_SGE:
+  case OP_SLT:
+  case OP_M4X4:
+  case OP_M3X3:
+  case OP_CROSS:
+  case OP_MAX:
+  case OP_MIN:
+  case OP_DP3:
+  case OP_TGT: return 2;
+  default: return 1;
   }
 }
 
-const Vector4 kZero;
-const Matrix4 kZeroMatrix = [] {
+const Vector4 ZERO;
+const Matrix4 ZERO_MATRIX = [] {
   Matrix4 m;
   m.set(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   return m;
 }();
 
-} // namespace
+}  // namespace
 
 int interpreterOpCode(const std::string &name) {
   for (int i = 0; i < INTERPRETER_OP_COUNT; i++)
-    if (name == kOpNames[i])
+    if (name == OP_NAMES[i])
       return i;
   return -1;
 }
 
-const char *interpreterOpName(int op) { return op >= 0 && op < INTERPRETER_OP_COUNT ? kOpNames[op] : ""; }
+const char *interpreterOpName(int op) { return op >= 0 && op < INTERPRETER_OP_COUNT ? OP_NAMES[op] : ""; }
 
 bool parseInterpreterRegister(const std::string &text, InterpreterRegister &out, std::string &error) {
   out = InterpreterRegister();
@@ -192,16 +210,16 @@ bool parseInterpreterRegister(const std::string &text, InterpreterRegister &out,
   } else if (name.size() > 1 && name[0] == 'c' && readNumber(name.substr(1), n) && n < IL::CONSTANTS) {
     out.type = REG_CONST, out.index = n, known = true;
   } else if (name.size() == 2 && name[0] == 'v' && name[1] >= '0' && name[1] <= '9') {
-    out.type = kInputType[name[1] - '0'], out.index = name[1] - '0', known = true;
+    out.type = INPUT_TYPE[name[1] - '0'], out.index = name[1] - '0', known = true;
   } else if (name == "a0") {
     out.type = REG_ADDRESS, known = true;
   } else {
     static const struct {
       const char *name;
       int type;
-    } kOutputs[] = {{"oPos", REG_OPOS}, {"oD0", REG_OD0}, {"oD1", REG_OD1}, {"oT0", REG_OT0},
-                    {"oT1", REG_OT1},   {"oT2", REG_OT2}, {"oT3", REG_OT3}, {"oT4", REG_OT4}};
-    for (const auto &o : kOutputs)
+    } OUTPUTS[] = {{"oPos", REG_OPOS}, {"oD0", REG_OD0}, {"oD1", REG_OD1}, {"oT0", REG_OT0},
+                   {"oT1", REG_OT1},   {"oT2", REG_OT2}, {"oT3", REG_OT3}, {"oT4", REG_OT4}};
+    for (const auto &o : OUTPUTS)
       if (name == o.name)
         out.type = o.type, known = true;
   }
@@ -216,101 +234,107 @@ bool parseInterpreterRegister(const std::string &text, InterpreterRegister &out,
 // The stream buffers are made when a caller asks for them: a compiled
 // program runs on its registers alone.
 ShaderInterpreter::ShaderInterpreter() {
-  for (bool &s : constantSet_)
+  for (bool &s : constantHasValue)
     s = false;
 }
 
 void ShaderInterpreter::allocateStreams() {
   for (int i = 0; i < IL::STREAMS; i++)
-    streams_[i].reset(new unsigned char[IL::STREAM_BYTES[i]]);
-  for (bool &s : constantSet_)
+    streams[i].reset(new unsigned char[IL::STREAM_BYTES[i]]);
+  for (bool &s : constantHasValue)
     s = false;
 }
 
 void ShaderInterpreter::freeStreams() {
-  for (auto &s : streams_)
+  for (auto &s : streams)
     s.reset();
-  steps_.clear();
+  steps.clear();
 }
 
 size_t ShaderInterpreter::streamBytes(int stream) const {
-  return stream >= 0 && stream < IL::STREAMS && streams_[stream] ? IL::STREAM_BYTES[stream] : 0;
+  return stream >= 0 && stream < IL::STREAMS && streams[stream] ? IL::STREAM_BYTES[stream] : 0;
 }
 
 void ShaderInterpreter::setConstant(int index, float x, float y, float z, float w) {
   if (index < 0 || index >= IL::CONSTANTS)
     return;
-  constants_[index].set(x, y, z, w);
-  constantSet_[index] = true;
+  constants[index].set(x, y, z, w);
+  constantHasValue[index] = true;
 }
 
 bool ShaderInterpreter::constantSet(int index) const {
-  return index >= 0 && index < IL::CONSTANTS && constantSet_[index];
+  return index >= 0 && index < IL::CONSTANTS && constantHasValue[index];
 }
 
 Vector4 ShaderInterpreter::constant(int index) const {
-  return index >= 0 && index < IL::CONSTANTS ? constants_[index] : Vector4();
+  return index >= 0 && index < IL::CONSTANTS ? constants[index] : Vector4();
 }
 
 void ShaderInterpreter::setMatrix(int index, const Matrix4 &m) {
   if (index >= 0 && index < IL::CONSTANTS)
-    matrices_[index] = m;
+    matrices[index] = m;
 }
 
 void ShaderInterpreter::setInput(int v, const Vector4 &value) {
   if (v >= 0 && v < IL::INPUTS)
-    fixed_[kInputSlot[v]] = value;
+    fixed[INPUT_SLOT[v]] = value;
 }
 
 Vector4 ShaderInterpreter::output(int which) const {
   if (which < 0 || which >= OUT_TEXTURE0 + IL::TEXTURE_OUTPUTS)
     return Vector4();
-  return fixed_[kOutputSlot[which]];
+  return fixed[OUTPUT_SLOT[which]];
 }
 
 Vector4 *ShaderInterpreter::registerPointer(int type, int index) {
   switch (type) {
-  case REG_TEMP:
-    return index >= 0 && index < IL::TEMPORARIES ? &temporaries_[index] : nullptr;
-  case REG_CONST:
-    return constantSet(index) ? &constants_[index] : nullptr;
-  case REG_V0: case REG_V1: case REG_V2: case REG_V3: case REG_V4:
-  case REG_V5: case REG_V6: case REG_V7: case REG_V8: case REG_V9:
-    return index >= 0 && index < IL::INPUTS ? &fixed_[kInputSlot[index]] : nullptr;
-  case REG_OPOS: return &fixed_[kOutputSlot[OUT_POSITION]];
-  case REG_OD0: return &fixed_[kOutputSlot[OUT_DIFFUSE]];
-  case REG_OD1: return &fixed_[kOutputSlot[OUT_SPECULAR]];
-  case REG_OT0: case REG_OT1: case REG_OT2:
-    return &fixed_[kOutputSlot[OUT_TEXTURE0 + type - REG_OT0]];
-  case REG_OT3: case REG_OT4:
-    return &fixed_[kOutputSlot[OUT_TEXTURE0 + 3 + type - REG_OT3]];
-  case REG_ADDRESS: return &fixed_[kAddressSlot];
+  case REG_TEMP: return index >= 0 && index < IL::TEMPORARIES ? &temporaries[index] : nullptr;
+  case REG_CONST: return constantSet(index) ? &constants[index] : nullptr;
+  case REG_V0:
+  case REG_V1:
+  case REG_V2:
+  case REG_V3:
+  case REG_V4:
+  case REG_V5:
+  case REG_V6:
+  case REG_V7:
+  case REG_V8:
+  case REG_V9: return index >= 0 && index < IL::INPUTS ? &fixed[INPUT_SLOT[index]] : nullptr;
+  case REG_OPOS: return &fixed[OUTPUT_SLOT[OUT_POSITION]];
+  case REG_OD0: return &fixed[OUTPUT_SLOT[OUT_DIFFUSE]];
+  case REG_OD1: return &fixed[OUTPUT_SLOT[OUT_SPECULAR]];
+  case REG_OT0:
+  case REG_OT1:
+  case REG_OT2: return &fixed[OUTPUT_SLOT[OUT_TEXTURE0 + type - REG_OT0]];
+  case REG_OT3:
+  case REG_OT4: return &fixed[OUTPUT_SLOT[OUT_TEXTURE0 + 3 + type - REG_OT3]];
+  case REG_ADDRESS: return &fixed[ADDRESS_SLOT];
   default: return nullptr;
   }
 }
 
 const Matrix4 *ShaderInterpreter::matrixPointer(int index) const {
-  return index >= 0 && index < IL::CONSTANTS ? &matrices_[index] : nullptr;
+  return index >= 0 && index < IL::CONSTANTS ? &matrices[index] : nullptr;
 }
 
 // A source is an input, a temporary, a constant that holds a value, or a
 // relative constant (checked when it runs).
-bool ShaderInterpreter::resolveSource(const InterpreterRegister &r, InterpreterSource &s, const std::string &text,
-                                      std::string &error) {
+bool ShaderInterpreter::resolveSource(const InterpreterRegister &r, InterpreterSource &s,
+                                      const std::string &text, std::string &error) {
   int type = r.type < 0 ? -r.type : r.type;
   s.negate = r.type < 0;
   for (int k = 0; k < 4; k++)
     s.swizzle[k] = r.swizzle[k];
   s.relative = r.relative;
   s.index = r.index;
-  bool readable = type == REG_TEMP || type == REG_CONST || (type >= REG_V0 && type <= REG_V9) || type == REG_V1 ||
-                  type == REG_V2 || type == REG_V4;
+  bool readable = type == REG_TEMP || type == REG_CONST || (type >= REG_V0 && type <= REG_V9) ||
+                  type == REG_V1 || type == REG_V2 || type == REG_V4;
   if (!readable) {
     error = "'" + text + "' cannot be read";
     return false;
   }
   if (r.relative) {
-    s.reg = &constants_[0];
+    s.reg = &constants[0];
     return true;
   }
   s.reg = registerPointer(type, r.index);
@@ -324,20 +348,20 @@ bool ShaderInterpreter::resolveSource(const InterpreterRegister &r, InterpreterS
 bool ShaderInterpreter::execute(int op, const std::string &destination, const std::string &source1,
                                 const std::string *source2, std::string &error) {
   auto refuse = [&](const std::string &why) {
-    valid_ = false;
+    programValid = false;
     error = std::string(interpreterOpName(op)) + " " + destination + "," + source1 +
             (source2 ? "," + *source2 : std::string()) + ": " + why;
     return false;
   };
-  if (!valid_)
+  if (!programValid)
     return refuse("the program is already invalid");
   if (op < 0 || op >= INTERPRETER_OP_COUNT)
     return refuse("unknown op");
-  if (int(steps_.size()) >= IL::MAX_STEPS)
+  if (int(steps.size()) >= IL::MAX_STEPS)
     return refuse("the program holds more than " + std::to_string(IL::MAX_STEPS) + " steps");
   InterpreterStep step;
   step.op = op;
-  step.function = kFunctions[op];
+  step.function = FUNCTIONS[op];
   std::string why;
   InterpreterRegister d, a, b;
   if (!parseInterpreterRegister(destination, d, why))
@@ -380,7 +404,7 @@ bool ShaderInterpreter::execute(int op, const std::string &destination, const st
   } else if (source2) {
     return refuse("the op takes one source");
   }
-  steps_.push_back(step);
+  steps.push_back(step);
   return true;
 }
 
@@ -388,18 +412,18 @@ bool ShaderInterpreter::execute(int op, const std::string &destination, const st
 // that hold values it reads zero.
 const Vector4 &ShaderInterpreter::fetchRegister(const InterpreterSource &s) const {
   if (!s.relative)
-    return s.reg ? *s.reg : kZero;
-  float offset = std::floor(fixed_[kAddressSlot].x);
+    return s.reg ? *s.reg : ZERO;
+  float offset = std::floor(fixed[ADDRESS_SLOT].x);
   if (!(offset > -1000.0f && offset < 1000.0f))
-    return kZero;
+    return ZERO;
   int index = s.index + int(offset);
-  return constantSet(index) ? constants_[index] : kZero;
+  return constantSet(index) ? constants[index] : ZERO;
 }
 
 bool ShaderInterpreter::run() {
-  if (!valid_)
+  if (!programValid)
     return false;
-  for (const InterpreterStep &step : steps_) {
+  for (const InterpreterStep &step : steps) {
     Vector4 src[2];
     const InterpreterSource *sources[2] = {&step.source1, &step.source2};
     for (int i = 0; i < 2; i++) {
@@ -410,11 +434,11 @@ bool ShaderInterpreter::run() {
       src[i].set(sign * component(r, sources[i]->swizzle[0]), sign * component(r, sources[i]->swizzle[1]),
                  sign * component(r, sources[i]->swizzle[2]), sign * component(r, sources[i]->swizzle[3]));
     }
-    const Matrix4 *m = &kZeroMatrix;
+    const Matrix4 *m = &ZERO_MATRIX;
     if (step.matrixIndex >= 0) {
       int index = step.matrixIndex;
       if (step.source2.relative) {
-        float offset = std::floor(fixed_[kAddressSlot].x);
+        float offset = std::floor(fixed[ADDRESS_SLOT].x);
         index = offset > -1000.0f && offset < 1000.0f ? index + int(offset) : -1;
       }
       const Matrix4 *found = matrixPointer(index);

@@ -22,48 +22,89 @@
 
 // Op codes, in the order of the op table.
 enum InterpreterOp {
-  OP_MOV, OP_ADD, OP_SUB, OP_MUL, OP_RCP, OP_RSQ, OP_SGE, OP_SLT, OP_M4X4, OP_M3X3,
-  OP_CROSS, OP_MAX, OP_MIN, OP_DP3, OP_SIN, OP_COS, OP_TAN, OP_ASIN, OP_ACOS, OP_ATAN,
-  OP_EXP, OP_LOG, OP_TGT, OP_FLOOR, OP_LIT, INTERPRETER_OP_COUNT
+  OP_MOV,
+  OP_ADD,
+  OP_SUB,
+  OP_MUL,
+  OP_RCP,
+  OP_RSQ,
+  OP_SGE,
+  OP_SLT,
+  OP_M4X4,
+  OP_M3X3,
+  OP_CROSS,
+  OP_MAX,
+  OP_MIN,
+  OP_DP3,
+  OP_SIN,
+  OP_COS,
+  OP_TAN,
+  OP_ASIN,
+  OP_ACOS,
+  OP_ATAN,
+  OP_EXP,
+  OP_LOG,
+  OP_TGT,
+  OP_FLOOR,
+  OP_LIT,
+  INTERPRETER_OP_COUNT
 };
 
 // The kinds of register a register text names (0: none; negative for a
 // negated text).
 enum InterpreterRegisterType {
-  REG_NONE = 0, REG_TEMP = 1, REG_CONST = 2,
-  REG_V0 = 3, REG_V3 = 4, REG_V5 = 5, REG_V6 = 6, REG_V7 = 7, REG_V8 = 8, REG_V9 = 9,
-  REG_OPOS = 10, REG_OD0 = 12, REG_OD1 = 13, REG_OT0 = 14, REG_OT1 = 15, REG_OT2 = 16,
-  REG_V1 = 17, REG_V2 = 18, REG_ADDRESS = 19, REG_V4 = 20, REG_OT3 = 21, REG_OT4 = 22,
+  REG_NONE = 0,
+  REG_TEMP = 1,
+  REG_CONST = 2,
+  REG_V0 = 3,
+  REG_V3 = 4,
+  REG_V5 = 5,
+  REG_V6 = 6,
+  REG_V7 = 7,
+  REG_V8 = 8,
+  REG_V9 = 9,
+  REG_OPOS = 10,
+  REG_OD0 = 12,
+  REG_OD1 = 13,
+  REG_OT0 = 14,
+  REG_OT1 = 15,
+  REG_OT2 = 16,
+  REG_V1 = 17,
+  REG_V2 = 18,
+  REG_ADDRESS = 19,
+  REG_V4 = 20,
+  REG_OT3 = 21,
+  REG_OT4 = 22,
 };
 
 namespace interpreter_limits {
 constexpr int MAX_STEPS = 128;
 constexpr int CONSTANTS = 96;
 constexpr int TEMPORARIES = 12;
-constexpr int INPUTS = 10;          // v0 .. v9
-constexpr int TEXTURE_OUTPUTS = 5;  // oT0 .. oT4
-constexpr int FIXED_REGISTERS = 20; // inputs, outputs, a0
+constexpr int INPUTS = 10;           // v0 .. v9
+constexpr int TEXTURE_OUTPUTS = 5;   // oT0 .. oT4
+constexpr int FIXED_REGISTERS = 20;  // inputs, outputs, a0
 constexpr int STREAMS = 5;
 constexpr size_t STREAM_BYTES[STREAMS] = {240000, 320000, 320000, 160000, 160000};
-} // namespace interpreter_limits
+}  // namespace interpreter_limits
 
 // One register text, parsed.
 struct InterpreterRegister {
-  int type = REG_NONE; // InterpreterRegisterType, negative when negated
+  int type = REG_NONE;  // InterpreterRegisterType, negative when negated
   int index = 0;
-  int mask = 15;       // letters of the selector as bits x 1, y 2, z 4, w 8
+  int mask = 15;  // letters of the selector as bits x 1, y 2, z 4, w 8
   int swizzle[4] = {0, 1, 2, 3};
-  bool relative = false; // c[k+a0.x]: index is k
+  bool relative = false;  // c[k+a0.x]: index is k
 };
 
 // False (with the reason) for a text that is not a register text.
 bool parseInterpreterRegister(const std::string &text, InterpreterRegister &out, std::string &error);
 
 struct InterpreterSource {
-  const Vector4 *reg = nullptr; // absent when the step has no such source
+  const Vector4 *reg = nullptr;  // absent when the step has no such source
   int swizzle[4] = {0, 1, 2, 3};
   bool negate = false;
-  bool relative = false; // reg is constant `index` offset by a0.x at run time
+  bool relative = false;  // reg is constant `index` offset by a0.x at run time
   int index = 0;
 };
 
@@ -76,7 +117,7 @@ struct InterpreterStep {
   InterpreterFunction function = nullptr;
   Vector4 *destination = nullptr;
   InterpreterSource source1, source2;
-  int matrixIndex = -1; // M4X4 and M3X3: the matrix of that constant register
+  int matrixIndex = -1;  // M4X4 and M3X3: the matrix of that constant register
   int destinationMask = 15;
 };
 
@@ -91,7 +132,7 @@ public:
   // bytes), absent until allocated; allocating clears every constant.
   void allocateStreams();
   void freeStreams();
-  bool streamsAllocated() const { return streams_[0] != nullptr; }
+  bool streamsAllocated() const { return streams[0] != nullptr; }
   size_t streamBytes(int stream) const;
 
   void setConstant(int index, float x, float y, float z, float w);
@@ -108,34 +149,34 @@ public:
   // Records one step; false, with the reason, when a text names no register
   // the op may use or the program is full. A failed call invalidates the
   // program.
-  bool execute(int op, const std::string &destination, const std::string &source1,
-               const std::string *source2, std::string &error);
+  bool execute(int op, const std::string &destination, const std::string &source1, const std::string *source2,
+               std::string &error);
   // Runs every step once; false (nothing run) for an invalid program.
   bool run();
 
-  bool valid() const { return valid_; }
-  int stepCount() const { return int(steps_.size()); }
-  const InterpreterStep &step(int i) const { return steps_[size_t(i)]; }
+  bool valid() const { return programValid; }
+  int stepCount() const { return int(steps.size()); }
+  const InterpreterStep &step(int i) const { return steps[size_t(i)]; }
 
   // Storage of a register kind and number, or null.
   Vector4 *registerPointer(int type, int index);
   const Matrix4 *matrixPointer(int index) const;
-  const Vector4 &addressRegister() const { return fixed_[17]; }
+  const Vector4 &addressRegister() const { return fixed[17]; }
 
 private:
   bool resolveSource(const InterpreterRegister &r, InterpreterSource &s, const std::string &text,
                      std::string &error);
   const Vector4 &fetchRegister(const InterpreterSource &s) const;
 
-  std::vector<InterpreterStep> steps_;
-  Vector4 fixed_[interpreter_limits::FIXED_REGISTERS];
-  Matrix4 matrices_[interpreter_limits::CONSTANTS];
-  Vector4 constants_[interpreter_limits::CONSTANTS];
-  Vector4 temporaries_[interpreter_limits::TEMPORARIES];
-  bool constantSet_[interpreter_limits::CONSTANTS];
+  std::vector<InterpreterStep> steps;
+  Vector4 fixed[interpreter_limits::FIXED_REGISTERS];
+  Matrix4 matrices[interpreter_limits::CONSTANTS];
+  Vector4 constants[interpreter_limits::CONSTANTS];
+  Vector4 temporaries[interpreter_limits::TEMPORARIES];
+  bool constantHasValue[interpreter_limits::CONSTANTS];
   // Untouched until a caller fills them, so allocating costs no writes.
-  std::unique_ptr<unsigned char[]> streams_[interpreter_limits::STREAMS];
-  bool valid_ = true;
+  std::unique_ptr<unsigned char[]> streams[interpreter_limits::STREAMS];
+  bool programValid = true;
 };
 
 // The op of a name of the op table ("MOV" .. "FLOOR"), or -1.

@@ -24,7 +24,7 @@ bool matchedContent(const std::string &text, char open, char close, std::string 
   }
   return false;
 }
-} // namespace
+}  // namespace
 
 bool isAllDigits(const std::string &text) {
   for (char c : text)
@@ -77,7 +77,7 @@ bool nextWord(const std::string &script, size_t &pos, std::string &word) {
     pos++;
   word = script.substr(start, pos - start);
   if (pos < script.size())
-    pos++; // past the separator
+    pos++;  // past the separator
   return true;
 }
 
@@ -152,9 +152,7 @@ bool parenthesisContent(const std::string &text, std::string &out) {
   return matchedContent(text, '(', ')', out);
 }
 
-bool bracketContent(const std::string &text, std::string &out) {
-  return matchedContent(text, '[', ']', out);
-}
+bool bracketContent(const std::string &text, std::string &out) { return matchedContent(text, '[', ']', out); }
 
 bool isSimpleOperand(const std::string &text) {
   size_t start = 0;
@@ -184,4 +182,4 @@ std::vector<std::string> splitTopLevel(const std::string &text, char separator) 
   return parts;
 }
 
-} // namespace shader_lexer
+}  // namespace shader_lexer

@@ -47,6 +47,6 @@ bool isSimpleOperand(const std::string &text);
 // Splits at the separators that stand outside every bracket pair.
 std::vector<std::string> splitTopLevel(const std::string &text, char separator);
 
-} // namespace shader_lexer
+}  // namespace shader_lexer
 
 #endif

@@ -47,24 +47,24 @@ enum ShaderSectionMask {
 namespace shader_limits {
 constexpr int MAX_TECHNIQUES = 4;
 constexpr int MAX_PASSES = 4;
-constexpr int MAX_CONSTANT_REGISTERS = 96; // the built-ins included
+constexpr int MAX_CONSTANT_REGISTERS = 96;  // the built-ins included
 constexpr int MAX_PIXEL_CONSTANTS = 8;
 constexpr int MAX_SCRIPT_TEXTURES = 16;
-constexpr int VERTEX_TEMPORARIES = 12; // vs.1.1: r0 .. r11
-constexpr int PIXEL_TEMPORARIES = 6;   // ps.1.4: r0 .. r5
-constexpr size_t MAX_WORD = 1023;      // a word, a declaration, a raw statement
-constexpr size_t MAX_STATEMENT = 511;  // a statement after blank removal
-constexpr size_t MAX_SECTION = 65535;  // one code or macro section
+constexpr int VERTEX_TEMPORARIES = 12;  // vs.1.1: r0 .. r11
+constexpr int PIXEL_TEMPORARIES = 6;    // ps.1.4: r0 .. r5
+constexpr size_t MAX_WORD = 1023;       // a word, a declaration, a raw statement
+constexpr size_t MAX_STATEMENT = 511;   // a statement after blank removal
+constexpr size_t MAX_SECTION = 65535;   // one code or macro section
 constexpr size_t MAX_MACRO_NAME = 1023;
 constexpr size_t MAX_MACRO_PARAMETERS = 1023;
 constexpr size_t MAX_MACRO_BODY = 2159;
-constexpr size_t MAX_LINE = 511;       // one line of the effect text
+constexpr size_t MAX_LINE = 511;  // one line of the effect text
 constexpr size_t MAX_REGISTER_TEXT = 63;
-constexpr int MAX_RENDER_STATES = 256;  // keyword and value pairs of one [RENDER_STATE] section
-constexpr size_t MAX_MACROS = 64;       // definitions in all [MACROS] sections
-constexpr int MAX_MACRO_DEPTH = 8;       // nested macro expansions
-constexpr int MAX_EXPRESSION_DEPTH = 256; // nested expression compilations
-constexpr int ARB_PROGRAM_MATRICES = 8;   // state.matrix.program[0 .. 7]
-} // namespace shader_limits
+constexpr int MAX_RENDER_STATES = 256;     // keyword and value pairs of one [RENDER_STATE] section
+constexpr size_t MAX_MACROS = 64;          // definitions in all [MACROS] sections
+constexpr int MAX_MACRO_DEPTH = 8;         // nested macro expansions
+constexpr int MAX_EXPRESSION_DEPTH = 256;  // nested expression compilations
+constexpr int ARB_PROGRAM_MATRICES = 8;    // state.matrix.program[0 .. 7]
+}  // namespace shader_limits
 
 #endif

@@ -26,10 +26,18 @@ std::string registerOf(const std::string &text) {
 
 int componentIndex(char c) {
   switch (c) {
-  case 'x': case 'X': case 'r': return 0;
-  case 'y': case 'Y': case 'g': return 1;
-  case 'z': case 'Z': case 'b': return 2;
-  case 'w': case 'W': case 'a': return 3;
+  case 'x':
+  case 'X':
+  case 'r': return 0;
+  case 'y':
+  case 'Y':
+  case 'g': return 1;
+  case 'z':
+  case 'Z':
+  case 'b': return 2;
+  case 'w':
+  case 'W':
+  case 'a': return 3;
   default: return -1;
   }
 }

@@ -10,28 +10,28 @@ using namespace shader_lexer;
 namespace L = shader_limits;
 
 int ShaderScriptCompiler::registerLimit() const {
-  return inPixelShader_ ? L::PIXEL_TEMPORARIES : L::VERTEX_TEMPORARIES;
+  return inPixelShader ? L::PIXEL_TEMPORARIES : L::VERTEX_TEMPORARIES;
 }
 
 int ShaderScriptCompiler::allocateTemporary() {
-  int n = nextTemporary_++;
-  if (maxTemporaries_ < nextTemporary_)
-    maxTemporaries_ = nextTemporary_;
+  int n = nextTemporary++;
+  if (maxTemporaries < nextTemporary)
+    maxTemporaries = nextTemporary;
   if (n >= registerLimit())
-    fail(std::string(inPixelShader_ ? "pixel" : "vertex") + " code needs more than " +
+    fail(std::string(inPixelShader ? "pixel" : "vertex") + " code needs more than " +
          std::to_string(registerLimit()) + " temporary registers");
   return n;
 }
 
 void ShaderScriptCompiler::clearVariables() {
-  variables_.clear();
-  namedVariableCount_ = 0;
+  variables.clear();
+  namedVariableCount = 0;
 }
 
 // Every destination becomes a variable, in statement order, before any
 // expression is compiled.
 void ShaderScriptCompiler::compileSection(const std::string &text) {
-  inMacro_ = false;
+  inMacro = false;
   size_t pos = 0;
   std::string line;
   while (ok() && nextWord(text, pos, line))
@@ -48,7 +48,7 @@ void ShaderScriptCompiler::declareDestination(const std::string &statement) {
     return;
   std::string name = statement.substr(0, eq);
   if (name.find('[') != std::string::npos)
-    return; // rejected by compileStatement
+    return;  // rejected by compileStatement
   checkDestination(name, resolveOperand(name, false));
 }
 
@@ -57,7 +57,7 @@ void ShaderScriptCompiler::declareDestination(const std::string &statement) {
 void ShaderScriptCompiler::checkDestination(const std::string &name, const std::string &reg) {
   if (!ok())
     return;
-  bool writable = !reg.empty() && (reg[0] == 'r' || (reg[0] == 'o' && !inPixelShader_));
+  bool writable = !reg.empty() && (reg[0] == 'r' || (reg[0] == 'o' && !inPixelShader));
   if (!writable || name.find('[') != std::string::npos)
     return fail("cannot assign to " + quoted(name));
   // A write mask names each component once, in the order x, y, z, w.
@@ -78,13 +78,13 @@ void ShaderScriptCompiler::markWritten(const std::string &name) {
   size_t dot = name.find('.');
   std::string base = name.substr(0, dot);
   int mask = componentMask(dot == std::string::npos ? std::string() : name.substr(dot + 1));
-  if (inMacro_)
-    for (ShaderVariable &v : macroBindings_)
+  if (inMacro)
+    for (ShaderVariable &v : macroBindings)
       if (v.name == base) {
         v.writtenMask |= mask;
         return;
       }
-  for (ShaderVariable &v : variables_)
+  for (ShaderVariable &v : variables)
     if (v.name == base) {
       v.writtenMask |= mask;
       v.lostTo.clear();
@@ -93,7 +93,7 @@ void ShaderScriptCompiler::markWritten(const std::string &name) {
 }
 
 bool ShaderScriptCompiler::isWritten(const std::string &name) const {
-  for (const ShaderVariable &v : variables_)
+  for (const ShaderVariable &v : variables)
     if (v.name == name)
       return v.writtenMask != 0;
   return false;
@@ -101,9 +101,9 @@ bool ShaderScriptCompiler::isWritten(const std::string &name) const {
 
 void ShaderScriptCompiler::compileStatement(const std::string &statement) {
   if (statement == "phase") {
-    if (!inPixelShader_)
+    if (!inPixelShader)
       return fail("phase in vertex code: it marks the phases of pixel code");
-    if (target_ == TARGET_EFFECT)
+    if (compileTarget == TARGET_EFFECT)
       appendInstruction("phase");
     return;
   }
@@ -117,7 +117,7 @@ void ShaderScriptCompiler::compileStatement(const std::string &statement) {
     return fail("cannot assign to " + quoted(name));
   std::string dest = resolveOperand(name, false);
   checkDestination(name, dest);
-  nextTemporary_ = inMacro_ ? macroTemporaryBase_ : namedVariableCount_;
+  nextTemporary = inMacro ? macroTemporaryBase : namedVariableCount;
   std::string result = compileExpression(expression, dest);
   if (ok() && result != dest)
     emit("mov", dest + "," + result);
@@ -128,7 +128,7 @@ void ShaderScriptCompiler::compileStatement(const std::string &statement) {
 // its parameter's register, then the body runs with its own bindings. The
 // last line without "=" names the value.
 std::string ShaderScriptCompiler::callMacro(const ShaderMacro &macro, const std::string &arguments) {
-  if (macroDepth_ >= L::MAX_MACRO_DEPTH) {
+  if (macroDepth >= L::MAX_MACRO_DEPTH) {
     fail("macro " + quoted(macro.name) + " expands more than " + std::to_string(L::MAX_MACRO_DEPTH) +
          " levels deep");
     return zeroRegister();
@@ -139,8 +139,8 @@ std::string ShaderScriptCompiler::callMacro(const ShaderMacro &macro, const std:
   if (!arguments.empty())
     args = splitTopLevel(arguments, ',');
   if (params.size() != args.size()) {
-    fail("macro " + quoted(macro.name) + " takes " + std::to_string(params.size()) + " argument(s), called with " +
-         std::to_string(args.size()));
+    fail("macro " + quoted(macro.name) + " takes " + std::to_string(params.size()) +
+         " argument(s), called with " + std::to_string(args.size()));
     return zeroRegister();
   }
   // Arguments are computed in the caller's scope.
@@ -148,13 +148,13 @@ std::string ShaderScriptCompiler::callMacro(const ShaderMacro &macro, const std:
   for (const std::string &a : args)
     values.push_back(compileOperand(a));
 
-  const bool outerInMacro = inMacro_;
-  const int outerBase = macroTemporaryBase_;
+  const bool outerInMacro = inMacro;
+  const int outerBase = macroTemporaryBase;
   std::vector<ShaderVariable> outerBindings;
-  outerBindings.swap(macroBindings_);
-  macroDepth_++;
-  inMacro_ = true;
-  macroTemporaryBase_ = nextTemporary_;
+  outerBindings.swap(macroBindings);
+  macroDepth++;
+  inMacro = true;
+  macroTemporaryBase = nextTemporary;
   for (size_t i = 0; i < params.size() && ok(); i++) {
     if (!isValidName(params[i])) {
       fail("macro " + quoted(macro.name) + ": parameter " + quoted(params[i]) + " is not a valid name");
@@ -178,9 +178,9 @@ std::string ShaderScriptCompiler::callMacro(const ShaderMacro &macro, const std:
   }
   if (ok() && value.empty())
     fail("macro " + quoted(macro.name) + " has no value line");
-  macroDepth_--;
-  inMacro_ = outerInMacro;
-  macroTemporaryBase_ = outerBase;
-  macroBindings_.swap(outerBindings);
+  macroDepth--;
+  inMacro = outerInMacro;
+  macroTemporaryBase = outerBase;
+  macroBindings.swap(outerBindings);
   return ok() ? value : zeroRegister();
 }

@@ -9,12 +9,12 @@
 
 namespace {
 // Registers per element of a symbol kind: none, MATRIX, VECTOR/CONST, DWORD.
-const int kRegisterCount[4] = {0, 4, 1, 1};
-} // namespace
+const int REGISTER_COUNT[4] = {0, 4, 1, 1};
+}  // namespace
 
 int registerCountOfKind(int kind) {
   int k = kind & 0xffff;
-  return k >= 0 && k < 4 ? kRegisterCount[k] : 0;
+  return k >= 0 && k < 4 ? REGISTER_COUNT[k] : 0;
 }
 
 // The shortest decimal text that reads back as the same float, always with
@@ -36,26 +36,26 @@ std::string floatText(float v) {
 
 void ShaderScriptCompiler::declareConstant(const std::string &name, int kind) {
   int size = registerCountOfKind(kind);
-  if (constantRegisterCount_ + size > shader_limits::MAX_CONSTANT_REGISTERS) {
+  if (constantRegistersUsed + size > shader_limits::MAX_CONSTANT_REGISTERS) {
     fail("'" + name + "' needs constant registers past c" +
          std::to_string(shader_limits::MAX_CONSTANT_REGISTERS - 1));
     return;
   }
-  constantNames_[constantRegisterCount_] = name;
-  constantKinds_[constantRegisterCount_] = kind;
-  constantRegisterCount_ += size;
+  constantNames[constantRegistersUsed] = name;
+  constantKinds[constantRegistersUsed] = kind;
+  constantRegistersUsed += size;
 }
 
 void ShaderScriptCompiler::declareConstantArray(const std::string &name, int kind, int count) {
   int size = registerCountOfKind(kind) * count;
-  if (count < 1 || constantRegisterCount_ + size > shader_limits::MAX_CONSTANT_REGISTERS) {
+  if (count < 1 || constantRegistersUsed + size > shader_limits::MAX_CONSTANT_REGISTERS) {
     fail("'" + name + "[" + std::to_string(count) + "]' needs constant registers past c" +
          std::to_string(shader_limits::MAX_CONSTANT_REGISTERS - 1));
     return;
   }
-  constantNames_[constantRegisterCount_] = name;
-  constantKinds_[constantRegisterCount_] = kind + (count << 16);
-  constantRegisterCount_ += size;
+  constantNames[constantRegistersUsed] = name;
+  constantKinds[constantRegistersUsed] = kind + (count << 16);
+  constantRegistersUsed += size;
 }
 
 // Effect form: "x,y,z,w", each number with the letter f when asked;
@@ -63,7 +63,7 @@ void ShaderScriptCompiler::declareConstantArray(const std::string &name, int kin
 std::string ShaderScriptCompiler::valueText(const Vector4 &v, bool withSuffix) const {
   const float c[4] = {v.x, v.y, v.z, v.w};
   std::string s;
-  bool effect = (flags_ & COMPILE_EFFECT) != 0;
+  bool effect = (compileFlags & COMPILE_EFFECT) != 0;
   for (int i = 0; i < 4; i++) {
     if (i)
       s += ',';
@@ -75,37 +75,37 @@ std::string ShaderScriptCompiler::valueText(const Vector4 &v, bool withSuffix) c
 }
 
 void ShaderScriptCompiler::setConstantValue(int reg, const Vector4 &value) {
-  if (reg < 0 || reg >= constantRegisterCount_)
+  if (reg < 0 || reg >= constantRegistersUsed)
     return;
-  constantHasValue_[reg] = true;
-  constantValueTexts_[reg] = valueText(value, true);
-  constantValues_[reg] = value;
+  constantHasValue[reg] = true;
+  constantValueTexts[reg] = valueText(value, true);
+  constantValues[reg] = value;
 }
 
 void ShaderScriptCompiler::declarePixelConstant(const std::string &name, const Vector4 &value) {
-  if (pixelConstantCount_ >= shader_limits::MAX_PIXEL_CONSTANTS) {
+  if (pixelConstantCount >= shader_limits::MAX_PIXEL_CONSTANTS) {
     fail("PSCONST '" + name + "': more than " + std::to_string(shader_limits::MAX_PIXEL_CONSTANTS) +
          " pixel constants");
     return;
   }
-  pixelConstantNames_[pixelConstantCount_] = name;
-  pixelConstantValueTexts_[pixelConstantCount_] = valueText(value, false);
-  pixelConstantValues_[pixelConstantCount_] = value;
-  pixelConstantCount_++;
+  pixelConstantNames[pixelConstantCount] = name;
+  pixelConstantValueTexts[pixelConstantCount] = valueText(value, false);
+  pixelConstantValues[pixelConstantCount] = value;
+  pixelConstantCount++;
 }
 
 int ShaderScriptCompiler::findConstant(const std::string &name) {
   int found = -1;
-  for (int i = 0; i < constantRegisterCount_; i++)
-    if (constantKinds_[i] != 0 && constantNames_[i] == name)
+  for (int i = 0; i < constantRegistersUsed; i++)
+    if (constantKinds[i] != 0 && constantNames[i] == name)
       found = i;
   return found;
 }
 
 int ShaderScriptCompiler::findPixelConstant(const std::string &name) {
   int found = -1;
-  for (int i = 0; i < pixelConstantCount_; i++)
-    if (pixelConstantNames_[i] == name)
+  for (int i = 0; i < pixelConstantCount; i++)
+    if (pixelConstantNames[i] == name)
       found = i;
   return found;
 }
@@ -119,32 +119,32 @@ const std::string *findInMap(const std::vector<std::pair<std::string, std::strin
       found = &pair.second;
   return found;
 }
-} // namespace
+}  // namespace
 
 const std::string *ShaderScriptCompiler::findInputRegister(const std::string &name) const {
-  return findInMap(inputMap_, name);
+  return findInMap(inputMap, name);
 }
 
 const std::string *ShaderScriptCompiler::findOutputRegister(const std::string &name) const {
-  return findInMap(outputMap_, name);
+  return findInMap(outputMap, name);
 }
 
 void ShaderScriptCompiler::registerNameMaps() {
-  inputMap_.clear();
-  outputMap_.clear();
-  if (target_ == TARGET_ARB) {
+  inputMap.clear();
+  outputMap.clear();
+  if (compileTarget == TARGET_ARB) {
     for (const char *n : {"iPos", "iNorm", "iPos2", "iNorm2", "iDiffuse", "iSpecular", "iTexture0",
                           "iTexture1", "iTexture2", "iWeights", "iWIndices"})
-      inputMap_.emplace_back(n, n);
-    inputMap_.emplace_back("Address", "A0.x");
+      inputMap.emplace_back(n, n);
+    inputMap.emplace_back("Address", "A0.x");
     for (const char *n :
          {"oPos", "oDiffuse", "oSpecular", "oTexture0", "oTexture1", "oTexture2", "oTexture3", "oTexture4"})
-      outputMap_.emplace_back(n, n);
-    outputMap_.emplace_back("Out", "result.color");
+      outputMap.emplace_back(n, n);
+    outputMap.emplace_back("Out", "result.color");
     for (int i = 0; i < 5; i++)
-      outputMap_.emplace_back("Tex" + std::to_string(i), "fragment.texcoord[" + std::to_string(i) + "]");
-    outputMap_.emplace_back("Diffuse", "fragment.color");
-    outputMap_.emplace_back("Specular", "fragment.color.secondary");
+      outputMap.emplace_back("Tex" + std::to_string(i), "fragment.texcoord[" + std::to_string(i) + "]");
+    outputMap.emplace_back("Diffuse", "fragment.color");
+    outputMap.emplace_back("Specular", "fragment.color.secondary");
     return;
   }
   const char *inputs[][2] = {{"iPos", "v0"},      {"iPos2", "v1"},     {"iWeights", "v1"},
@@ -152,12 +152,12 @@ void ShaderScriptCompiler::registerNameMaps() {
                              {"iDiffuse", "v5"},  {"iSpecular", "v6"}, {"iTexture0", "v7"},
                              {"iTexture1", "v8"}, {"iTexture2", "v9"}, {"Address", "a0.x"}};
   for (auto &p : inputs)
-    inputMap_.emplace_back(p[0], p[1]);
+    inputMap.emplace_back(p[0], p[1]);
   const char *outputs[][2] = {{"oPos", "oPos"},     {"oDiffuse", "oD0"},  {"oSpecular", "oD1"},
                               {"oTexture0", "oT0"}, {"oTexture1", "oT1"}, {"oTexture2", "oT2"},
                               {"oTexture3", "oT3"}, {"oTexture4", "oT4"}, {"Diffuse", "v0"},
                               {"Specular", "v1"},   {"Tex0", "t0"},       {"Tex1", "t1"},
                               {"Tex2", "t2"},       {"Tex3", "t3"},       {"Tex4", "t4"}};
   for (auto &p : outputs)
-    outputMap_.emplace_back(p[0], p[1]);
+    outputMap.emplace_back(p[0], p[1]);
 }

@@ -11,13 +11,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ConfigValues values;
   parseConfig(reinterpret_cast<const char *>(data), size, values);
   sanitizeConfig(values);
-  if (values.playerCount < 1 || values.playerCount > MAX_PLAYERS) std::abort();
-  if (values.columnCount < 1 || values.columnCount > MAX_COLUMNS) std::abort();
+  if (values.playerCount < 1 || values.playerCount > MAX_PLAYERS)
+    std::abort();
+  if (values.columnCount < 1 || values.columnCount > MAX_COLUMNS)
+    std::abort();
   for (int kind : values.columnKinds)
-    if (kind < 0 || kind >= COLUMN_KIND_COUNT) std::abort();
+    if (kind < 0 || kind >= COLUMN_KIND_COUNT)
+      std::abort();
   std::string text = formatConfig(values);
   ConfigValues back;
   parseConfig(text.data(), text.size(), back);
-  if (formatConfig(back) != text) std::abort();
+  if (formatConfig(back) != text)
+    std::abort();
   return 0;
 }

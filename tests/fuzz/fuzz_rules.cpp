@@ -14,15 +14,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::u16string text = decodeRulesText(std::string(reinterpret_cast<const char *>(data), size));
   std::u16string kept;
   for (char16_t c : text)
-    if (!dropped(c)) kept += c;
+    if (!dropped(c))
+      kept += c;
   for (int width : {3, 7, RULES_LINE_WIDTH}) {
     std::u16string out;
     for (const std::u16string &line : wrapText(text, width)) {
-      if (line.size() > static_cast<size_t>(width - 1)) std::abort();
+      if (line.size() > static_cast<size_t>(width - 1))
+        std::abort();
       for (char16_t c : line)
-        if (!dropped(c)) out += c;
+        if (!dropped(c))
+          out += c;
     }
-    if (out != kept) std::abort();
+    if (out != kept)
+      std::abort();
   }
   return 0;
 }

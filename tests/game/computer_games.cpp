@@ -46,7 +46,8 @@ int ComputerGame::play(const GameSetup &setup, unsigned seed, float frameMs, int
   std::srand(seed);
   game->playerCount = setup.players;
   game->columnCount = static_cast<int>(setup.kinds.size());
-  for (size_t c = 0; c < setup.kinds.size(); ++c) game->columnKinds[c] = setup.kinds[c];
+  for (size_t c = 0; c < setup.kinds.size(); ++c)
+    game->columnKinds[c] = setup.kinds[c];
   game->coefficientsOn = setup.coefficients;
   game->appState = GAME;
   game->startNewGame();
@@ -60,7 +61,8 @@ int ComputerGame::play(const GameSetup &setup, unsigned seed, float frameMs, int
 
 static int sumCells(const ScoreColumn &col, int first, int last) {
   int sum = 0;
-  for (int i = first; i <= last; ++i) sum += col.slots[i];
+  for (int i = first; i <= last; ++i)
+    sum += col.slots[i];
   return sum;
 }
 
@@ -78,13 +80,11 @@ std::string checkFinishedGrid(const GameApp &game) {
         }
       int upper = sumCells(col, CATEGORY_1, CATEGORY_6), lower = sumCells(col, MINI, PENTAL);
       int coefficient = col.slots[COEF1];
-      bool coefficientOk = game.coefficientsOn ? coefficient >= 1 && coefficient <= 3
-                                               : coefficient == 1;
-      if (col.slots[TOT1] != upper || col.slots[TOT2] != lower ||
-          col.slots[BON1] != upperBonus(upper) || !coefficientOk ||
-          col.slots[COEF2] != coefficient) {
-        std::snprintf(what, sizeof what, "player %d column %d totals %d %d %d coef %d", p, c,
-                      col.slots[TOT1], col.slots[TOT2], col.slots[BON1], coefficient);
+      bool coefficientOk = game.coefficientsOn ? coefficient >= 1 && coefficient <= 3 : coefficient == 1;
+      if (col.slots[TOT1] != upper || col.slots[TOT2] != lower || col.slots[BON1] != upperBonus(upper) ||
+          !coefficientOk || col.slots[COEF2] != coefficient) {
+        std::snprintf(what, sizeof what, "player %d column %d totals %d %d %d coef %d", p, c, col.slots[TOT1],
+                      col.slots[TOT2], col.slots[BON1], coefficient);
         return what;
       }
       total += (upper + lower + upperBonus(upper)) * coefficient;

@@ -18,16 +18,18 @@ struct Grid {
   PlayerRecord player;
   std::vector<int> kinds;
   explicit Grid(std::vector<int> k) : kinds(k) {
-    for (ScoreColumn &c : player.columns) c.clear();
+    for (ScoreColumn &c : player.columns)
+      c.clear();
   }
   void fill(int column, std::vector<int> categories) {
-    for (int i : categories) player.columns[column].slots[i] = 0;
+    for (int i : categories)
+      player.columns[column].slots[i] = 0;
   }
-  ComputerView view(const int *faces, const int *toThrow, int throwsLeft,
-                    const std::vector<LegalMove> &moves, int announcedColumn = -1,
-                    int announcedCategory = -1) const {
-    return ComputerView{faces, toThrow, throwsLeft, &player, static_cast<int>(kinds.size()),
-                        kinds.data(), announcedColumn, announcedCategory, &moves};
+  ComputerView view(const int *faces, const int *toThrow, int throwsLeft, const std::vector<LegalMove> &moves,
+                    int announcedColumn = -1, int announcedCategory = -1) const {
+    return ComputerView{
+        faces,        toThrow,         throwsLeft,        &player, static_cast<int>(kinds.size()),
+        kinds.data(), announcedColumn, announcedCategory, &moves};
   }
 };
 
@@ -41,22 +43,21 @@ struct MoveCase {
 
 TEST(ComputerMove, TakesTheFirstMoveWorthScoring) {
   const MoveCase cases[] = {
-    {"full house", {{0, FULL, 33}, {0, CATEGORY_3, 9}}, 2, FREE, 0},
-    {"failed full", {{0, CATEGORY_6, 6}, {0, FULL, 0}}, 1, FREE, -1},
-    {"MAXI 24 is not enough", {{0, MAXI, 24}}, 1, FREE, -1},
-    {"MAXI 25", {{0, MAXI, 25}}, 1, FREE, 0},
-    {"MINI 22 only", {{0, MINI, 23}, {0, MINI, 21}, {0, MINI, 22}}, 1, FREE, 2},
-    {"three fours after a weak MAXI", {{0, MAXI, 23}, {0, CATEGORY_4, 12}}, 1, FREE, 1},
-    {"two sixes are not enough", {{0, CATEGORY_6, 12}, {0, CATEGORY_1, 1}}, 1, FREE, -1},
-    {"no throw left: the best", {{0, CATEGORY_6, 6}, {0, SUITE, 0}}, 0, FREE, 0},
-    {"first throw only", {{0, CATEGORY_1, 1}}, 2, FIRST_THROW, 0},
-    {"first-throw columns later", {{0, CATEGORY_1, 1}}, 1, FIRST_THROW, -1},
+      {"full house", {{0, FULL, 33}, {0, CATEGORY_3, 9}}, 2, FREE, 0},
+      {"failed full", {{0, CATEGORY_6, 6}, {0, FULL, 0}}, 1, FREE, -1},
+      {"MAXI 24 is not enough", {{0, MAXI, 24}}, 1, FREE, -1},
+      {"MAXI 25", {{0, MAXI, 25}}, 1, FREE, 0},
+      {"MINI 22 only", {{0, MINI, 23}, {0, MINI, 21}, {0, MINI, 22}}, 1, FREE, 2},
+      {"three fours after a weak MAXI", {{0, MAXI, 23}, {0, CATEGORY_4, 12}}, 1, FREE, 1},
+      {"two sixes are not enough", {{0, CATEGORY_6, 12}, {0, CATEGORY_1, 1}}, 1, FREE, -1},
+      {"no throw left: the best", {{0, CATEGORY_6, 6}, {0, SUITE, 0}}, 0, FREE, 0},
+      {"first throw only", {{0, CATEGORY_1, 1}}, 2, FIRST_THROW, 0},
+      {"first-throw columns later", {{0, CATEGORY_1, 1}}, 1, FIRST_THROW, -1},
   };
   const int faces[5] = {1, 2, 3, 4, 6};
   for (const MoveCase &c : cases) {
     Grid grid({c.kind});
-    EXPECT_EQ(chooseComputerMove(grid.view(faces, ALL_THROWN, c.throwsLeft, c.moves)), c.expected)
-        << c.what;
+    EXPECT_EQ(chooseComputerMove(grid.view(faces, ALL_THROWN, c.throwsLeft, c.moves)), c.expected) << c.what;
   }
 }
 
@@ -66,7 +67,8 @@ TEST(ComputerMove, FirstThrowRuleNeedsEveryOpenColumnFirstThrow) {
   Grid mixed({FIRST_THROW, FREE});
   EXPECT_EQ(chooseComputerMove(mixed.view(faces, ALL_THROWN, 2, moves)), -1);
   // A complete FREE column does not count.
-  for (int i = 0; i < SLOT_COUNT; ++i) mixed.player.columns[1].slots[i] = 0;
+  for (int i = 0; i < SLOT_COUNT; ++i)
+    mixed.player.columns[1].slots[i] = 0;
   EXPECT_EQ(chooseComputerMove(mixed.view(faces, ALL_THROWN, 2, moves)), 0);
 }
 
@@ -83,58 +85,121 @@ struct TargetCase {
 
 TEST(ComputerTarget, WalksTheMovesForACellToAimAt) {
   const TargetCase cases[] = {
-    {"pair of fives", {5, 5, 1, 2, 3}, {1, 1, 1, 1, 1}, {FREE},
-     {{0, CATEGORY_3, 3}, {0, CATEGORY_5, 10}}, 1, CATEGORY_5, -1},
-    {"first-throw moves skipped", {5, 5, 1, 2, 3}, {1, 1, 1, 1, 1}, {FIRST_THROW, FREE},
-     {{0, CATEGORY_5, 10}, {1, MAXI, 16}, {1, CATEGORY_5, 10}}, 1, CATEGORY_5, -1},
-    {"MINI by the sum", {6, 5, 4, 3, 2}, {1, 1, 1, 1, 1}, {FREE},
-     {{0, MINI, 20}}, 1, MINI, -1},
-    {"EIGHT by the sum", {1, 2, 1, 3, 2}, {1, 1, 1, 1, 1}, {FREE},
-     {{0, MAXI, 9}, {0, EIGHT, 0}}, 1, EIGHT, -1},
-    {"three of a kind for CARRE", {4, 4, 4, 1, 2}, {1, 1, 1, 1, 1}, {FREE},
-     {{0, CARRE, 0}}, 1, CARRE, -1},
-    {"locked dice of two values fail PENTAL", {4, 4, 4, 2, 1}, {0, 1, 1, 0, 1}, {FREE},
-     {{0, PENTAL, 0}}, 1, -1, -1},
-    {"two pairs for FULL", {2, 2, 5, 5, 1}, {1, 1, 1, 1, 1}, {FREE}, {{0, FULL, 0}}, 1, FULL, -1},
-    {"three locked dice fail FULL", {2, 2, 5, 5, 1}, {0, 0, 0, 1, 1}, {FREE},
-     {{0, FULL, 0}}, 1, -1, -1},
-    {"run of three for SUITE", {2, 3, 4, 4, 1}, {1, 1, 1, 1, 1}, {FREE},
-     {{0, SUITE, 0}}, 1, SUITE, -1},
-    {"top-down aims at its one cell", {1, 2, 3, 4, 6}, {1, 1, 1, 1, 1}, {TOP_DOWN},
-     {{0, PENTAL, 0}}, 1, PENTAL, -1},
-    {"announced column announces", {6, 6, 1, 2, 3}, {1, 1, 1, 1, 1}, {ANNOUNCED},
-     {{0, CATEGORY_6, 12}}, 2, CATEGORY_6, 0},
-    // Every open column ANNOUNCED at the first throw: the last announced
-    // move of the walk is the aim when nothing before it passed.
-    {"last announced move", {1, 2, 3, 4, 6}, {1, 1, 1, 1, 1}, {ANNOUNCED},
-     {{0, FULL, 0}, {0, PENTAL, 0}}, 2, PENTAL, 0},
-    {"nothing suits", {1, 2, 3, 4, 6}, {1, 1, 1, 1, 1}, {FREE},
-     {{0, FULL, 0}, {0, PENTAL, 0}}, 1, -1, -1},
-    // The sums at the edges of MINI, MAXI and EIGHT.
-    {"MINI sum 25 is too high", {6, 6, 6, 6, 1}, {1, 1, 1, 1, 1}, {FREE},
-     {{0, MINI, 25}}, 1, -1, -1},
-    {"MAXI sum 20", {6, 5, 4, 3, 2}, {1, 1, 1, 1, 1}, {FREE}, {{0, MAXI, 0}}, 1, MAXI, -1},
-    {"MAXI sum 19 is too low", {6, 5, 4, 3, 1}, {1, 1, 1, 1, 1}, {FREE},
-     {{0, MAXI, 0}}, 1, -1, -1},
-    {"EIGHT sum 10", {1, 2, 3, 2, 2}, {1, 1, 1, 1, 1}, {FREE}, {{0, EIGHT, 0}}, 1, EIGHT, -1},
-    {"locked dice of another value fail PENTAL", {4, 4, 4, 2, 2}, {1, 1, 1, 0, 0}, {FREE},
-     {{0, PENTAL, 0}}, 1, -1, -1},
-    // SUITE: three singles of the high run are enough; a locked pair, or
-    // a 1 and a 6 among the dice examined, are not.
-    {"high run of three for SUITE", {6, 5, 4, 2, 2}, {1, 1, 1, 1, 1}, {FREE},
-     {{0, SUITE, 0}}, 1, SUITE, -1},
-    {"a locked pair fails SUITE", {3, 3, 1, 2, 5}, {0, 0, 1, 1, 1}, {FREE},
-     {{0, SUITE, 0}}, 1, -1, -1},
-    {"a 1 and a 6 fail SUITE", {1, 6, 3, 4, 2}, {1, 1, 1, 1, 1}, {FREE},
-     {{0, SUITE, 0}}, 1, -1, -1},
-    {"bottom-up aims at its one cell", {1, 2, 3, 4, 6}, {1, 1, 1, 1, 1}, {BOTTOM_UP},
-     {{0, PENTAL, 0}}, 1, PENTAL, -1},
-    // One announced move among free columns: an upper cell is aimed at
-    // even without a pair, any other cell only by its own test.
-    {"the one announced upper move", {6, 1, 2, 3, 4}, {1, 1, 1, 1, 1}, {FREE, ANNOUNCED},
-     {{1, CATEGORY_6, 6}}, 2, CATEGORY_6, 1},
-    {"the one announced FULL move", {6, 1, 2, 3, 4}, {1, 1, 1, 1, 1}, {FREE, ANNOUNCED},
-     {{1, FULL, 0}}, 2, -1, -1},
+      {"pair of fives",
+       {5, 5, 1, 2, 3},
+       {1, 1, 1, 1, 1},
+       {FREE},
+       {{0, CATEGORY_3, 3}, {0, CATEGORY_5, 10}},
+       1,
+       CATEGORY_5,
+       -1},
+      {"first-throw moves skipped",
+       {5, 5, 1, 2, 3},
+       {1, 1, 1, 1, 1},
+       {FIRST_THROW, FREE},
+       {{0, CATEGORY_5, 10}, {1, MAXI, 16}, {1, CATEGORY_5, 10}},
+       1,
+       CATEGORY_5,
+       -1},
+      {"MINI by the sum", {6, 5, 4, 3, 2}, {1, 1, 1, 1, 1}, {FREE}, {{0, MINI, 20}}, 1, MINI, -1},
+      {"EIGHT by the sum",
+       {1, 2, 1, 3, 2},
+       {1, 1, 1, 1, 1},
+       {FREE},
+       {{0, MAXI, 9}, {0, EIGHT, 0}},
+       1,
+       EIGHT,
+       -1},
+      {"three of a kind for CARRE", {4, 4, 4, 1, 2}, {1, 1, 1, 1, 1}, {FREE}, {{0, CARRE, 0}}, 1, CARRE, -1},
+      {"locked dice of two values fail PENTAL",
+       {4, 4, 4, 2, 1},
+       {0, 1, 1, 0, 1},
+       {FREE},
+       {{0, PENTAL, 0}},
+       1,
+       -1,
+       -1},
+      {"two pairs for FULL", {2, 2, 5, 5, 1}, {1, 1, 1, 1, 1}, {FREE}, {{0, FULL, 0}}, 1, FULL, -1},
+      {"three locked dice fail FULL", {2, 2, 5, 5, 1}, {0, 0, 0, 1, 1}, {FREE}, {{0, FULL, 0}}, 1, -1, -1},
+      {"run of three for SUITE", {2, 3, 4, 4, 1}, {1, 1, 1, 1, 1}, {FREE}, {{0, SUITE, 0}}, 1, SUITE, -1},
+      {"top-down aims at its one cell",
+       {1, 2, 3, 4, 6},
+       {1, 1, 1, 1, 1},
+       {TOP_DOWN},
+       {{0, PENTAL, 0}},
+       1,
+       PENTAL,
+       -1},
+      {"announced column announces",
+       {6, 6, 1, 2, 3},
+       {1, 1, 1, 1, 1},
+       {ANNOUNCED},
+       {{0, CATEGORY_6, 12}},
+       2,
+       CATEGORY_6,
+       0},
+      // Every open column ANNOUNCED at the first throw: the last announced
+      // move of the walk is the aim when nothing before it passed.
+      {"last announced move",
+       {1, 2, 3, 4, 6},
+       {1, 1, 1, 1, 1},
+       {ANNOUNCED},
+       {{0, FULL, 0}, {0, PENTAL, 0}},
+       2,
+       PENTAL,
+       0},
+      {"nothing suits", {1, 2, 3, 4, 6}, {1, 1, 1, 1, 1}, {FREE}, {{0, FULL, 0}, {0, PENTAL, 0}}, 1, -1, -1},
+      // The sums at the edges of MINI, MAXI and EIGHT.
+      {"MINI sum 25 is too high", {6, 6, 6, 6, 1}, {1, 1, 1, 1, 1}, {FREE}, {{0, MINI, 25}}, 1, -1, -1},
+      {"MAXI sum 20", {6, 5, 4, 3, 2}, {1, 1, 1, 1, 1}, {FREE}, {{0, MAXI, 0}}, 1, MAXI, -1},
+      {"MAXI sum 19 is too low", {6, 5, 4, 3, 1}, {1, 1, 1, 1, 1}, {FREE}, {{0, MAXI, 0}}, 1, -1, -1},
+      {"EIGHT sum 10", {1, 2, 3, 2, 2}, {1, 1, 1, 1, 1}, {FREE}, {{0, EIGHT, 0}}, 1, EIGHT, -1},
+      {"locked dice of another value fail PENTAL",
+       {4, 4, 4, 2, 2},
+       {1, 1, 1, 0, 0},
+       {FREE},
+       {{0, PENTAL, 0}},
+       1,
+       -1,
+       -1},
+      // SUITE: three singles of the high run are enough; a locked pair, or
+      // a 1 and a 6 among the dice examined, are not.
+      {"high run of three for SUITE",
+       {6, 5, 4, 2, 2},
+       {1, 1, 1, 1, 1},
+       {FREE},
+       {{0, SUITE, 0}},
+       1,
+       SUITE,
+       -1},
+      {"a locked pair fails SUITE", {3, 3, 1, 2, 5}, {0, 0, 1, 1, 1}, {FREE}, {{0, SUITE, 0}}, 1, -1, -1},
+      {"a 1 and a 6 fail SUITE", {1, 6, 3, 4, 2}, {1, 1, 1, 1, 1}, {FREE}, {{0, SUITE, 0}}, 1, -1, -1},
+      {"bottom-up aims at its one cell",
+       {1, 2, 3, 4, 6},
+       {1, 1, 1, 1, 1},
+       {BOTTOM_UP},
+       {{0, PENTAL, 0}},
+       1,
+       PENTAL,
+       -1},
+      // One announced move among free columns: an upper cell is aimed at
+      // even without a pair, any other cell only by its own test.
+      {"the one announced upper move",
+       {6, 1, 2, 3, 4},
+       {1, 1, 1, 1, 1},
+       {FREE, ANNOUNCED},
+       {{1, CATEGORY_6, 6}},
+       2,
+       CATEGORY_6,
+       1},
+      {"the one announced FULL move",
+       {6, 1, 2, 3, 4},
+       {1, 1, 1, 1, 1},
+       {FREE, ANNOUNCED},
+       {{1, FULL, 0}},
+       2,
+       -1,
+       -1},
   };
   for (const TargetCase &c : cases) {
     Grid grid(c.kinds);
@@ -163,26 +228,28 @@ struct KeepCase {
 
 TEST(ComputerKeep, KeepsTheDiceThatServeTheAim) {
   const KeepCase cases[] = {
-    {"fives", CATEGORY_5, {5, 1, 5, 2, 5}, {1, 1, 1, 1, 1}, {1, 0, 1, 0, 1}},
-    {"MINI low sum keeps the high dice", MINI, {1, 2, 4, 5, 6}, {1, 1, 1, 1, 1}, {0, 0, 1, 1, 1}},
-    {"MINI high sum keeps the low dice", MINI, {1, 6, 6, 6, 6}, {1, 1, 1, 1, 1}, {1, 0, 0, 0, 0}},
-    {"MINI near 22 keeps none", MINI, {4, 4, 4, 5, 5}, {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}},
-    {"MAXI", MAXI, {3, 4, 5, 6, 1}, {1, 1, 1, 1, 1}, {0, 1, 1, 1, 0}},
-    {"EIGHT", EIGHT, {3, 1, 2, 6, 1}, {1, 1, 1, 1, 1}, {0, 1, 1, 0, 1}},
-    {"CARRE lower value wins a tie", CARRE, {6, 6, 2, 2, 1}, {1, 1, 1, 1, 1}, {0, 0, 1, 1, 0}},
-    {"PENTAL follows the locked die", PENTAL, {6, 6, 6, 2, 1}, {1, 1, 1, 0, 1}, {0, 0, 0, 1, 0}},
-    {"FULL pairs", FULL, {2, 2, 5, 5, 1}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 0}},
-    {"FULL two locked values", FULL, {2, 3, 3, 4, 2}, {0, 0, 1, 1, 1}, {1, 1, 0, 0, 0}},
-    {"SUITE one of each value", SUITE, {2, 3, 3, 4, 1}, {1, 1, 1, 1, 1}, {1, 0, 1, 1, 1}},
-    {"SUITE drops the 6 of the low run", SUITE, {1, 1, 2, 6, 6}, {1, 1, 1, 1, 1}, {0, 1, 1, 0, 0}},
-    {"none", -1, {1, 2, 3, 4, 5}, {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}},
-    {"MINI sum 21 keeps none", MINI, {4, 4, 4, 4, 5}, {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}},
-    {"MINI sum 23 keeps none", MINI, {1, 5, 5, 6, 6}, {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}},
-    {"FULL one locked die keeps the pairs", FULL, {3, 3, 5, 5, 1}, {0, 1, 1, 1, 1},
-     {1, 1, 1, 1, 0}},
-    {"SUITE a locked die does not lower its count", SUITE, {2, 2, 3, 4, 5}, {0, 1, 1, 1, 1},
-     {0, 0, 1, 1, 1}},
-    {"SUITE a locked 6 keeps no 6", SUITE, {1, 1, 2, 3, 6}, {1, 1, 1, 1, 0}, {0, 1, 1, 1, 0}},
+      {"fives", CATEGORY_5, {5, 1, 5, 2, 5}, {1, 1, 1, 1, 1}, {1, 0, 1, 0, 1}},
+      {"MINI low sum keeps the high dice", MINI, {1, 2, 4, 5, 6}, {1, 1, 1, 1, 1}, {0, 0, 1, 1, 1}},
+      {"MINI high sum keeps the low dice", MINI, {1, 6, 6, 6, 6}, {1, 1, 1, 1, 1}, {1, 0, 0, 0, 0}},
+      {"MINI near 22 keeps none", MINI, {4, 4, 4, 5, 5}, {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}},
+      {"MAXI", MAXI, {3, 4, 5, 6, 1}, {1, 1, 1, 1, 1}, {0, 1, 1, 1, 0}},
+      {"EIGHT", EIGHT, {3, 1, 2, 6, 1}, {1, 1, 1, 1, 1}, {0, 1, 1, 0, 1}},
+      {"CARRE lower value wins a tie", CARRE, {6, 6, 2, 2, 1}, {1, 1, 1, 1, 1}, {0, 0, 1, 1, 0}},
+      {"PENTAL follows the locked die", PENTAL, {6, 6, 6, 2, 1}, {1, 1, 1, 0, 1}, {0, 0, 0, 1, 0}},
+      {"FULL pairs", FULL, {2, 2, 5, 5, 1}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 0}},
+      {"FULL two locked values", FULL, {2, 3, 3, 4, 2}, {0, 0, 1, 1, 1}, {1, 1, 0, 0, 0}},
+      {"SUITE one of each value", SUITE, {2, 3, 3, 4, 1}, {1, 1, 1, 1, 1}, {1, 0, 1, 1, 1}},
+      {"SUITE drops the 6 of the low run", SUITE, {1, 1, 2, 6, 6}, {1, 1, 1, 1, 1}, {0, 1, 1, 0, 0}},
+      {"none", -1, {1, 2, 3, 4, 5}, {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}},
+      {"MINI sum 21 keeps none", MINI, {4, 4, 4, 4, 5}, {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}},
+      {"MINI sum 23 keeps none", MINI, {1, 5, 5, 6, 6}, {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}},
+      {"FULL one locked die keeps the pairs", FULL, {3, 3, 5, 5, 1}, {0, 1, 1, 1, 1}, {1, 1, 1, 1, 0}},
+      {"SUITE a locked die does not lower its count",
+       SUITE,
+       {2, 2, 3, 4, 5},
+       {0, 1, 1, 1, 1},
+       {0, 0, 1, 1, 1}},
+      {"SUITE a locked 6 keeps no 6", SUITE, {1, 1, 2, 3, 6}, {1, 1, 1, 1, 0}, {0, 1, 1, 1, 0}},
   };
   for (const KeepCase &c : cases) {
     int kept[5];
@@ -216,7 +283,8 @@ struct ComputerTurn : ::testing::Test, GameFixture {
   }
   // The decision on the given dice, taken at once.
   void decide(Dice faces, int throwsLeft) {
-    for (int d = 0; d < 5; ++d) game->diceFaces[d] = faces[d];
+    for (int d = 0; d < 5; ++d)
+      game->diceFaces[d] = faces[d];
     game->throwsLeft = throwsLeft;
     game->turnPhase = CHOOSING;
     game->computerTimer = game->computerDelay;
@@ -237,8 +305,12 @@ TEST_F(ComputerTurn, ScoringAfterTheFirstThrowTakesFourSeconds) {
   while (g.currentPlayer == 0 && frames < 1000) {
     g.stepDice(100.0f);
     ++frames;
-    if (frames == 19) { EXPECT_EQ(g.turnDone, 0); }
-    if (frames == 20) { EXPECT_EQ(g.turnDone, 1); }
+    if (frames == 19) {
+      EXPECT_EQ(g.turnDone, 0);
+    }
+    if (frames == 20) {
+      EXPECT_EQ(g.turnDone, 1);
+    }
   }
   EXPECT_EQ(frames, 40);
   EXPECT_EQ(g.currentPlayer, 1);
@@ -259,7 +331,8 @@ TEST_F(ComputerTurn, CoefficientRollsCountThrowsBelowZero) {
     g.stepDice(g.computerDelay);
   }
   EXPECT_EQ(throwsSeen, (std::vector<int>{0, -1, -2}));
-  for (int c = 0; c < 3; ++c) EXPECT_GE(cell(0, c, COEF1), 1);
+  for (int c = 0; c < 3; ++c)
+    EXPECT_GE(cell(0, c, COEF1), 1);
 }
 
 TEST_F(ComputerTurn, AlwaysScoresAfterTheLastThrow) {
@@ -289,9 +362,11 @@ TEST_F(ComputerTurn, KeepsDiceAndThrowsTheOthers) {
 // those locked earlier in the turn stay locked.
 TEST_F(ComputerTurn, NoAimThrowsTheDiceAgain) {
   startWithComputer(1, {FREE}, 0);
-  for (int i = 0; i <= MAXI; ++i) game->players[0].columns[0].slots[i] = 0;
+  for (int i = 0; i <= MAXI; ++i)
+    game->players[0].columns[0].slots[i] = 0;
   game->toThrow[3] = 0;
-  for (int d = 0; d < 5; ++d) game->kept[d] = 1;
+  for (int d = 0; d < 5; ++d)
+    game->kept[d] = 1;
   decide({1, 2, 3, 4, 6}, 1);
   EXPECT_EQ(game->turnDone, 0);
   EXPECT_EQ(game->turnPhase, ROLLING);

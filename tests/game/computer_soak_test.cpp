@@ -20,7 +20,8 @@ TEST(ComputerSoak, EverySeededGameFinishesWithConsistentGrids) {
   auto begin = std::chrono::steady_clock::now();
   for (unsigned seed = 1; seed <= SOAK_GAMES; ++seed) {
     GameSetup setup = setupForSeed(seed);
-    for (int k : setup.kinds) kindSeen[k] += 1;
+    for (int k : setup.kinds)
+      kindSeen[k] += 1;
     // A turn takes at most a few steps: 13 cells, a coefficient roll per
     // column, and each of them a handful of steps.
     int limit = 12 * setup.players * 14 * static_cast<int>(setup.kinds.size()) + 40;
@@ -32,9 +33,10 @@ TEST(ComputerSoak, EverySeededGameFinishesWithConsistentGrids) {
     ASSERT_EQ(run.game->computerGiveUps, 0) << "seed " << seed;
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  for (int k = 0; k < COLUMN_KIND_COUNT; ++k) EXPECT_GT(kindSeen[k], 0) << "kind " << k;
-  std::printf("%u computer games, %ld turns, %ld steps: %.1f us per game\n", SOAK_GAMES, turns,
-              frames, 1e6 * seconds / SOAK_GAMES);
+  for (int k = 0; k < COLUMN_KIND_COUNT; ++k)
+    EXPECT_GT(kindSeen[k], 0) << "kind " << k;
+  std::printf("%u computer games, %ld turns, %ld steps: %.1f us per game\n", SOAK_GAMES, turns, frames,
+              1e6 * seconds / SOAK_GAMES);
 }
 
 // Short frames: the timer, not the frame count, paces the turns.

@@ -20,9 +20,7 @@ ConfigValues parsed(const std::string &text) {
   return v;
 }
 
-void expectSame(const ConfigValues &a, const ConfigValues &b) {
-  EXPECT_EQ(formatConfig(a), formatConfig(b));
-}
+void expectSame(const ConfigValues &a, const ConfigValues &b) { EXPECT_EQ(formatConfig(a), formatConfig(b)); }
 
 TEST(Exceptions, MessagesByCode) {
   EXPECT_EQ(Exception("boom").getMessage(), "Exception: boom");
@@ -112,13 +110,20 @@ TEST(SanitizeConfig, OutOfRangeValuesTakeTheirDefaults) {
 
 TEST(SanitizeConfig, ScreenSizes) {
   const int cases[][4] = {
-    // width, height read -> width, height kept
-    {800, 600, 800, 600},    {1024, 768, 1024, 768}, {1280, 1024, 1280, 1024},
-    {1024, 600, 1024, 600},  {1280, 77, 1280, 1024}, {1000, 768, 800, 600},
-    {0, 0, 800, 600},
-    // heights a display gives in place of the paired one are kept
-    {1280, 800, 1280, 800},  {1280, 720, 1280, 720}, {800, 480, 800, 480},
-    {1024, 479, 1024, 768},  {1024, 4097, 1024, 768},
+      // width, height read -> width, height kept
+      {800, 600, 800, 600},
+      {1024, 768, 1024, 768},
+      {1280, 1024, 1280, 1024},
+      {1024, 600, 1024, 600},
+      {1280, 77, 1280, 1024},
+      {1000, 768, 800, 600},
+      {0, 0, 800, 600},
+      // heights a display gives in place of the paired one are kept
+      {1280, 800, 1280, 800},
+      {1280, 720, 1280, 720},
+      {800, 480, 800, 480},
+      {1024, 479, 1024, 768},
+      {1024, 4097, 1024, 768},
   };
   for (const auto &c : cases) {
     ConfigValues v;
@@ -141,8 +146,10 @@ TEST(FormatConfig, RoundTripsEveryValidSetting) {
     v.playerCount = 1 + i % 6;
     v.coefficientsOn = (i / 5) % 2;
     v.columnCount = 1 + (i / 7) % 5;
-    for (int c = 0; c < 5; ++c) v.columnKinds[c] = (i + c * 3) % 5;
-    for (int p = 0; p < 6; ++p) v.controls[p] = ((i >> p) & 1);
+    for (int c = 0; c < 5; ++c)
+      v.columnKinds[c] = (i + c * 3) % 5;
+    for (int p = 0; p < 6; ++p)
+      v.controls[p] = ((i >> p) & 1);
     std::string text = formatConfig(v);
     ConfigValues back;
     back.screenX = 1;  // everything is overwritten
@@ -169,9 +176,7 @@ struct ConfigFiles : ::testing::Test {
     std::remove(path.c_str());
     rmdir(dir.c_str());
   }
-  void writeText(const std::string &text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
+  void writeText(const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
   std::string readText() {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -284,8 +289,10 @@ TEST_F(ConfigFiles, AnEmptyFileLeavesTheGameDefaults) {
   EXPECT_EQ(game.fiveDiceMode, 0);
   EXPECT_EQ(game.menuToRestore[0], '\0');
   EXPECT_FLOAT_EQ(game.computerDelay, 2000.0f);
-  for (int c = 0; c < MAX_COLUMNS; ++c) EXPECT_EQ(game.columnKinds[c], FIRST_THROW);
-  for (int p = 0; p < MAX_PLAYERS; ++p) EXPECT_EQ(game.controls[p], p == 0 ? 0 : 1);
+  for (int c = 0; c < MAX_COLUMNS; ++c)
+    EXPECT_EQ(game.columnKinds[c], FIRST_THROW);
+  for (int p = 0; p < MAX_PLAYERS; ++p)
+    EXPECT_EQ(game.controls[p], p == 0 ? 0 : 1);
   EXPECT_TRUE(game.legalMoves.empty());
 }
 

@@ -7,8 +7,10 @@
 
 static double chiSquareOf(const long *counts) {
   long n = 0;
-  for (int f = 1; f <= 6; ++f) n += counts[f];
-  if (n == 0) return 0.0;
+  for (int f = 1; f <= 6; ++f)
+    n += counts[f];
+  if (n == 0)
+    return 0.0;
   double expected = static_cast<double>(n) / 6.0, sum = 0.0;
   for (int f = 1; f <= 6; ++f) {
     double d = static_cast<double>(counts[f]) - expected;
@@ -22,7 +24,8 @@ double FairnessReport::chiSquare(int die) const { return chiSquareOf(counts[die]
 double FairnessReport::chiSquareAll() const {
   long all[7] = {};
   for (int d = 0; d < DICE_COUNT; ++d)
-    for (int f = 1; f <= 6; ++f) all[f] += counts[d][f];
+    for (int f = 1; f <= 6; ++f)
+      all[f] += counts[d][f];
   return chiSquareOf(all);
 }
 
@@ -38,8 +41,7 @@ FairnessBench::FairnessBench()
 
 FairnessBench::~FairnessBench() = default;
 
-void FairnessBench::run(unsigned seed, long throws, float frameMs, int maxFrames,
-                        FairnessReport &report) {
+void FairnessBench::run(unsigned seed, long throws, float frameMs, int maxFrames, FairnessReport &report) {
   std::srand(seed);
   for (long t = 0; t < throws; ++t) {
     for (int d = 0; d < DICE_COUNT; ++d) {
@@ -50,23 +52,28 @@ void FairnessBench::run(unsigned seed, long throws, float frameMs, int maxFrames
     // The player holds the dice for a third of a second to a second and a
     // half before the click.
     int handFrames = static_cast<int>((300 + std::rand() % 1200) / frameMs) + 1;
-    for (int f = 0; f < handFrames; ++f) table.stepDice(game, frameMs);
+    for (int f = 0; f < handFrames; ++f)
+      table.stepDice(game, frameMs);
     table.releaseDice();
     int frames = 0;
     do {
       table.stepDice(game, frameMs);
       ++frames;
     } while (table.diceMoving() && frames < maxFrames);
-    if (table.diceMoving()) report.unsettled += 1;
-    if (frames > report.maxSettleFrames) report.maxSettleFrames = frames;
+    if (table.diceMoving())
+      report.unsettled += 1;
+    if (frames > report.maxSettleFrames)
+      report.maxSettleFrames = frames;
     int faces[DICE_COUNT] = {};
     table.readDiceFaces(faces, game.toThrow);
     for (int d = 0; d < DICE_COUNT; ++d) {
       report.counts[d][faces[d]] += 1;
       const Vector3 &p = table.dice[d].body.position;
       float r2 = p.x * p.x + p.z * p.z;
-      if (r2 > report.maxRadiusSquared) report.maxRadiusSquared = r2;
-      if (r2 > CONTAINMENT_RADIUS_SQUARED) report.outsideTable += 1;
+      if (r2 > report.maxRadiusSquared)
+        report.maxRadiusSquared = r2;
+      if (r2 > CONTAINMENT_RADIUS_SQUARED)
+        report.outsideTable += 1;
     }
     report.throws += 1;
   }
@@ -76,7 +83,8 @@ double ScheduleReport::chiSquare() const { return chiSquareOf(counts); }
 
 double ScheduleReport::worstDieChiSquare() const {
   double worst = 0.0;
-  for (int d = 0; d < DICE_COUNT; ++d) worst = std::fmax(worst, chiSquareOf(dieCounts[d]));
+  for (int d = 0; d < DICE_COUNT; ++d)
+    worst = std::fmax(worst, chiSquareOf(dieCounts[d]));
   return worst;
 }
 
@@ -89,8 +97,7 @@ double throwEnergy(const MeshGeometry *dice) {
   double e = 0.0;
   for (int d = 0; d < DICE_COUNT; ++d) {
     const RigidBody &b = dice[d].body;
-    e += 0.5 * b.mass * b.velocity.lengthSquared() +
-         0.5 * b.mass * DIE_INERTIA * b.spin.lengthSquared() -
+    e += 0.5 * b.mass * b.velocity.lengthSquared() + 0.5 * b.mass * DIE_INERTIA * b.spin.lengthSquared() -
          b.mass * GAME_GRAVITY * (b.position.y - REST_HEIGHT);
   }
   return e;
@@ -116,12 +123,14 @@ OverlapBox overlapBox(const RigidBody &b) {
 
 double worstPairOverlap(const MeshGeometry *dice) {
   OverlapBox box[DICE_COUNT];
-  for (int d = 0; d < DICE_COUNT; ++d) box[d] = overlapBox(dice[d].body);
+  for (int d = 0; d < DICE_COUNT; ++d)
+    box[d] = overlapBox(dice[d].body);
   double worst = 0.0;
   for (int i = 0; i < DICE_COUNT; ++i)
     for (int j = i + 1; j < DICE_COUNT; ++j) {
       const double o = boxOverlapDepth(box[i], box[j]);
-      if (o > worst) worst = o;
+      if (o > worst)
+        worst = o;
     }
   return worst / DIE_HALF_EXTENT;
 }
@@ -133,15 +142,16 @@ float dieFlatness(const RigidBody &b) {
   float best = 0.0f;
   for (int k = 0; k < 3; ++k) {
     float y = std::fabs((b.boxAxis[k] * r).y);
-    if (y > best) best = y;
+    if (y > best)
+      best = y;
   }
   return best;
 }
 
 }  // namespace
 
-void FairnessBench::runSchedule(unsigned seed, long throws, FrameSchedule schedule,
-                                double limitMs, ScheduleReport &report) {
+void FairnessBench::runSchedule(unsigned seed, long throws, FrameSchedule schedule, double limitMs,
+                                ScheduleReport &report) {
   std::srand(seed);
   for (long t = 0; t < throws; ++t) {
     prepareAll();
@@ -161,7 +171,8 @@ void FairnessBench::runPlaced(const std::function<void(RigidBody *[DICE_COUNT])>
   prepareAll();
   table.releaseDice();
   RigidBody *bodies[DICE_COUNT];
-  for (int d = 0; d < DICE_COUNT; ++d) bodies[d] = &table.dice[d].body;
+  for (int d = 0; d < DICE_COUNT; ++d)
+    bodies[d] = &table.dice[d].body;
   place(bodies);
   rollUntilStill(schedule, limitMs, report);
 }
@@ -176,8 +187,7 @@ void FairnessBench::prepareAll() {
 
 // From the release: frames until the dice are still or the time is up,
 // watching the energy and the overlaps; then the reading.
-void FairnessBench::rollUntilStill(FrameSchedule &schedule, double limitMs,
-                                   ScheduleReport &report) {
+void FairnessBench::rollUntilStill(FrameSchedule &schedule, double limitMs, ScheduleReport &report) {
   const double start = throwEnergy(table.dice);
   double elapsed = 0.0;
   long frames = 0;
@@ -187,12 +197,16 @@ void FairnessBench::rollUntilStill(FrameSchedule &schedule, double limitMs,
     elapsed += ms;
     ++frames;
     const double rise = (throwEnergy(table.dice) - start) / start;
-    if (rise > report.worstEnergyRise) report.worstEnergyRise = rise;
+    if (rise > report.worstEnergyRise)
+      report.worstEnergyRise = rise;
     const double overlap = worstPairOverlap(table.dice);
-    if (overlap > report.worstOverlap) report.worstOverlap = overlap;
+    if (overlap > report.worstOverlap)
+      report.worstOverlap = overlap;
   } while (table.diceMoving() && elapsed < limitMs);
-  if (table.diceMoving()) report.unsettled += 1;
-  if (elapsed > report.maxSettleMs) report.maxSettleMs = elapsed;
+  if (table.diceMoving())
+    report.unsettled += 1;
+  if (elapsed > report.maxSettleMs)
+    report.maxSettleMs = elapsed;
   report.sumSettleMs += elapsed;
   report.sumSettleFrames += frames;
   int faces[DICE_COUNT] = {};
@@ -200,7 +214,8 @@ void FairnessBench::rollUntilStill(FrameSchedule &schedule, double limitMs,
   for (int d = 0; d < DICE_COUNT; ++d) {
     report.counts[faces[d]] += 1;
     report.dieCounts[d][faces[d]] += 1;
-    if (dieFlatness(table.dice[d].body) < 0.99f) report.notFlat += 1;
+    if (dieFlatness(table.dice[d].body) < 0.99f)
+      report.notFlat += 1;
   }
   report.throws += 1;
 }

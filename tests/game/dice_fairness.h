@@ -35,11 +35,11 @@ const double CHI_SQUARE_5_P001 = 20.515;
 // into another, and how the dice lie when they are read.
 struct ScheduleReport {
   long throws = 0;
-  long counts[7] = {};        // faces read, all dice together
+  long counts[7] = {};                 // faces read, all dice together
   long dieCounts[DICE_COUNT][7] = {};  // faces read, [die][face]
-  long unsettled = 0;         // still moving at the time limit
-  long notFlat = 0;           // dice read while not lying flat
-  double maxSettleMs = 0.0;   // release until still, slowest throw
+  long unsettled = 0;                  // still moving at the time limit
+  long notFlat = 0;                    // dice read while not lying flat
+  double maxSettleMs = 0.0;            // release until still, slowest throw
   double sumSettleMs = 0.0;
   long sumSettleFrames = 0;
   double worstEnergyRise = 0.0;  // over the release energy, as a fraction
@@ -66,8 +66,8 @@ public:
                    ScheduleReport &report);
   // Releases the dice where place puts them (all five bodies, after the
   // release) and steps them as runSchedule does, as one throw.
-  void runPlaced(const std::function<void(RigidBody *[DICE_COUNT])> &place,
-                 FrameSchedule schedule, double limitMs, ScheduleReport &report);
+  void runPlaced(const std::function<void(RigidBody *[DICE_COUNT])> &place, FrameSchedule schedule,
+                 double limitMs, ScheduleReport &report);
   const RigidBody &die(int d) const { return table.dice[d].body; }
 
 private:

@@ -17,7 +17,8 @@ void expectFair(const FairnessReport &r, int frameLimit) {
   EXPECT_EQ(r.outsideTable, 0) << "farthest x^2 + z^2 " << r.maxRadiusSquared;
   for (int d = 0; d < DICE_COUNT; ++d) {
     long n = 0;
-    for (int f = 1; f <= 6; ++f) n += r.counts[d][f];
+    for (int f = 1; f <= 6; ++f)
+      n += r.counts[d][f];
     EXPECT_EQ(n, r.throws) << "die " << d << " read 0";
     EXPECT_LT(r.chiSquare(d), CHI_SQUARE_5_P001) << "die " << d;
   }
@@ -25,9 +26,10 @@ void expectFair(const FairnessReport &r, int frameLimit) {
 }
 
 void print(const char *what, const FairnessReport &r) {
-  std::printf("%s: %ld throws, settled within %d frames, chi-square all %.2f, dice", what,
-              r.throws, r.maxSettleFrames, r.chiSquareAll());
-  for (int d = 0; d < DICE_COUNT; ++d) std::printf(" %.2f", r.chiSquare(d));
+  std::printf("%s: %ld throws, settled within %d frames, chi-square all %.2f, dice", what, r.throws,
+              r.maxSettleFrames, r.chiSquareAll());
+  for (int d = 0; d < DICE_COUNT; ++d)
+    std::printf(" %.2f", r.chiSquare(d));
   std::printf(", farthest r^2 %.5f\n", r.maxRadiusSquared);
 }
 

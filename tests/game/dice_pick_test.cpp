@@ -55,7 +55,8 @@ public:
     renderer.device->getTransform(GFX_TS_PROJECTION, &projection);
     gfxMatrixMultiply(&m, view, projection);
     float c[4];
-    for (int k = 0; k < 4; ++k) c[k] = p.x * m.m[k] + p.y * m.m[4 + k] + p.z * m.m[8 + k] + m.m[12 + k];
+    for (int k = 0; k < 4; ++k)
+      c[k] = p.x * m.m[k] + p.y * m.m[4 + k] + p.z * m.m[8 + k] + m.m[12 + k];
     x = static_cast<int>(std::floor((c[0] / c[3] + 1) / 2 * W + 0.5f));
     y = static_cast<int>(std::floor((1 - c[1] / c[3]) / 2 * H + 0.5f));
   }
@@ -75,7 +76,8 @@ TEST_F(DiceThrowTest, PicksTheDieUnderTheCursorOfTheCameraThatDrew) {
   const Vector3 places[5] = {Vector3(0.07f, 0.007f, 0.02f), Vector3(-0.06f, 0.007f, 0.03f),
                              Vector3(0.06f, 0.007f, -0.04f), Vector3(-0.02f, 0.007f, 0.07f),
                              Vector3(-0.03f, 0.007f, -0.07f)};
-  for (int d = 0; d < 5; ++d) body(d).position = places[d];
+  for (int d = 0; d < 5; ++d)
+    body(d).position = places[d];
   Camera above(View::FROM_ABOVE), orbit(View::ORBIT);
   for (Camera *camera : {&above, &orbit})
     for (int d = 0; d < 5; ++d) {
@@ -100,7 +102,8 @@ TEST_F(DiceThrowTest, PicksTheDieUnderTheCursorOfTheCameraThatDrew) {
 
 TEST_F(DiceThrowTest, TheNearestOfTwoDiceOnTheRayWins) {
   setThrow({1, 1, 1, 1, 1}, {0, 0, 0, 0, 0});
-  for (int d = 0; d < 5; ++d) body(d).position.set(0.5f, 0.007f, 0.5f);
+  for (int d = 0; d < 5; ++d)
+    body(d).position.set(0.5f, 0.007f, 0.5f);
   body(3).position.set(0, 0.007f, 0);
   body(1).position.set(0, 0.05f, 0);  // above die 3, nearer the eye
   Camera top(View::FROM_ABOVE);

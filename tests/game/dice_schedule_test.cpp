@@ -95,7 +95,8 @@ TEST(DiceSchedules, PlacedDiceEndFlatWithoutSinking) {
        }},
       {"five high", 5,
        [&](RigidBody *d[]) {
-         for (int k = 0; k < DICE_COUNT; ++k) d[k]->position.set(0.0003f * k, rest + 2 * h * k, 0);
+         for (int k = 0; k < DICE_COUNT; ++k)
+           d[k]->position.set(0.0003f * k, rest + 2 * h * k, 0);
        }},
       {"sideways into a still die", 0,
        [&](RigidBody *d[]) {
@@ -132,7 +133,8 @@ TEST(DiceSchedules, PlacedDiceEndFlatWithoutSinking) {
               d[k]->orientation.setIdentity();
             }
             c.place(d);
-            for (int k = 0; k < DICE_COUNT; ++k) heights[k] = d[k]->position.y;
+            for (int k = 0; k < DICE_COUNT; ++k)
+              heights[k] = d[k]->position.y;
           },
           FrameSchedule::steady(ms), SETTLE_LIMIT_MS, r);
       expectStillAndFlat(what, r);

@@ -22,12 +22,18 @@ public:
   std::function<void()> onStep;
 
   float gravity() const override { return g; }
-  void setGravity(float v) override { g = v; calls.push_back("gravity " + number(v)); }
+  void setGravity(float v) override {
+    g = v;
+    calls.push_back("gravity " + number(v));
+  }
   void clearPlanes() override { calls.push_back("clearPlanes"); }
-  void reset() override { bodies.clear(); calls.push_back("reset"); }
+  void reset() override {
+    bodies.clear();
+    calls.push_back("reset");
+  }
   int addPlane(float a, float b, float c, float d, float r, float f) override {
-    calls.push_back("plane " + number(a) + " " + number(b) + " " + number(c) + " " + number(d) +
-                    " " + number(r) + " " + number(f));
+    calls.push_back("plane " + number(a) + " " + number(b) + " " + number(c) + " " + number(d) + " " +
+                    number(r) + " " + number(f));
     return 0;
   }
   int addBody(RigidBody *body) override {
@@ -42,7 +48,8 @@ public:
   void resetBodies() override { calls.push_back("resetBodies"); }
   void setTimeStep(float t) override { timeStep = t; }
   void step() override {
-    if (onStep) onStep();
+    if (onStep)
+      onStep();
   }
 
   static std::string number(float v) {

@@ -22,8 +22,10 @@ TEST_F(DiceThrowTest, PrepareRebuildsTheWorldWithTheDiceOfTheThrow) {
   body(2).resting = 1;
   table.prepareThrow(game->toThrow, 1);
   const std::vector<std::string> expected = {
-    "gravity 0", "clearPlanes", "reset", "plane 0 1 0 -0.002 0.5 0.7", "body", "body", "body",
-    "gravity 0", "substeps 10", "mode1", "separation 1", "countdown 1", "resetBodies"};
+      "gravity 0",   "clearPlanes", "reset",        "plane 0 1 0 -0.002 0.5 0.7",
+      "body",        "body",        "body",         "gravity 0",
+      "substeps 10", "mode1",       "separation 1", "countdown 1",
+      "resetBodies"};
   EXPECT_EQ(world.calls, expected);
   EXPECT_EQ(world.bodies, (std::vector<RigidBody *>{&body(0), &body(2), &body(3)}));
   for (int d = 0; d < 5; ++d) {
@@ -43,7 +45,8 @@ TEST_F(DiceThrowTest, DiceSpinInTheHandWithTheFrameTime) {
   std::srand(3);
   setThrow({1, 1, 1, 1, 0}, {0, 1, 0, 0, 0});
   table.prepareThrow(game->toThrow, 1);
-  for (int frame = 0; frame < 5; ++frame) table.stepDice(*game, 16.0f);
+  for (int frame = 0; frame < 5; ++frame)
+    table.stepDice(*game, 16.0f);
   EXPECT_FLOAT_EQ(world.timeStep, 16.0f * 0.0002f);
   for (int d : {0, 2, 3}) {
     EXPECT_NEAR(body(d).spin.length(), 32.0f, 1e-3f) << d;
@@ -115,10 +118,12 @@ TEST_F(DiceThrowTest, OneBounceSoundAFrame) {
   table.releaseDice();
   std::vector<int> bouncing;
   world.onStep = [&] {
-    for (int d : bouncing) body(d).velocity.y = 0.5f;
+    for (int d : bouncing)
+      body(d).velocity.y = 0.5f;
   };
   auto frame = [&](std::vector<int> b) {
-    for (int d = 0; d < 5; ++d) body(d).velocity.y = -0.5f;
+    for (int d = 0; d < 5; ++d)
+      body(d).velocity.y = -0.5f;
     bouncing = b;
     table.stepDice(*game, 16.0f);
   };
@@ -134,7 +139,8 @@ TEST_F(DiceThrowTest, OneBounceSoundAFrame) {
 
 TEST_F(DiceThrowTest, MotionTestLooksAtTheDiceOfTheThrowOnly) {
   setThrow({1, 1, 0, 1, 1}, {0, 0, 0, 0, 0});
-  for (int d = 0; d < 5; ++d) body(d).position.set(0, 0.007f, 0);
+  for (int d = 0; d < 5; ++d)
+    body(d).position.set(0, 0.007f, 0);
   EXPECT_FALSE(table.diceMoving());
   body(2).velocity.set(1, 0, 0);  // not thrown
   EXPECT_FALSE(table.diceMoving());
@@ -174,15 +180,17 @@ TEST(DieFaces, LeaningDiceReadTheNearestFace) {
   for (int k = 0; k < 2000; ++k) {
     Vector3 axis(std::rand() % 200 - 100.0f, std::rand() % 200 - 100.0f, std::rand() % 200 - 100.0f);
     axis.normalize();
-    if (axis.lengthSquared() == 0.0f) continue;
+    if (axis.lengthSquared() == 0.0f)
+      continue;
     b.orientation.setAxisAngle(axis, static_cast<float>(std::rand() % 628) * 0.01f);
     Matrix4 r;
     b.rotationMatrix(r);
-    const Vector3 local[6] = {Vector3(0, 1, 0), Vector3(0, 0, -1), Vector3(1, 0, 0),
-                              Vector3(-1, 0, 0), Vector3(0, 0, 1), Vector3(0, -1, 0)};
+    const Vector3 local[6] = {Vector3(0, 1, 0),  Vector3(0, 0, -1), Vector3(1, 0, 0),
+                              Vector3(-1, 0, 0), Vector3(0, 0, 1),  Vector3(0, -1, 0)};
     int face = upperFace(b), best = 1;
     for (int f = 2; f <= 6; ++f)
-      if ((local[f - 1] * r).y > (local[best - 1] * r).y) best = f;
+      if ((local[f - 1] * r).y > (local[best - 1] * r).y)
+        best = f;
     ASSERT_EQ(face, best);
   }
   // 40 degrees off face 1 (no axis beyond 0.8): still 1.
@@ -224,7 +232,8 @@ TEST(DiceTray, SlotsFromTheRightOnlyThisThrowsKeptDiceClick) {
 
 TEST_F(DiceThrowTest, ComputerDiceArePlacedShowingTheirFaces) {
   Vector3 places[5];
-  for (int d = 0; d < 5; ++d) places[d].set(0.01f * d, 0.01f, 0.0f);
+  for (int d = 0; d < 5; ++d)
+    places[d].set(0.01f * d, 0.01f, 0.0f);
   const int faces[5] = {6, 2, 3, 4, 5};
   const int toThrow[5] = {1, 1, 1, 1, 0};
   game->fiveDiceMode = 1;

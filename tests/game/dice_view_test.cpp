@@ -101,7 +101,8 @@ TEST(DiceView, OrbitCameraFramesTheHandAndTheTable) {
 TEST(DiceView, KeptDiceMoveFromTheTableToTheTray) {
   const int toThrow[5] = {1, 0, 1, 1, 1}, kept[5] = {0, 1, 1, 0, 1};
   const bool onTable[5] = {true, false, false, true, false};
-  for (int d = 0; d < 5; ++d) EXPECT_EQ(dieOnTable(d, kept, toThrow, 1), onTable[d]) << d;
+  for (int d = 0; d < 5; ++d)
+    EXPECT_EQ(dieOnTable(d, kept, toThrow, 1), onTable[d]) << d;
   EXPECT_FALSE(dieOnTable(3, kept, toThrow, 0)) << "one die while coefficients are rolled";
   EXPECT_TRUE(dieOnTable(0, kept, toThrow, 0));
 
@@ -123,7 +124,8 @@ TEST(DiceView, TheComputersSignBlinksEverySecond) {
     unsigned ms;
     bool lit;
   } cases[] = {{0, false}, {1000, false}, {1001, true}, {1999, true}, {2000, false}, {3500, true}};
-  for (const auto &c : cases) EXPECT_EQ(automaticSignLit(c.ms), c.lit) << c.ms;
+  for (const auto &c : cases)
+    EXPECT_EQ(automaticSignLit(c.ms), c.lit) << c.ms;
 }
 
 }  // namespace

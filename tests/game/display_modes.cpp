@@ -20,7 +20,8 @@ SDL_Rect *modes[2] = {&mode, nullptr};
 bool modeGiven() {
   const char *text = std::getenv("QUORVEL_DISPLAY_MODE");
   int w = 0, h = 0;
-  if (text == nullptr || std::sscanf(text, "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 16384 || h > 16384)
+  if (text == nullptr || std::sscanf(text, "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 16384 ||
+      h > 16384)
     return false;
   mode.w = static_cast<Uint16>(w);
   mode.h = static_cast<Uint16>(h);
@@ -30,7 +31,8 @@ bool modeGiven() {
 }  // namespace
 
 extern "C" SDL_Rect **SDL_ListModes(SDL_PixelFormat *format, Uint32 flags) {
-  if (modeGiven()) return modes;
+  if (modeGiven())
+    return modes;
   static ListModesFunction real = reinterpret_cast<ListModesFunction>(dlsym(RTLD_NEXT, "SDL_ListModes"));
   return real != nullptr ? real(format, flags) : nullptr;
 }

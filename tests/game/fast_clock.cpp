@@ -30,7 +30,8 @@ uint32_t clockFactor() {
 
 extern "C" uint32_t SDL_GetTicks() {
   TicksFunction real = realTicks();
-  if (real == nullptr) return 0;
+  if (real == nullptr)
+    return 0;
   static uint32_t start = real();
   return start + (real() - start) * clockFactor();
 }

@@ -11,7 +11,8 @@ GameFixture::GameFixture() {
   int fd = mkstemp(pattern);
   if (fd >= 0) {
     const char text[] = "*NBPLAYER 2\n";
-    if (write(fd, text, sizeof text - 1) < 0) ADD_FAILURE() << "cannot write " << pattern;
+    if (write(fd, text, sizeof text - 1) < 0)
+      ADD_FAILURE() << "cannot write " << pattern;
     close(fd);
   }
   path = pattern;
@@ -27,7 +28,8 @@ GameFixture::~GameFixture() {
 void GameFixture::start(int players, std::vector<int> kinds, int coefficients) {
   game->playerCount = players;
   game->columnCount = static_cast<int>(kinds.size());
-  for (size_t c = 0; c < kinds.size(); ++c) game->columnKinds[c] = kinds[c];
+  for (size_t c = 0; c < kinds.size(); ++c)
+    game->columnKinds[c] = kinds[c];
   game->coefficientsOn = coefficients;
   for (int k = 1; k <= 6; ++k) {
     std::string n = std::to_string(k);

@@ -53,7 +53,8 @@ public:
   float worldColorRed(const char *name) override { return nodes[name].red; }
   void setNodeX(const char *name, float x) override { nodes[name].x = x; }
   bool popStoredMessage(std::string &name) override {
-    if (messages.empty()) return false;
+    if (messages.empty())
+      return false;
     name = messages.front();
     messages.pop_front();
     return true;
@@ -72,23 +73,26 @@ class ScriptedDice : public DiceTable {
 public:
   std::deque<std::vector<int>> throws;  // five faces per throw
   bool inHand = false;
-  int thrown[DICE_COUNT] = {};          // the dice of the last prepared throw
+  int thrown[DICE_COUNT] = {};  // the dice of the last prepared throw
   int prepared = 0;
   int pickScene = -1, pickTray = -1;
 
   void prepareThrow(const int toThrow[DICE_COUNT], int fiveDiceMode) override {
-    for (int d = 0; d < DICE_COUNT; ++d) thrown[d] = toThrow[d] && (d == 0 || fiveDiceMode);
+    for (int d = 0; d < DICE_COUNT; ++d)
+      thrown[d] = toThrow[d] && (d == 0 || fiveDiceMode);
     inHand = true;
     ++prepared;
   }
   bool diceInHand() override { return inHand; }
   void releaseDice() override { inHand = false; }
   void readDiceFaces(int faces[DICE_COUNT], const int toThrow[DICE_COUNT]) override {
-    if (throws.empty()) return;
+    if (throws.empty())
+      return;
     std::vector<int> next = throws.front();
     throws.pop_front();
     for (int d = 0; d < DICE_COUNT; ++d)
-      if (toThrow[d]) faces[d] = next[d];
+      if (toThrow[d])
+        faces[d] = next[d];
   }
   int pickDieInScene(int, int) override { return pickScene; }
   int pickDieInTray(int, int) override { return pickTray; }

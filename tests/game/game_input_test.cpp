@@ -16,7 +16,8 @@ class QueueSource : public EventSource {
 public:
   std::deque<InputEvent> events;
   bool poll(InputEvent &e) override {
-    if (events.empty()) return false;
+    if (events.empty())
+      return false;
     e = events.front();
     events.pop_front();
     return true;
@@ -71,7 +72,8 @@ struct Input : ::testing::Test, GameFixture {
     game->bindInput(nullptr);
   }
   void pump(std::vector<InputEvent> events) {
-    for (const InputEvent &e : events) queue.events.push_back(e);
+    for (const InputEvent &e : events)
+      queue.events.push_back(e);
     game->pumpEvents(queue);
   }
   void menus() { game->appState = MENUS; }
@@ -135,8 +137,8 @@ TEST_F(Input, MenusPassMouseAndKeysToTheScene) {
         InputEvent::keyDown(999, u'\u00e9')});
   EXPECT_EQ(game->mouseX, 300);
   EXPECT_EQ(game->mouseY, 200);
-  EXPECT_EQ(scene.calls, (std::vector<std::string>{"move 300 200", "press 301 202 2",
-                                                   "release 1 2 4", "up 0", "down 233"}));
+  EXPECT_EQ(scene.calls, (std::vector<std::string>{"move 300 200", "press 301 202 2", "release 1 2 4", "up 0",
+                                                   "down 233"}));
 }
 
 TEST_F(Input, QuitRequestEndsTheRunInEveryState) {
@@ -243,14 +245,17 @@ TEST_F(Input, EventsDuringAComputerTurnChangeNothing) {
 TEST_F(Input, RulesScreenScrollsWithinItsText) {
   game->appState = RULES;
   game->rulesLineCount = 3;
-  for (int k = 0; k < 10; ++k) pump({InputEvent::keyDown(KEY_DOWN)});
+  for (int k = 0; k < 10; ++k)
+    pump({InputEvent::keyDown(KEY_DOWN)});
   EXPECT_EQ(game->rulesScroll, 40);
   pump({InputEvent::keyDown(KEY_UP), InputEvent::mouseDown(BUTTON_WHEEL_UP, 0, 0)});
   EXPECT_EQ(game->rulesScroll, 60);
-  for (int k = 0; k < 10; ++k) pump({InputEvent::mouseDown(BUTTON_WHEEL_UP, 0, 0)});
+  for (int k = 0; k < 10; ++k)
+    pump({InputEvent::mouseDown(BUTTON_WHEEL_UP, 0, 0)});
   EXPECT_EQ(game->rulesScroll, 100);
   game->rulesLineCount = 20;
-  for (int k = 0; k < 100; ++k) pump({InputEvent::mouseDown(BUTTON_WHEEL_DOWN, 0, 0)});
+  for (int k = 0; k < 100; ++k)
+    pump({InputEvent::mouseDown(BUTTON_WHEEL_DOWN, 0, 0)});
   EXPECT_EQ(game->rulesScroll, -300);
   EXPECT_TRUE(scene.calls.empty()) << "nothing reaches the scene";
   pump({InputEvent::mouseDown(BUTTON_LEFT, 0, 0)});

@@ -8,18 +8,21 @@
 #include "x_session.h"
 
 GameProcess::GameProcess(const std::string &dir, const std::string &resultsPath) {
-  if (pipe(terminal) != 0) return;
+  if (pipe(terminal) != 0)
+    return;
   pid = fork();
   if (pid == 0) {
     dup2(terminal[1], 1);
     dup2(terminal[1], 2);
     close(terminal[0]);
     close(terminal[1]);
-    if (chdir(dir.c_str()) != 0) _exit(97);
+    if (chdir(dir.c_str()) != 0)
+      _exit(97);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("LD_PRELOAD", QUORVEL_FAST_CLOCK, 1);
     setenv("QUORVEL_CLOCK_FACTOR", std::to_string(GAME_CLOCK_FACTOR).c_str(), 1);
-    if (!resultsPath.empty()) setenv("QUORVEL_RESULTS", resultsPath.c_str(), 1);
+    if (!resultsPath.empty())
+      setenv("QUORVEL_RESULTS", resultsPath.c_str(), 1);
     // Under the address sanitizer the preloaded clock comes before its
     // runtime; and Mesa's driver, unloaded by SDL at the end, leaves
     // blocks that read as leaks of an unknown module.
@@ -39,18 +42,22 @@ GameProcess::~GameProcess() {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
   }
-  if (terminal[0] >= 0) close(terminal[0]);
+  if (terminal[0] >= 0)
+    close(terminal[0]);
 }
 
 bool GameProcess::running() {
-  if (pid <= 0 || ended) return false;
+  if (pid <= 0 || ended)
+    return false;
   ended = waitpid(pid, &status, WNOHANG) == pid;
   return !ended;
 }
 
 int GameProcess::waitForEnd(int ms) {
-  for (int waited = 0; waited < ms && running(); waited += 20) pauseMs(20);
-  if (running()) return -1;
+  for (int waited = 0; waited < ms && running(); waited += 20)
+    pauseMs(20);
+  if (running())
+    return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -58,6 +65,7 @@ std::string GameProcess::terminalText() {
   std::string text;
   char buffer[4096];
   ssize_t n;
-  while ((n = read(terminal[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
+  while ((n = read(terminal[0], buffer, sizeof buffer)) > 0)
+    text.append(buffer, size_t(n));
   return text;
 }

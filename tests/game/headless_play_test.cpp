@@ -20,7 +20,8 @@ public:
   unsigned ticks() override { return now; }
   void pumpEvents(GameApp &game) override { game.pumpEvents(*this); }
   bool poll(InputEvent &e) override {
-    if (events.empty()) return false;
+    if (events.empty())
+      return false;
     e = events.front();
     events.pop_front();
     return true;
@@ -59,7 +60,8 @@ struct HeadlessPlay : ::testing::Test, GameFixture {
     case ROLLING:
       // Holds the dice a while, then clicks; clicks again once they lie
       // still (clicks while they roll are ignored).
-      if (frame % 25 == 0) click();
+      if (frame % 25 == 0)
+        click();
       return;
     case CHOOSING:
       if (g.turnDone == 1 || g.fiveDiceMode == 0) {
@@ -78,9 +80,7 @@ struct HeadlessPlay : ::testing::Test, GameFixture {
         press(button(g.legalMoves[0]));
       }
       return;
-    default:
-      click();
-      return;
+    default: click(); return;
     }
   }
 };
@@ -96,10 +96,12 @@ TEST_F(HeadlessPlay, HumanAgainstComputerToTheResults) {
   int frame = 0, humanThrows = 0;
   for (; frame < 200000 && game->gameOver == 0; ++frame) {
     int throwsBefore = game->throwsLeft;
-    if (game->currentPlayerIsHuman()) humanActs(frame);
+    if (game->currentPlayerIsHuman())
+      humanActs(frame);
     platform.now += 16;
     game->updateFrame();
-    if (game->currentPlayerIsHuman() && game->throwsLeft == throwsBefore - 1) ++humanThrows;
+    if (game->currentPlayerIsHuman() && game->throwsLeft == throwsBefore - 1)
+      ++humanThrows;
     if (game->currentPlayerIsHuman() && game->turnPhase == CHOOSING && game->throwsLeft == 1 &&
         game->kept[0] == 1 && keptFace != 0) {
       keptAndKeptFace += game->diceFaces[0] == keptFace;

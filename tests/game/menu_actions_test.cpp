@@ -22,7 +22,7 @@ std::string n(int k) { return std::to_string(k); }
 
 struct RecordingPlatform : GamePlatform {
   std::vector<std::string> calls;
-  int width = 0, height = 0;  // what the renderer draws at; 0: nothing
+  int width = 0, height = 0;            // what the renderer draws at; 0: nothing
   int givesWidth = 0, givesHeight = 0;  // the one mode the display has; 0: any
   unsigned now = 0;
 
@@ -33,7 +33,8 @@ struct RecordingPlatform : GamePlatform {
     height = givesHeight != 0 ? givesHeight : h;
   }
   bool screenSize(int &w, int &h) override {
-    if (width == 0) return false;
+    if (width == 0)
+      return false;
     w = width;
     h = height;
     return true;
@@ -71,7 +72,8 @@ struct Menus : ::testing::Test, GameFixture {
   Option *addOption(const std::string &name, int choices, const char *father = "") {
     Option *o = add<Option>(name, father);
     static int entry = 1000;
-    for (int i = 0; i < choices; ++i) o->setText((u"c" + std::u16string(1, u'0' + i)).c_str(), entry++);
+    for (int i = 0; i < choices; ++i)
+      o->setText((u"c" + std::u16string(1, u'0' + i)).c_str(), entry++);
     return o;
   }
 
@@ -81,24 +83,24 @@ struct Menus : ::testing::Test, GameFixture {
     game->bindSound(&music);
     add<Camera>("CAMERA");
     add<NullNode>("MENU");
-    for (const char *m : {"MENU_MAIN", "MENU_OPTION", "MENU_PLAYER", "MENU_CREDIT",
-                          "MENU_SURETOQUIT", "MENU_PAUSE", "MENU_ENDGAME"})
+    for (const char *m : {"MENU_MAIN", "MENU_OPTION", "MENU_PLAYER", "MENU_CREDIT", "MENU_SURETOQUIT",
+                          "MENU_PAUSE", "MENU_ENDGAME"})
       add<NullNode>(m, "MENU");
     add<NullNode>("GAME");
-    for (const char *g : {"MENU_GRID", "MENU_INTERFACE", "GRAPH_AUTOMATIC"}) add<NullNode>(g, "GAME");
-    for (const char *b : {"BUTTON_PLAY", "BUTTON_RULE", "BUTTON_OPTION", "BUTTON_CREDIT",
-                          "BUTTON_QUIT", "BUTTON_NBPLAYER", "BUTTON_NBCOL", "BUT_USECOEFF",
-                          "BUTTON_RESOLUTION", "BUTTON_MUSIC", "BUTTON_SOUND",
-                          "BUTTON_OPTIONTOMAIN", "BUTTON_TOGAME", "BUTTON_YES", "BUTTON_NO",
-                          "BUT_PAUSE_RETURN", "BUT_NXTSHOOT"})
+    for (const char *g : {"MENU_GRID", "MENU_INTERFACE", "GRAPH_AUTOMATIC"})
+      add<NullNode>(g, "GAME");
+    for (const char *b : {"BUTTON_PLAY", "BUTTON_RULE", "BUTTON_OPTION", "BUTTON_CREDIT", "BUTTON_QUIT",
+                          "BUTTON_NBPLAYER", "BUTTON_NBCOL", "BUT_USECOEFF", "BUTTON_RESOLUTION",
+                          "BUTTON_MUSIC", "BUTTON_SOUND", "BUTTON_OPTIONTOMAIN", "BUTTON_TOGAME",
+                          "BUTTON_YES", "BUTTON_NO", "BUT_PAUSE_RETURN", "BUT_NXTSHOOT"})
       addButton(b, "MENU");
     for (const char *w : {"PLAY", "RULE", "OPTION", "CREDIT", "QUIT"}) {
       add<Graphic>(std::string("TXT_") + w + "_N");
       add<Graphic>(std::string("TXT_") + w + "_O");
     }
-    for (const char *o : {"TXT_RESOLUTION_N", "TXT_RESOLUTION_O"}) addOption(o, 3);
-    for (const char *o : {"TXT_MUSIC_N", "TXT_MUSIC_O", "TXT_SOUND_N", "TXT_SOUND_O",
-                          "TXT_USECOEFF_N"})
+    for (const char *o : {"TXT_RESOLUTION_N", "TXT_RESOLUTION_O"})
+      addOption(o, 3);
+    for (const char *o : {"TXT_MUSIC_N", "TXT_MUSIC_O", "TXT_SOUND_N", "TXT_SOUND_O", "TXT_USECOEFF_N"})
       addOption(o, 2);
     for (int k = 1; k <= 6; ++k) {
       add<NullNode>("SUB_PLAYER" + n(k), "MENU_PLAYER");
@@ -121,8 +123,10 @@ struct Menus : ::testing::Test, GameFixture {
       add<NullNode>("GRID_COL" + n(k), "MENU_GRID");
     }
     // The grid of column 1.
-    for (int i = 0; i < CATEGORY_COUNT; ++i) addButton(std::string("BUT_COL1_") + categoryId(i), "MENU_GRID");
-    for (int s = 0; s < SLOT_COUNT; ++s) add<Text>(std::string("TXT_COL1_") + slotId(s), "MENU_GRID");
+    for (int i = 0; i < CATEGORY_COUNT; ++i)
+      addButton(std::string("BUT_COL1_") + categoryId(i), "MENU_GRID");
+    for (int s = 0; s < SLOT_COUNT; ++s)
+      add<Text>(std::string("TXT_COL1_") + slotId(s), "MENU_GRID");
     add<Text>("TXT_TOTAL", "MENU_GRID");
     for (const char *p : {"GRAPH_PHOTO_INTER", "GRAPH_NBSHOOT_INTER", "GRA_NXTSHOOTN", "GRA_NXTSHOOTO"})
       add<Graphic>(p, "MENU_INTERFACE");
@@ -130,8 +134,10 @@ struct Menus : ::testing::Test, GameFixture {
     addOption("TXT_NBSHOOT_INTER", 4, "MENU_INTERFACE");
     addOption("GRAPH_INTERF_TEXT", 3, "MENU_INTERFACE");
 
-    for (int d = 1; d <= 6; ++d) game->digitImages[d] = 200 + d;
-    for (int i = 0; i < 10; ++i) portraitIds[i] = 300 + i;
+    for (int d = 1; d <= 6; ++d)
+      game->digitImages[d] = 200 + d;
+    for (int i = 0; i < 10; ++i)
+      portraitIds[i] = 300 + i;
     game->portraits = portraitIds;
     game->portraitCount = 10;
     game->rulesPath = "/nonexistent/rules.txt";
@@ -147,9 +153,7 @@ struct Menus : ::testing::Test, GameFixture {
   Node *node(const std::string &name) { return scene.findNodeByName(name.c_str()); }
   bool shown(const std::string &name) { return isWidgetShown(node(name)); }
   bool visible(const std::string &name) { return (node(name)->flags & NODE_VISIBLE) != 0; }
-  int choice(const std::string &name) {
-    return static_cast<Option *>(node(name))->indexOfCurrentText();
-  }
+  int choice(const std::string &name) { return static_cast<Option *>(node(name))->indexOfCurrentText(); }
   float x(const std::string &name) { return node(name)->position[0]; }
   float y(const std::string &name) { return node(name)->position[1]; }
   TextureId buttonTexture(const std::string &name) {
@@ -193,13 +197,15 @@ TEST_F(Menus, BuildingArrangesTheWidgetsForTheSettings) {
   EXPECT_EQ(platform.calls, (std::vector<std::string>{"load", "finish"}));
   EXPECT_EQ(buttonTexture("BUTTON_NBPLAYER"), 204);
   EXPECT_EQ(buttonTexture("BUTTON_NBCOL"), 203);
-  for (int k = 1; k <= 6; ++k) EXPECT_EQ(visible("SUB_PLAYER" + n(k)), k <= 4) << k;
+  for (int k = 1; k <= 6; ++k)
+    EXPECT_EQ(visible("SUB_PLAYER" + n(k)), k <= 4) << k;
   for (int k = 1; k <= 5; ++k) {
     EXPECT_EQ(visible("SUB_COL" + n(k)), k <= 3) << k;
     EXPECT_EQ(choice("OPT_SUBCOL" + n(k)), game->columnKinds[k - 1]) << k;
     EXPECT_EQ(choice("SUB_COL" + n(k)), game->columnKinds[k - 1] + 1) << k;
   }
-  for (int k = 1; k <= 6; ++k) EXPECT_EQ(choice("OPT_PLAYER" + n(k)), game->controls[k - 1]) << k;
+  for (int k = 1; k <= 6; ++k)
+    EXPECT_EQ(choice("OPT_PLAYER" + n(k)), game->controls[k - 1]) << k;
   EXPECT_EQ(x("SUB_PLAYER1"), -240);
   EXPECT_EQ(x("SUB_PLAYER3"), 240);
   EXPECT_EQ(x("SUB_PLAYER4"), 0);
@@ -234,8 +240,13 @@ TEST_F(Menus, BuildingArrangesTheWidgetsForTheSettings) {
 TEST_F(Menus, CountsKindsAndSwitchesStepThroughTheirValues) {
   build();
   // Six presses bring the player count back, the layout following it.
-  const float layouts[7][6] = {{}, {0}, {-120, 120}, {-240, 0, 240}, {-240, 0, 240, 0},
-                               {-240, 0, 240, -120, 120}, {-240, 0, 240, -240, 0, 240}};
+  const float layouts[7][6] = {{},
+                               {0},
+                               {-120, 120},
+                               {-240, 0, 240},
+                               {-240, 0, 240, 0},
+                               {-240, 0, 240, -120, 120},
+                               {-240, 0, 240, -240, 0, 240}};
   for (int press = 1; press <= 6; ++press) {
     click("BUTTON_NBPLAYER");
     int count = game->playerCount;
@@ -249,12 +260,14 @@ TEST_F(Menus, CountsKindsAndSwitchesStepThroughTheirValues) {
     }
   }
   EXPECT_EQ(game->playerCount, 2);
-  for (int press = 0; press < 5; ++press) click("BUTTON_NBCOL");
+  for (int press = 0; press < 5; ++press)
+    click("BUTTON_NBCOL");
   EXPECT_EQ(game->columnCount, 2);
   EXPECT_EQ(buttonTexture("BUTTON_NBCOL"), 202);
 
   // Column kinds: from FREE the next is FIRST_THROW.
-  for (int press = 0; press < 4; ++press) click("BUT_SUBCOL5");
+  for (int press = 0; press < 4; ++press)
+    click("BUT_SUBCOL5");
   EXPECT_EQ(game->columnKinds[4], FREE);
   click("BUT_SUBCOL5");
   EXPECT_EQ(game->columnKinds[4], FIRST_THROW);
@@ -363,7 +376,8 @@ TEST_F(Menus, TheQuitConfirmationBringsBackTheMenuItHid) {
   for (const Case &c : cases) {
     for (const char *m : {"MENU_MAIN", "MENU_OPTION", "MENU_PLAYER", "MENU_CREDIT", "MENU_SURETOQUIT"})
       node(m)->flags &= static_cast<uint8_t>(~NODE_VISIBLE);
-    if (*c.open) node(c.open)->flags |= NODE_VISIBLE;
+    if (*c.open)
+      node(c.open)->flags |= NODE_VISIBLE;
     escape();
     if (*c.open) {
       EXPECT_TRUE(shown("MENU_SURETOQUIT")) << c.open;
@@ -430,16 +444,18 @@ TEST_F(Menus, ResultsShowAfterAPauseAndReturn) {
     ASSERT_EQ(game->turnDone, 1) << turn;
     game->onGameClick();  // next turn, or the results
   }
-  for (int s = 0; s < CATEGORY_COUNT; ++s) expectedTotal += game->players[0].columns[0].slots[s];
+  for (int s = 0; s < CATEGORY_COUNT; ++s)
+    expectedTotal += game->players[0].columns[0].slots[s];
   expectedTotal += game->players[0].columns[0].slots[BON1];
   EXPECT_EQ(game->appState, MENUS);
   EXPECT_EQ(game->gameOver, 1);
   EXPECT_TRUE(shown("MENU_ENDGAME"));
   EXPECT_FALSE(shown("MENU_PAUSE"));
-  EXPECT_EQ(node("TXT_SCOREPLAYER1")->text, std::u16string(u"") + [&] {
-    std::string s = std::to_string(game->players[0].total);
-    return std::u16string(s.begin(), s.end());
-  }());
+  EXPECT_EQ(
+      node("TXT_SCOREPLAYER1")->text, std::u16string(u"") + [&] {
+        std::string s = std::to_string(game->players[0].total);
+        return std::u16string(s.begin(), s.end());
+      }());
   EXPECT_EQ(game->players[0].total, expectedTotal);
   escape();
   EXPECT_TRUE(shown("MENU_MAIN"));
@@ -451,7 +467,8 @@ TEST_F(Menus, RulesLinesComeFromTheFile) {
   {
     std::ofstream out(path, std::ios::binary);
     std::string text = "\xFF\xFE";
-    for (char c : std::string("First line\nsecond\n" + std::string(60, 'w'))) text += std::string{c, '\0'};
+    for (char c : std::string("First line\nsecond\n" + std::string(60, 'w')))
+      text += std::string{c, '\0'};
     out << text;
   }
   game->rulesPath = path;

@@ -54,7 +54,8 @@ protected:
   Screen screen{0, 0};
 
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    if (std::getenv("DISPLAY") == nullptr)
+      GTEST_SKIP() << "no X display";
     ASSERT_TRUE(x.usable(1280, 1024)) << "the X server needs XTest and a 1280 x 1024 screen";
     mkdir(shotDir.c_str(), 0755);
   }
@@ -74,7 +75,8 @@ protected:
     Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
     do {
       shot = grab();
-      if (ready(shot)) return true;
+      if (ready(shot))
+        return true;
       pauseMs(100);
     } while (Clock::now() < until);
     save(shot, std::string("timed_out_") + what);
@@ -86,12 +88,17 @@ protected:
   // the view from above then shows them.
   bool throwAndRead(Shot &shot) {
     bool sawThrow = false;
-    return waitFor("the dice read", 60000, [&](const Shot &s) {
-      if (screen.skyOnTop(s)) sawThrow = true;
-      else if (sawThrow && !screen.dice(s).empty()) return true;
-      x.click(screen.table());
-      return false;
-    }, shot);
+    return waitFor(
+        "the dice read", 60000,
+        [&](const Shot &s) {
+          if (screen.skyOnTop(s))
+            sawThrow = true;
+          else if (sawThrow && !screen.dice(s).empty())
+            return true;
+          x.click(screen.table());
+          return false;
+        },
+        shot);
   }
 
   void playAt(int width, int height);
@@ -118,18 +125,23 @@ void PickClick::playAt(int width, int height) {
       << "\n*MUSIC 0\n*SOUND 0\n*NBPLAYER 1\n*NBCOLUMN 1\n*COEFF 0\n*IDCOL1 4\n*CTRL_1 0\n";
   GameProcess game(dir, "");
   ASSERT_TRUE(game.started());
-  const ScreenPoint play = screen.layout(0, 125), credits = screen.layout(0, -75), quit = screen.layout(0, -125);
+  const ScreenPoint play = screen.layout(0, 125), credits = screen.layout(0, -75),
+                    quit = screen.layout(0, -125);
   const ScreenPoint no = screen.layout(120, -40), toGame = screen.layout(330, -310);
   Shot shot;
 
   // A key shortens the logo, a click skips the title picture.
-  ASSERT_TRUE(waitFor("the main menu", 180000, [&](const Shot &s) {
-    ScreenPoint p{play.x - 110 * width / 1024, play.y}, q{quit.x - 110 * width / 1024, quit.y};
-    if (s.woodAt(p) && s.woodAt(q)) return true;
-    x.key(XK_space);
-    x.click({20, 20});
-    return false;
-  }, shot));
+  ASSERT_TRUE(waitFor(
+      "the main menu", 180000,
+      [&](const Shot &s) {
+        ScreenPoint p{play.x - 110 * width / 1024, play.y}, q{quit.x - 110 * width / 1024, quit.y};
+        if (s.woodAt(p) && s.woodAt(q))
+          return true;
+        x.key(XK_space);
+        x.click({20, 20});
+        return false;
+      },
+      shot));
   pauseMs(300);
 
   if (width == 800) {
@@ -138,13 +150,20 @@ void PickClick::playAt(int width, int height) {
     // highlight shows.
     const ScreenPoint yes = screen.layout(-120, -40);
     x.click(quit);
-    ASSERT_TRUE(waitFor("the quit question", 20000, [&](const Shot &s) {
-      return s.woodAt({yes.x - 50 * width / 1024, yes.y}) && s.woodAt({no.x + 50 * width / 1024, no.y});
-    }, shot));
+    ASSERT_TRUE(waitFor(
+        "the quit question", 20000,
+        [&](const Shot &s) {
+          return s.woodAt({yes.x - 50 * width / 1024, yes.y}) && s.woodAt({no.x + 50 * width / 1024, no.y});
+        },
+        shot));
     x.click(no);
-    ASSERT_TRUE(waitFor("the main menu after No", 20000, [&](const Shot &s) {
-      return s.woodAt({quit.x - 110 * width / 1024, quit.y}) && !s.woodAt({yes.x - 50 * width / 1024, yes.y});
-    }, shot));
+    ASSERT_TRUE(waitFor(
+        "the main menu after No", 20000,
+        [&](const Shot &s) {
+          return s.woodAt({quit.x - 110 * width / 1024, quit.y}) &&
+                 !s.woodAt({yes.x - 50 * width / 1024, yes.y});
+        },
+        shot));
     // Quit's plate shrinks back from its highlight over a few frames.
     double quitColour[3], creditsColour[3];
     auto quitLikeCredits = [&](const Shot &s) {
@@ -158,10 +177,13 @@ void PickClick::playAt(int width, int height) {
     x.move(quit);
     Shot over;
     double hovered[3];
-    waitFor("Quit highlighted", 20000, [&](const Shot &s) {
-      plateColour(s, quit, width, hovered);
-      return colourDistance(hovered, creditsColour) > 20;
-    }, over);
+    waitFor(
+        "Quit highlighted", 20000,
+        [&](const Shot &s) {
+          plateColour(s, quit, width, hovered);
+          return colourDistance(hovered, creditsColour) > 20;
+        },
+        over);
     EXPECT_GT(colourDistance(hovered, creditsColour), 20) << "the highlight cannot be told";
   }
 
@@ -187,7 +209,8 @@ void PickClick::playAt(int width, int height) {
   // Up to three throws until at least two dice lie apart from the others.
   std::vector<DieOnScreen> dice;
   for (int attempt = 0; attempt < 3 && dice.size() < 2; ++attempt) {
-    if (attempt > 0) x.click(screen.layout(425, 100));  // throw again
+    if (attempt > 0)
+      x.click(screen.layout(425, 100));  // throw again
     ASSERT_TRUE(throwAndRead(shot));
     pauseMs(300);
     shot = grab();
@@ -215,22 +238,29 @@ void PickClick::playAt(int width, int height) {
     std::vector<DieOnScreen> left = screen.dice(shot);
     for (size_t j = 0; j < dice.size(); ++j)
       EXPECT_EQ(dieNear(left, dice[j].centre, side) >= 0, j > k)
-          << "after " << k + 1 << " clicks, die " << j << " at (" << dice[j].centre.x << ", " << dice[j].centre.y
-          << ")";
+          << "after " << k + 1 << " clicks, die " << j << " at (" << dice[j].centre.x << ", "
+          << dice[j].centre.y << ")";
   }
 
   // Escape, Quit, Yes: the game ends cleanly. Each click waits for the
   // menu it is given to.
-  const ScreenPoint resume = screen.layout(0, 10), pauseQuit = screen.layout(0, -70), yes = screen.layout(-120, -40);
+  const ScreenPoint resume = screen.layout(0, 10), pauseQuit = screen.layout(0, -70),
+                    yes = screen.layout(-120, -40);
   const int plateHalf = 70 * width / 1024, answerHalf = 50 * width / 1024;
   x.key(XK_Escape);
-  ASSERT_TRUE(waitFor("the pause menu", 20000, [&](const Shot &s) {
-    return s.woodAt({resume.x - plateHalf, resume.y}) && s.woodAt({pauseQuit.x - plateHalf, pauseQuit.y});
-  }, shot));
+  ASSERT_TRUE(waitFor(
+      "the pause menu", 20000,
+      [&](const Shot &s) {
+        return s.woodAt({resume.x - plateHalf, resume.y}) && s.woodAt({pauseQuit.x - plateHalf, pauseQuit.y});
+      },
+      shot));
   x.click(pauseQuit);
-  ASSERT_TRUE(waitFor("the quit question", 20000, [&](const Shot &s) {
-    return s.woodAt({yes.x - answerHalf, yes.y}) && s.woodAt({no.x + answerHalf, no.y});
-  }, shot));
+  ASSERT_TRUE(waitFor(
+      "the quit question", 20000,
+      [&](const Shot &s) {
+        return s.woodAt({yes.x - answerHalf, yes.y}) && s.woodAt({no.x + answerHalf, no.y});
+      },
+      shot));
   x.click(yes);
   EXPECT_EQ(game.waitForEnd(20000), 0);
   EXPECT_EQ(game.terminalText(), "");

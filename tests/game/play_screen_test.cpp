@@ -32,14 +32,16 @@ int litPixels(const std::vector<uint8_t> &rgba, int width, int top, int bottom) 
   for (int y = top; y < bottom; ++y)
     for (int x = 0; x < width; ++x) {
       const uint8_t *p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
-      if (p[0] + p[1] + p[2] > 60) ++lit;
+      if (p[0] + p[1] + p[2] > 60)
+        ++lit;
     }
   return lit;
 }
 
 std::string utf16(const std::string &text) {
   std::string out = "\xFF\xFE";
-  for (char c : text) out += std::string{c, '\0'};
+  for (char c : text)
+    out += std::string{c, '\0'};
   return out;
 }
 
@@ -58,15 +60,17 @@ struct PlayScreen : ::testing::Test {
     keepGlDriverLoaded();
     char pattern[] = "/tmp/quorvel_screen_XXXXXX";
     dir = mkdtemp(pattern);
-    std::system(("mkdir -p '" + dir + "/data' && cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf '" +
-                 dir + "/data/font.ttf'").c_str());
+    std::system(("mkdir -p '" + dir + "/data' && cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf '" + dir +
+                 "/data/font.ttf'")
+                    .c_str());
     char cwd[4096];
     home = getcwd(cwd, sizeof cwd) ? cwd : ".";
     ASSERT_EQ(chdir(dir.c_str()), 0);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
   void TearDown() override {
-    if (chdir(home.c_str()) != 0) ADD_FAILURE();
+    if (chdir(home.c_str()) != 0)
+      ADD_FAILURE();
     std::system(("rm -rf '" + dir + "'").c_str());
   }
   void write(const std::string &name, const std::string &bytes) {
@@ -102,7 +106,8 @@ TEST_F(PlayScreen, TheRulesTextIsDrawnInItsBandAndScrolls) {
     EXPECT_EQ(litPixels(top, w, h - 50 + 20, h), 0);
 
     // Scrolled to its end: the last line stands where the limit puts it.
-    for (int i = 0; i < 200; ++i) game.handleEvent(InputEvent::keyDown(KEY_DOWN));
+    for (int i = 0; i < 200; ++i)
+      game.handleEvent(InputEvent::keyDown(KEY_DOWN));
     EXPECT_EQ(game.rulesScroll, rulesScrollLimit(60));
     game.renderFrame();
     std::vector<uint8_t> end = readBackBuffer(w, h);
@@ -121,7 +126,8 @@ TEST_F(PlayScreen, TheRulesTextIsDrawnInItsBandAndScrolls) {
 struct TableScreen : ::testing::Test {
   std::string home, config;
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    if (std::getenv("DISPLAY") == nullptr)
+      GTEST_SKIP() << "no X display";
     keepGlDriverLoaded();
     ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
     char cwd[4096];
@@ -132,14 +138,17 @@ struct TableScreen : ::testing::Test {
   }
   void TearDown() override {
     std::remove(config.c_str());
-    if (chdir(home.c_str()) != 0) ADD_FAILURE();
+    if (chdir(home.c_str()) != 0)
+      ADD_FAILURE();
   }
   // kinds: the column kinds, as the configuration numbers them.
   void writeConfig(int width, int height, const std::vector<int> &kinds) {
     std::ofstream out(config);
-    out << "*SCREEN_X " << width << "\n*SCREEN_Y " << height << "\n*MUSIC 0\n*SOUND 0\n*NBPLAYER 1\n*COEFF 0\n"
+    out << "*SCREEN_X " << width << "\n*SCREEN_Y " << height
+        << "\n*MUSIC 0\n*SOUND 0\n*NBPLAYER 1\n*COEFF 0\n"
         << "*CTRL_1 0\n*NBCOLUMN " << kinds.size() << "\n";
-    for (size_t k = 0; k < kinds.size(); ++k) out << "*IDCOL" << k + 1 << " " << kinds[k] << "\n";
+    for (size_t k = 0; k < kinds.size(); ++k)
+      out << "*IDCOL" << k + 1 << " " << kinds[k] << "\n";
   }
   static Shot draw(GameApp &game, GameRuntime &runtime, const std::string &name = "") {
     game.renderFrame();
@@ -179,17 +188,20 @@ struct TableScreen : ::testing::Test {
   static bool startAndThrow(GameApp &game, GameRuntime &runtime) {
     clickMenu(game, runtime, 0, 125);
     clickMenu(game, runtime, 330, -310);
-    if (game.appState != GAME) return false;
+    if (game.appState != GAME)
+      return false;
     game.onGameClick();
     for (int step = 0; step < 5000 && game.turnPhase == ROLLING; ++step) {
       game.stepDice(16.0f);
-      if (step % 25 == 24) game.onGameClick();
+      if (step % 25 == 24)
+        game.onGameClick();
     }
     return game.turnPhase != ROLLING;
   }
   // The game at width x height with the columns of kinds, its first throw
   // read, then look at it; the game ends after.
-  template <class Look> void afterFirstThrow(int width, int height, const std::vector<int> &kinds, Look look) {
+  template <class Look>
+  void afterFirstThrow(int width, int height, const std::vector<int> &kinds, Look look) {
     writeConfig(width, height, kinds);
     testing::internal::CaptureStderr();
     {
@@ -200,14 +212,16 @@ struct TableScreen : ::testing::Test {
       EXPECT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
       bool thrown = runtime.fatalError.empty() && startAndThrow(game, runtime);
       EXPECT_TRUE(thrown) << "the first throw was never read";
-      if (thrown) look(game, runtime);
+      if (thrown)
+        look(game, runtime);
       game.shutdown();
     }
     testing::internal::GetCapturedStderr();
   }
   static int keptCount(const GameApp &game) {
     int n = 0;
-    for (int k : game.kept) n += k;
+    for (int k : game.kept)
+      n += k;
     return n;
   }
 };
@@ -229,12 +243,14 @@ TEST_F(TableScreen, TheDieUnderTheMouseIsTheOneKeptInBothViews) {
         std::string view = orbit ? "orbit" : "above";
         // The orbit camera draws the table while the phase is the throw's.
         int phase = orbit ? ROLLING : CHOOSING;
-        for (int &k : game.kept) k = 0;
+        for (int &k : game.kept)
+          k = 0;
         game.turnPhase = phase;
         Shot before = draw(game, runtime, "table_pick_" + view + "_" + tag);
         int side = orbit ? obliqueSide(size.width) : sideFromAbove(size.height);
         auto diceOf = [&](const Shot &shot) {
-          return orbit ? diceSeenObliquely(shot, size.width, size.height) : diceFromAbove(shot, size.width, size.height);
+          return orbit ? diceSeenObliquely(shot, size.width, size.height)
+                       : diceFromAbove(shot, size.width, size.height);
         };
         std::vector<DieOnScreen> dice = diceOf(before);
         EXPECT_GE(dice.size(), 2u) << view << ": too few dice lie apart";
@@ -245,8 +261,8 @@ TEST_F(TableScreen, TheDieUnderTheMouseIsTheOneKeptInBothViews) {
           game.turnPhase = CHOOSING;
           game.onGameClick();
           game.turnPhase = phase;
-          EXPECT_EQ(keptCount(game), int(k) + 1) << view << ": die " << k << " at (" << dice[k].centre.x << ", "
-                                                 << dice[k].centre.y << ")";
+          EXPECT_EQ(keptCount(game), int(k) + 1)
+              << view << ": die " << k << " at (" << dice[k].centre.x << ", " << dice[k].centre.y << ")";
           game.mouseX = game.mouseY = 0;
           Shot after = draw(game, runtime, "table_pick_" + view + "_" + tag + "_" + std::to_string(k + 1));
           std::vector<DieOnScreen> left = diceOf(after);
@@ -269,7 +285,8 @@ int hintWidth(const Shot &shot) {
     for (int y = 30; y < 80; ++y) {
       const uint8_t *p = shot.at(x, y);
       if (p[0] > 170 && p[1] > 155 && p[2] > 120) {
-        if (first < 0) first = x;
+        if (first < 0)
+          first = x;
         last = x;
         break;
       }
@@ -295,12 +312,14 @@ TEST_F(TableScreen, TheFirstThrowHintSaysWhatAClickOnACellDoes) {
   TTF_Font *font = TTF_OpenFont("./data/font.ttf", 17);
   ASSERT_NE(font, nullptr);
   int text[2] = {0, 0}, height = 0;
-  for (int g = 0; g < 2; ++g) TTF_SizeUTF8(font, expected[g], &text[g], &height);
+  for (int g = 0; g < 2; ++g)
+    TTF_SizeUTF8(font, expected[g], &text[g], &height);
   TTF_CloseFont(font);
   TTF_Quit();
   ASSERT_GT(drawn[1], 100);
   EXPECT_NEAR(double(drawn[0]) / drawn[1], double(text[0]) / text[1], 0.04)
-      << "drawn " << drawn[0] << " and " << drawn[1] << " pixels wide, texts " << text[0] << " and " << text[1];
+      << "drawn " << drawn[0] << " and " << drawn[1] << " pixels wide, texts " << text[0] << " and "
+      << text[1];
 }
 
 }  // namespace

@@ -173,7 +173,8 @@ std::vector<PlayerResult> readResults(const std::string &path) {
       words >> kind;
       players.back().kinds.push_back(kind);
       std::vector<int> slots(18, -2);
-      for (int &s : slots) words >> s;
+      for (int &s : slots)
+        words >> s;
       players.back().columns.push_back(slots);
     }
   }
@@ -222,7 +223,8 @@ protected:
   Clock::time_point deadline;
 
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    if (std::getenv("DISPLAY") == nullptr)
+      GTEST_SKIP() << "no X display";
     ASSERT_TRUE(x.usable(W, H)) << "the X server needs XTest and a 1024 x 768 screen";
     mkdir(shotDir.c_str(), 0755);
   }
@@ -243,11 +245,15 @@ protected:
   template <class Ready> bool waitForStill(const char *what, int ms, Point p, Ready ready, Shot &shot) {
     Shot previous = x.grab(W, H);
     Clock::time_point since = Clock::now();
-    return waitFor(what, ms, [&](const Shot &s) {
-      if (changedAround(previous, s, p) > 4) since = Clock::now();
-      previous = s;
-      return Clock::now() - since >= std::chrono::milliseconds(500) && ready(s);
-    }, shot);
+    return waitFor(
+        what, ms,
+        [&](const Shot &s) {
+          if (changedAround(previous, s, p) > 4)
+            since = Clock::now();
+          previous = s;
+          return Clock::now() - since >= std::chrono::milliseconds(500) && ready(s);
+        },
+        shot);
   }
 
   // Grabs the screen every 100 ms until ready holds, up to ms; on time out
@@ -256,7 +262,8 @@ protected:
     Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
     do {
       shot = x.grab(W, H);
-      if (ready(shot)) return true;
+      if (ready(shot))
+        return true;
       pauseMs(100);
     } while (Clock::now() < until);
     save(shot, std::string("timed_out_") + what);
@@ -276,16 +283,20 @@ void PlayThrough::keepDiceAndThrowAgain(int turn, const Shot &choosing) {
   for (size_t k = 0; k < dice.size() && kept < 2; ++k, ++kept) {
     x.click(dice[k].centre);
     Shot shot;
-    ASSERT_TRUE(waitFor("a clicked die in the tray", 20000, [&](const Shot &s) {
-      return diceInTray(s, W, H) == kept + 1;
-    }, shot)) << name << ": die at (" << dice[k].centre.x << ", " << dice[k].centre.y << ")";
+    ASSERT_TRUE(waitFor(
+        "a clicked die in the tray", 20000, [&](const Shot &s) { return diceInTray(s, W, H) == kept + 1; },
+        shot))
+        << name << ": die at (" << dice[k].centre.x << ", " << dice[k].centre.y << ")";
     std::vector<DieOnScreen> left = diceFromAbove(shot, W, H);
     EXPECT_LT(dieNear(left, dice[k].centre, side), 0) << name << ": the clicked die is still on the table";
-    if (kept == 0) save(shot, "kept_one_die");
+    if (kept == 0)
+      save(shot, "kept_one_die");
   }
   x.click(THROW_AGAIN);
   Shot shot;
-  ASSERT_TRUE(waitFor("the throw again", 20000, [&](const Shot &s) { return humanThrowing(s); }, shot)) << name;
+  ASSERT_TRUE(waitFor(
+      "the throw again", 20000, [&](const Shot &s) { return humanThrowing(s); }, shot))
+      << name;
   EXPECT_EQ(diceInTray(shot, W, H), kept) << name << ": the kept dice left the tray";
 }
 
@@ -302,15 +313,15 @@ void PlayThrough::pauseAndResume(Shot &shot, Point cell) {
   ASSERT_TRUE(waitFor("the pause menu", 20000, pauseMenu, shot));
   save(shot, "pause");
   x.click(PAUSE_QUIT);
-  ASSERT_TRUE(waitFor("the quit question from the pause", 20000, [&](const Shot &s) {
-    return plateAt(s, YES, 50) && plateAt(s, NO, 50);
-  }, shot));
+  ASSERT_TRUE(waitFor(
+      "the quit question from the pause", 20000,
+      [&](const Shot &s) { return plateAt(s, YES, 50) && plateAt(s, NO, 50); }, shot));
   x.click(NO);
   ASSERT_TRUE(waitFor("the pause menu after No", 20000, pauseMenu, shot));
   save(shot, "pause_after_no");
   x.click(RESUME);
-  ASSERT_TRUE(waitFor("the game resumed", 20000, [&](const Shot &s) { return gridShown(s) && cellOffered(s, cell); },
-                      shot));
+  ASSERT_TRUE(waitFor(
+      "the game resumed", 20000, [&](const Shot &s) { return gridShown(s) && cellOffered(s, cell); }, shot));
   pauseMs(300);
   shot = x.grab(W, H);
   save(shot, "resumed");
@@ -338,24 +349,33 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
   // A key shortens the logo, a click skips the title picture; then the
   // main menu shows. The logo's frames are many and slow under the
   // sanitizers.
-  ASSERT_TRUE(waitFor("the main menu", 180000, [&](const Shot &s) {
-    if (s.woodAt({PLAY.x - 110, PLAY.y}) && s.woodAt({QUIT.x - 110, QUIT.y})) return true;
-    x.key(XK_space);
-    x.click({20, 20});
-    return false;
-  }, shot));
+  ASSERT_TRUE(waitFor(
+      "the main menu", 180000,
+      [&](const Shot &s) {
+        if (s.woodAt({PLAY.x - 110, PLAY.y}) && s.woodAt({QUIT.x - 110, QUIT.y}))
+          return true;
+        x.key(XK_space);
+        x.click({20, 20});
+        return false;
+      },
+      shot));
   pauseMs(300);
   save(x.grab(W, H), "menu_main");
 
   // New game: two players, two columns, the second player the computer,
   // column 1 top-down (two steps from first throw), column 2 free (four).
   x.click(PLAY);
-  ASSERT_TRUE(waitFor("the new-game menu", 20000, [&](const Shot &s) {
-    return s.woodAt({TO_GAME.x - 80, TO_GAME.y});
-  }, shot));
+  ASSERT_TRUE(waitFor(
+      "the new-game menu", 20000,
+      [&](const Shot &s) {
+        return s.woodAt({TO_GAME.x - 80, TO_GAME.y});
+      },
+      shot));
   std::vector<Point> choices = {PLAYER_COUNT, COLUMN_COUNT, SECOND_CONTROL};
-  for (int i = 0; i < 2; ++i) choices.push_back(columnKindButton(1));
-  for (int i = 0; i < 4; ++i) choices.push_back(columnKindButton(2));
+  for (int i = 0; i < 2; ++i)
+    choices.push_back(columnKindButton(1));
+  for (int i = 0; i < 4; ++i)
+    choices.push_back(columnKindButton(2));
   // Each choice redraws its button with the new choice; the next click
   // waits for the game to have shown it (clicks in quick succession under
   // the sanitizers were seen to end on the main menu's Credits). The
@@ -364,16 +384,17 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
   for (Point p : choices) {
     x.move(p);
     Shot before;
-    ASSERT_TRUE(waitForStill("a choice's button under the pointer", 20000, p, [](const Shot &) { return true; },
-                             before));
+    ASSERT_TRUE(waitForStill(
+        "a choice's button under the pointer", 20000, p, [](const Shot &) { return true; }, before));
     x.click(p);
-    ASSERT_TRUE(waitForStill("a choice shown", 20000, p, [&](const Shot &s) {
-      return changedAround(before, s, p) > 20;
-    }, shot)) << "choice at (" << p.x << ", " << p.y << ")";
+    ASSERT_TRUE(waitForStill(
+        "a choice shown", 20000, p, [&](const Shot &s) { return changedAround(before, s, p) > 20; }, shot))
+        << "choice at (" << p.x << ", " << p.y << ")";
   }
   x.click({W / 2, 480});  // off every button, so none is drawn grown
-  ASSERT_TRUE(waitForStill("the last choice's button back to its size", 20000, choices.back(),
-                           [](const Shot &) { return true; }, shot));
+  ASSERT_TRUE(waitForStill(
+      "the last choice's button back to its size", 20000, choices.back(), [](const Shot &) { return true; },
+      shot));
   save(shot, "menu_new_game");
   ASSERT_TRUE(shot.woodAt({TO_GAME.x - 80, TO_GAME.y})) << "the new-game menu closed during the choices";
   x.click(TO_GAME);
@@ -395,18 +416,22 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
     Clock::time_point turnEnd = after(40);
     while (!late() && Clock::now() < turnEnd) {
       shot = x.grab(W, H);
-      if (humanThrowing(shot)) sawThrow = true;
-      else if (sawThrow && gridShown(shot)) return true;
+      if (humanThrowing(shot))
+        sawThrow = true;
+      else if (sawThrow && gridShown(shot))
+        return true;
       x.click(TABLE);
       if (sawThrow && !released) {
         released = true;
         pauseMs(150);
         Shot rolling = x.grab(W, H);
-        if (!throwSaved) save(rolling, "throw");
+        if (!throwSaved)
+          save(rolling, "throw");
         throwSaved = true;
         // While the dice roll a click on it would do nothing.
         if (humanThrowing(rolling)) {
-          EXPECT_FALSE(throwAgainShown(rolling)) << "turn " << turn << ": Throw again shown while the dice roll";
+          EXPECT_FALSE(throwAgainShown(rolling))
+              << "turn " << turn << ": Throw again shown while the dice roll";
         }
       }
       pauseMs(120);
@@ -436,10 +461,12 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
       pauseMs(100);
       shot = x.grab(W, H);
     }
-    if (turn == 2) pauseAndResume(shot, cell);
-    if (!cellOffered(shot, cell)) save(shot, "failed_turn_" + std::to_string(turn));
-    ASSERT_TRUE(cellOffered(shot, cell)) << "turn " << turn << ": cell " << column + 1 << "/"
-                                        << category << " is not offered";
+    if (turn == 2)
+      pauseAndResume(shot, cell);
+    if (!cellOffered(shot, cell))
+      save(shot, "failed_turn_" + std::to_string(turn));
+    ASSERT_TRUE(cellOffered(shot, cell))
+        << "turn " << turn << ": cell " << column + 1 << "/" << category << " is not offered";
     // One click: a second one after the cell took it would pass the turn.
     // Only when the cell is still offered long after is the click taken for
     // lost and given again.
@@ -452,9 +479,11 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
         scored = !cellOffered(x.grab(W, H), cell);
       }
     }
-    if (!scored) save(x.grab(W, H), "failed_turn_" + std::to_string(turn));
+    if (!scored)
+      save(x.grab(W, H), "failed_turn_" + std::to_string(turn));
     ASSERT_TRUE(scored) << "turn " << turn << ": the click on the cell was not taken";
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+      return;
   }
   EXPECT_GE(keepingTurns, 4) << "dice were kept in too few turns";
   ASSERT_FALSE(late()) << "the game took too long";
@@ -475,17 +504,22 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
   // Quit: back to the main menu, Quit, Yes. The main menu comes back with
   // Play, pressed before the game, drawn as Rules is: not highlighted.
   x.click(RESULTS_OK);
-  ASSERT_TRUE(waitFor("the main menu after the results", 20000, [&](const Shot &s) {
-    return s.woodAt({QUIT.x - 110, QUIT.y});
-  }, shot));
+  ASSERT_TRUE(waitFor(
+      "the main menu after the results", 20000,
+      [&](const Shot &s) {
+        return s.woodAt({QUIT.x - 110, QUIT.y});
+      },
+      shot));
   // The plates grow back to their size over a few frames.
-  waitFor("Play drawn as Rules", 20000, [&](const Shot &s) { return plateDifference(s, PLAY, RULES) < 12; }, shot);
+  waitFor(
+      "Play drawn as Rules", 20000, [&](const Shot &s) { return plateDifference(s, PLAY, RULES) < 12; },
+      shot);
   save(shot, "menu_after_results");
   EXPECT_LT(plateDifference(shot, PLAY, RULES), 12) << "Play is still highlighted after the results";
   x.click(QUIT);
-  ASSERT_TRUE(waitFor("the quit question", 20000, [&](const Shot &s) {
-    return plateAt(s, YES, 50) && plateAt(s, NO, 50);
-  }, shot));
+  ASSERT_TRUE(waitFor(
+      "the quit question", 20000, [&](const Shot &s) { return plateAt(s, YES, 50) && plateAt(s, NO, 50); },
+      shot));
   x.click(YES);
   int status = game.waitForEnd(20000);
   EXPECT_EQ(status, 0);
@@ -510,9 +544,9 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
 
   // The settings chosen in the menus were written back at exit.
   std::string config = readFile(dataDir() + "/config.ini");
-  for (const char *line : {"*SCREEN_X 1024\n", "*SCREEN_Y 768\n", "*MUSIC 0\n", "*SOUND 1\n",
-                           "*NBPLAYER 2\n", "*COEFF 0\n", "*NBCOLUMN 2\n", "*IDCOL1 2\n",
-                           "*IDCOL2 4\n", "*CTRL_1 0\n", "*CTRL_2 1\n"})
+  for (const char *line :
+       {"*SCREEN_X 1024\n", "*SCREEN_Y 768\n", "*MUSIC 0\n", "*SOUND 1\n", "*NBPLAYER 2\n", "*COEFF 0\n",
+        "*NBCOLUMN 2\n", "*IDCOL1 2\n", "*IDCOL2 4\n", "*CTRL_1 0\n", "*CTRL_2 1\n"})
     EXPECT_NE(config.find(line), std::string::npos) << line << " not in\n" << config;
   // Nothing was printed: the stream files are gone.
   EXPECT_FALSE(exists(dir + "/stdout.txt")) << readFile(dir + "/stdout.txt");

@@ -10,7 +10,8 @@ namespace {
 TEST(GameRandom, SeedsDifferAtTheSameTicks) {
   // Start-up happens at about the same millisecond every run.
   std::set<unsigned> seeds;
-  for (int i = 0; i < 8; ++i) seeds.insert(makeRunSeed(300));
+  for (int i = 0; i < 8; ++i)
+    seeds.insert(makeRunSeed(300));
   EXPECT_GT(seeds.size(), 1u);
 }
 

@@ -19,18 +19,19 @@ TEST(WrapText, WordsSplitMarksAndLineEnds) {
     int width;
     std::vector<std::string> lines;
   } cases[] = {
-    {"ab|cd|ef", 50, {"abcdef"}},
-    {"ab|cd|ef", 7, {"abcd-", "ef"}},          // ef no longer fits
-    {"one two three", 50, {"one two three"}},
-    {"one two three", 10, {"one two ", "three"}},
-    {"a\r\n\r\nb", 50, {"a", "", "b"}},         // an empty text line stays
-    {"ab|.x", 4, {"ab", ".x"}},                 // no hyphen before a non-letter
-    {"end ", 50, {"end "}},
-    {"end\r\n", 50, {"end"}},
+      {"ab|cd|ef", 50, {"abcdef"}},
+      {"ab|cd|ef", 7, {"abcd-", "ef"}},  // ef no longer fits
+      {"one two three", 50, {"one two three"}},
+      {"one two three", 10, {"one two ", "three"}},
+      {"a\r\n\r\nb", 50, {"a", "", "b"}},  // an empty text line stays
+      {"ab|.x", 4, {"ab", ".x"}},          // no hyphen before a non-letter
+      {"end ", 50, {"end "}},
+      {"end\r\n", 50, {"end"}},
   };
   for (const Case &c : cases) {
     Lines expected;
-    for (const std::string &l : c.lines) expected.push_back(u16(l));
+    for (const std::string &l : c.lines)
+      expected.push_back(u16(l));
     EXPECT_EQ(wrapText(u16(c.text), c.width), expected) << c.text << " at " << c.width;
   }
 }
@@ -61,9 +62,18 @@ TEST(WrapText, PropertiesOverRandomTexts) {
         letters += c;
       }
       switch (random() % 4) {
-      case 0: crlf += "\r\n"; lf += "\n"; break;
-      case 1: crlf += "|"; lf += "|"; break;
-      default: crlf += " "; lf += " "; break;
+      case 0:
+        crlf += "\r\n";
+        lf += "\n";
+        break;
+      case 1:
+        crlf += "|";
+        lf += "|";
+        break;
+      default:
+        crlf += " ";
+        lf += " ";
+        break;
       }
     }
     int width = 3 + static_cast<int>(random() % 60);
@@ -73,15 +83,16 @@ TEST(WrapText, PropertiesOverRandomTexts) {
     for (const std::u16string &line : a) {
       ASSERT_LE(line.size(), static_cast<size_t>(width - 1)) << crlf << " at " << width;
       for (char16_t c : line)
-        if (c != u' ' && c != u'-') out += static_cast<char>(c);
+        if (c != u' ' && c != u'-')
+          out += static_cast<char>(c);
     }
     ASSERT_EQ(out, letters) << crlf << " at " << width;
   }
 }
 
 TEST(RulesText, ByteOrderMarksAreDroppedWhereverTheyStand) {
-  std::string bytes = std::string("\xFF\xFE", 2) + std::string("a\0", 2) +
-                      std::string("\xFF\xFE", 2) + std::string("b\0", 2) + "\x01";
+  std::string bytes = std::string("\xFF\xFE", 2) + std::string("a\0", 2) + std::string("\xFF\xFE", 2) +
+                      std::string("b\0", 2) + "\x01";
   EXPECT_EQ(decodeRulesText(bytes), u"ab");
   std::u16string text;
   EXPECT_FALSE(readRulesFile("/nonexistent/rules.txt", text));

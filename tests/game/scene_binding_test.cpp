@@ -25,7 +25,8 @@ struct SceneBinding : ::testing::Test, GameFixture {
   Option *addOption(const char *name, std::initializer_list<const char16_t *> choices) {
     Option *option = add<Option>(name);
     int entry = 500 + static_cast<int>(scene.nodeList().size()) * 10;
-    for (const char16_t *c : choices) option->setText(c, entry++);
+    for (const char16_t *c : choices)
+      option->setText(c, entry++);
     return option;
   }
   void SetUp() override {

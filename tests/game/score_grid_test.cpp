@@ -13,34 +13,34 @@ struct DiceCase {
 
 // Each row checked by hand: s is the sum, n(v) the count of v.
 const DiceCase diceCases[] = {
-  // Five alike: FULL, CARRE and PENTAL at once.
-  {{6, 6, 6, 6, 6}, {0, 0, 0, 0, 0, 30, 30, 30, 50, 60, 0, 0, 90}},
-  // Five 1s: s = 5, EIGHT 75.
-  {{1, 1, 1, 1, 1}, {5, 0, 0, 0, 0, 0, 0, 0, 25, 35, 0, 75, 65}},
-  // s = 21: MINI but no MAXI.
-  {{3, 4, 4, 5, 5}, {0, 0, 3, 8, 10, 0, 21, 0, 0, 0, 0, 0, 0}},
-  // s = 22: both.
-  {{4, 4, 4, 5, 5}, {0, 0, 0, 12, 10, 0, 22, 22, 42, 0, 0, 0, 0}},
-  // Small and large straights.
-  {{5, 3, 1, 2, 4}, {1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 55, 0, 0}},
-  {{2, 6, 3, 5, 4}, {0, 2, 3, 4, 5, 6, 0, 0, 0, 0, 60, 0, 0}},
-  // Four alike: CARRE, no FULL.
-  {{2, 2, 2, 2, 5}, {0, 8, 0, 0, 5, 0, 0, 0, 0, 43, 0, 0, 0}},
-  // s = 8 is the last EIGHT; s = 9 gives none.
-  {{1, 1, 2, 2, 2}, {2, 6, 0, 0, 0, 0, 0, 0, 28, 0, 0, 60, 0}},
-  {{1, 1, 1, 3, 3}, {3, 0, 6, 0, 0, 0, 0, 0, 29, 0, 0, 0, 0}},
-  // Two pairs: nothing below.
-  {{1, 1, 3, 3, 6}, {2, 0, 6, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0}},
-  // Three alike without a pair is no FULL.
-  {{3, 3, 3, 1, 2}, {1, 2, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    // Five alike: FULL, CARRE and PENTAL at once.
+    {{6, 6, 6, 6, 6}, {0, 0, 0, 0, 0, 30, 30, 30, 50, 60, 0, 0, 90}},
+    // Five 1s: s = 5, EIGHT 75.
+    {{1, 1, 1, 1, 1}, {5, 0, 0, 0, 0, 0, 0, 0, 25, 35, 0, 75, 65}},
+    // s = 21: MINI but no MAXI.
+    {{3, 4, 4, 5, 5}, {0, 0, 3, 8, 10, 0, 21, 0, 0, 0, 0, 0, 0}},
+    // s = 22: both.
+    {{4, 4, 4, 5, 5}, {0, 0, 0, 12, 10, 0, 22, 22, 42, 0, 0, 0, 0}},
+    // Small and large straights.
+    {{5, 3, 1, 2, 4}, {1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 55, 0, 0}},
+    {{2, 6, 3, 5, 4}, {0, 2, 3, 4, 5, 6, 0, 0, 0, 0, 60, 0, 0}},
+    // Four alike: CARRE, no FULL.
+    {{2, 2, 2, 2, 5}, {0, 8, 0, 0, 5, 0, 0, 0, 0, 43, 0, 0, 0}},
+    // s = 8 is the last EIGHT; s = 9 gives none.
+    {{1, 1, 2, 2, 2}, {2, 6, 0, 0, 0, 0, 0, 0, 28, 0, 0, 60, 0}},
+    {{1, 1, 1, 3, 3}, {3, 0, 6, 0, 0, 0, 0, 0, 29, 0, 0, 0, 0}},
+    // Two pairs: nothing below.
+    {{1, 1, 3, 3, 6}, {2, 0, 6, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0}},
+    // Three alike without a pair is no FULL.
+    {{3, 3, 3, 1, 2}, {1, 2, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
 };
 
 TEST(ScoreDice, EveryCategoryOfATable) {
   for (const DiceCase &c : diceCases)
     for (int cat = 0; cat < CATEGORY_COUNT; ++cat)
       EXPECT_EQ(scoreDice(cat, c.faces), c.scores[cat])
-          << "faces " << c.faces[0] << c.faces[1] << c.faces[2] << c.faces[3] << c.faces[4]
-          << " category " << categoryId(cat);
+          << "faces " << c.faces[0] << c.faces[1] << c.faces[2] << c.faces[3] << c.faces[4] << " category "
+          << categoryId(cat);
 }
 
 TEST(ScoreDice, OutsideTheCategoriesIsMinusOne) {
@@ -50,7 +50,8 @@ TEST(ScoreDice, OutsideTheCategoriesIsMinusOne) {
 }
 
 TEST(CategoryIds, RoundTripAndRejectUnknown) {
-  for (int i = 0; i < CATEGORY_COUNT; ++i) EXPECT_EQ(categoryIndexOf(categoryId(i)), i);
+  for (int i = 0; i < CATEGORY_COUNT; ++i)
+    EXPECT_EQ(categoryIndexOf(categoryId(i)), i);
   EXPECT_EQ(categoryIndexOf("BON1"), -1);
   EXPECT_EQ(categoryIndexOf("mini"), -1);
   EXPECT_EQ(categoryIndexOf(""), -1);
@@ -61,7 +62,8 @@ TEST(CategoryIds, RoundTripAndRejectUnknown) {
 // One player's grid with every slot empty.
 PlayerRecord emptyPlayer() {
   PlayerRecord p;
-  for (ScoreColumn &c : p.columns) c.clear();
+  for (ScoreColumn &c : p.columns)
+    c.clear();
   return p;
 }
 
@@ -98,7 +100,8 @@ struct MovesFixture : ::testing::Test {
     collectLegalMoves(t, moves);
   }
   void fill(int column, int first, int last, int value = 1) {
-    for (int i = first; i <= last; ++i) player.columns[column].slots[i] = value;
+    for (int i = first; i <= last; ++i)
+      player.columns[column].slots[i] = value;
   }
 };
 
@@ -113,7 +116,8 @@ TEST_F(MovesFixture, FreeOffersEveryEmptyCellBestFirst) {
   EXPECT_EQ(moves[2].category, MAXI);
   EXPECT_EQ(moves[3].category, CATEGORY_5);
   EXPECT_EQ(moves[3].score, 10);
-  for (size_t i = 1; i < moves.size(); ++i) EXPECT_FALSE(legalMoveLess(moves[i], moves[i - 1]));
+  for (size_t i = 1; i < moves.size(); ++i)
+    EXPECT_FALSE(legalMoveLess(moves[i], moves[i - 1]));
 }
 
 TEST_F(MovesFixture, EqualMovesKeepColumnOrder) {
@@ -156,7 +160,8 @@ TEST_F(MovesFixture, FirstThrowScoresOnlyAfterTheFirstThrow) {
   EXPECT_EQ(moves[0].score, 48);
   collect(1, 1);
   ASSERT_EQ(moves.size(), 13u);
-  for (const LegalMove &m : moves) EXPECT_EQ(m.score, 0);
+  for (const LegalMove &m : moves)
+    EXPECT_EQ(m.score, 0);
   EXPECT_EQ(moves[0].category, CATEGORY_1);  // all 0: category order
 }
 
@@ -191,20 +196,28 @@ TEST_F(MovesFixture, PreviewShowsWhatMiniAndMaxiWouldStore) {
   player.columns[2].slots[MINI] = 27;  // MAXI 28 stores 28
   collect(3, 1);
   for (const LegalMove &m : moves) {
-    if (m.column == 0 && m.category == MINI) { EXPECT_EQ(m.score, 0); }
-    if (m.column == 1 && m.category == MAXI) { EXPECT_EQ(m.score, 0); }
-    if (m.column == 2 && m.category == MAXI) { EXPECT_EQ(m.score, 28); }
+    if (m.column == 0 && m.category == MINI) {
+      EXPECT_EQ(m.score, 0);
+    }
+    if (m.column == 1 && m.category == MAXI) {
+      EXPECT_EQ(m.score, 0);
+    }
+    if (m.column == 2 && m.category == MAXI) {
+      EXPECT_EQ(m.score, 28);
+    }
   }
 }
 
 TEST(UpdateTotals, BonusSteps) {
   const int cases[][2] = {{59, 0}, {60, 30}, {63, 30}, {69, 30}, {70, 60}, {79, 60}, {80, 90}, {0, 0}};
-  for (const auto &c : cases) EXPECT_EQ(upperBonus(c[0]), c[1]) << c[0];
+  for (const auto &c : cases)
+    EXPECT_EQ(upperBonus(c[0]), c[1]) << c[0];
 }
 
 TEST(UpdateTotals, ThreeOfEachFaceGivesThirtyBonus) {
   PlayerRecord p = emptyPlayer();
-  for (int i = 0; i < 6; ++i) p.columns[0].slots[i] = 3 * (i + 1);
+  for (int i = 0; i < 6; ++i)
+    p.columns[0].slots[i] = 3 * (i + 1);
   updateTotals(p, 1);
   EXPECT_EQ(p.columns[0].slots[TOT1], 63);
   EXPECT_EQ(p.columns[0].slots[BON1], 30);
@@ -214,10 +227,12 @@ TEST(UpdateTotals, ThreeOfEachFaceGivesThirtyBonus) {
 
 TEST(UpdateTotals, TotalWithCoefficient) {
   PlayerRecord p = emptyPlayer();
-  const int upper[6] = {5, 10, 15, 20, 15, 10};       // 75: bonus 60
-  const int lower[7] = {25, 26, 30, 0, 40, 0, 29};    // 150
-  for (int i = 0; i < 6; ++i) p.columns[0].slots[i] = upper[i];
-  for (int i = 0; i < 7; ++i) p.columns[0].slots[MINI + i] = lower[i];
+  const int upper[6] = {5, 10, 15, 20, 15, 10};     // 75: bonus 60
+  const int lower[7] = {25, 26, 30, 0, 40, 0, 29};  // 150
+  for (int i = 0; i < 6; ++i)
+    p.columns[0].slots[i] = upper[i];
+  for (int i = 0; i < 7; ++i)
+    p.columns[0].slots[MINI + i] = lower[i];
   p.columns[0].slots[COEF1] = p.columns[0].slots[COEF2] = 3;
   updateTotals(p, 1);
   EXPECT_EQ(p.columns[0].slots[BON1], 60);
@@ -227,8 +242,10 @@ TEST(UpdateTotals, TotalWithCoefficient) {
 
 TEST(UpdateTotals, TotalWaitsForEveryUsedColumn) {
   PlayerRecord p = emptyPlayer();
-  for (int i = 0; i <= 12; ++i) p.columns[0].slots[i] = 1;
-  for (int i = 0; i <= 11; ++i) p.columns[1].slots[i] = 1;
+  for (int i = 0; i <= 12; ++i)
+    p.columns[0].slots[i] = 1;
+  for (int i = 0; i <= 11; ++i)
+    p.columns[1].slots[i] = 1;
   p.columns[0].slots[COEF1] = p.columns[1].slots[COEF1] = 1;
   updateTotals(p, 2);
   EXPECT_TRUE(p.columns[0].isComplete());

@@ -30,7 +30,8 @@ public:
   bool openAudio(int frequency, int) override {
     calls.push_back("open " + std::to_string(frequency));
     for (int f : refusedFrequencies)
-      if (f == frequency) return false;
+      if (f == frequency)
+        return false;
     return true;
   }
   void closeAudio() override { calls.push_back("close"); }
@@ -52,13 +53,19 @@ public:
     calls.push_back(std::string("mus ") + path);
     return *path ? reinterpret_cast<Mix_Music *>(&musics[0]) : nullptr;
   }
-  void freeMusic(Mix_Music *) override { calls.push_back("free music"); playing = false; }
+  void freeMusic(Mix_Music *) override {
+    calls.push_back("free music");
+    playing = false;
+  }
   void fadeInMusic(Mix_Music *, int loops, int) override {
     calls.push_back("fade in " + std::to_string(loops));
     playing = true;
   }
   void fadeOutMusic(int) override { calls.push_back("fade out"); }
-  void haltMusic() override { calls.push_back("halt"); playing = false; }
+  void haltMusic() override {
+    calls.push_back("halt");
+    playing = false;
+  }
   void rewindMusic() override { calls.push_back("rewind"); }
   bool musicPlaying() override { return playing; }
   void setMusicVolume(int volume) override { calls.push_back("music volume " + std::to_string(volume)); }
@@ -66,7 +73,8 @@ public:
 
   bool called(const std::string &what) const {
     for (const std::string &c : calls)
-      if (c == what) return true;
+      if (c == what)
+        return true;
     return false;
   }
 };
@@ -109,7 +117,8 @@ TEST_F(Sound, TheFreeCountNeverExceedsTheChannelCount) {
   openWithEffect(2);
   sound.playSound(0, 100);
   // Reported twice, reported for an idle channel, out of range.
-  for (int channel : {0, 0, 1, -1, 31, 40}) mixer.listener->channelFinished(channel);
+  for (int channel : {0, 0, 1, -1, 31, 40})
+    mixer.listener->channelFinished(channel);
   sound.update();
   mixer.listener->channelFinished(0);
   sound.update();
@@ -130,13 +139,15 @@ TEST_F(Sound, NoticesFromTheAudioThreadKeepTheCountsConsistent) {
   std::atomic<bool> done{false};
   MixerListener *audio = mixer.listener;
   std::thread notifier([&] {
-    for (int i = 0; !done; ++i) audio->channelFinished(i % 5);
+    for (int i = 0; !done; ++i)
+      audio->channelFinished(i % 5);
   });
   for (int frame = 0; frame < 20000; ++frame) {
     sound.playSound(0, 100);
     sound.update();
     int taken = 0;
-    for (int i = 0; i < sound.channelCount; ++i) taken += sound.channelSounds[i] != nullptr;
+    for (int i = 0; i < sound.channelCount; ++i)
+      taken += sound.channelSounds[i] != nullptr;
     ASSERT_EQ(sound.freeChannels, sound.channelCount - taken);
     ASSERT_GE(sound.freeChannels, 0);
   }
@@ -242,13 +253,13 @@ TEST_F(Sound, CloseFreesEverythingOnceAndUnhooksFirst) {
 std::string silentWav(int frames) {
   auto le = [](uint32_t v, int bytes) {
     std::string s;
-    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
+    for (int i = 0; i < bytes; ++i)
+      s += static_cast<char>((v >> (8 * i)) & 0xff);
     return s;
   };
   uint32_t data = static_cast<uint32_t>(frames) * 4;
-  return "RIFF" + le(36 + data, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(2, 2) +
-         le(44100, 4) + le(44100 * 4, 4) + le(4, 2) + le(16, 2) + "data" + le(data, 4) +
-         std::string(data, '\0');
+  return "RIFF" + le(36 + data, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(2, 2) + le(44100, 4) +
+         le(44100 * 4, 4) + le(4, 2) + le(16, 2) + "data" + le(data, 4) + std::string(data, '\0');
 }
 
 TEST(SoundOnSdlMixer, AnEffectPlaysToItsEndAndGivesItsChannelBack) {

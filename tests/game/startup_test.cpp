@@ -64,13 +64,15 @@ struct Outcome {
 Outcome runGame(const std::string &dir, int runMs, const std::function<bool()> &drive = {},
                 const char *displayMode = nullptr, bool quitOnceDriven = false) {
   int pipeFds[2];
-  if (pipe(pipeFds) != 0) return {};
+  if (pipe(pipeFds) != 0)
+    return {};
   pid_t pid = fork();
   if (pid == 0) {
     dup2(pipeFds[1], 2);
     close(pipeFds[0]);
     close(pipeFds[1]);
-    if (chdir(dir.c_str()) != 0) _exit(97);
+    if (chdir(dir.c_str()) != 0)
+      _exit(97);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // Under the address sanitizer, Mesa's driver, unloaded by SDL at the
     // end, leaves blocks that read as leaks of an unknown module; the same
@@ -93,15 +95,19 @@ Outcome runGame(const std::string &dir, int runMs, const std::function<bool()> &
   for (auto start = std::chrono::steady_clock::now();
        !ended && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(runMs);) {
     ended = waitpid(pid, &status, WNOHANG) == pid;
-    if (!ended && driving) driving = drive();
-    if (!ended && !driving && quitOnceDriven && drive) break;
-    if (!ended && !driving) usleep(20000);
+    if (!ended && driving)
+      driving = drive();
+    if (!ended && !driving && quitOnceDriven && drive)
+      break;
+    if (!ended && !driving)
+      usleep(20000);
   }
   if (!ended) {
     kill(pid, SIGTERM);
     for (int waited = 0; waited < 20000 && !ended; waited += 20) {
       ended = waitpid(pid, &status, WNOHANG) == pid;
-      if (!ended) usleep(20000);
+      if (!ended)
+        usleep(20000);
     }
   }
   if (!ended) {
@@ -111,7 +117,8 @@ Outcome runGame(const std::string &dir, int runMs, const std::function<bool()> &
   }
   char buffer[4096];
   ssize_t n;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) out.terminal.append(buffer, static_cast<size_t>(n));
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+    out.terminal.append(buffer, static_cast<size_t>(n));
   close(pipeFds[0]);
   out.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return out;
@@ -130,7 +137,8 @@ void skipIntro(XSession &x) {
 struct StartupOnScreen : ::testing::Test {
   XSession x;
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    if (std::getenv("DISPLAY") == nullptr)
+      GTEST_SKIP() << "no X display";
     ASSERT_TRUE(x.usable(1024, 768));
     ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
   }
@@ -179,8 +187,7 @@ TEST(Startup, WithoutItsFontTheGameSaysSoAndStops) {
   EXPECT_EQ(out.terminal.find('\n'), out.terminal.size() - 1) << "one line";
   std::string err = readFile(s.dir + "/stderr.txt");
   for (const char *line : {"PNG file ./data/cursor.png: cannot be opened\n",
-                           "PNG file ./data/perso10.png: cannot be opened\n",
-                           out.terminal.c_str()})
+                           "PNG file ./data/perso10.png: cannot be opened\n", out.terminal.c_str()})
     EXPECT_NE(err.find(line), std::string::npos) << line << " in\n" << err;
   EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
   // The settings it read are written back, every key.
@@ -238,14 +245,18 @@ TEST_F(StartupOnScreen, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
   s.write("data/menu.txt", texts.substr(0, quote + 2));
   int line = 1;
   for (size_t i = 0; i + 1 < lineStart; i += 2)
-    if (texts[i] == '\n' && texts[i + 1] == '\0') ++line;
+    if (texts[i] == '\n' && texts[i + 1] == '\0')
+      ++line;
 
   // The main menu's plates show.
   bool menuShown = false;
   Outcome out = runGame(s.dir, 1000, [&] {
     Shot shot;
-    menuShown = waitForMenu([](const Shot &screen) { return screen.woodAt({402, 259}) && screen.woodAt({402, 509}); },
-                            "menu_damaged_texts.png", &shot);
+    menuShown = waitForMenu(
+        [](const Shot &screen) {
+          return screen.woodAt({402, 259}) && screen.woodAt({402, 509});
+        },
+        "menu_damaged_texts.png", &shot);
     return false;
   });
   EXPECT_TRUE(menuShown);
@@ -292,9 +303,11 @@ TEST_F(StartupOnScreen, ADamagedWidgetModelIsNamedOnceAndTheMenusShowWithoutIt) 
   bool menuShown = false;
   Shot shown;
   Outcome out = runGame(s.dir, 1000, [&] {
-    menuShown = waitForMenu([&](const Shot &screen) {
-      return panelAt(screen, {320, 384}) && goldPixels(screen, 470, 245, 550, 275) > 20;
-    }, "menu_damaged_model.png", &shown);
+    menuShown = waitForMenu(
+        [&](const Shot &screen) {
+          return panelAt(screen, {320, 384}) && goldPixels(screen, 470, 245, 550, 275) > 20;
+        },
+        "menu_damaged_model.png", &shown);
     return false;
   });
   ASSERT_TRUE(menuShown);
@@ -331,7 +344,8 @@ TEST_F(StartupOnScreen, WithoutItsMenusTheGameSaysWhyAndStops) {
     Scratch s;
     s.write("data/config.ini", "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n");
     s.write("data/font.ttf", readFile(FONT));
-    if (c.present) s.write("data/menu.lub", c.bytes);
+    if (c.present)
+      s.write("data/menu.lub", c.bytes);
     // A key skips the logo, a click in the window the title picture.
     Outcome out = runGame(s.dir, 120000, [&] {
       x.key(XK_space);
@@ -367,7 +381,8 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
     for (int y = resolution.y - 10; y < resolution.y + 10; ++y)
       for (int px = resolution.x - 150; px < resolution.x + 150; ++px) {
         const uint8_t *p = shot.at(px, y);
-        if (p[0] > 150 && p[1] > 110) left = std::min(left, px), right = std::max(right, px);
+        if (p[0] > 150 && p[1] > 110)
+          left = std::min(left, px), right = std::max(right, px);
       }
     return right - left;
   };
@@ -376,7 +391,8 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
   auto waitFor = [&](const std::function<bool(const Shot &)> &seen, int seconds = 60) {
     for (auto start = std::chrono::steady_clock::now();
          std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds); pauseMs(100))
-      if (seen(window())) return true;
+      if (seen(window()))
+        return true;
     return false;
   };
   // A label whose width has stayed the same over half a second of grabs:
@@ -387,7 +403,8 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
     return waitFor([&](const Shot &shot) {
       int width = labelWidth(shot);
       auto now = std::chrono::steady_clock::now();
-      if (width != last) last = width, since = now;
+      if (width != last)
+        last = width, since = now;
       return wanted(width) && now - since >= std::chrono::milliseconds(500);
     });
   };
@@ -399,12 +416,15 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
       [&] {
         // The logo gives way to a key, the title picture to a click; the
         // main menu's plates then show.
-        waitFor([&](const Shot &shot) {
-          if (shot.woodAt(at(-110, 125)) && shot.woodAt(at(-110, -125))) return true;
-          x.key(XK_space);
-          x.click(at(0, 300));
-          return false;
-        }, 120);
+        waitFor(
+            [&](const Shot &shot) {
+              if (shot.woodAt(at(-110, 125)) && shot.woodAt(at(-110, -125)))
+                return true;
+              x.key(XK_space);
+              x.click(at(0, 300));
+              return false;
+            },
+            120);
         x.click(at(0, -25));  // Options
         x.move(away);
         inOptions = waitFor([&](const Shot &shot) { return shot.woodAt(at(-150, 100)); });
@@ -415,7 +435,8 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
           // half second of steadiness).
           steadyLabel([&](int width) { return width > MIN_LABEL && (k == 0 || width != widths[k - 1]); });
           Shot shot = window();
-          writeScreenshot(std::string(SCREENSHOT_DIR) + "/options_" + std::to_string(k) + ".png", shot.rgba, W, H);
+          writeScreenshot(std::string(SCREENSHOT_DIR) + "/options_" + std::to_string(k) + ".png", shot.rgba,
+                          W, H);
           widths[k] = labelWidth(shot);
           x.click(resolution);
           x.move(away);

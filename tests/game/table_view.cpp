@@ -18,7 +18,8 @@ std::vector<DieOnScreen> diceInBox(const Shot &shot, int x0, int y0, int x1, int
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
       size_t start = size_t(y - y0) * size_t(width) + size_t(x - x0);
-      if (label[start] >= 0 || !dieWhite(shot.at(x, y))) continue;
+      if (label[start] >= 0 || !dieWhite(shot.at(x, y)))
+        continue;
       DieOnScreen blob;
       blob.left = blob.right = x;
       blob.top = blob.bottom = y;
@@ -31,15 +32,21 @@ std::vector<DieOnScreen> diceInBox(const Shot &shot, int x0, int y0, int x1, int
         ++blob.pixels;
         sumX += p.x;
         sumY += p.y;
-        if (p.x < blob.left) blob.left = p.x;
-        if (p.x > blob.right) blob.right = p.x;
-        if (p.y < blob.top) blob.top = p.y;
-        if (p.y > blob.bottom) blob.bottom = p.y;
+        if (p.x < blob.left)
+          blob.left = p.x;
+        if (p.x > blob.right)
+          blob.right = p.x;
+        if (p.y < blob.top)
+          blob.top = p.y;
+        if (p.y > blob.bottom)
+          blob.bottom = p.y;
         for (int ny = p.y - reach; ny <= p.y + reach; ++ny)
           for (int nx = p.x - reach; nx <= p.x + reach; ++nx) {
-            if (nx < x0 || nx >= x1 || ny < y0 || ny >= y1) continue;
+            if (nx < x0 || nx >= x1 || ny < y0 || ny >= y1)
+              continue;
             size_t n = size_t(ny - y0) * size_t(width) + size_t(nx - x0);
-            if (label[n] >= 0 || !dieWhite(shot.at(nx, ny))) continue;
+            if (label[n] >= 0 || !dieWhite(shot.at(nx, ny)))
+              continue;
             label[n] = 1;
             stack.push_back(ScreenPoint{nx, ny});
           }
@@ -50,7 +57,8 @@ std::vector<DieOnScreen> diceInBox(const Shot &shot, int x0, int y0, int x1, int
       // its box is about its side (more when it lies turned).
       bool oneDie = blob.pixels >= side * side / 3 && across <= side * 3 / 2 && down <= side * 3 / 2 &&
                     across >= side / 2 && down >= side / 2;
-      if (oneDie) dice.push_back(blob);
+      if (oneDie)
+        dice.push_back(blob);
     }
   return dice;
 }
@@ -83,9 +91,11 @@ int diceInTray(const Shot &shot, int width, int height) {
     int left = width - 100 - 60 * slot, top = height - 75;
     int bright = 0;
     for (int y = top; y < top + 50; ++y)
-      for (int x = left; x < left + 50; ++x) bright += dieWhite(shot.at(x, y)) ? 1 : 0;
+      for (int x = left; x < left + 50; ++x)
+        bright += dieWhite(shot.at(x, y)) ? 1 : 0;
     // A face image is a white die over most of its square.
-    if (bright > 50 * 50 / 3) ++count;
+    if (bright > 50 * 50 / 3)
+      ++count;
   }
   return count;
 }

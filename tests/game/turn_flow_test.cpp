@@ -16,7 +16,8 @@ TEST_F(TurnFlow, NewGameSetsUpGridsPanelAndFirstTurn) {
   EXPECT_EQ(g.turnPhase, ROLLING);
   EXPECT_EQ(g.fiveDiceMode, 1);
   EXPECT_TRUE(dice.inHand);
-  for (int d = 0; d < 5; ++d) EXPECT_EQ(dice.thrown[d], 1);
+  for (int d = 0; d < 5; ++d)
+    EXPECT_EQ(dice.thrown[d], 1);
   for (int p = 0; p < 6; ++p)
     for (int c = 0; c < 5; ++c) {
       bool used = p < 3 && c < 2;
@@ -89,15 +90,19 @@ TEST_F(TurnFlow, ThrowReadAndPreviews) {
 }
 
 TEST_F(TurnFlow, GridButtonNamesParseStrictly) {
-  struct Case { const char *name; bool ok; int column, category; };
+  struct Case {
+    const char *name;
+    bool ok;
+    int column, category;
+  };
   const Case cases[] = {
-    {"BUT_COL1_1", true, 0, CATEGORY_1},  {"BUT_COL5_PENTAL", true, 4, PENTAL},
-    {"BUT_COL3_MINI", true, 2, MINI},     {"BUT_COL0_MINI", false, 0, 0},
-    {"BUT_COL6_MINI", false, 0, 0},       {"BUT_COL1_BON1", false, 0, 0},
-    {"BUT_COL1_", false, 0, 0},           {"BUT_COL_MINI", false, 0, 0},
-    {"BUT_COLX_MINI", false, 0, 0},       {"BUT_COL12_MINI", false, 0, 0},
-    {"BUT_COL1_mini", false, 0, 0},       {"BUT_NXTSHOOT", false, 0, 0},
-    {"BUT_COL1", false, 0, 0},            {"", false, 0, 0},
+      {"BUT_COL1_1", true, 0, CATEGORY_1}, {"BUT_COL5_PENTAL", true, 4, PENTAL},
+      {"BUT_COL3_MINI", true, 2, MINI},    {"BUT_COL0_MINI", false, 0, 0},
+      {"BUT_COL6_MINI", false, 0, 0},      {"BUT_COL1_BON1", false, 0, 0},
+      {"BUT_COL1_", false, 0, 0},          {"BUT_COL_MINI", false, 0, 0},
+      {"BUT_COLX_MINI", false, 0, 0},      {"BUT_COL12_MINI", false, 0, 0},
+      {"BUT_COL1_mini", false, 0, 0},      {"BUT_NXTSHOOT", false, 0, 0},
+      {"BUT_COL1", false, 0, 0},           {"", false, 0, 0},
   };
   for (const Case &c : cases) {
     int column = -7, category = -7;
@@ -115,11 +120,14 @@ TEST_F(TurnFlow, OnlyLegalGridMessagesAreActedOn) {
   EXPECT_EQ(cell(0, 0, CATEGORY_1), -1);
   throwDice({1, 1, 4, 4, 4});
   ASSERT_EQ(game->turnPhase, CHOOSING);
-  const char *illegal[] = {"BUT_COL1_4", "BUT_COL2_1", "BUT_COL6_1", "BUT_COL1_BON1",
-                           "BUT_COLX_1", "BUT_COL1_", "NOT_A_BUTTON"};
-  for (const char *name : illegal) press(name);
+  const char *illegal[] = {"BUT_COL1_4", "BUT_COL2_1", "BUT_COL6_1",  "BUT_COL1_BON1",
+                           "BUT_COLX_1", "BUT_COL1_",  "NOT_A_BUTTON"};
+  for (const char *name : illegal)
+    press(name);
   for (int s = 0; s < SLOT_COUNT; ++s)
-    if (s != COEF1 && s != COEF2) { EXPECT_EQ(cell(0, 0, s), -1) << s; }
+    if (s != COEF1 && s != COEF2) {
+      EXPECT_EQ(cell(0, 0, s), -1) << s;
+    }
   EXPECT_EQ(cell(0, 1, CATEGORY_1), -1);
   press("BUT_COL1_1");
   EXPECT_EQ(cell(0, 0, CATEGORY_1), 2);
@@ -178,7 +186,8 @@ TEST_F(TurnFlow, KeptDiceStayOutOfTheFollowingThrows) {
   press("BUT_NXTSHOOT");
   EXPECT_EQ(game->throwsLeft, 1);
   const int expected[5] = {0, 1, 0, 1, 1};
-  for (int d = 0; d < 5; ++d) EXPECT_EQ(dice.thrown[d], expected[d]) << d;
+  for (int d = 0; d < 5; ++d)
+    EXPECT_EQ(dice.thrown[d], expected[d]) << d;
   EXPECT_EQ(game->kept[0], 1);
   throwDice({1, 6, 1, 6, 6});
   EXPECT_EQ(game->throwsLeft, 0);
@@ -199,10 +208,12 @@ TEST_F(TurnFlow, ThrowAgainIsRefusedOutsideItsPhase) {
   EXPECT_EQ(game->throwsLeft, 3);
   throwDice(FULL_HOUSE);
   // Every die kept: nothing would be thrown.
-  for (int d = 0; d < 5; ++d) game->kept[d] = 1;
+  for (int d = 0; d < 5; ++d)
+    game->kept[d] = 1;
   press("BUT_NXTSHOOT");
   EXPECT_EQ(game->turnPhase, CHOOSING);
-  for (int d = 0; d < 5; ++d) game->kept[d] = 0;
+  for (int d = 0; d < 5; ++d)
+    game->kept[d] = 0;
   press("BUT_COL1_FULL");
   press("BUT_NXTSHOOT");  // scored already
   EXPECT_EQ(game->turnPhase, CHOOSING);
@@ -321,7 +332,8 @@ TEST_F(TurnFlow, TheAnnounceHintSaysWhatAClickOnACellDoes) {
     if (c.firstColumnFull) {
       // Every cell scored 0, the totals with them.
       ScoreColumn &full = game->players[0].columns[0];
-      for (int category = 0; category < CATEGORY_COUNT; ++category) full.slots[category] = 0;
+      for (int category = 0; category < CATEGORY_COUNT; ++category)
+        full.slots[category] = 0;
       full.slots[TOT1] = full.slots[TOT2] = 0;
     }
     throwDice({3, 4, 4, 5, 5});
@@ -361,7 +373,8 @@ TEST_F(TurnFlow, OneHumanRollsOneCoefficientThenPlaysFiveDice) {
   EXPECT_EQ(game->fiveDiceMode, 1);
   EXPECT_EQ(game->throwsLeft, 3);
   EXPECT_EQ(game->turnPhase, ROLLING);
-  for (int d = 0; d < 5; ++d) EXPECT_EQ(dice.thrown[d], 1);
+  for (int d = 0; d < 5; ++d)
+    EXPECT_EQ(dice.thrown[d], 1);
 }
 
 TEST_F(TurnFlow, AnUnreadCoefficientDieIsRolledAgain) {
@@ -436,7 +449,8 @@ TEST_F(TurnFlow, TheComputersSignIsOutInAHumansTurn) {
   click();
   ASSERT_EQ(game->currentPlayer, 1);
   widgets.setNodeVisible("GRAPH_AUTOMATIC", true);  // as the drawing blinks it
-  for (int step = 0; step < 10 && game->currentPlayer == 1; ++step) game->stepDice(game->computerDelay);
+  for (int step = 0; step < 10 && game->currentPlayer == 1; ++step)
+    game->stepDice(game->computerDelay);
   ASSERT_EQ(game->currentPlayer, 0);
   EXPECT_FALSE(widgets.visible("GRAPH_AUTOMATIC"));
 }
@@ -467,7 +481,8 @@ struct FramePlatform : GamePlatform {
   void pumpEvents(GameApp &g) override {
     ++frames;
     now += 20;
-    if (frames == quitAt) g.quit = 1;
+    if (frames == quitAt)
+      g.quit = 1;
   }
   void drawFrame(GameApp &) override { ++drawn; }
   void shutDown(GameApp &) override { ++shut; }

@@ -12,9 +12,9 @@ typedef std::vector<int> Dice;
 // upper 3+6+9+12+15+18 = 63 (bonus 30); lower MINI 21, MAXI 26, FULL 33,
 // CARRE 47, SUITE 55, EIGHT 65, PENTAL 90 = 337; column 63 + 337 + 30 = 430.
 const Dice goodDice[13] = {
-  {1, 1, 1, 2, 3}, {2, 2, 2, 4, 5}, {3, 3, 3, 1, 2}, {4, 4, 4, 1, 2}, {5, 5, 5, 1, 2},
-  {6, 6, 6, 1, 2}, {3, 4, 4, 5, 5}, {6, 6, 5, 5, 4}, {2, 2, 3, 3, 3}, {4, 4, 4, 4, 1},
-  {1, 2, 3, 4, 5}, {1, 1, 1, 2, 2}, {6, 6, 6, 6, 6},
+    {1, 1, 1, 2, 3}, {2, 2, 2, 4, 5}, {3, 3, 3, 1, 2}, {4, 4, 4, 1, 2}, {5, 5, 5, 1, 2},
+    {6, 6, 6, 1, 2}, {3, 4, 4, 5, 5}, {6, 6, 5, 5, 4}, {2, 2, 3, 3, 3}, {4, 4, 4, 4, 1},
+    {1, 2, 3, 4, 5}, {1, 1, 1, 2, 2}, {6, 6, 6, 6, 6},
 };
 const Dice junk = {1, 2, 3, 4, 6};  // scores only in the upper cells
 
@@ -27,12 +27,15 @@ struct WholeGame : GameFixture {
   // first, then the cell scored; the next click passes the turn.
   void playTurn(const std::vector<Dice> &throws, int column, int category, bool announce = false) {
     throwDice(throws[0]);
-    if (game->turnPhase == MESSAGE) click();
-    if (announce) press(button(column, category));
+    if (game->turnPhase == MESSAGE)
+      click();
+    if (announce)
+      press(button(column, category));
     for (size_t i = 1; i < throws.size(); ++i) {
       press("BUT_NXTSHOOT");
       throwDice(throws[i]);
-      if (game->turnPhase == MESSAGE) click();
+      if (game->turnPhase == MESSAGE)
+        click();
     }
     ASSERT_EQ(game->turnPhase, CHOOSING);
     press(button(column, category));
@@ -71,7 +74,8 @@ struct WholeGames : ::testing::Test, WholeGame {};
 
 TEST_F(WholeGames, FreeColumnInAnyOrder) {
   start(1, {FREE}, 0);
-  for (int cat = 12; cat >= 0; --cat) playGoodTurn(0, cat);
+  for (int cat = 12; cat >= 0; --cat)
+    playGoodTurn(0, cat);
   expectColumn(0, 0, 63, 30, 337);
   expectResults({430});
 }
@@ -92,7 +96,8 @@ TEST_F(WholeGames, TopDownColumn) {
 
 TEST_F(WholeGames, BottomUpColumn) {
   start(1, {BOTTOM_UP}, 0);
-  for (int cat = 12; cat >= 0; --cat) playGoodTurn(0, cat);
+  for (int cat = 12; cat >= 0; --cat)
+    playGoodTurn(0, cat);
   expectResults({430});
 }
 
@@ -102,9 +107,12 @@ TEST_F(WholeGames, FirstThrowColumnBesideAFreeOne) {
   // one): they store 0. By hand: upper 63 - 18 = 45 (no bonus), column
   // 45 + 337 = 382; total 382 + 430.
   playTurn({junk, goodDice[CATEGORY_6]}, 0, CATEGORY_6);
-  for (int cat = 0; cat <= 12; ++cat) playGoodTurn(1, cat);
-  for (int cat = 0; cat < CATEGORY_6; ++cat) playGoodTurn(0, cat);
-  for (int cat = MINI; cat <= PENTAL; ++cat) playGoodTurn(0, cat);
+  for (int cat = 0; cat <= 12; ++cat)
+    playGoodTurn(1, cat);
+  for (int cat = 0; cat < CATEGORY_6; ++cat)
+    playGoodTurn(0, cat);
+  for (int cat = MINI; cat <= PENTAL; ++cat)
+    playGoodTurn(0, cat);
   expectColumn(0, 0, 45, 0, 337);
   expectColumn(0, 1, 63, 30, 337);
   expectResults({812});
@@ -114,7 +122,8 @@ TEST_F(WholeGames, AnnouncedColumn) {
   start(1, {ANNOUNCED}, 0);
   // Announce after a poor first throw, then throw again. PENTAL is
   // announced and missed after the third throw: 430 - 90 = 340.
-  for (int cat = 0; cat < 12; ++cat) playTurn({junk, goodDice[cat]}, 0, cat, true);
+  for (int cat = 0; cat < 12; ++cat)
+    playTurn({junk, goodDice[cat]}, 0, cat, true);
   playTurn({junk, junk, junk}, 0, PENTAL, true);
   expectColumn(0, 0, 63, 30, 247);
   expectResults({340});
@@ -122,7 +131,7 @@ TEST_F(WholeGames, AnnouncedColumn) {
 
 TEST_F(WholeGames, TwoPlayersWithCoefficients) {
   start(2, {FREE, BOTTOM_UP}, 1);
-  click();  // the coefficient message
+  click();                     // the coefficient message
   throwDice({3, 0, 0, 0, 0});  // player 1: 3 and 2
   throwDice({5, 0, 0, 0, 0});
   click();
@@ -135,11 +144,15 @@ TEST_F(WholeGames, TwoPlayersWithCoefficients) {
   for (int t = 0; t < 26; ++t) {
     int column = t < 13 ? 0 : 1, cat = t < 13 ? t : 25 - t;
     ASSERT_EQ(game->currentPlayer, 0);
-    if (column == 1 && cat == PENTAL) playTurn({junk}, column, cat);
-    else playGoodTurn(column, cat);
+    if (column == 1 && cat == PENTAL)
+      playTurn({junk}, column, cat);
+    else
+      playGoodTurn(column, cat);
     ASSERT_EQ(game->currentPlayer, 1);
     playGoodTurn(column, cat);
-    if (t < 25) { EXPECT_EQ(game->players[0].total, -1); }
+    if (t < 25) {
+      EXPECT_EQ(game->players[0].total, -1);
+    }
   }
   // Player 1: 430 x 3 + 340 x 2 = 1970; player 2: 430 x 1 + 430 x 3 = 1720.
   expectColumn(0, 1, 63, 30, 247);
@@ -156,11 +169,14 @@ TEST(WholeGamesByPlayers, OneToSixPlayersTakeTurnsInOrder) {
         ASSERT_EQ(g.widgets.text("TXT_NAME_INTER"), "P" + std::to_string(p + 1));
         // Each player misses one more cell: player p scores 0 in EIGHT
         // when p is odd.
-        if (cat == EIGHT && p % 2 == 1) g.playTurn({junk}, 0, cat);
-        else g.playGoodTurn(0, cat);
+        if (cat == EIGHT && p % 2 == 1)
+          g.playTurn({junk}, 0, cat);
+        else
+          g.playGoodTurn(0, cat);
       }
     std::vector<int> totals;
-    for (int p = 0; p < players; ++p) totals.push_back(p % 2 == 1 ? 430 - 65 : 430);
+    for (int p = 0; p < players; ++p)
+      totals.push_back(p % 2 == 1 ? 430 - 65 : 430);
     g.expectResults(totals);
   }
 }

@@ -16,8 +16,10 @@ void Shot::mean(int x0, int y0, int x1, int y1, double out[3]) const {
   out[0] = out[1] = out[2] = 0;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x)
-      for (int c = 0; c < 3; ++c) out[c] += at(x, y)[c];
-  for (int c = 0; c < 3; ++c) out[c] /= double((x1 - x0) * (y1 - y0));
+      for (int c = 0; c < 3; ++c)
+        out[c] += at(x, y)[c];
+  for (int c = 0; c < 3; ++c)
+    out[c] /= double((x1 - x0) * (y1 - y0));
 }
 
 bool Shot::woodAt(ScreenPoint p) const {
@@ -31,7 +33,8 @@ int Shot::whitePixels(int x0, int y0, int x1, int y1) const {
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
       const uint8_t *p = at(x, y);
-      if (p[0] > 200 && p[1] > 200 && p[2] > 190) ++n;
+      if (p[0] > 200 && p[1] > 200 && p[2] > 190)
+        ++n;
     }
   return n;
 }
@@ -39,7 +42,8 @@ int Shot::whitePixels(int x0, int y0, int x1, int y1) const {
 XSession::XSession() : display(XOpenDisplay(nullptr)) {}
 
 XSession::~XSession() {
-  if (display != nullptr) XCloseDisplay(display);
+  if (display != nullptr)
+    XCloseDisplay(display);
 }
 
 bool XSession::usable(int width, int height) const {
@@ -77,7 +81,8 @@ namespace {
 // position on the root; false when there is none.
 bool findWindow(Display *display, Window window, int width, int height, int x, int y, ScreenPoint &out) {
   XWindowAttributes a;
-  if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable) return false;
+  if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable)
+    return false;
   x += a.x + a.border_width;
   y += a.y + a.border_width;
   if (a.width == width && a.height == height && a.c_class == InputOutput) {
@@ -86,10 +91,13 @@ bool findWindow(Display *display, Window window, int width, int height, int x, i
   }
   Window root, parent, *children = nullptr;
   unsigned count = 0;
-  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return false;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count))
+    return false;
   bool found = false;
-  for (unsigned i = 0; i < count && !found; ++i) found = findWindow(display, children[i], width, height, x, y, out);
-  if (children != nullptr) XFree(children);
+  for (unsigned i = 0; i < count && !found; ++i)
+    found = findWindow(display, children[i], width, height, x, y, out);
+  if (children != nullptr)
+    XFree(children);
   return found;
 }
 
@@ -101,7 +109,8 @@ int ignoreXError(Display *, XErrorEvent *) { return 0; }
 
 ScreenPoint XSession::pictureOrigin() {
   ScreenPoint origin{0, 0};
-  if (pictureWidth <= 0) return origin;
+  if (pictureWidth <= 0)
+    return origin;
   XSync(display, False);
   XErrorHandler previous = XSetErrorHandler(ignoreXError);
   Window root = DefaultRootWindow(display), parent, *children = nullptr;
@@ -109,8 +118,10 @@ ScreenPoint XSession::pictureOrigin() {
   if (XQueryTree(display, root, &root, &parent, &children, &count)) {
     // The newest window is the last: it is searched first.
     for (unsigned i = count; i-- > 0;)
-      if (findWindow(display, children[i], pictureWidth, pictureHeight, 0, 0, origin)) break;
-    if (children != nullptr) XFree(children);
+      if (findWindow(display, children[i], pictureWidth, pictureHeight, 0, 0, origin))
+        break;
+    if (children != nullptr)
+      XFree(children);
   }
   XSync(display, False);
   XSetErrorHandler(previous);
@@ -130,12 +141,14 @@ namespace {
 
 int shiftOf(unsigned long mask) {
   int shift = 0;
-  while (mask != 0 && ((mask >> shift) & 1) == 0) ++shift;
+  while (mask != 0 && ((mask >> shift) & 1) == 0)
+    ++shift;
   return shift;
 }
 
 uint8_t channel(unsigned long pixel, unsigned long mask, int shift) {
-  if (mask == 0) return 0;
+  if (mask == 0)
+    return 0;
   return static_cast<uint8_t>(((pixel & mask) >> shift) * 255 / (mask >> shift));
 }
 
@@ -149,13 +162,14 @@ Shot XSession::grab(int width, int height) {
   pictureHeight = height;
   shot.rgba.assign(size_t(width) * size_t(height) * 4, 0);
   ScreenPoint origin = pictureOrigin();
-  XImage *image = XGetImage(display, DefaultRootWindow(display), origin.x, origin.y, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
-  if (image == nullptr) return shot;
+  XImage *image = XGetImage(display, DefaultRootWindow(display), origin.x, origin.y,
+                            static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr)
+    return shot;
   int shifts[3] = {shiftOf(image->red_mask), shiftOf(image->green_mask), shiftOf(image->blue_mask)};
   // The usual 24-bit layout is read straight from the rows.
-  bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
-                image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+  bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+                image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       unsigned long pixel =

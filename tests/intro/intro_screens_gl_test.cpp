@@ -33,7 +33,7 @@ namespace {
 const int W = 800, H = 600;
 // One step of a 5-bit channel: the game asks for a 16-bit screen, and the
 // tiles are 16-bit textures.
-const int kDepthStep = 9;
+const int DEPTH_STEP = 9;
 
 int64_t clockMs = 0;
 int64_t scriptedClock() { return clockMs; }
@@ -214,7 +214,7 @@ TEST_F(IntroScreens, LogoStartMiddleAndFade) {
   ASSERT_TRUE(intro.init());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "every image and script loads";
   for (int t = 0; t < LOGO_TEXTURE_COUNT; t++)
-    EXPECT_NE(intro.textures[t], -1) << kLogoTexturePaths[t];
+    EXPECT_NE(intro.textures[t], -1) << LOGO_TEXTURE_PATHS[t];
 
   // Frames of 200 ms (the longest the clock gives) and 20 ms, so that
   // each picture is taken at an exact point of the sequence: the turn of
@@ -271,8 +271,10 @@ TEST_F(IntroScreens, LogoStartMiddleAndFade) {
       // Unturned, the logo is seen as its table of points draws it: x to
       // the right and y downwards (the pentagon's apex, at y = -0.645,
       // points up). Its tube pixels being bright, the picture follows.
-      EXPECT_GT(toPixel(renderer->device, Vector3(1, 0, 0)).first, toPixel(renderer->device, Vector3(-1, 0, 0)).first);
-      EXPECT_GT(toPixel(renderer->device, Vector3(0, 1, 0)).second, toPixel(renderer->device, Vector3(0, -1, 0)).second);
+      EXPECT_GT(toPixel(renderer->device, Vector3(1, 0, 0)).first,
+                toPixel(renderer->device, Vector3(-1, 0, 0)).first);
+      EXPECT_GT(toPixel(renderer->device, Vector3(0, 1, 0)).second,
+                toPixel(renderer->device, Vector3(0, -1, 0)).second);
       EXPECT_LT(toPixel(renderer->device, Vector3(0, -0.645258f, 0)).second, H / 2.0f);
     }
   }
@@ -333,7 +335,8 @@ Picture boltsAlone(RenderCore *renderer, LogoIntro &intro, const LightningBolts 
 // The lit pixels of a picture of bolts, leaving out the flares at their
 // ends (discs of 0.1 around each end), which light pixels whatever the
 // bolt's own picture is.
-std::vector<std::pair<int, int>> boltPixels(const Picture &p, GfxDevice *device, const LightningBolts &bolts) {
+std::vector<std::pair<int, int>> boltPixels(const Picture &p, GfxDevice *device,
+                                            const LightningBolts &bolts) {
   struct Disc {
     float x, y, r;
   };
@@ -455,7 +458,7 @@ void expectSameRegion(const Picture &got, const Picture &want, int x0, int y0, i
   for (int y = y0; y < y1; y++)
     for (int x = x0; x < x1; x++, n++)
       for (int k = 0; k < 3; k++)
-        if (std::abs(got.at(x, y)[k] - want.at(x, y)[k]) > kDepthStep) {
+        if (std::abs(got.at(x, y)[k] - want.at(x, y)[k]) > DEPTH_STEP) {
           off++;
           break;
         }
@@ -496,7 +499,8 @@ TEST_F(IntroScreens, StarsAndBoltsInFewDrawsLookAsOneByOne) {
 
   LogoRandom batchedRandom = intro.random, referenceRandom = intro.random;
   Picture bolts = onBlack(renderer, intro, [&] {
-    drawBolts(renderer, &intro.batches, &intro.ribbon, intro.bolts, intro.textures[LOGO_THUNDER], &batchedRandom);
+    drawBolts(renderer, &intro.batches, &intro.ribbon, intro.bolts, intro.textures[LOGO_THUNDER],
+              &batchedRandom);
   });
   Picture boltsReference = onBlack(renderer, intro, [&] {
     boltsOneByOne(renderer, &intro.flareDisc, &intro.ribbon, intro.bolts, intro.textures[LOGO_THUNDER],
@@ -514,7 +518,8 @@ TEST_F(IntroScreens, StarsAndBoltsInFewDrawsLookAsOneByOne) {
     }
   auto clampX = [](float x) { return std::clamp(static_cast<int>(x), 0, W); };
   auto clampY = [](float y) { return std::clamp(static_cast<int>(y), 0, H); };
-  expectSameRegion(bolts, boltsReference, clampX(x0), clampY(y0), clampX(x1 + 1), clampY(y1 + 1), "bolts' box");
+  expectSameRegion(bolts, boltsReference, clampX(x0), clampY(y0), clampX(x1 + 1), clampY(y1 + 1),
+                   "bolts' box");
   intro.cleanup();
 }
 
@@ -556,8 +561,8 @@ TEST_F(IntroScreens, TitlePictureFadesFromBlackAndBack) {
       picture.freePixels(&state);
     renderer->present();
     frame++;
-    const char *name = frame == 1 ? "intro_title_start"
-                       : frame == 51 ? "intro_title_fade_in"
+    const char *name = frame == 1     ? "intro_title_start"
+                       : frame == 51  ? "intro_title_fade_in"
                        : frame == 151 ? "intro_title_full"
                        : frame == 251 ? "intro_title_fade_out"
                        : frame == 301 ? "intro_title_end"
@@ -587,14 +592,14 @@ TEST_F(IntroScreens, TitlePictureFadesFromBlackAndBack) {
             int v = p.at(x, y)[k];
             worst = std::max(worst, std::max(lo - v, v - hi));
           }
-      EXPECT_LE(worst, kDepthStep) << "the full picture is the file, unmoved and unflipped";
+      EXPECT_LE(worst, DEPTH_STEP) << "the full picture is the file, unmoved and unflipped";
     }
     for (const Region &r : regions) {
       float want[3], got[3];
       sourceMean(r, want);
       p.mean(r.x0, r.y0, r.x1, r.y1, got);
       for (int k = 0; k < 3; k++)
-        EXPECT_NEAR(got[k], want[k] * alpha * alpha, kDepthStep)
+        EXPECT_NEAR(got[k], want[k] * alpha * alpha, DEPTH_STEP)
             << name << " (alpha " << alpha << ") region " << r.x0 << "," << r.y0 << " channel " << k;
     }
   }

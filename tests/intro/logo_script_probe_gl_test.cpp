@@ -21,7 +21,7 @@ using Rgb = std::array<float, 3>;
 
 // The tube's probe texture: four uniform 8 x 8 quadrants, row 0 on top
 // (texture v = 0).
-const Rgb kQuadrant[2][2] = {
+const Rgb QUADRANT[2][2] = {
     // [v < 0.5][u < 0.5, u >= 0.5]
     {{0.9f, 0.1f, 0.1f}, {0.1f, 0.9f, 0.1f}},
     // [v >= 0.5]
@@ -47,7 +47,7 @@ protected:
     uint8_t texels[16 * 16 * 4];
     for (int y = 0; y < 16; y++)
       for (int x = 0; x < 16; x++) {
-        const Rgb &c = kQuadrant[y >= 8][x >= 8];
+        const Rgb &c = QUADRANT[y >= 8][x >= 8];
         uint8_t *t = &texels[(y * 16 + x) * 4];
         for (int k = 0; k < 3; k++)
           t[k] = static_cast<uint8_t>(channel(c[static_cast<size_t>(k)]));
@@ -118,8 +118,8 @@ protected:
 struct TubeCase {
   const char *name;
   Vector3 normal;
-  float turn;          // degrees about y, as the logo turns
-  Vector3 move;        // then moved
+  float turn;    // degrees about y, as the logo turns
+  Vector3 move;  // then moved
   float alpha;
   Rgb color;
 };
@@ -141,13 +141,26 @@ TEST_F(LogoScriptProbe, TubeScriptMapsTheTurnedNormalAndMovesByWorld) {
       {"upper left", Vector3(-0.6f, -0.6f, 0.53f), 0, Vector3(0, 0, 0), 1.0f, {1, 1, 1}},
       {"upper right", Vector3(0.6f, -0.6f, 0.53f), 0, Vector3(0, 0, 0), 1.0f, {1, 1, 1}},
       {"lower left", Vector3(-0.6f, 0.6f, 0.53f), 0, Vector3(0, 0, 0), 1.0f, {1, 1, 1}},
-      {"lower right, dimmed and tinted", Vector3(0.6f, 0.6f, 0.53f), 0, Vector3(0, 0, 0), 0.5f,
+      {"lower right, dimmed and tinted",
+       Vector3(0.6f, 0.6f, 0.53f),
+       0,
+       Vector3(0, 0, 0),
+       0.5f,
        {1.0f, 0.5f, 0.25f}},
-      {"half a turn swaps left and right", Vector3(0.6f, 0.6f, 0.53f), 180, Vector3(0, 0, 0), 1.0f,
+      {"half a turn swaps left and right",
+       Vector3(0.6f, 0.6f, 0.53f),
+       180,
+       Vector3(0, 0, 0),
+       1.0f,
        {1, 1, 1}},
       {"a sixth of a turn", Vector3(0.8f, -0.6f, 0.0f), 60, Vector3(0, 0, 0), 0.75f, {0.5f, 1.0f, 1.0f}},
       {"moved right", Vector3(-0.6f, 0.6f, 0.53f), 0, Vector3(1.2f, 0, 0.3f), 1.0f, {1, 1, 1}},
-      {"turned and moved", Vector3(0.6f, -0.6f, 0.53f), 90, Vector3(-1.1f, 0, -0.9f), 1.0f, {0.8f, 0.8f, 0.4f}},
+      {"turned and moved",
+       Vector3(0.6f, -0.6f, 0.53f),
+       90,
+       Vector3(-1.1f, 0, -0.9f),
+       1.0f,
+       {0.8f, 0.8f, 0.4f}},
   };
   // Clockwise on the screen, which the script's culling keeps.
   const Vector3 corner[4] = {{-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {-0.5f, 0, -0.5f}};
@@ -157,7 +170,7 @@ TEST_F(LogoScriptProbe, TubeScriptMapsTheTurnedNormalAndMovesByWorld) {
     RenderMesh mesh;
     const Vector3 normal[4] = {c.normal, c.normal, c.normal, c.normal};
     quad(mesh, corner, normal);
-    loadScript(mesh, kLogoTubeScript);
+    loadScript(mesh, LOGO_TUBE_SCRIPT);
     if (HasFatalFailure())
       return;
     Matrix4 world;
@@ -176,7 +189,7 @@ TEST_F(LogoScriptProbe, TubeScriptMapsTheTurnedNormalAndMovesByWorld) {
     float u = 0.5f + 0.5f * n.x, v = 0.5f + 0.5f * n.y;
     ASSERT_GT(std::fabs(u - 0.5f), 0.1f) << "the case picks a quadrant clearly";
     ASSERT_GT(std::fabs(v - 0.5f), 0.1f) << "the case picks a quadrant clearly";
-    const Rgb &texel = kQuadrant[v >= 0.5f][u >= 0.5f];
+    const Rgb &texel = QUADRANT[v >= 0.5f][u >= 0.5f];
     Pixel in = regionMean(c.move.x - 0.3f, c.move.z - 0.3f, c.move.x + 0.3f, c.move.z + 0.3f);
     for (int k = 0; k < 3; k++) {
       const int got = k == 0 ? in.r : k == 1 ? in.g : in.b;
@@ -207,8 +220,8 @@ TEST_F(LogoScriptProbe, TubeScriptCullsCounterClockwiseFaces) {
   RenderMesh a, b;
   quad(a, clockwise, normal);
   quad(b, counter, normal);
-  loadScript(a, kLogoTubeScript);
-  loadScript(b, kLogoTubeScript);
+  loadScript(a, LOGO_TUBE_SCRIPT);
+  loadScript(b, LOGO_TUBE_SCRIPT);
   if (HasFatalFailure())
     return;
   beginProbeFrame();
@@ -224,8 +237,8 @@ TEST_F(LogoScriptProbe, TubeScriptCullsCounterClockwiseFaces) {
   screenshot("logo_tube_probe_culling");
   Pixel drawn = regionMean(-1.3f, -0.3f, -0.7f, 0.3f);
   Pixel culled = regionMean(0.7f, -0.3f, 1.3f, 0.3f);
-  EXPECT_NEAR(drawn.r, channel(kQuadrant[1][1][0]), 3);
-  EXPECT_NEAR(drawn.b, channel(kQuadrant[1][1][2]), 3);
+  EXPECT_NEAR(drawn.r, channel(QUADRANT[1][1][0]), 3);
+  EXPECT_NEAR(drawn.b, channel(QUADRANT[1][1][2]), 3);
   EXPECT_EQ(culled.r + culled.g + culled.b, 0);
   renderer->endFrame();
 }
@@ -308,7 +321,7 @@ TEST_F(LogoScriptProbe, ShaftScriptPushesTheFarSideAwayFromTheLight) {
       quad(mesh, backward, normalsB);
     else
       quad(mesh, forward, normalsF);
-    loadScript(mesh, kLogoShaftScript);
+    loadScript(mesh, LOGO_SHAFT_SCRIPT);
     if (HasFatalFailure())
       return;
     beginProbeFrame();
@@ -323,7 +336,9 @@ TEST_F(LogoScriptProbe, ShaftScriptPushesTheFarSideAwayFromTheLight) {
     mesh.setScalarParam("longueur", c.length);
     draw(mesh);
     if (c.length == 2.0f)
-      screenshot(c.reversed ? "logo_shaft_probe_reversed" : c.turn != 0 ? "logo_shaft_probe_turned" : "logo_shaft_probe");
+      screenshot(c.reversed    ? "logo_shaft_probe_reversed"
+                 : c.turn != 0 ? "logo_shaft_probe_turned"
+                               : "logo_shaft_probe");
 
     // Points along the axis, one beside the edge's own width (only the
     // spread reaches it), and points past the far end and the sides.

@@ -7,9 +7,9 @@
 #include "shaderscript/shader_compiler.h"
 
 TEST(LogoScripts, BuiltInScriptsCompile) {
-  EXPECT_EQ(kLogoTubeScript, tubeScript());
-  EXPECT_EQ(kLogoShaftScript, lightShaftScript());
-  for (const char *script : {kLogoTubeScript, kLogoShaftScript}) {
+  EXPECT_EQ(LOGO_TUBE_SCRIPT, tubeScript());
+  EXPECT_EQ(LOGO_SHAFT_SCRIPT, lightShaftScript());
+  for (const char *script : {LOGO_TUBE_SCRIPT, LOGO_SHAFT_SCRIPT}) {
     ShaderScriptCompiler compiler;
     EXPECT_TRUE(compiler.compile(script, COMPILE_EFFECT)) << compiler.errorText();
     EXPECT_NE(compiler.buildOutputText().find("TECHNIQUE T0"), std::string::npos);

@@ -84,16 +84,16 @@ TEST(LogoAnimation, TurnsThenFadesThenEnds) {
 }
 
 TEST(LogoScripts, BuiltInTextsAreExact) {
-  EXPECT_EQ(std::strlen(kLogoTubeScript), 762u);
-  EXPECT_EQ(std::strlen(kLogoShaftScript), 1424u);
-  EXPECT_EQ(std::strncmp(kLogoTubeScript, "[VERTEXFORMAT]\n\tXYZ NORMAL TEX0\n", 32), 0);
-  EXPECT_NE(std::strstr(kLogoTubeScript, "\t\tColorArg1[0]\t\t\tTexture \n"), nullptr);
-  EXPECT_NE(std::strstr(kLogoShaftScript, "\t\ts=sge((u|tNorm),zero);\n"), nullptr);
-  EXPECT_NE(std::strstr(kLogoShaftScript, "[PASS1]\n\t[POSITION]\n"), nullptr);
-  EXPECT_NE(std::strstr(kLogoShaftScript, "\t\tCull\t\t\t\tCw\n"), nullptr);
+  EXPECT_EQ(std::strlen(LOGO_TUBE_SCRIPT), 762u);
+  EXPECT_EQ(std::strlen(LOGO_SHAFT_SCRIPT), 1424u);
+  EXPECT_EQ(std::strncmp(LOGO_TUBE_SCRIPT, "[VERTEXFORMAT]\n\tXYZ NORMAL TEX0\n", 32), 0);
+  EXPECT_NE(std::strstr(LOGO_TUBE_SCRIPT, "\t\tColorArg1[0]\t\t\tTexture \n"), nullptr);
+  EXPECT_NE(std::strstr(LOGO_SHAFT_SCRIPT, "\t\ts=sge((u|tNorm),zero);\n"), nullptr);
+  EXPECT_NE(std::strstr(LOGO_SHAFT_SCRIPT, "[PASS1]\n\t[POSITION]\n"), nullptr);
+  EXPECT_NE(std::strstr(LOGO_SHAFT_SCRIPT, "\t\tCull\t\t\t\tCw\n"), nullptr);
   const char *end = "[END]\n\n";
-  EXPECT_STREQ(kLogoTubeScript + 762 - 7, end);
-  EXPECT_STREQ(kLogoShaftScript + 1424 - 7, end);
+  EXPECT_STREQ(LOGO_TUBE_SCRIPT + 762 - 7, end);
+  EXPECT_STREQ(LOGO_SHAFT_SCRIPT + 1424 - 7, end);
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ TEST(LogoTubes, RingAndFaceCountsOfOnePolyline) {
     }
     LogoPolylines square;
     square.appendNew();
-    for (Vector3 p : {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 0), Vector3(0, 1, 0), Vector3(0, 0, 0)})
+    for (Vector3 p :
+         {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 0), Vector3(0, 1, 0), Vector3(0, 0, 0)})
       square.last->value.points.append(p);
     MeshGeometry *mesh = buildLogoTubes(&square, n, 0.05f);
     EXPECT_EQ(mesh->vertexCount, 4 * n);

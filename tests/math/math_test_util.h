@@ -33,8 +33,8 @@ private:
 inline ::testing::AssertionResult near(Vector3 a, Vector3 b, float tolerance) {
   if ((a - b).length() <= tolerance)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs ("
-                                       << b.x << ", " << b.y << ", " << b.z << ")";
+  return ::testing::AssertionFailure()
+         << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
 inline ::testing::AssertionResult near(const Matrix4 &a, const Matrix4 &b, float tolerance) {

@@ -168,8 +168,7 @@ TEST(MeshGeometry, MaterialExtraction) {
     EXPECT_FLOAT_EQ(part.vertices[i].position.x, order[i]);
   for (int f = 0; f < 2; f++)
     for (int k = 0; k < 3; k++)
-      EXPECT_FLOAT_EQ(part.faces[f].vertex[k]->position.x,
-                      static_cast<float>(idx[f == 0 ? 0 : 2][k]));
+      EXPECT_FLOAT_EQ(part.faces[f].vertex[k]->position.x, static_cast<float>(idx[f == 0 ? 0 : 2][k]));
 
   const MeshVertex &v = part.vertices[3];  // source vertex 5
   EXPECT_TRUE(near(v.normal, Vector3(0, 0, 1), 0));

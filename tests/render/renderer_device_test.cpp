@@ -25,8 +25,8 @@ TEST(ChooseScreenMode, Table) {
   const std::vector<GfxDisplayMode> usual = {mode(1280, 1024), mode(1024, 768), mode(800, 600),
                                              mode(640, 480)};
   const ModeCase cases[] = {
-      {GFX_MODES_LIST, usual, 1024, 768, 1024, 768},   // listed exactly
-      {GFX_MODES_LIST, usual, 1000, 700, 800, 600},    // largest that fits
+      {GFX_MODES_LIST, usual, 1024, 768, 1024, 768},  // listed exactly
+      {GFX_MODES_LIST, usual, 1000, 700, 800, 600},   // largest that fits
       {GFX_MODES_LIST, usual, 2000, 2000, 1280, 1024},
       {GFX_MODES_LIST, {mode(640, 480), mode(1024, 768), mode(800, 600)}, 900, 700, 800, 600},
       // Nothing fits, nothing listed or every size allowed: the request,
@@ -38,8 +38,7 @@ TEST(ChooseScreenMode, Table) {
   };
   for (const ModeCase &k : cases) {
     int w = -1, h = -1;
-    chooseScreenMode(k.modes.data(), static_cast<int>(k.modes.size()), k.kind, k.width,
-                     k.height, &w, &h);
+    chooseScreenMode(k.modes.data(), static_cast<int>(k.modes.size()), k.kind, k.width, k.height, &w, &h);
     EXPECT_EQ(w, k.expectedWidth) << k.width << "x" << k.height;
     EXPECT_EQ(h, k.expectedHeight) << k.width << "x" << k.height;
   }
@@ -113,13 +112,13 @@ TEST_F(RendererDevice, ColourAndDepthFallBacks) {
     RenderCore r(&machine);
     r.stencilEnabled = k.stencil;
     ASSERT_EQ(r.setVideoMode(800, 600, k.depthCode), 1);
-    std::string expect = std::string("CreateDevice(0, HAL, 0x22, 800x600, ") + k.colorFormat +
-                         ", " + k.depthFormat + ", interval 1) -> ok";
+    std::string expect = std::string("CreateDevice(0, HAL, 0x22, 800x600, ") + k.colorFormat + ", " +
+                         k.depthFormat + ", interval 1) -> ok";
     EXPECT_TRUE(machine.hasCall(expect)) << expect << "\n" << joinCalls(machine.calls);
     EXPECT_EQ(r.stencilEnabled, k.stencilAfter) << expect;
     EXPECT_EQ(r.colorDepth, k.depthCode == 1 ? 1 : 2);
-    EXPECT_TRUE(machine.hasCall(std::string("SetVideoMode(800, 600, ") +
-                                (k.depthCode == 1 ? "16" : "24") + ") -> ok"));
+    EXPECT_TRUE(machine.hasCall(std::string("SetVideoMode(800, 600, ") + (k.depthCode == 1 ? "16" : "24") +
+                                ") -> ok"));
     r.releaseAll();
     EXPECT_EQ(machine.liveObjects, 0);
   }
@@ -129,8 +128,10 @@ TEST_F(RendererDevice, PresentIntervalFromSynchroOption) {
   const struct {
     int synchro;
     int interval;
-  } cases[] = {{1, GFX_PRESENT_INTERVAL_ONE}, {2, GFX_PRESENT_INTERVAL_TWO},
-               {3, GFX_PRESENT_INTERVAL_THREE}, {0, GFX_PRESENT_INTERVAL_IMMEDIATE},
+  } cases[] = {{1, GFX_PRESENT_INTERVAL_ONE},
+               {2, GFX_PRESENT_INTERVAL_TWO},
+               {3, GFX_PRESENT_INTERVAL_THREE},
+               {0, GFX_PRESENT_INTERVAL_IMMEDIATE},
                {7, GFX_PRESENT_INTERVAL_IMMEDIATE}};
   open();
   for (const auto &k : cases) {
@@ -179,8 +180,7 @@ TEST_F(RendererDevice, HardwareProcessingNeedsTheOptionAndVertexShaders2) {
     ASSERT_EQ(r.setVideoMode(800, 600, 1), 1);
     EXPECT_EQ(hardwareVertexProcessing, k.hardware) << k.enabling << " " << k.major;
     std::string flags = k.hardware ? "0x42" : "0x22";
-    EXPECT_GE(machine.findCall("CreateDevice(0, HAL, " + flags + ","), 0)
-        << joinCalls(machine.calls);
+    EXPECT_GE(machine.findCall("CreateDevice(0, HAL, " + flags + ","), 0) << joinCalls(machine.calls);
     r.releaseAll();
   }
 }
@@ -210,7 +210,7 @@ TEST_F(RendererDevice, AdapterChoice) {
     int checks;  // device-type checks made to choose it
   } cases[] = {
       {1, {}, {}, 0, 1},
-      {1, {0}, {}, 1, 3},                  // R5G6B5 then X1R5G5B5 on adapter 0
+      {1, {0}, {}, 1, 3},  // R5G6B5 then X1R5G5B5 on adapter 0
       {1, {0}, {GFX_FMT_R5G6B5}, 1, 4},
       {2, {0, 1}, {}, 2, 3},
       {2, {0, 1, 2}, {}, 0, 3},
@@ -227,7 +227,8 @@ TEST_F(RendererDevice, AdapterChoice) {
     ASSERT_GE(enumerated, 0);
     EXPECT_EQ(machine.findCall("CheckDeviceType("), enumerated + 1);
     EXPECT_EQ(machine.countCalls("CheckDeviceType(") - 1, k.checks)
-        << "one more for the 16-bit colour format\n" << joinCalls(machine.calls);
+        << "one more for the 16-bit colour format\n"
+        << joinCalls(machine.calls);
     EXPECT_GE(machine.findCall("CreateDevice(" + std::to_string(k.adapter) + ", HAL"), 0);
     r.releaseAll();
   }
@@ -442,8 +443,7 @@ TEST_F(RendererDevice, LostDeviceSkipsFramesAndResetReappliesLights) {
   EXPECT_EQ(rec.calls[static_cast<size_t>(light) + 1], "LightEnable(3, TRUE)");
   int directional = rec.findCall("SetLight(7, DIRECTIONAL", reset);
   ASSERT_GE(directional, 0);
-  EXPECT_NE(rec.calls[static_cast<size_t>(directional)].find("direction 0 0 1,"),
-            std::string::npos);
+  EXPECT_NE(rec.calls[static_cast<size_t>(directional)].find("direction 0 0 1,"), std::string::npos);
   EXPECT_EQ(rec.calls[static_cast<size_t>(directional) + 1], "LightEnable(7, FALSE)");
   EXPECT_EQ(rec.countCalls("SetLight("), 2);
 
@@ -488,8 +488,7 @@ TEST_F(RendererDevice, ModeChangeResetsAndReappliesLightsSwitchedOff) {
 TEST_F(RendererDevice, ViewportAndClearAndFrame) {
   open();
   renderer->setupViewportMatrix();
-  EXPECT_EQ(rec.calls, (std::vector<std::string>{"SetViewport(0, 0, 800, 600, 0, 1)",
-                                                 "GetViewport()"}));
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"SetViewport(0, 0, 800, 600, 0, 1)", "GetViewport()"}));
   EXPECT_EQ(renderer->viewport.width, 800);
   rec.clearCalls();
   renderer->clear();

@@ -21,21 +21,33 @@ TEST(RendererOptions, DefaultsInOrderAndAbsentOptions) {
   const struct {
     const char *name;
     int value;
-  } expected[DEFAULT_OPTION_COUNT] = {
-      {"Render Target", 20},         {"Env Mapping", 1},
-      {"Synchro VBL", 1},            {"ZBuffer", 1},
-      {"Screen", 1},                 {"Blend", 0},
-      {"RGB", 0},                    {"Cull", 0},
-      {"Hardware VP : enabling", 1}, {"Hardware VP", 0},
-      {"Hardware MipMap", 0},        {"ZBuffer : fail", 0},
-      {"Texture : 32bits", 0},       {"Texture : mipmap", 0},
-      {"Texture : clamp", 0},        {"Texture : dithering", 0},
-      {"Texture : max width", 256},  {"Bump : fast draw", 0},
-      {"Bump : enhanced value", 0},  {"Bump : animated", 0},
-      {"Shadows : draw", 1},         {"Shadows : lightmap", 0},
-      {"Shadows : stencil", 0},      {"MGA : draw", 1},
-      {"MGA : env extern", 1},       {"Lightmaps : Backup", 1},
-      {"Pixel Shaders 2.0", 0}};
+  } expected[DEFAULT_OPTION_COUNT] = {{"Render Target", 20},
+                                      {"Env Mapping", 1},
+                                      {"Synchro VBL", 1},
+                                      {"ZBuffer", 1},
+                                      {"Screen", 1},
+                                      {"Blend", 0},
+                                      {"RGB", 0},
+                                      {"Cull", 0},
+                                      {"Hardware VP : enabling", 1},
+                                      {"Hardware VP", 0},
+                                      {"Hardware MipMap", 0},
+                                      {"ZBuffer : fail", 0},
+                                      {"Texture : 32bits", 0},
+                                      {"Texture : mipmap", 0},
+                                      {"Texture : clamp", 0},
+                                      {"Texture : dithering", 0},
+                                      {"Texture : max width", 256},
+                                      {"Bump : fast draw", 0},
+                                      {"Bump : enhanced value", 0},
+                                      {"Bump : animated", 0},
+                                      {"Shadows : draw", 1},
+                                      {"Shadows : lightmap", 0},
+                                      {"Shadows : stencil", 0},
+                                      {"MGA : draw", 1},
+                                      {"MGA : env extern", 1},
+                                      {"Lightmaps : Backup", 1},
+                                      {"Pixel Shaders 2.0", 0}};
   int i = 0;
   for (auto *n = r.options.first(); n; n = r.options.next(), i++) {
     ASSERT_LT(i, DEFAULT_OPTION_COUNT);

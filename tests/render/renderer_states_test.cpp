@@ -46,33 +46,53 @@ std::vector<StateCase> stateCases() {
       {STATE_CULL, 4, true, true, {rs("CULLMODE", "CW")}},
       {STATE_CULL, 5, true, true, {rs("CULLMODE", "CCW")}},
       {STATE_CULL, 9, true, true, {}},
-      {STATE_TEXTURE, 0, true, true,
+      {STATE_TEXTURE,
+       0,
+       true,
+       true,
        {"SetTexture(0, null)", "SetTexture(1, null)", tss(0, "COLOROP", "MODULATE"),
         tss(0, "ALPHAOP", "MODULATE")}},
-      {STATE_TEXTURE, 1, true, true,
-       {tss(0, "COLORARG1", "TEXTURE"), tss(0, "COLORARG2", "DIFFUSE"),
-        tss(0, "ALPHAARG1", "TEXTURE"), tss(0, "ALPHAARG2", "DIFFUSE"),
-        tss(0, "COLOROP", "MODULATE"), tss(0, "ALPHAOP", "MODULATE")}},
-      {STATE_TEXTURE, 6, true, true,
-       {tss(0, "COLOROP", "MODULATE"), tss(0, "COLORARG1", "TEXTURE"),
-        tss(0, "COLORARG2", "DIFFUSE"), tss(0, "ALPHAARG1", "TEXTURE"),
-        tss(0, "ALPHAARG2", "DIFFUSE")}},
-      {STATE_TEXTURE, 46, true, true,
+      {STATE_TEXTURE,
+       1,
+       true,
+       true,
+       {tss(0, "COLORARG1", "TEXTURE"), tss(0, "COLORARG2", "DIFFUSE"), tss(0, "ALPHAARG1", "TEXTURE"),
+        tss(0, "ALPHAARG2", "DIFFUSE"), tss(0, "COLOROP", "MODULATE"), tss(0, "ALPHAOP", "MODULATE")}},
+      {STATE_TEXTURE,
+       6,
+       true,
+       true,
+       {tss(0, "COLOROP", "MODULATE"), tss(0, "COLORARG1", "TEXTURE"), tss(0, "COLORARG2", "DIFFUSE"),
+        tss(0, "ALPHAARG1", "TEXTURE"), tss(0, "ALPHAARG2", "DIFFUSE")}},
+      {STATE_TEXTURE,
+       46,
+       true,
+       true,
        {tss(0, "COLOROP", "ADD"), tss(0, "COLORARG1", "TEXTURE"), tss(0, "COLORARG2", "DIFFUSE"),
         tss(0, "ALPHAARG1", "TEXTURE"), tss(0, "ALPHAARG2", "DIFFUSE")}},
       {STATE_TEXTURE, 47, true, true, {rs("WRAP0", "3"), rs("WRAP1", "3")}},
       {STATE_TEXTURE, 48, true, true, {rs("WRAP0", "0"), rs("WRAP1", "0")}},
       {STATE_BLEND, 0, true, true, {rs("ALPHABLENDENABLE", "FALSE")}},
-      {STATE_BLEND, 1, true, true,
-       {rs("ALPHABLENDENABLE", "TRUE"), rs("SRCBLEND", "SRCALPHA"),
-        rs("DESTBLEND", "INVSRCALPHA")}},
-      {STATE_BLEND, 18, true, true,
+      {STATE_BLEND,
+       1,
+       true,
+       true,
+       {rs("ALPHABLENDENABLE", "TRUE"), rs("SRCBLEND", "SRCALPHA"), rs("DESTBLEND", "INVSRCALPHA")}},
+      {STATE_BLEND,
+       18,
+       true,
+       true,
        {rs("ALPHABLENDENABLE", "TRUE"), rs("SRCBLEND", "SRCALPHA"), rs("DESTBLEND", "ONE")}},
-      {STATE_BLEND, 49, true, true,
+      {STATE_BLEND,
+       49,
+       true,
+       true,
        {rs("ALPHABLENDENABLE", "TRUE"), rs("SRCBLEND", "DESTCOLOR"), rs("DESTBLEND", "ZERO")}},
-      {STATE_BLEND, 58, true, true,
-       {rs("ALPHABLENDENABLE", "TRUE"), rs("SRCBLEND", "INVSRCALPHA"),
-        rs("DESTBLEND", "SRCALPHA")}},
+      {STATE_BLEND,
+       58,
+       true,
+       true,
+       {rs("ALPHABLENDENABLE", "TRUE"), rs("SRCBLEND", "INVSRCALPHA"), rs("DESTBLEND", "SRCALPHA")}},
       {STATE_BLEND, 3, true, true, {}},
       // Codes that only set options or fields: no device call, no flush.
       {STATE_TEXTURE_OPTIONS, 8, true, false, {}},
@@ -93,56 +113,95 @@ std::vector<StateCase> stateCases() {
       {STATE_LIGHTMAPS_BACKUP, 72, true, false, {}},
       {STATE_STENCIL_REPLACE_AT_END, 1, true, false, {}},
       {STATE_RENDER_TARGET, 13, true, true, {}},
-      {STATE_RENDER_TARGET, 19, true, true,
+      {STATE_RENDER_TARGET,
+       19,
+       true,
+       true,
        {rs("ALPHABLENDENABLE", "TRUE"), rs("SRCBLEND", "ZERO"), rs("DESTBLEND", "ONE"),
         rs("STENCILFUNC", "ALWAYS"), rs("STENCILZFAIL", "KEEP"), rs("STENCILFAIL", "KEEP"),
         rs("ZWRITEENABLE", "FALSE"), rs("STENCILENABLE", "TRUE"), rs("SHADEMODE", "FLAT")}},
-      {STATE_RENDER_TARGET, 34, true, true,
+      {STATE_RENDER_TARGET,
+       34,
+       true,
+       true,
        {rs("ALPHABLENDENABLE", "TRUE"), rs("SRCBLEND", "ZERO"), rs("DESTBLEND", "ONE"),
         rs("STENCILFUNC", "ALWAYS"), rs("STENCILZFAIL", "REPLACE"), rs("STENCILFAIL", "KEEP"),
         rs("ZWRITEENABLE", "FALSE"), rs("STENCILENABLE", "TRUE"), rs("SHADEMODE", "FLAT")}},
       {STATE_RENDER_TARGET, 19, false, true, {}},
-      {STATE_RENDER_TARGET, 20, false, true,
+      {STATE_RENDER_TARGET,
+       20,
+       false,
+       true,
        {rs("SRCBLEND", "ONE"), rs("DESTBLEND", "ZERO"), rs("ZWRITEENABLE", "TRUE"),
         rs("STENCILENABLE", "FALSE"), rs("SHADEMODE", "GOURAUD")}},
-      {STATE_RENDER_TARGET, 21, true, true,
+      {STATE_RENDER_TARGET,
+       21,
+       true,
+       true,
        {rs("ZWRITEENABLE", "FALSE"), rs("STENCILENABLE", "TRUE"), rs("STENCILZFAIL", "KEEP"),
         rs("STENCILFAIL", "KEEP"), rs("SHADEMODE", "GOURAUD")}},
-      {STATE_RENDER_TARGET, 57, true, true,
+      {STATE_RENDER_TARGET,
+       57,
+       true,
+       true,
        {rs("ZWRITEENABLE", "TRUE"), rs("STENCILENABLE", "TRUE"), rs("STENCILZFAIL", "KEEP"),
         rs("STENCILFAIL", "KEEP"), rs("SHADEMODE", "GOURAUD")}},
       {STATE_RENDER_TARGET, 57, false, true, {}},
-      {STATE_RENDER_TARGET, 35, false, true,
+      {STATE_RENDER_TARGET,
+       35,
+       false,
+       true,
        {rs("ALPHABLENDENABLE", "TRUE"), rs("SRCBLEND", "ZERO"), rs("DESTBLEND", "ONE"),
         rs("ZWRITEENABLE", "TRUE")}},
-      {STATE_LIGHTING, 1, true, true,
+      {STATE_LIGHTING,
+       1,
+       true,
+       true,
        {rs("LIGHTING", "TRUE"), LIGHTING_MATERIAL, rs("SPECULARENABLE", "TRUE")}},
       {STATE_LIGHTING, 0, true, true, {rs("LIGHTING", "FALSE"), rs("SPECULARENABLE", "FALSE")}},
       {STATE_LIGHTING, 2, true, true, {rs("LIGHTING", "FALSE"), rs("SPECULARENABLE", "FALSE")}},
       {STATE_ZBIAS, 3, true, false, {rs("ZBIAS", "3")}},
-      {STATE_STENCIL, 1500, true, true,
+      {STATE_STENCIL,
+       1500,
+       true,
+       true,
        {rs("STENCILREF", "500"), rs("STENCILMASK", ones), rs("STENCILWRITEMASK", ones),
         rs("STENCILPASS", "REPLACE"), rs("STENCILFAIL", "KEEP")}},
-      {STATE_STENCIL, 2000, true, true,
+      {STATE_STENCIL,
+       2000,
+       true,
+       true,
        {rs("STENCILREF", "1000"), rs("STENCILMASK", ones), rs("STENCILWRITEMASK", ones),
         rs("STENCILPASS", "REPLACE"), rs("STENCILFAIL", "KEEP")}},
-      {STATE_STENCIL, 2003, true, true,
+      {STATE_STENCIL,
+       2003,
+       true,
+       true,
        {rs("STENCILREF", "3"), rs("STENCILFUNC", "EQUAL"), rs("STENCILPASS", "REPLACE"),
         rs("STENCILFAIL", "KEEP")}},
       {STATE_STENCIL, 1500, false, false, {}},
       {STATE_STENCIL, 22, false, false, {}},
       {STATE_STENCIL, 999, true, false, {}},
-      {STATE_STENCIL, 74, true, true,
+      {STATE_STENCIL,
+       74,
+       true,
+       true,
        {rs("STENCILREF", "0"), rs("STENCILFUNC", "NOTEQUAL"), rs("STENCILMASK", ones),
         rs("STENCILWRITEMASK", ones), rs("STENCILPASS", "ZERO"), rs("STENCILFAIL", "INCR"),
         rs("STENCILZFAIL", "INCR")}},
       {STATE_DITHER, 1, true, false, {rs("DITHERENABLE", "TRUE")}},
       {STATE_DITHER, 5, true, false, {rs("DITHERENABLE", "FALSE")}},
       // Quads queued with a texture are drawn before it is taken away.
-      {STATE_TEXTURE_STAGE1, 0, true, true,
+      {STATE_TEXTURE_STAGE1,
+       0,
+       true,
+       true,
        {"SetTexture(0, null)", "SetTexture(1, null)", tss(1, "COLOROP", "DISABLE"),
         tss(1, "ALPHAOP", "DISABLE")}},
-      {STATE_TEXTURE_STAGE1, 1, true, false,
+      {STATE_TEXTURE_STAGE1,
+       1,
+       true,
+       false,
        {tss(1, "COLORARG1", "TEXTURE"), tss(1, "COLORARG2", "CURRENT")}},
       {STATE_TEXTURE_STAGE1, 6, true, false, {tss(1, "COLOROP", "MODULATE")}},
       {STATE_TEXTURE_STAGE1, 46, true, false, {tss(1, "COLOROP", "ADD")}},
@@ -166,21 +225,15 @@ std::vector<StateCase> stateCases() {
     const char *ref, *func;
     bool masks;
     const char *pass, *fail;
-  } table[] = {{22, "1", nullptr, true, "INCR", "KEEP"},
-               {23, "1", nullptr, true, "DECR", "KEEP"},
-               {32, "1", nullptr, true, "INCRSAT", "KEEP"},
-               {33, "1", nullptr, true, "DECRSAT", "KEEP"},
-               {24, "1", nullptr, true, "REPLACE", "KEEP"},
-               {65, "0", nullptr, true, "REPLACE", "KEEP"},
-               {25, "0", "EQUAL", false, "KEEP", "KEEP"},
-               {26, "1", "EQUAL", false, "KEEP", "KEEP"},
-               {28, "1", "NOTEQUAL", false, "KEEP", "KEEP"},
-               {29, "0", "NOTEQUAL", false, "KEEP", "KEEP"},
-               {30, "1", "LESSEQUAL", false, "KEEP", "KEEP"},
-               {31, "1", "GREATEREQUAL", false, "KEEP", "KEEP"},
-               {258, "1", "ALWAYS", false, "KEEP", "KEEP"},
-               {75, "0", "NOTEQUAL", false, "REPLACE", "KEEP"},
-               {76, "0", "EQUAL", false, "REPLACE", "KEEP"}};
+  } table[] = {
+      {22, "1", nullptr, true, "INCR", "KEEP"},      {23, "1", nullptr, true, "DECR", "KEEP"},
+      {32, "1", nullptr, true, "INCRSAT", "KEEP"},   {33, "1", nullptr, true, "DECRSAT", "KEEP"},
+      {24, "1", nullptr, true, "REPLACE", "KEEP"},   {65, "0", nullptr, true, "REPLACE", "KEEP"},
+      {25, "0", "EQUAL", false, "KEEP", "KEEP"},     {26, "1", "EQUAL", false, "KEEP", "KEEP"},
+      {28, "1", "NOTEQUAL", false, "KEEP", "KEEP"},  {29, "0", "NOTEQUAL", false, "KEEP", "KEEP"},
+      {30, "1", "LESSEQUAL", false, "KEEP", "KEEP"}, {31, "1", "GREATEREQUAL", false, "KEEP", "KEEP"},
+      {258, "1", "ALWAYS", false, "KEEP", "KEEP"},   {75, "0", "NOTEQUAL", false, "REPLACE", "KEEP"},
+      {76, "0", "EQUAL", false, "REPLACE", "KEEP"}};
   for (const auto &t : table) {
     Calls c = {rs("STENCILREF", t.ref)};
     if (t.func)
@@ -273,8 +326,7 @@ TEST_F(RendererStates, OptionsSetByCodes) {
   open(800, 600, 1, true);
   for (const OptionCase &k : cases) {
     renderer->setState(k.code, k.value);
-    EXPECT_EQ(renderer->getOption(k.option), k.expected)
-        << "code " << k.code << " value " << k.value;
+    EXPECT_EQ(renderer->getOption(k.option), k.expected) << "code " << k.code << " value " << k.value;
   }
   // Unlisted values leave the options alone.
   renderer->setState(STATE_BLEND, 49);
@@ -353,11 +405,10 @@ TEST_F(RendererStates, BumpRule) {
     int value;
     int animated, fast, enhanced;
   } cases[] = {
-      {59, 1, 9, 9},           {62, 0, 9, 9},          {60, 9, 1, 9},
-      {61, 9, 0, 9},           {70, 9, 2, 9},          {1024 + 60, 9, 1, 9},
-      {16384 + 3072, 9, 9, 3}, {3072, 9, 0, 2},        {15360, 9, 0, 0},
-      {7168, 9, 0, 0},         {1024, 9, 9, 3},        {16384, 9, 9, 3},
-      {5, 9, 9, 9},            {16384 + 1024, 9, 9, 3}, {16384 + 7168, 9, 9, 3},
+      {59, 1, 9, 9},    {62, 0, 9, 9},           {60, 9, 1, 9},           {61, 9, 0, 9},
+      {70, 9, 2, 9},    {1024 + 60, 9, 1, 9},    {16384 + 3072, 9, 9, 3}, {3072, 9, 0, 2},
+      {15360, 9, 0, 0}, {7168, 9, 0, 0},         {1024, 9, 9, 3},         {16384, 9, 9, 3},
+      {5, 9, 9, 9},     {16384 + 1024, 9, 9, 3}, {16384 + 7168, 9, 9, 3},
   };
   open();
   for (const auto &k : cases) {
@@ -400,13 +451,12 @@ TEST_F(RendererStates, RenderTargetSwitchesSaveTheBackBufferOnce) {
   EXPECT_EQ(renderer->currentTarget, 14);
   rec.clearCalls();
   renderer->setState(STATE_RENDER_TARGET, 39);
-  EXPECT_EQ(rec.calls, (Calls{"SetRenderTarget(tex14.0, depth15)",
-                              "SetViewport(0, 0, 256, 256, 0, 1)"}))
+  EXPECT_EQ(rec.calls, (Calls{"SetRenderTarget(tex14.0, depth15)", "SetViewport(0, 0, 256, 256, 0, 1)"}))
       << joinCalls(rec.calls);
   rec.clearCalls();
   renderer->setState(STATE_RENDER_TARGET, 13);
-  EXPECT_EQ(rec.calls, (Calls{"SetRenderTarget(backbuffer, depthbuffer)",
-                              "SetViewport(0, 0, 800, 600, 0, 1)"}))
+  EXPECT_EQ(rec.calls,
+            (Calls{"SetRenderTarget(backbuffer, depthbuffer)", "SetViewport(0, 0, 800, 600, 0, 1)"}))
       << joinCalls(rec.calls);
   EXPECT_EQ(renderer->currentTarget, TARGET_BACK_BUFFER);
   EXPECT_EQ(renderer->savedColorSurface, nullptr);
@@ -416,8 +466,8 @@ TEST_F(RendererStates, RenderTargetSwitchesSaveTheBackBufferOnce) {
   renderer->setState(STATE_RENDER_TARGET, 14);
   rec.clearCalls();
   renderer->endFrame();
-  EXPECT_EQ(rec.calls, (Calls{"SetRenderTarget(backbuffer, depthbuffer)",
-                              "SetViewport(0, 0, 800, 600, 0, 1)", "EndScene()"}));
+  EXPECT_EQ(rec.calls, (Calls{"SetRenderTarget(backbuffer, depthbuffer)", "SetViewport(0, 0, 800, 600, 0, 1)",
+                              "EndScene()"}));
 }
 
 // Without render-target textures there is no target to switch to: the

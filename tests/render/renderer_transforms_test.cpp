@@ -14,9 +14,7 @@ TEST(PackColor, ChannelsTruncateAndClamp) {
     float r, g, b, a;
     uint32_t packed;
   } cases[] = {
-      {1, 0.5f, 0, 1, 0xffff7f00u},
-      {0, 0, 1, 0, 0x000000ffu},
-      {0.2f, 0.4f, 0.6f, 0.8f, 0xcc336699u},
+      {1, 0.5f, 0, 1, 0xffff7f00u},     {0, 0, 1, 0, 0x000000ffu}, {0.2f, 0.4f, 0.6f, 0.8f, 0xcc336699u},
       {2, -1, 0.5f, 1.5f, 0xffff007fu},  // out of range: limited, never wrapped
       {NAN, 1, 1, 1, 0xff00ffffu},
   };
@@ -161,8 +159,7 @@ TEST_F(RendererTransforms, DirectionalOverPointAfterReset) {
   renderer->beginFrame();
   int light = rec.findCall("SetLight(2, ");
   ASSERT_GE(light, 0);
-  EXPECT_EQ(rec.calls[static_cast<size_t>(light)].rfind("SetLight(2, DIRECTIONAL, diffuse 0 1 0 0", 0),
-            0u)
+  EXPECT_EQ(rec.calls[static_cast<size_t>(light)].rfind("SetLight(2, DIRECTIONAL, diffuse 0 1 0 0", 0), 0u)
       << rec.calls[static_cast<size_t>(light)];
   EXPECT_EQ(rec.calls[static_cast<size_t>(light) + 1], "LightEnable(2, TRUE)");
 }
@@ -213,9 +210,8 @@ TEST_F(RendererTransforms, BatchedQuadVertices) {
   renderer->drawQuad2D(ScreenRect(10, 20, 30, 40), UvRect(0.25f, 0.5f, 0.75f, 1), Colour(1, 0.5f, 0, 1));
   ASSERT_EQ(renderer->batch2DCount, 2);
   const Vertex2D *v = renderer->batch2D;
-  const float expected[6][4] = {{10, 20, 0.25f, 0.5f}, {40, 20, 0.75f, 0.5f},
-                                {40, 60, 0.75f, 1},    {10, 20, 0.25f, 0.5f},
-                                {40, 60, 0.75f, 1},    {10, 60, 0.25f, 1}};
+  const float expected[6][4] = {{10, 20, 0.25f, 0.5f}, {40, 20, 0.75f, 0.5f}, {40, 60, 0.75f, 1},
+                                {10, 20, 0.25f, 0.5f}, {40, 60, 0.75f, 1},    {10, 60, 0.25f, 1}};
   for (int i = 0; i < 6; i++) {
     EXPECT_EQ(v[i].x, expected[i][0]) << i;
     EXPECT_EQ(v[i].y, expected[i][1]) << i;

@@ -74,8 +74,8 @@ TEST(Interpolation, SmoothFollowsCatmullRomWithClampedEnds) {
   struct Case {
     float t, expected;
   };
-  for (Case c : {Case{25.0f, catmullRom(0.25f, 1.0f, 1.0f, 5.0f, -2.0f)},    // first segment
-                 Case{200.0f, catmullRom(0.5f, 1.0f, 5.0f, -2.0f, 8.0f)},    // middle
+  for (Case c : {Case{25.0f, catmullRom(0.25f, 1.0f, 1.0f, 5.0f, -2.0f)},     // first segment
+                 Case{200.0f, catmullRom(0.5f, 1.0f, 5.0f, -2.0f, 8.0f)},     // middle
                  Case{390.0f, catmullRom(0.9f, 5.0f, -2.0f, 8.0f, 8.0f)}}) {  // last
     EXPECT_NEAR(eval(k, c.t), c.expected, 1e-5f) << c.t;
   }
@@ -205,7 +205,7 @@ TEST_F(GroupTest, GroupZeroAlwaysStartsANewGroupAndLaterGroupsWin) {
   scene.updateAnimations(50.0f);
   scene.updateAnimations(0.0f);
   EXPECT_FLOAT_EQ(node->position[0], 0.5f);  // group 5 is last in the list
-  scene.startAnimation(fast, 5);  // keeps group 5's place
+  scene.startAnimation(fast, 5);             // keeps group 5's place
   EXPECT_EQ(scene.playingGroups().size(), 3u);
 }
 
@@ -233,7 +233,7 @@ TEST_F(GroupTest, ZeroDurationAppliesOnceAndEndsAndNoKeysChangeNothing) {
   node->position[0] = 1.0f;
   for (int i = 0; i < 3; i++)
     scene.updateAnimations(16.0f);
-  EXPECT_FLOAT_EQ(node->position[0], 1.0f);  // applied once only
+  EXPECT_FLOAT_EQ(node->position[0], 1.0f);     // applied once only
   EXPECT_EQ(scene.playingGroups().size(), 1u);  // the keyless one plays on
   scene.startAnimation(12345, 0);
   EXPECT_EQ(scene.playingGroups().size(), 1u);

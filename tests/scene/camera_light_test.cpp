@@ -40,10 +40,10 @@ TEST(CameraProjection, UnusableSizesFallBackToTheVirtualScreen) {
     float m00, m11;  // expected, for fov 90 (c = 1)
   };
   const float screenAspect = float(MENU_SCREEN_WIDTH) / float(MENU_SCREEN_HEIGHT);
-  for (Case c : {Case{0, 800, 0, 1.0f / screenAspect, 1.0f}, Case{0, 0, 600, 1.0f / screenAspect, 1.0f},
-                 Case{0, 0, 0, 1.0f / screenAspect, 1.0f},
-                 Case{1, 0, 256, 2.0f / MENU_SCREEN_WIDTH, 2.0f / 256},
-                 Case{1, 512, 0, 2.0f / 512, 2.0f / MENU_SCREEN_HEIGHT}}) {
+  for (Case c :
+       {Case{0, 800, 0, 1.0f / screenAspect, 1.0f}, Case{0, 0, 600, 1.0f / screenAspect, 1.0f},
+        Case{0, 0, 0, 1.0f / screenAspect, 1.0f}, Case{1, 0, 256, 2.0f / MENU_SCREEN_WIDTH, 2.0f / 256},
+        Case{1, 512, 0, 2.0f / 512, 2.0f / MENU_SCREEN_HEIGHT}}) {
     Camera camera;
     camera.fov = 90.0f;
     camera.ortho = c.ortho;
@@ -141,9 +141,10 @@ TEST_F(CameraLightDrawing, CameraSetsProjectionAndViewOnTheRenderer) {
 // A light sets the point light of its slot at its own position; animating
 // its red channel changes the light's colour in the next frame.
 TEST_F(CameraLightDrawing, LightSetsItsPointLight) {
-  ASSERT_TRUE(run("createLight('L', 3, 0.25, 800) setPosition(1, 2, 3) setColor(0.5, 0.5, 0.5, 1) "
-                  "setAnimation('RED', 1, 0, 0) animate('L') setCurve('COLOR_R', 1) "
-                  "addKeyFrame(0, 'COLOR_R', 1, 'LINEAR') endAnim()"));
+  ASSERT_TRUE(
+      run("createLight('L', 3, 0.25, 800) setPosition(1, 2, 3) setColor(0.5, 0.5, 0.5, 1) "
+          "setAnimation('RED', 1, 0, 0) animate('L') setCurve('COLOR_R', 1) "
+          "addKeyFrame(0, 'COLOR_R', 1, 'LINEAR') endAnim()"));
   Light *light = node<Light>("L");
   light->render();
   const LightSlot &slot = renderer->lights[3];

@@ -33,9 +33,7 @@ using Bytes = std::vector<uint8_t>;
 
 uint16_t word(const Bytes &f, size_t at) { return uint16_t(f[at] | f[at + 1] << 8); }
 uint32_t dword(const Bytes &f, size_t at) { return uint32_t(word(f, at)) | uint32_t(word(f, at + 2)) << 16; }
-void putWord(Bytes &f, size_t at, uint32_t v) {
-  f[at] = uint8_t(v), f[at + 1] = uint8_t(v >> 8);
-}
+void putWord(Bytes &f, size_t at, uint32_t v) { f[at] = uint8_t(v), f[at + 1] = uint8_t(v >> 8); }
 void putDword(Bytes &f, size_t at, uint32_t v) {
   putWord(f, at, v);
   putWord(f, at + 2, v >> 16);
@@ -79,13 +77,31 @@ struct ChunkAt {
 // without sub-chunks.
 size_t childrenAt(const Bytes &f, const ChunkAt &c) {
   switch (c.id) {
-  case 0x4D4D: case 0x3D3D: case 0xAFFF: case 0x4100: case 0xB000: case 0xB002: case 0x3000:
-  case 0xA010: case 0xA020: case 0xA030: case 0xA040: case 0xA041: case 0xA050: case 0xA052:
-  case 0xA053: case 0xA084: case 0xA200: case 0xA230: case 0x1200: case 0x2100:
-    return c.data;
+  case 0x4D4D:
+  case 0x3D3D:
+  case 0xAFFF:
+  case 0x4100:
+  case 0xB000:
+  case 0xB002:
+  case 0x3000:
+  case 0xA010:
+  case 0xA020:
+  case 0xA030:
+  case 0xA040:
+  case 0xA041:
+  case 0xA050:
+  case 0xA052:
+  case 0xA053:
+  case 0xA084:
+  case 0xA200:
+  case 0xA230:
+  case 0x1200:
+  case 0x2100: return c.data;
   case 0x1300: return c.data + 4;
   case 0x4600: return c.data + 12;
-  case 0x2200: case 0x2302: case 0x2300: return c.data + 16;
+  case 0x2200:
+  case 0x2302:
+  case 0x2300: return c.data + 16;
   case 0x7001: return c.data + 14;
   case 0x4610: return c.data + 20;
   case 0x4700: return c.data + 32;
@@ -151,9 +167,12 @@ public:
       named = chunk(0x4000, cat({'O', 0}, named));
     add("objects nested in objects", chunk(0x4D4D, chunk(0x3D3D, named)));
     auto scene = [](const Bytes &mdata) { return chunk(0x4D4D, chunk(0x3D3D, mdata)); };
-    add("too many materials", scene(repeat(chunk(0xAFFF, chunk(0xA000, {'M', 0})), SCENE_3DS_MAX_MATERIALS + 1)));
-    add("too many objects", scene(repeat(chunk(0x4000, cat({'O', 0}, chunk(0x4100, {}))), SCENE_3DS_MAX_OBJECTS + 1)));
-    add("too many lights", scene(repeat(chunk(0x4000, cat({'L', 0}, chunk(0x4600, Bytes(12)))), SCENE_3DS_MAX_OBJECTS + 1)));
+    add("too many materials",
+        scene(repeat(chunk(0xAFFF, chunk(0xA000, {'M', 0})), SCENE_3DS_MAX_MATERIALS + 1)));
+    add("too many objects",
+        scene(repeat(chunk(0x4000, cat({'O', 0}, chunk(0x4100, {}))), SCENE_3DS_MAX_OBJECTS + 1)));
+    add("too many lights",
+        scene(repeat(chunk(0x4000, cat({'L', 0}, chunk(0x4600, Bytes(12)))), SCENE_3DS_MAX_OBJECTS + 1)));
     Bytes nodeList;
     for (int i = 0; i <= SCENE_3DS_MAX_NODES; i++) {
       Bytes one = node(i, 0xFFFF, {});
@@ -165,7 +184,8 @@ public:
       putDword(t, 10, uint32_t(keys));
       return chunk(0xB029, cat(t, Bytes(6 * size_t(keys))));
     };
-    add("a track of too many keys", chunk(0x4D4D, chunk(0xB000, node(1, 0xFFFF, hideTrack(SCENE_3DS_MAX_TRACK_KEYS + 1)))));
+    add("a track of too many keys",
+        chunk(0x4D4D, chunk(0xB000, node(1, 0xFFFF, hideTrack(SCENE_3DS_MAX_TRACK_KEYS + 1)))));
     Bytes busy;
     for (int i = 0; i <= SCENE_3DS_MAX_KEYS / SCENE_3DS_MAX_TRACK_KEYS; i++) {
       Bytes one = node(i, 0xFFFF, hideTrack(SCENE_3DS_MAX_TRACK_KEYS));
@@ -193,7 +213,8 @@ private:
       for (int k = 0; k < 3; k++)
         putWord(faces, 2 + 8 * i + 2 * uint32_t(k), rng() % n);
     }
-    Bytes object = chunk(0x4000, cat({'O', 0}, chunk(0x4100, cat(chunk(0x4110, points), chunk(0x4120, faces)))));
+    Bytes object =
+        chunk(0x4000, cat({'O', 0}, chunk(0x4100, cat(chunk(0x4110, points), chunk(0x4120, faces)))));
     Bytes all;
     while (all.size() + object.size() + 12 <= SCENE_3DS_MAX_BYTES)
       all.insert(all.end(), object.begin(), object.end());
@@ -225,8 +246,8 @@ private:
   void sizes(const std::string &base, const Bytes &good, const std::vector<ChunkAt> &tree) {
     for (const ChunkAt &c : tree) {
       uint32_t size = uint32_t(c.end - c.start);
-      for (uint32_t bad : {0u, 1u, 5u, 6u, size - 1, size + 1, uint32_t(c.parentEnd - c.start + 1), 0x7FFFFFFFu,
-                           0xFFFFFFFFu}) {
+      for (uint32_t bad : {0u, 1u, 5u, 6u, size - 1, size + 1, uint32_t(c.parentEnd - c.start + 1),
+                           0x7FFFFFFFu, 0xFFFFFFFFu}) {
         if (bad == size)
           continue;
         Bytes f = good;
@@ -241,8 +262,16 @@ private:
     for (const ChunkAt &c : tree) {
       size_t from = c.data;
       switch (c.id) {
-      case 0x4000: case 0xA000: case 0xA300: case 0x4130: case 0xB010: case 0x4190: case 0xB011:
-      case 0x4653: case 0x1100: case 0x3080: break;
+      case 0x4000:
+      case 0xA000:
+      case 0xA300:
+      case 0x4130:
+      case 0xB010:
+      case 0x4190:
+      case 0xB011:
+      case 0x4653:
+      case 0x1100:
+      case 0x3080: break;
       case 0xB00A: from += 2; break;
       default: continue;
       }
@@ -258,9 +287,15 @@ private:
     for (const ChunkAt &c : tree) {
       size_t at;
       switch (c.id) {
-      case 0x4110: case 0x4111: case 0x4120: case 0x4140: at = c.data; break;
+      case 0x4110:
+      case 0x4111:
+      case 0x4120:
+      case 0x4140: at = c.data; break;
       case 0x4130: at = c.data + std::strlen(reinterpret_cast<const char *>(&good[c.data])) + 1; break;
-      case 0xB020: case 0xB021: case 0xB022: case 0xB029: at = c.data + 10; break;
+      case 0xB020:
+      case 0xB021:
+      case 0xB022:
+      case 0xB029: at = c.data + 10; break;
       default: continue;
       }
       for (uint32_t count : {uint32_t(65535), uint32_t(word(good, at) + 1)}) {
@@ -320,7 +355,8 @@ private:
         f = good;
         putWord(f, parents[i], word(good, ids[i + 1]));
         putWord(f, parents[i + 1], word(good, ids[i]));
-        add(base + " nodes " + std::to_string(i) + " and " + std::to_string(i + 1) + " each other's parent", f);
+        add(base + " nodes " + std::to_string(i) + " and " + std::to_string(i + 1) + " each other's parent",
+            f);
       }
     }
   }
@@ -371,7 +407,8 @@ struct Outcome {
 Outcome loadScene(const std::string &dir, const std::string &file) {
   SceneModel model;
   testing::internal::CaptureStderr();
-  bool loaded = model.load(dir.c_str(), file.c_str(), dir.c_str(), SCENE_MESHES | SCENE_LIGHTS | SCENE_CAMERAS) == 1;
+  bool loaded =
+      model.load(dir.c_str(), file.c_str(), dir.c_str(), SCENE_MESHES | SCENE_LIGHTS | SCENE_CAMERAS) == 1;
   Outcome out{loaded, testing::internal::GetCapturedStderr()};
   for (int i = 0; i < model.meshCount(); i++)
     EXPECT_TRUE(facesValid(model.meshAt(i)->geometry)) << file;

@@ -102,8 +102,9 @@ struct Worst {
     growthKb = std::max(growthKb, r.growthKb);
   }
   void print(const char *corpus, size_t count) const {
-    printf("%s: %zu cases; the slowest %.2f s (%s), at most %lld bytes of messages, at most %ld MB of growth\n",
-           corpus, count, seconds, slowest.c_str(), bytes, growthKb / 1024);
+    printf(
+        "%s: %zu cases; the slowest %.2f s (%s), at most %lld bytes of messages, at most %ld MB of growth\n",
+        corpus, count, seconds, slowest.c_str(), bytes, growthKb / 1024);
   }
 };
 
@@ -165,10 +166,13 @@ TEST(IsolatedRunner, NamesThePieceThatFailedAndRunsTheRest) {
   EXPECT_LT(runs[5].growthKb, 60 * 1024);
 #if defined(__SANITIZE_ADDRESS__)
   // A leak is found at the end of the batch, and charged to its pieces.
-  std::vector<IsolatedRun> leaked = runIsolated(2, [](size_t i) {
-    if (i == 0)
-      *new int = 1;
-  }, 1, 2);
+  std::vector<IsolatedRun> leaked = runIsolated(
+      2,
+      [](size_t i) {
+        if (i == 0)
+          *new int = 1;
+      },
+      1, 2);
   EXPECT_NE(leaked[1].problem.find("a leak"), std::string::npos) << leaked[1].problem;
 #endif
 }
@@ -176,10 +180,10 @@ TEST(IsolatedRunner, NamesThePieceThatFailedAndRunsTheRest) {
 // Scripts ------------------------------------------------------------------
 
 const char *const FUNCTIONS[] = {
-    "createButton", "createSwitch", "createText",   "createNull",        "createLight",  "createCamera",
-    "createOption", "createGraphic", "loadMesh",    "setTexture",        "setFather",    "setAnimation",
-    "animate",      "addKeyFrame",  "endAnim",      "catchEvent",        "loadAction",   "setTransformation",
-    "setPosition",  "setRotation",  "setScale",     "setColor",          "loadFont",     "setFont",
+    "createButton", "createSwitch",  "createText", "createNull", "createLight", "createCamera",
+    "createOption", "createGraphic", "loadMesh",   "setTexture", "setFather",   "setAnimation",
+    "animate",      "addKeyFrame",   "endAnim",    "catchEvent", "loadAction",  "setTransformation",
+    "setPosition",  "setRotation",   "setScale",   "setColor",   "loadFont",    "setFont",
     "setCurve",     "setNbChar"};
 
 // Two alternating models and a texture of the test's own.
@@ -202,40 +206,53 @@ std::vector<Case> hostileScripts(const Files &files) {
   add("set and end", "while true do setPosition(1,2,3) endAnim() end");
   add("set and end on a node", "createNull('N')\nwhile true do setPosition(1,2,3) endAnim() end");
   add("nodes past the limit", "local i = 0\nwhile true do i = i + 1 createNull('n' .. i) end");
-  add("one name past the limit", "while true do createButton('B') setTexture('x.png', 'ID_BUTTON_NORMAL') end");
-  add("missing textures", "createButton('B') local i = 0\n"
-                          "while true do i = i + 1 setTexture('missing/' .. i .. '.png', 'ID_BUTTON_NORMAL') end");
-  add("one missing texture", "createButton('B')\nwhile true do setTexture('missing.png', 'ID_BUTTON_NORMAL', 1) end");
-  add("missing graphic textures", "createGraphic('G') local i = 0\n"
-                                  "while true do i = i + 1 setTexture('missing/' .. i .. '.png') end");
-  add("one texture", "createButton('B')\nwhile true do setTexture('" + files.png + "', 'ID_BUTTON_OVER') end");
-  add("missing models", "createButton('B') local i = 0\n"
-                        "while true do i = i + 1 loadMesh('missing/' .. i .. '.3ds') end");
+  add("one name past the limit",
+      "while true do createButton('B') setTexture('x.png', 'ID_BUTTON_NORMAL') end");
+  add("missing textures",
+      "createButton('B') local i = 0\n"
+      "while true do i = i + 1 setTexture('missing/' .. i .. '.png', 'ID_BUTTON_NORMAL') end");
+  add("one missing texture",
+      "createButton('B')\nwhile true do setTexture('missing.png', 'ID_BUTTON_NORMAL', 1) end");
+  add("missing graphic textures",
+      "createGraphic('G') local i = 0\n"
+      "while true do i = i + 1 setTexture('missing/' .. i .. '.png') end");
+  add("one texture",
+      "createButton('B')\nwhile true do setTexture('" + files.png + "', 'ID_BUTTON_OVER') end");
+  add("missing models",
+      "createButton('B') local i = 0\n"
+      "while true do i = i + 1 loadMesh('missing/' .. i .. '.3ds') end");
   add("one missing model", "createText('T')\nwhile true do loadMesh('missing.3ds') end");
-  add("alternating models", "createButton('B')\nwhile true do loadMesh('" + files.one + "') loadMesh('" +
-                                files.two + "') end");
+  add("alternating models",
+      "createButton('B')\nwhile true do loadMesh('" + files.one + "') loadMesh('" + files.two + "') end");
   add("one model", "createOption('O')\nwhile true do loadMesh('" + files.one + "') end");
-  add("a model per node", "local i = 0\nwhile true do i = i + 1 createGraphic('g' .. i) loadMesh('" + files.one +
-                              "') end");
+  add("a model per node",
+      "local i = 0\nwhile true do i = i + 1 createGraphic('g' .. i) loadMesh('" + files.one + "') end");
   add("big animations", "while true do setAnimation('A', 4096, 1, 0) end");
-  add("animations past the limit", "createNull('N')\n"
-                                   "while true do setAnimation('A', 1, 10, 0) animate('N') endAnim() end");
-  add("tracks and keys", "createNull('N')\nwhile true do setAnimation('A', 4096, 1, 0) for i = 1, 4096 do "
-                         "animate('N') setCurve('SCALE_X', 4096) end endAnim() end");
-  add("keys of one channel", "createNull('N') setAnimation('A', 1, 1, 0) animate('N')\n"
-                             "while true do setCurve('SCALE_X', 4096) addKeyFrame(0, 'SCALE_X', 1, 'LINEAR') end");
-  add("key frames", "createNull('N') setAnimation('A', 1, 1, 0) animate('N') setCurve('COLOR_A', 8)\n"
-                    "while true do addKeyFrame(0, 'COLOR_A', 1, 'SMOOTH') end");
+  add("animations past the limit",
+      "createNull('N')\n"
+      "while true do setAnimation('A', 1, 10, 0) animate('N') endAnim() end");
+  add("tracks and keys",
+      "createNull('N')\nwhile true do setAnimation('A', 4096, 1, 0) for i = 1, 4096 do "
+      "animate('N') setCurve('SCALE_X', 4096) end endAnim() end");
+  add("keys of one channel",
+      "createNull('N') setAnimation('A', 1, 1, 0) animate('N')\n"
+      "while true do setCurve('SCALE_X', 4096) addKeyFrame(0, 'SCALE_X', 1, 'LINEAR') end");
+  add("key frames",
+      "createNull('N') setAnimation('A', 1, 1, 0) animate('N') setCurve('COLOR_A', 8)\n"
+      "while true do addKeyFrame(0, 'COLOR_A', 1, 'SMOOTH') end");
   add("refused keys", "while true do setCurve('SCALE_X', -1) setCurve('SCALE_Y', 1e9) end");
   add("refused tracks", "while true do setAnimation('A', -5, 0, 0) setAnimation('B', 1e10, 0, 0) end");
   add("end without animation", "while true do endAnim() end");
   add("animate nobody", "for i = 1, 16384 do createNull('n' .. i) end\nwhile true do animate('nobody') end");
-  add("bindings past the limit", "createNull('N')\n"
-                                 "while true do catchEvent('EVENT_STATE_PRESS', 'N') loadAction('ACTION_VISIBLE', 'N') end");
-  add("animation bindings", "createNull('N') setAnimation('A', 0, 0, 0) endAnim()\n"
-                            "while true do catchEvent('EVENT_ANIM_END', 'A') loadAction('ACTION_ANIM', 'A', 1) end");
-  add("store bindings", "createButton('B') catchEvent('EVENT_STATE_OVER', 'B')\n"
-                        "while true do loadAction('ACTION_STORE', 'B') end");
+  add("bindings past the limit",
+      "createNull('N')\n"
+      "while true do catchEvent('EVENT_STATE_PRESS', 'N') loadAction('ACTION_VISIBLE', 'N') end");
+  add("animation bindings",
+      "createNull('N') setAnimation('A', 0, 0, 0) endAnim()\n"
+      "while true do catchEvent('EVENT_ANIM_END', 'A') loadAction('ACTION_ANIM', 'A', 1) end");
+  add("store bindings",
+      "createButton('B') catchEvent('EVENT_STATE_OVER', 'B')\n"
+      "while true do loadAction('ACTION_STORE', 'B') end");
   add("refused choices", "createOption('O')\nwhile true do catchEvent('EVENT_CHANGOPT', 'O', -1) end");
   add("unknown events", "while true do catchEvent('EVENT_ANIM_END', 'none') catchEvent('NOPE', 'none') end");
   add("fonts past the limit", "while true do loadFont('f.ttf', 10, 0,0,0, 0,0,0, 0,0,0, 0,0, 1, 'BOLD') end");
@@ -243,18 +260,24 @@ std::vector<Case> hostileScripts(const Files &files) {
   add("refused values", "createText('T')\nwhile true do setNbChar(0) setFont(-1) setNbChar(1e300) end");
   add("camera ids", "createNull('N')\nwhile true do createCamera('C', 1, 2, 0, 60) end");
   add("own father", "createNull('P')\nwhile true do setFather('P') end");
-  add("fathers", "createNull('P') local i = 0\nwhile true do i = i + 1 createNull('c' .. i) setFather('P') end");
-  add("a deep chain", "createNull('n1') local i = 1\n"
-                      "while true do i = i + 1 createNull('n' .. i) setFather('n' .. (i - 1)) end");
-  add("roots under a deep chain", "createNull('n1') for i = 2, 16000 do createNull('n' .. i) "
-                                  "setFather('n' .. (i - 1)) end\n"
-                                  "local i = 0 while true do i = i + 1 createNull('r' .. i) setFather('n16000') end");
-  add("cycles in a deep chain", "createNull('n1') for i = 2, 16000 do createNull('n' .. i) "
-                                "setFather('n' .. (i - 1)) end\nwhile true do setFather('n16000') end");
-  add("long names cut", "local s = 'x' for i = 1, 7 do s = s .. s end local i = 0\n"
-                        "while true do i = i + 1 createNull(s .. i) setAnimation(s .. i, 0, 0, 0) end");
-  add("long file names", "createButton('B') local s = 'x' for i = 1, 9 do s = s .. s end\n"
-                         "while true do loadMesh(s) setTexture(s, 'ID_BUTTON_NORMAL') end");
+  add("fathers",
+      "createNull('P') local i = 0\nwhile true do i = i + 1 createNull('c' .. i) setFather('P') end");
+  add("a deep chain",
+      "createNull('n1') local i = 1\n"
+      "while true do i = i + 1 createNull('n' .. i) setFather('n' .. (i - 1)) end");
+  add("roots under a deep chain",
+      "createNull('n1') for i = 2, 16000 do createNull('n' .. i) "
+      "setFather('n' .. (i - 1)) end\n"
+      "local i = 0 while true do i = i + 1 createNull('r' .. i) setFather('n16000') end");
+  add("cycles in a deep chain",
+      "createNull('n1') for i = 2, 16000 do createNull('n' .. i) "
+      "setFather('n' .. (i - 1)) end\nwhile true do setFather('n16000') end");
+  add("long names cut",
+      "local s = 'x' for i = 1, 7 do s = s .. s end local i = 0\n"
+      "while true do i = i + 1 createNull(s .. i) setAnimation(s .. i, 0, 0, 0) end");
+  add("long file names",
+      "createButton('B') local s = 'x' for i = 1, 9 do s = s .. s end\n"
+      "while true do loadMesh(s) setTexture(s, 'ID_BUTTON_NORMAL') end");
   add("every function in a loop", [] {
     std::string loop = "createButton('B')\nwhile true do ";
     for (const char *f : FUNCTIONS)
@@ -282,18 +305,20 @@ std::vector<Case> hostileScripts(const Files &files) {
       s += "local v" + std::to_string(i) + " = " + std::to_string(i) + "\n";
     return s;
   }());
-  add("a table of closures", "local t = {} local i = 0 while true do i = i + 1 t[i] = function() return i end end");
+  add("a table of closures",
+      "local t = {} local i = 0 while true do i = i + 1 t[i] = function() return i end end");
 
   // Huge names, strings and tokens reaching the functions and messages.
   for (const char *f : FUNCTIONS)
     add(std::string("4 MB strings to ") + f,
         "createButton('B') " + fourMb + f + "(s, s, s, s, s, s, s, s, s, s, s, s, s, s, s)");
-  add("4 MB names everywhere", fourMb + "createNull(s) setFather(s) setAnimation(s, 1, 1, 0) animate(s) "
-                                        "catchEvent(s, s) loadAction(s, s) loadFont(s, 10) endAnim()");
+  add("4 MB names everywhere", fourMb +
+                                   "createNull(s) setFather(s) setAnimation(s, 1, 1, 0) animate(s) "
+                                   "catchEvent(s, s) loadAction(s, s) loadFont(s, 10) endAnim()");
   add("a 1 MB global name called", std::string(1 << 20, 'g') + "()");
   add("a 1 MB token at an error", "x = 1 '" + std::string(1 << 20, 'y') + "' z");
-  add("a 1 MB long string at an error", "x = [[" + std::string(1 << 20, '\n') + "]] [[" +
-                                            std::string(1000, 'z') + "]]");
+  add("a 1 MB long string at an error",
+      "x = [[" + std::string(1 << 20, '\n') + "]] [[" + std::string(1000, 'z') + "]]");
   add("a 1 MB number", "x = " + std::string(1 << 20, '9'));
   add("a 1 MB comment", "--" + std::string(1 << 20, 'c') + "\ncreateNull('N')");
   add("control characters in an error", std::string("createNull('N') x = \x01\x1b[31m\x7f"));
@@ -308,7 +333,9 @@ std::vector<Case> hostileScripts(const Files &files) {
   add("unfinished string", "createNull('A");
   add("unfinished long string", "createNull([[A");
   add("unfinished comment", "--[[ createNull('A')");
-  add("a UTF-8 mark", "\xEF\xBB\xBF" "createNull('A')");
+  add("a UTF-8 mark",
+      "\xEF\xBB\xBF"
+      "createNull('A')");
   add("UTF-16 text", std::string("c\0r\0e\0a\0t\0e\0N\0u\0l\0l\0(\0)\0", 24));
   add("goto loop", "::top:: createNull('x') goto top");
   add("numeric for to huge", "for i = 1, math_huge or 1e300 do setPosition(i, i, i) end");
@@ -323,9 +350,22 @@ std::vector<Case> hostileScripts(const Files &files) {
 // Each function with each kind of hostile argument, every argument place
 // filled with it, after creating one node of each class.
 std::vector<Case> hostileArguments() {
-  const char *values[] = {"",      "nil",    "{}",      "1/0",     "-1/0",           "0/0",
-                          "2^63",  "-2^63",  "-1",      "65536",   "'1e999'",        "function() end",
-                          "'ID_BUTTON_NORMAL'", "'EVENT_CHANGOPT'", "'ACTION_CHGSTATE'", "'TRANSLATION_X'",
+  const char *values[] = {"",
+                          "nil",
+                          "{}",
+                          "1/0",
+                          "-1/0",
+                          "0/0",
+                          "2^63",
+                          "-2^63",
+                          "-1",
+                          "65536",
+                          "'1e999'",
+                          "function() end",
+                          "'ID_BUTTON_NORMAL'",
+                          "'EVENT_CHANGOPT'",
+                          "'ACTION_CHGSTATE'",
+                          "'TRANSLATION_X'",
                           "'LINEAR'"};
   const char *creators[] = {"createButton", "createSwitch", "createText",   "createNull",
                             "createLight",  "createCamera", "createOption", "createGraphic"};
@@ -364,13 +404,14 @@ void addCuts(std::vector<Case> &cases, const std::string &name, const std::strin
 // Runs the chosen cases of a corpus, each in a child, and checks each
 // against the bounds; file(i) is the name the run is given.
 template <class Run>
-void runCorpus(const char *corpus, const std::vector<Case> &all, const std::function<std::string(size_t)> &file,
-               Run run) {
+void runCorpus(const char *corpus, const std::vector<Case> &all,
+               const std::function<std::string(size_t)> &file, Run run) {
   std::vector<size_t> picked;
   for (size_t i = 0; i < all.size(); i++)
     if (chosen(all[i]))
       picked.push_back(i);
-  std::vector<IsolatedRun> runs = runIsolated(picked.size(), [&](size_t k) { run(picked[k]); }, 3, 16);
+  std::vector<IsolatedRun> runs = runIsolated(
+      picked.size(), [&](size_t k) { run(picked[k]); }, 3, 16);
   Worst worst;
   for (size_t k = 0; k < picked.size(); k++) {
     const Case &c = all[picked[k]];
@@ -433,9 +474,10 @@ std::vector<Case> damagedTexts() {
   const std::u16string mark = u"\uFEFF";
   for (int n : {0, 1, 126, 127, 128, 129, 1000, 100000}) {
     add("a name of " + std::to_string(n), mark + std::u16string(size_t(n), u'N') + u"=\"x\"\r\n");
-    add("a text of " + std::to_string(n), mark + u"BUTTON_PLAY=\"" + std::u16string(size_t(n), u't') + u"\"\r\n");
-    add("a text of " + std::to_string(n) + " pairs",
-        mark + u"TXT_NAME=\"" + [n] {
+    add("a text of " + std::to_string(n),
+        mark + u"BUTTON_PLAY=\"" + std::u16string(size_t(n), u't') + u"\"\r\n");
+    add(
+        "a text of " + std::to_string(n) + " pairs", mark + u"TXT_NAME=\"" + [n] {
           std::u16string s;
           for (int i = 0; i < n; i++)
             s += u"\U0001F3B2";

@@ -64,7 +64,7 @@ TEST_F(MenuSceneTest, BindingPostsTheBeginEventAndFontsKeepTheirIndices) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(font(), 0);
   EXPECT_EQ(font("./no/such/font.ttf"), 1);  // opens nothing, keeps its place
-  EXPECT_EQ(font(FONT, 0), 2);              // a refused size: the same
+  EXPECT_EQ(font(FONT, 0), 2);               // a refused size: the same
   EXPECT_EQ(font(), 3);
   messages = testing::internal::GetCapturedStderr();
   EXPECT_NE(messages.find("./no/such/font.ttf"), std::string::npos);

@@ -98,7 +98,8 @@ TEST_F(MenuScreenshot, WidgetsShowWhereTheCameraPutsThem) {
   std::string square = scratchPath("shot_square.3ds");
   ASSERT_TRUE(writeSquare3ds(square));
   auto widget = [&](const char *name, const char *texture, float x, float y, float z) {
-    return std::string("createButton('") + name + "') loadMesh('" + square + "') setTexture('" + sceneData(texture) +
+    return std::string("createButton('") + name + "') loadMesh('" + square + "') setTexture('" +
+           sceneData(texture) +
            "', 'ID_BUTTON_NORMAL') setRotation(-90, 0, 0) setScale(60, 60, 60) setPosition(" +
            std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(z) + ") ";
   };
@@ -179,9 +180,13 @@ TEST(MenuSceneShot, TextsShowCentredOnTheirWidgets) {
         "createCamera('CAMERA', 10, 2000, 0, 60) setPosition(0, 0, 500) "
         "loadFont('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 40, 0,0,0, 0,0,0, 0,0,0, 0, 0, 1, "
         "'BOLD') "
-        "createButton('BUTTON') loadMesh('" + square + "') setTexture('" + sceneData("white.png") + "', "
+        "createButton('BUTTON') loadMesh('" +
+        square + "') setTexture('" + sceneData("white.png") +
+        "', "
         "'ID_BUTTON_NORMAL') setPosition(0, 100, 0) "
-        "createText('FIELD') loadMesh('" + square + "') setTexture('" + sceneData("white.png") + "', "
+        "createText('FIELD') loadMesh('" +
+        square + "') setTexture('" + sceneData("white.png") +
+        "', "
         "'ID_TEXT_NORMAL') setPosition(0, -100, 0) setNbChar(12)";
     testing::internal::CaptureStderr();
     ASSERT_TRUE(runMenuScriptText(scene, script.data(), script.size(), "shot.lub"));

@@ -62,16 +62,15 @@ TEST_F(ScriptTest, EveryFunctionBuildsTheScene) {
   Graphic *logo = node<Graphic>("GRAPH_LOGO");
   ASSERT_TRUE(menu && play && music && players && name && logo);
   EXPECT_FLOAT_EQ(menu->scale[0], 2.0f);
-  for (Node *child : {static_cast<Node *>(play), static_cast<Node *>(music),
-                      static_cast<Node *>(players), static_cast<Node *>(name)})
+  for (Node *child : {static_cast<Node *>(play), static_cast<Node *>(music), static_cast<Node *>(players),
+                      static_cast<Node *>(name)})
     EXPECT_EQ(child->father, menu) << child->name;
   EXPECT_FLOAT_EQ(play->position[1], 20.0f);
   EXPECT_EQ(play->fontIndex, 1);
   EXPECT_FLOAT_EQ(music->position[0], 5.0f);
   EXPECT_EQ(name->nbChar, 12);
   EXPECT_EQ(play->model, nullptr);  // the model file does not exist
-  EXPECT_NE(messages.find("Can't open 3DS file " + data("no_such_model.3ds") + " \n"),
-            std::string::npos);
+  EXPECT_NE(messages.find("Can't open 3DS file " + data("no_such_model.3ds") + " \n"), std::string::npos);
 
   // Four files, four textures: each made once however often it is used.
   EXPECT_EQ(rec.countCalls("CreateTexture"), 4);
@@ -158,9 +157,7 @@ TEST_F(ScriptTest, EventWords) {
         << messages;
     ASSERT_EQ(scene.bindingList().size(), 1u) << c.word;
     const Event &e = scene.bindingList()[0].event;
-    int object = c.code < 0 ? -1 : c.code == EVENT_BEGIN || c.code == EVENT_RESTART ? 0
-                               : c.animation                                         ? 2
-                                                                                     : 1;
+    int object = c.code < 0 ? -1 : c.code == EVENT_BEGIN || c.code == EVENT_RESTART ? 0 : c.animation ? 2 : 1;
     EXPECT_EQ(e, (Event{object, c.code, c.param})) << c.word;
     EXPECT_EQ(messages, "") << c.word;
   }
@@ -170,7 +167,7 @@ TEST_F(ScriptTest, EventWords) {
 // words add no binding.
 TEST_F(ScriptTest, ActionAndStateWords) {
   struct Case {
-    const char *call;  // the loadAction arguments
+    const char *call;           // the loadAction arguments
     int action, target, value;  // target: 1 the node, 2 the animation, 3 the caught node
   };
   std::vector<Case> cases = {{"'ACTION_ANIM', 'A', 4", ACTION_ANIM, 2, 4},
@@ -214,10 +211,9 @@ TEST_F(ScriptTest, ActionAndStateWords) {
 // The thirteen channel words set their float; the three interpolation
 // words give their key kinds; misspellings set and store nothing.
 TEST_F(ScriptTest, ChannelAndInterpolationWords) {
-  const char *channels[] = {"TRANSLATION_X", "TRANSLATION_Y", "TRANSLATION_Z", "ROTATION_X",
-                            "ROTATION_Y",    "ROTATION_Z",    "SCALE_X",       "SCALE_Y",
-                            "SCALE_Z",       "COLOR_R",       "COLOR_G",       "COLOR_B",
-                            "COLOR_A"};
+  const char *channels[] = {"TRANSLATION_X", "TRANSLATION_Y", "TRANSLATION_Z", "ROTATION_X", "ROTATION_Y",
+                            "ROTATION_Z",    "SCALE_X",       "SCALE_Y",       "SCALE_Z",    "COLOR_R",
+                            "COLOR_G",       "COLOR_B",       "COLOR_A"};
   std::string script = "createNull('N')";
   for (int i = 0; i < 13; i++)
     script += std::string(" setTransformation('") + channels[i] + "', " + std::to_string(100 + i) + ")";
@@ -271,10 +267,14 @@ TEST_F(ScriptTest, StateTextureWords) {
     Node *w = node("W");
     const int *slots = nullptr;
     int count = 0;
-    if (auto *b = dynamic_cast<Button *>(w)) slots = b->stateTextures, count = 3;
-    if (auto *s = dynamic_cast<Switch *>(w)) slots = s->stateTextures, count = 4;
-    if (auto *o = dynamic_cast<Option *>(w)) slots = o->stateTextures, count = 3;
-    if (auto *t = dynamic_cast<Text *>(w)) slots = t->stateTextures, count = 4;
+    if (auto *b = dynamic_cast<Button *>(w))
+      slots = b->stateTextures, count = 3;
+    if (auto *s = dynamic_cast<Switch *>(w))
+      slots = s->stateTextures, count = 4;
+    if (auto *o = dynamic_cast<Option *>(w))
+      slots = o->stateTextures, count = 3;
+    if (auto *t = dynamic_cast<Text *>(w))
+      slots = t->stateTextures, count = 4;
     ASSERT_NE(slots, nullptr);
     for (int i = 0; i < count; i++)
       EXPECT_EQ(slots[i] >= 0, i == c.slot) << c.create << " " << c.word << " slot " << i;
@@ -308,27 +308,32 @@ TEST_F(ScriptTest, OrthographicCameraReadsWidthAndHeight) {
 // Each create function makes its node current and clears the others, so
 // the widget calls act on the node created last only.
 TEST_F(ScriptTest, CallsActOnTheNodeCreatedLast) {
-  ASSERT_TRUE(run("createText('T') createNull('N') setNbChar(5) setPosition(1, 2, 3) "
-                  "setTexture('" + data("red.png") + "', 'ID_TEXT_NORMAL') setFont(3)"));
+  ASSERT_TRUE(
+      run("createText('T') createNull('N') setNbChar(5) setPosition(1, 2, 3) "
+          "setTexture('" +
+          data("red.png") + "', 'ID_TEXT_NORMAL') setFont(3)"));
   EXPECT_EQ(node<Text>("T")->nbChar, TEXT_DEFAULT_NB_CHAR);
   EXPECT_EQ(node<Text>("T")->stateTextures[0], NO_TEXTURE);
   EXPECT_FLOAT_EQ(node("N")->position[2], 3.0f);
   EXPECT_EQ(node("N")->fontIndex, 3);
   // Before any create there is no current node: nothing happens.
   scene.clear();
-  ASSERT_TRUE(run("setPosition(1, 2, 3) setColor(1, 1, 1, 1) setFather('X') setNbChar(3) "
-                  "loadMesh('x.3ds') setTexture('" + data("red.png") + "', 'ID_BUTTON_NORMAL')"));
+  ASSERT_TRUE(
+      run("setPosition(1, 2, 3) setColor(1, 1, 1, 1) setFather('X') setNbChar(3) "
+          "loadMesh('x.3ds') setTexture('" +
+          data("red.png") + "', 'ID_BUTTON_NORMAL')"));
   EXPECT_TRUE(scene.nodeList().empty());
 }
 
 // setCurve resets every channel's key counter, so later key frames of
 // another channel overwrite its keys from the first.
 TEST_F(ScriptTest, SetCurveResetsEveryCounter) {
-  ASSERT_TRUE(run("createNull('N') setAnimation('A', 1, 100, 0) animate('N') "
-                  "setCurve('TRANSLATION_X', 2) addKeyFrame(0, 'TRANSLATION_X', 1, 'LINEAR') "
-                  "setCurve('TRANSLATION_Y', 1) addKeyFrame(5, 'TRANSLATION_X', 7, 'LINEAR') "
-                  "addKeyFrame(6, 'TRANSLATION_X', 8, 'LINEAR') addKeyFrame(7, 'TRANSLATION_X', 9, 'LINEAR') "
-                  "endAnim()"));
+  ASSERT_TRUE(
+      run("createNull('N') setAnimation('A', 1, 100, 0) animate('N') "
+          "setCurve('TRANSLATION_X', 2) addKeyFrame(0, 'TRANSLATION_X', 1, 'LINEAR') "
+          "setCurve('TRANSLATION_Y', 1) addKeyFrame(5, 'TRANSLATION_X', 7, 'LINEAR') "
+          "addKeyFrame(6, 'TRANSLATION_X', 8, 'LINEAR') addKeyFrame(7, 'TRANSLATION_X', 9, 'LINEAR') "
+          "endAnim()"));
   const std::vector<AnimKey> &x = *scene.findAnimationByName("A")->getTrack(0)->getChannel(TRANSLATION_X);
   ASSERT_EQ(x.size(), 2u);
   EXPECT_FLOAT_EQ(x[0].value, 7.0f);
@@ -339,10 +344,11 @@ TEST_F(ScriptTest, SetCurveResetsEveryCounter) {
 // are never stored; the name is cleared by endAnim, so a second endAnim
 // adds an unnamed copy.
 TEST_F(ScriptTest, TracksOfUnknownNodesAndPastTheCountAreDropped) {
-  ASSERT_TRUE(run("createNull('N') setAnimation('A', 2, 100, 0) animate('NOBODY') "
-                  "setCurve('SCALE_X', 1) addKeyFrame(0, 'SCALE_X', 3, 'LINEAR') animate('N') "
-                  "animate('N') animate('N') setCurve('SCALE_X', 1) addKeyFrame(0, 'SCALE_X', 4, 'LINEAR') "
-                  "endAnim() endAnim()"));
+  ASSERT_TRUE(
+      run("createNull('N') setAnimation('A', 2, 100, 0) animate('NOBODY') "
+          "setCurve('SCALE_X', 1) addKeyFrame(0, 'SCALE_X', 3, 'LINEAR') animate('N') "
+          "animate('N') animate('N') setCurve('SCALE_X', 1) addKeyFrame(0, 'SCALE_X', 4, 'LINEAR') "
+          "endAnim() endAnim()"));
   const Animation *a = scene.findAnimationByName("A");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->getTrack(0)->nodeId, 0);
@@ -355,8 +361,9 @@ TEST_F(ScriptTest, TracksOfUnknownNodesAndPastTheCountAreDropped) {
 // An unknown event word whose name names a node still makes that node the
 // caught object of a later ACTION_STORE.
 TEST_F(ScriptTest, UnknownEventWordStillCatchesItsNode) {
-  ASSERT_TRUE(run("createButton('A') createButton('B') catchEvent('EVENT_STATE_PRESS', 'A') "
-                  "catchEvent('EVENT_NONSENSE', 'B') loadAction('ACTION_STORE', '')"));
+  ASSERT_TRUE(
+      run("createButton('A') createButton('B') catchEvent('EVENT_STATE_PRESS', 'A') "
+          "catchEvent('EVENT_NONSENSE', 'B') loadAction('ACTION_STORE', '')"));
   ASSERT_EQ(scene.bindingList().size(), 1u);
   EXPECT_EQ(scene.bindingList()[0].targetId, 2);
   EXPECT_EQ(scene.bindingList()[0].event, (Event{1, EVENT_STATE_PRESS, 0}));
@@ -365,9 +372,10 @@ TEST_F(ScriptTest, UnknownEventWordStillCatchesItsNode) {
 // Arguments ----------------------------------------------------------------
 
 TEST_F(ScriptTest, ArgumentsAreReadAsThePartsOfACallSay) {
-  ASSERT_TRUE(run("createLight('L', 3.9) createLight('M', -3.9, '0.25', 'x') createButton(42) "
-                  "setPosition(1) createText('T') setNbChar('7') createCamera(1.5)"));
-  EXPECT_EQ(node<Light>("L")->slot, 3);                 // the integer part
+  ASSERT_TRUE(
+      run("createLight('L', 3.9) createLight('M', -3.9, '0.25', 'x') createButton(42) "
+          "setPosition(1) createText('T') setNbChar('7') createCamera(1.5)"));
+  EXPECT_EQ(node<Light>("L")->slot, 3);                  // the integer part
   EXPECT_FLOAT_EQ(node<Light>("L")->attenuation, 0.0f);  // missing numbers read 0
   EXPECT_FLOAT_EQ(node<Light>("L")->range, 0.0f);
   EXPECT_EQ(node<Light>("M")->slot, -3);
@@ -440,9 +448,10 @@ TEST_F(ScriptTest, OverLongFileNamesAreRefused) {
 // Interpreter errors and limits --------------------------------------------
 
 TEST_F(ScriptTest, NoStandardLibraryIsOpen) {
-  ASSERT_TRUE(run("if print == nil and string == nil and os == nil and io == nil and require == nil "
-                  "and load == nil and dofile == nil and pcall == nil and setmetatable == nil "
-                  "then createNull('NONE_OPEN') end"));
+  ASSERT_TRUE(
+      run("if print == nil and string == nil and os == nil and io == nil and require == nil "
+          "and load == nil and dofile == nil and pcall == nil and setmetatable == nil "
+          "then createNull('NONE_OPEN') end"));
   EXPECT_NE(node("NONE_OPEN"), nullptr);
 }
 
@@ -455,7 +464,8 @@ TEST_F(ScriptTest, ScriptErrorsAreReportedAndWhatWasBuiltStays) {
     bool built;
   };
   for (Case c : std::vector<Case>{
-           {"createNull('A') print('x')", "error: test.lub:1: attempt to call a nil value (global 'print')\n", true},
+           {"createNull('A') print('x')", "error: test.lub:1: attempt to call a nil value (global 'print')\n",
+            true},
            {"createNull('A') local t = nil; t.x = 1", "error: test.lub:1: attempt to index", true},
            {"createNull('A') x = = 1", "error: test.lub:1: unexpected symbol", false}}) {
     scene.clear();
@@ -486,7 +496,8 @@ TEST_F(ScriptTest, MissingFilesAreNamedAndBinaryChunksRefused) {
   EXPECT_EQ(failure, "it is not a regular file");
   EXPECT_NE(messages.find("Menu script \"/dev/zero\" is not a regular file"), std::string::npos) << messages;
   // A script that runs to its end leaves it empty.
-  EXPECT_TRUE(load(sceneScript("every_function.lub").c_str(), data("every_function.txt").c_str())) << messages;
+  EXPECT_TRUE(load(sceneScript("every_function.lub").c_str(), data("every_function.txt").c_str()))
+      << messages;
   EXPECT_EQ(failure, "");
   remove(path.c_str());
 }
@@ -501,9 +512,9 @@ TEST_F(ScriptTest, RunawayScriptsAreStopped) {
             std::string::npos)
       << messages;
   EXPECT_NE(node("A"), nullptr);
-  for (const char *hog : {"local t = {} local i = 1 while true do t[i] = i i = i + 1 end",
-                          "local s = 'x' while true do s = s .. s end",
-                          "local function f(n) return {f(n + 1)} end f(1)"}) {
+  for (const char *hog :
+       {"local t = {} local i = 1 while true do t[i] = i i = i + 1 end",
+        "local s = 'x' while true do s = s .. s end", "local function f(n) return {f(n + 1)} end f(1)"}) {
     scene.clear();
     limits.instructions = 1000000000;
     EXPECT_FALSE(run(hog)) << hog;
@@ -518,8 +529,9 @@ TEST_F(ScriptTest, RunawayScriptsAreStopped) {
 // and one line at the end counts the rest.
 TEST_F(ScriptTest, MessagesOfOneKindShowAFewAndTheRestAreCounted) {
   limits.nodes = 2;
-  ASSERT_TRUE(run("createText('T') for i = 1, 100 do createNull('N' .. i) end "
-                  "for i = 1, 50 do setAnimation('A', -1, 0, 0) end"));
+  ASSERT_TRUE(
+      run("createText('T') for i = 1, 100 do createNull('N' .. i) end "
+          "for i = 1, 50 do setAnimation('A', -1, 0, 0) end"));
   auto count = [&](const std::string &what) {
     size_t n = 0;
     for (size_t at = messages.find(what); at != std::string::npos; at = messages.find(what, at + 1))
@@ -528,7 +540,8 @@ TEST_F(ScriptTest, MessagesOfOneKindShowAFewAndTheRestAreCounted) {
   };
   EXPECT_EQ(count("more than 2 nodes"), size_t(MENU_SCRIPT_MESSAGES_PER_KIND));
   EXPECT_EQ(count("asks for -1 tracks"), size_t(MENU_SCRIPT_MESSAGES_PER_KIND));
-  EXPECT_NE(messages.find("Menu script \"test.lub\": more than 2 nodes, \"N2\" not created\n"), std::string::npos);
+  EXPECT_NE(messages.find("Menu script \"test.lub\": more than 2 nodes, \"N2\" not created\n"),
+            std::string::npos);
   int further = 99 + 50 - 2 * MENU_SCRIPT_MESSAGES_PER_KIND;
   EXPECT_EQ(messages.substr(messages.rfind("Menu script")),
             "Menu script \"test.lub\": " + std::to_string(further) + " further messages not shown\n");
@@ -536,7 +549,8 @@ TEST_F(ScriptTest, MessagesOfOneKindShowAFewAndTheRestAreCounted) {
   // the script's too: a cut name, a refused father.
   scene.clear();
   limits.nodes = 100;
-  ASSERT_TRUE(run("s = '" + std::string(70, 'x') + "' createNull('P') for i = 1, 9 do createNull('N' .. i .. s) end "
+  ASSERT_TRUE(run("s = '" + std::string(70, 'x') +
+                  "' createNull('P') for i = 1, 9 do createNull('N' .. i .. s) end "
                   "setFather('P') createNull('Q') setFather('Q')"));
   EXPECT_EQ(count("node name \"N"), size_t(MENU_SCRIPT_MESSAGES_PER_KIND));
   EXPECT_EQ(count("as a child: it would become its own ancestor"), 1u);
@@ -558,8 +572,9 @@ TEST_F(ScriptTest, WorkInTheFunctionsCountsAgainstTheInstructionLimit) {
 
   // With 2000 nodes, each search by name passes them all.
   scene.clear();
-  EXPECT_FALSE(run("for i = 1, 2000 do createNull('N' .. i) end "
-                   "local n = 0 while true do n = n + 1 setPosition(n, 0, 0) animate('NOBODY') end"));
+  EXPECT_FALSE(
+      run("for i = 1, 2000 do createNull('N' .. i) end "
+          "local n = 0 while true do n = n + 1 setPosition(n, 0, 0) animate('NOBODY') end"));
   EXPECT_LE(node("N2000")->position[0], 1000000 / 2000);
 
   // A widget switching between two models reads a file each time.
@@ -567,14 +582,14 @@ TEST_F(ScriptTest, WorkInTheFunctionsCountsAgainstTheInstructionLimit) {
   ASSERT_TRUE(writeSquare3ds(one));
   ASSERT_TRUE(writeSquare3ds(two));
   scene.clear();
-  EXPECT_FALSE(run("createButton('B') local n = 0 while true do n = n + 1 setPosition(n, 0, 0) loadMesh('" + one +
-                   "') loadMesh('" + two + "') end"));
+  EXPECT_FALSE(run("createButton('B') local n = 0 while true do n = n + 1 setPosition(n, 0, 0) loadMesh('" +
+                   one + "') loadMesh('" + two + "') end"));
   EXPECT_LE(node("B")->position[0], 1000000 / (2 * MENU_SCRIPT_FILE_COST) + 1);
   // The same model again reads nothing: the widget keeps it.
   scene.clear();
   limits.instructions = 200000;
-  EXPECT_FALSE(run("createButton('B') local n = 0 while true do n = n + 1 setPosition(n, 0, 0) loadMesh('" + one +
-                   "') end"));
+  EXPECT_FALSE(run("createButton('B') local n = 0 while true do n = n + 1 setPosition(n, 0, 0) loadMesh('" +
+                   one + "') end"));
   EXPECT_GT(node("B")->position[0], 200000 / (2 * MENU_SCRIPT_CALL_COST) / 2);
   remove(one.c_str());
   remove(two.c_str());
@@ -595,9 +610,10 @@ TEST_F(ScriptTest, LimitsOnNodesAnimationsBindingsAndTextures) {
   limits.animations = 2;
   limits.bindings = 2;
   limits.textures = 1;
-  ASSERT_TRUE(run("for i = 1, 5 do createButton('B' .. i) setPosition(i, 0, 0) end "
-                  "for i = 1, 3 do setAnimation('A' .. i, 0, 0, 0) endAnim() end "
-                  "for i = 1, 3 do loadAction('ACTION_ANIM', 'A1', 0) end"));
+  ASSERT_TRUE(
+      run("for i = 1, 5 do createButton('B' .. i) setPosition(i, 0, 0) end "
+          "for i = 1, 3 do setAnimation('A' .. i, 0, 0, 0) endAnim() end "
+          "for i = 1, 3 do loadAction('ACTION_ANIM', 'A1', 0) end"));
   EXPECT_EQ(scene.nodeList().size(), 3u);
   EXPECT_NE(messages.find("more than 3 nodes, \"B4\" not created"), std::string::npos) << messages;
   EXPECT_FLOAT_EQ(node("B3")->position[0], 3.0f);  // B4's calls touched no other node

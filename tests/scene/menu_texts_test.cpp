@@ -110,7 +110,8 @@ TEST_F(MenuTextsTest, LongTextsAreCutTo127Characters) {
   for (const Case &c : cases) {
     writer.writes.clear();
     EXPECT_EQ(apply(u"\uFEFFOPT=\"A\"\r\nBUTTON=\"" + c.text + u"\"\r\nTXT=\"Ann\"\r\n"), 3);
-    EXPECT_EQ(messages, c.reported ? "Menu texts \"menu.txt\" line 2: text longer than 127 characters: cut\n" : "");
+    EXPECT_EQ(messages,
+              c.reported ? "Menu texts \"menu.txt\" line 2: text longer than 127 characters: cut\n" : "");
     ASSERT_EQ(writer.writes.size(), 3u);
     EXPECT_TRUE(writer.writes[1].text == c.written) << writer.writes[1].text.size() << " units";
     EXPECT_EQ(u16(button->text), c.written.substr(0, NODE_TEXT_SIZE - 1));

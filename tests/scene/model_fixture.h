@@ -26,10 +26,10 @@ inline std::string scratchPath(const char *name) {
 }
 
 struct SquareShape {
-  float z = 0.0f;          // file z of the square (model -y)
-  float height = 0.0f;     // file y added to the last two corners (model z)
+  float z = 0.0f;       // file z of the square (model -y)
+  float height = 0.0f;  // file y added to the last two corners (model z)
   bool objectNodeFirst = true;
-  bool badFace = false;    // add a face naming a point that does not exist
+  bool badFace = false;  // add a face naming a point that does not exist
   // Stand the square up in the file's x-z plane (the front view), as the
   // menu's widget models are made: it then lies in the model's x-y plane.
   bool upright = false;

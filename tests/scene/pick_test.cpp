@@ -14,15 +14,15 @@ TEST(LineBox, AxisParallelLinesInsideAndOutsideTheSlabs) {
     bool crosses;
   };
   for (Case c : std::vector<Case>{
-           {{0, 0, -5}, {0, 0, 5}, true},        // along z through the centre
+           {{0, 0, -5}, {0, 0, 5}, true},  // along z through the centre
            {{0.5f, 0.5f, -5}, {0.5f, 0.5f, 5}, true},
-           {{2, 0, -5}, {2, 0, 5}, false},       // parallel to x = 1, outside
-           {{1, 1, -5}, {1, 1, 5}, true},        // along an edge
+           {{2, 0, -5}, {2, 0, 5}, false},  // parallel to x = 1, outside
+           {{1, 1, -5}, {1, 1, 5}, true},   // along an edge
            {{-5, 1.01f, 0}, {5, 1.01f, 0}, false},
-           {{-5, -5, -5}, {5, 5, 5}, true},      // diagonal
+           {{-5, -5, -5}, {5, 5, 5}, true},  // diagonal
            {{-5, 5, 0}, {5, 15, 0}, false},
-           {{0, 0, 0}, {0, 0, 0}, true},         // a point inside
-           {{3, 0, 0}, {3, 0, 0}, false},        // a point outside
+           {{0, 0, 0}, {0, 0, 0}, true},   // a point inside
+           {{3, 0, 0}, {3, 0, 0}, false},  // a point outside
        }) {
     EXPECT_EQ(lineCrossesBox(LO, HI, c.s, c.e), c.crosses)
         << c.s.x << " " << c.s.y << " " << c.s.z << " -> " << c.e.x << " " << c.e.y << " " << c.e.z;

@@ -52,7 +52,7 @@ TEST_F(SceneTest, NodeArraySortedByKindThenTextLength) {
   // added in, as a stable sort would.
   std::vector<Node *> added;
   for (int i = 0; i < 40; i++) {
-    Node *n = i % 3 == 0 ? static_cast<Node *>(add<TestText>("T"))
+    Node *n = i % 3 == 0   ? static_cast<Node *>(add<TestText>("T"))
               : i % 3 == 1 ? static_cast<Node *>(add<NullNode>("W"))
                            : static_cast<Node *>(add<Light>("L"));
     added.push_back(n);
@@ -241,8 +241,7 @@ TEST_F(SceneTest, StoredMessagesPopInOrderThenEmpty) {
     int code, value;
     const char *name;
   };
-  for (Want w : {Want{EVENT_STATE_OVER, 5, "BUT_NXTSHOOT"},
-                 Want{EVENT_STATE_PRESS, 0, "BUT_COL1_MINI"},
+  for (Want w : {Want{EVENT_STATE_OVER, 5, "BUT_NXTSHOOT"}, Want{EVENT_STATE_PRESS, 0, "BUT_COL1_MINI"},
                  Want{EVENT_ANIM_BEGIN, 0, "FADE"}, Want{-1, 0, ""}, Want{-1, 0, ""}}) {
     StoredMessage m = scene.popStoredMessage();
     EXPECT_EQ(m.code, w.code);

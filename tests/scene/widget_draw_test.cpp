@@ -41,11 +41,12 @@ protected:
 };
 
 TEST_F(DrawTest, WidgetsThenTextsFarToNearAndHiddenNodesNotDrawn) {
-  ASSERT_TRUE(run("createCamera('CAMERA', 1, 1000, 0, 80) createLight('OFF', 0, 0, 500) "
-                  "createLight('ON', 0, 0.5, 700) setPosition(1, 2, 3) " +
-                  button("NEAR", -100) + button("FAR", -300) + button("MID", -200) + button("SAME", -200) +
-                  button("HIDDEN", -250) + button("BEHIND", 50) + button("FIELD", -150, "createText") +
-                  button("FIELD_FAR", -400, "createText")))
+  ASSERT_TRUE(
+      run("createCamera('CAMERA', 1, 1000, 0, 80) createLight('OFF', 0, 0, 500) "
+          "createLight('ON', 0, 0.5, 700) setPosition(1, 2, 3) " +
+          button("NEAR", -100) + button("FAR", -300) + button("MID", -200) + button("SAME", -200) +
+          button("HIDDEN", -250) + button("BEHIND", 50) + button("FIELD", -150, "createText") +
+          button("FIELD_FAR", -400, "createText")))
       << messages;
   for (const auto &n : scene.nodeList())
     n->value = 1;  // every node has an atlas entry to draw
@@ -54,8 +55,7 @@ TEST_F(DrawTest, WidgetsThenTextsFarToNearAndHiddenNodesNotDrawn) {
   node("HIDDEN")->flags &= static_cast<uint8_t>(~NODE_VISIBLE);
   node("OFF")->flags &= static_cast<uint8_t>(~NODE_VISIBLE);
   draw();
-  EXPECT_EQ(drawnTexts(),
-            (std::vector<std::string>{"FAR", "MID", "SAME", "NEAR", "FIELD_FAR", "FIELD"}));
+  EXPECT_EQ(drawnTexts(), (std::vector<std::string>{"FAR", "MID", "SAME", "NEAR", "FIELD_FAR", "FIELD"}));
   // The button draws its text at depth 0, a field 0.5 in front of its
   // model (the first user of the model took its text depth).
   EXPECT_FLOAT_EQ(scene.textDraws[0].z, 0.0f);
@@ -108,11 +108,11 @@ TEST_F(DrawTest, EachStateDrawsItsTexture) {
               w = sceneData("white.png");
   ASSERT_TRUE(run(button("BUTTON", -100) + "setTexture('" + r + "', 'ID_BUTTON_NORMAL') setTexture('" + g +
                   "', 'ID_BUTTON_OVER') setTexture('" + b + "', 'ID_BUTTON_PRESS') " +
-                  button("SWITCH", -100, "createSwitch") + "setTexture('" + r + "', 'ID_SWITCH_NORMAL') setTexture('" +
-                  w + "', 'ID_SWITCH_PRESSED') " + button("FIELD", -100, "createText") + "setTexture('" + g +
-                  "', 'ID_TEXT_FOCUS') " + button("OPTION", -100, "createOption") + "setTexture('" + b +
-                  "', 'ID_OPTION_NORMAL') " + button("PICTURE", -100, "createGraphic") + "setTexture('" + w +
-                  "')"));
+                  button("SWITCH", -100, "createSwitch") + "setTexture('" + r +
+                  "', 'ID_SWITCH_NORMAL') setTexture('" + w + "', 'ID_SWITCH_PRESSED') " +
+                  button("FIELD", -100, "createText") + "setTexture('" + g + "', 'ID_TEXT_FOCUS') " +
+                  button("OPTION", -100, "createOption") + "setTexture('" + b + "', 'ID_OPTION_NORMAL') " +
+                  button("PICTURE", -100, "createGraphic") + "setTexture('" + w + "')"));
   Button *pressable = node<Button>("BUTTON");
   struct Case {
     const char *name;
@@ -129,10 +129,14 @@ TEST_F(DrawTest, EachStateDrawsItsTexture) {
     renderer->boundTexture[0] = TEXTURE_NONE_BOUND;
     n->render();
     const int *slots = nullptr;
-    if (auto *x = dynamic_cast<Button *>(n)) slots = x->stateTextures;
-    if (auto *x = dynamic_cast<Switch *>(n)) slots = x->stateTextures;
-    if (auto *x = dynamic_cast<Text *>(n)) slots = x->stateTextures;
-    if (auto *x = dynamic_cast<Option *>(n)) slots = x->stateTextures;
+    if (auto *x = dynamic_cast<Button *>(n))
+      slots = x->stateTextures;
+    if (auto *x = dynamic_cast<Switch *>(n))
+      slots = x->stateTextures;
+    if (auto *x = dynamic_cast<Text *>(n))
+      slots = x->stateTextures;
+    if (auto *x = dynamic_cast<Option *>(n))
+      slots = x->stateTextures;
     int want = c.slot >= 0 ? slots[c.slot] : before;
     EXPECT_EQ(mesh->texture, want) << c.name << " state " << c.state;
     if (want >= 0) {
@@ -157,7 +161,8 @@ TEST_F(DrawTest, EachStateDrawsItsTexture) {
 
 // The mouse hits a widget through the camera of id 1 only.
 TEST_F(DrawTest, HitThroughTheCameraOfIdOne) {
-  ASSERT_TRUE(run("createCamera('CAMERA', 1, 1000, 0, 80) " + button("B", -100) + button("G", -100, "createGraphic")));
+  ASSERT_TRUE(run("createCamera('CAMERA', 1, 1000, 0, 80) " + button("B", -100) +
+                  button("G", -100, "createGraphic")));
   draw();
   Button *b = node<Button>("B");
   EXPECT_TRUE(b->hitTest(400, 300));

@@ -128,9 +128,9 @@ TEST_F(SceneTest, FullClickAndClickLeavingTheButton) {
   scene.dispatchMouseMove(1, 1);
   scene.dispatchMouseDown(1, 1, 0);
   scene.dispatchMouseUp(1, 1, 0);
-  EXPECT_EQ(takeEvents(), (std::vector<Event>{{id, EVENT_STATE_OVER, 0},
-                                              {id, EVENT_STATE_PRESS, 0},
-                                              {id, EVENT_STATE_OVER, 0}}));
+  EXPECT_EQ(
+      takeEvents(),
+      (std::vector<Event>{{id, EVENT_STATE_OVER, 0}, {id, EVENT_STATE_PRESS, 0}, {id, EVENT_STATE_OVER, 0}}));
   scene.dispatchMouseDown(1, 1, 0);
   b->hit = false;
   scene.dispatchMouseMove(1, 1);
@@ -177,9 +177,9 @@ TEST_F(OptionTest, ClickCyclesAndPostsIndex) {
   int id = option->id;
   EXPECT_EQ(u16(option->text), u"A");
   EXPECT_EQ(option->value, 10);
-  EXPECT_EQ(takeEvents(), (std::vector<Event>{{id, EVENT_STATE_PRESS, 0},
-                                              {id, EVENT_CHANGOPT, 0},
-                                              {id, EVENT_STATE_OVER, 0}}));
+  EXPECT_EQ(
+      takeEvents(),
+      (std::vector<Event>{{id, EVENT_STATE_PRESS, 0}, {id, EVENT_CHANGOPT, 0}, {id, EVENT_STATE_OVER, 0}}));
   option->nextChoice();
   EXPECT_EQ(takeEvents(), (std::vector<Event>{{id, EVENT_CHANGOPT, 1}}));
   EXPECT_EQ(option->indexOfCurrentText(), 1);
@@ -245,9 +245,9 @@ TEST_F(TextFieldTest, TakingTheFocus) {
   EXPECT_EQ(scene.focusedField(), field);
   EXPECT_EQ(u16(scene.savedText()), u"Bob");
   int id = field->id;
-  EXPECT_EQ(takeEvents(), (std::vector<Event>{{id, EVENT_STATE_OVER, 0},
-                                              {id, EVENT_STATE_PRESS, 0},
-                                              {id, EVENT_STATE_FOCUS, 0}}));
+  EXPECT_EQ(takeEvents(),
+            (std::vector<Event>{
+                {id, EVENT_STATE_OVER, 0}, {id, EVENT_STATE_PRESS, 0}, {id, EVENT_STATE_FOCUS, 0}}));
 }
 
 TEST_F(TextFieldTest, TypingStopsAtNbCharMinusOne) {
@@ -375,8 +375,8 @@ TEST_F(TextFieldTest, SetStateHandsTheFocusOver) {
   EXPECT_EQ(field->state, N);
   EXPECT_FALSE(field->flags & NODE_FOCUS);
   EXPECT_EQ(scene.focusedField(), second);
-  EXPECT_EQ(takeEvents(), (std::vector<Event>{{field->id, EVENT_STATE_NORMAL, 0},
-                                              {second->id, EVENT_STATE_FOCUS, 0}}));
+  EXPECT_EQ(takeEvents(),
+            (std::vector<Event>{{field->id, EVENT_STATE_NORMAL, 0}, {second->id, EVENT_STATE_FOCUS, 0}}));
 }
 
 // A field left by a click that never held the focus keeps its own text:

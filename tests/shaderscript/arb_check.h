@@ -84,8 +84,8 @@ inline std::string check(const std::string &program) {
                                 offset.find_first_not_of("0123456789", 1) != std::string::npos ||
                                 std::stoi(offset.substr(1)) > 63))
           return why = "bad relative offset in '" + t + "'", false;
-      } else if (index.empty() || index.size() > 3 || index.find_first_not_of("0123456789") != std::string::npos ||
-                 std::stoi(index) >= n.size) {
+      } else if (index.empty() || index.size() > 3 ||
+                 index.find_first_not_of("0123456789") != std::string::npos || std::stoi(index) >= n.size) {
         return why = "index outside '" + name + "' in '" + t + "'", false;
       }
     } else if (n.kind == PARAM_ARRAY) {
@@ -106,9 +106,10 @@ inline std::string check(const std::string &program) {
     }
     return true;
   };
-  const std::map<std::string, int> sources = {
-      {"MOV", 1}, {"RCP", 1}, {"RSQ", 1}, {"EX2", 1}, {"LG2", 1}, {"EXP", 1}, {"LIT", 1}, {"ADD", 2},
-      {"SUB", 2}, {"MUL", 2}, {"DP3", 2}, {"DP4", 2}, {"MAX", 2}, {"MIN", 2}, {"SGE", 2}, {"SLT", 2}, {"MAD", 3}};
+  const std::map<std::string, int> sources = {{"MOV", 1}, {"RCP", 1}, {"RSQ", 1}, {"EX2", 1}, {"LG2", 1},
+                                              {"EXP", 1}, {"LIT", 1}, {"ADD", 2}, {"SUB", 2}, {"MUL", 2},
+                                              {"DP3", 2}, {"DP4", 2}, {"MAX", 2}, {"MIN", 2}, {"SGE", 2},
+                                              {"SLT", 2}, {"MAD", 3}};
   for (size_t i = 1; i + 1 < lines.size(); i++) {
     const std::string &l = lines[i];
     std::string where = "line " + std::to_string(i + 1) + " '" + l + "': ";
@@ -138,9 +139,13 @@ inline std::string check(const std::string &program) {
     } else if (word == "TEMP") {
       why = declare(rest, Name{TEMP});
     } else if (word == "ATTRIB") {
-      why = rest.find(" = vertex.attrib[") == std::string::npos ? "bad ATTRIB" : declare(rest.substr(0, rest.find(' ')), Name{ATTRIB});
+      why = rest.find(" = vertex.attrib[") == std::string::npos
+                ? "bad ATTRIB"
+                : declare(rest.substr(0, rest.find(' ')), Name{ATTRIB});
     } else if (word == "OUTPUT") {
-      why = rest.find(" = result.") == std::string::npos ? "bad OUTPUT" : declare(rest.substr(0, rest.find(' ')), Name{OUTPUT});
+      why = rest.find(" = result.") == std::string::npos
+                ? "bad OUTPUT"
+                : declare(rest.substr(0, rest.find(' ')), Name{OUTPUT});
     } else if (word == "ADDRESS") {
       why = declare(rest, Name{ADDRESS});
     } else if (word == "ARL") {
@@ -154,8 +159,10 @@ inline std::string check(const std::string &program) {
       int depth = 0;
       size_t start = 0;
       for (size_t k = 0; k <= rest.size(); k++) {
-        if (k < rest.size() && rest[k] == '[') depth++;
-        if (k < rest.size() && rest[k] == ']') depth--;
+        if (k < rest.size() && rest[k] == '[')
+          depth++;
+        if (k < rest.size() && rest[k] == ']')
+          depth--;
         if (k == rest.size() || (rest[k] == ',' && depth == 0)) {
           ops.push_back(rest.substr(start, k - start));
           start = k + 1;
@@ -177,6 +184,6 @@ inline std::string check(const std::string &program) {
   return "";
 }
 
-} // namespace arb_check
+}  // namespace arb_check
 
 #endif

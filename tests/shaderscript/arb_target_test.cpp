@@ -10,7 +10,7 @@
 
 namespace {
 
-const char *kTubeProgram =
+const char *TUBE_PROGRAM =
     "!!ARBvp1.0\n"
     "PARAM WORLD[4] = { state.matrix.program[0] };\n"
     "PARAM VIEWPROJ[4] = { state.matrix.program[1] };\n"
@@ -54,10 +54,10 @@ const char *kTubeProgram =
 TEST(ShaderArbTarget, TubeScriptGivesItsProgram) {
   Compiled c = compileScript(tubeScript(), COMPILE_ARB);
   ASSERT_TRUE(c.result) << c.error;
-  EXPECT_EQ(c.text, kTubeProgram);
+  EXPECT_EQ(c.text, TUBE_PROGRAM);
   // The effect flag as well keeps the ARB form of the values.
   Compiled both = compileScript(tubeScript(), COMPILE_ARB | COMPILE_EFFECT);
-  EXPECT_EQ(both.text, kTubeProgram);
+  EXPECT_EQ(both.text, TUBE_PROGRAM);
 }
 
 TEST(ShaderArbTarget, EachPassIsAProgramOfItsOwn) {
@@ -67,7 +67,7 @@ TEST(ShaderArbTarget, EachPassIsAProgramOfItsOwn) {
   std::string p0 = c.buildOutputText(0), p1 = c.buildOutputText(1);
   EXPECT_NE(p0.find("PARAM Light = program.env[1];"), std::string::npos) << p0;
   EXPECT_NE(p0.find("RSQ r10,r9.w;"), std::string::npos) << p0;
-  EXPECT_EQ(p0, p1); // the second pass has the same code
+  EXPECT_EQ(p0, p1);  // the second pass has the same code
   EXPECT_EQ(c.buildOutputText(2).find("TEMP"), std::string::npos);
 }
 
@@ -78,18 +78,20 @@ struct Row {
   std::vector<std::string> lines;
 };
 
-std::string arbScript(const std::string &defines, const std::string &sections, const char *format = "XYZ NORMAL TEX0") {
-  return std::string("[VERTEXFORMAT]\n") + format + "\n[DEFINES]\n" + defines + "[TECHNIQUE]\n[PASS0]\n" + sections +
-         "[END]\n";
+std::string arbScript(const std::string &defines, const std::string &sections,
+                      const char *format = "XYZ NORMAL TEX0") {
+  return std::string("[VERTEXFORMAT]\n") + format + "\n[DEFINES]\n" + defines + "[TECHNIQUE]\n[PASS0]\n" +
+         sections + "[END]\n";
 }
 
 TEST(ShaderArbTarget, ConstructsTakeTheirArbForms) {
-  const std::string d = kDefines; // M, a, b, n, arr[3]
+  const std::string d = DEFINES;  // M, a, b, n, arr[3]
   const Row rows[] = {
       // Declarations: arrays bind environment rows, a DWORD too.
       {arbScript(d + "DWORD flags;\nMATRIX bones[3];\n", "[POSITION]\noPos=iPos*4bones[2];\n"),
-       {"PARAM M[4] = { state.matrix.program[0] };", "PARAM a = program.env[0];", "PARAM arr[3] = { program.env[3..5] };",
-        "PARAM flags = program.env[6];", "PARAM bones[12] = { program.env[7..18] };", "DP4 oPos.x,iPos,bones[8];",
+       {"PARAM M[4] = { state.matrix.program[0] };", "PARAM a = program.env[0];",
+        "PARAM arr[3] = { program.env[3..5] };", "PARAM flags = program.env[6];",
+        "PARAM bones[12] = { program.env[7..18] };", "DP4 oPos.x,iPos,bones[8];",
         "DP4 oPos.w,iPos,bones[11];"}},
       {arbScript("CONST small=0.00001,-2.5,1e10;\n", "[POSITION]\noPos=small;\n"),
        {"PARAM small = { 1.0e-05,-2.5,1.0e+10,0.0 };"}},
@@ -99,7 +101,8 @@ TEST(ShaderArbTarget, ConstructsTakeTheirArbForms) {
       {vertexScript("oPos=exp2(a);oTexture0=log2(b.xy);"),
        {"EX2 oPos,a.w;", "MAX r0,b.xyyy,-b.xyyy;", "LG2 oTexture0,r0.w;"}},
       {vertexScript("oPos=rsq(a);"), {"RSQ r0,a.w;", "MOV oPos,r0;"}},
-      {vertexScript("oPos=floor(a);"), {"EXP r0.y,a.x;", "ADD oPos.x,-r0.y,a.x;", "EXP r0.y,a.w;", "ADD oPos.w,-r0.y,a.w;"}},
+      {vertexScript("oPos=floor(a);"),
+       {"EXP r0.y,a.x;", "ADD oPos.x,-r0.y,a.x;", "EXP r0.y,a.w;", "ADD oPos.w,-r0.y,a.w;"}},
       // Selectors: one or four letters of xyzw.
       {vertexScript("oPos=a.xy;oTexture0=b.rgb;oTexture1.xz=n.zyx;"),
        {"MOV oPos,a.xyyy;", "MOV oTexture0,b.xyzz;", "MOV oTexture1.xz,n.zyxx;"}},
@@ -111,7 +114,8 @@ TEST(ShaderArbTarget, ConstructsTakeTheirArbForms) {
         "MOV oTexture1,arr[A0.x];"}},
       {arbScript("MATRIX bones[2];\nVECTOR i;\n", "[POSITION]\noPos=iPos*4bones[i.x];\n"),
        {"ARL A0.x,i.x;", "DP4 oPos.x,iPos,bones[A0.x+0];", "DP4 oPos.w,iPos,bones[A0.x+3];"}},
-      {vertexScript("oPos.xy=iPos*4M;oPos.zw=a;"), {"DP4 oPos.x,iPos,M[0];", "DP4 oPos.y,iPos,M[1];", "MOV oPos.zw,a;"}},
+      {vertexScript("oPos.xy=iPos*4M;oPos.zw=a;"),
+       {"DP4 oPos.x,iPos,M[0];", "DP4 oPos.y,iPos,M[1];", "MOV oPos.zw,a;"}},
       // A transform into the register of its source goes through a temporary.
       {vertexScript("t=iPos;t=t.yxzw*4M;oPos=t;"), {"DP4 r1.x,r0.yxzw,M[0];", "MOV r0,r1;"}},
       // Outputs: oDiffuse is the primary colour beside a specular one; an
@@ -120,11 +124,13 @@ TEST(ShaderArbTarget, ConstructsTakeTheirArbForms) {
        {"OUTPUT oDiffuse = result.color.primary", "OUTPUT oSpecular = result.color.secondary"}},
       {arbScript(d, "[DIFFUSE]\noDiffuse=a;\n"), {"OUTPUT oDiffuse = result.color;"}},
       {arbScript(d, "[POSITION]\noPos=iTexture2;oTexture3=iPos2;\n"),
-       {"ATTRIB iPos = vertex.attrib[0];", "ATTRIB iTexture2 = vertex.attrib[10];", "ATTRIB iPos2 = vertex.attrib[1];",
-        "OUTPUT oPos = result.position;", "OUTPUT oTexture3 = result.texcoord[3];"}},
+       {"ATTRIB iPos = vertex.attrib[0];", "ATTRIB iTexture2 = vertex.attrib[10];",
+        "ATTRIB iPos2 = vertex.attrib[1];", "OUTPUT oPos = result.position;",
+        "OUTPUT oTexture3 = result.texcoord[3];"}},
       {arbScript(d, "[POSITION]\noPos=iPos;\n", "XYZ NORMAL TEX0 MORPH DIFFUSE"),
-       {"ATTRIB iPos = vertex.attrib[0];", "ATTRIB iPos2 = vertex.attrib[1];", "ATTRIB iNorm = vertex.attrib[2];",
-        "ATTRIB iNorm2 = vertex.attrib[3];", "ATTRIB iTexture0 = vertex.attrib[8];", ""}},
+       {"ATTRIB iPos = vertex.attrib[0];", "ATTRIB iPos2 = vertex.attrib[1];",
+        "ATTRIB iNorm = vertex.attrib[2];", "ATTRIB iNorm2 = vertex.attrib[3];",
+        "ATTRIB iTexture0 = vertex.attrib[8];", ""}},
       {arbScript(d, "[POSITION]\noPos=iPos;\n", "XYZ BLEND SPECULAR TEX1"),
        {"ATTRIB iPos = vertex.attrib[0];", "ATTRIB iWeights = vertex.attrib[1];",
         "ATTRIB iWIndices = vertex.attrib[6];", "ATTRIB iSpecular = vertex.attrib[4];",
@@ -189,4 +195,4 @@ TEST(ShaderArbTarget, EveryProgramOfTheTablesIsWellFormed) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -1,6 +1,6 @@
 // Vertex code in, instruction lines out: every operator, operand form and
 // built-in, written by hand from the language's rules. Registers follow
-// kDefines (a c4, b c5, n c6, trigo_cst c11, ...).
+// DEFINES (a c4, b c5, n c6, trigo_cst c11, ...).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +15,7 @@ struct CodeCase {
   const char *lines;
 };
 
-const CodeCase kOperators[] = {
+const CodeCase OPERATORS[] = {
     {"oPos=a+b;", "mov r0,c5\nadd oPos,c4,r0\n"},
     {"oPos=a-b;", "mov r0,c5\nsub oPos,c4,r0\n"},
     {"oPos=a*b;", "mov r0,c5\nmul oPos,c4,r0\n"},
@@ -59,7 +59,8 @@ const CodeCase kOperators[] = {
     {"t=a;oPos=t*b;", "mov r0,c4\nmul oPos,r0,c5\n"},
     {"t=a;t=t;oPos=t;", "mov r0,c4\nmov oPos,r0\n"},
     {"t=iPos;t=t*4M;oPos=t;", "mov r0,v0\nm4x4 r1,r0,c0\nmov r0,r1\nmov oPos,r0\n"},
-    {"t=a;t=t^b;oPos=t;", "mov r0,c4\nmul r2,r0.yzxw,c5.zxyw\nmad r1,-r0.zxyw,c5.yzxw,r2\nmov r0,r1\nmov oPos,r0\n"},
+    {"t=a;t=t^b;oPos=t;",
+     "mov r0,c4\nmul r2,r0.yzxw,c5.zxyw\nmad r1,-r0.zxyw,c5.yzxw,r2\nmov r0,r1\nmov oPos,r0\n"},
     {"t=a;u=b;oPos=t+u*t;", "mov r0,c4\nmov r1,c5\nmov r3,r0\nmul r2,r1,r0\nadd r3,r3,r2\nmov oPos,r3\n"},
     // A division or rsq reads one component of a plain register; a
     // selected source is moved first.
@@ -82,7 +83,7 @@ const CodeCase kOperators[] = {
     {"sinus=a;tangent=sinus*b;oPos=tangent;", "mov r0,c4\nmul r1,r0,c5\nmov oPos,r1\n"},
 };
 
-const CodeCase kBuiltins[] = {
+const CodeCase BUILTINS[] = {
     {"oPos=mul(a,b);", "mov r0,c5\nmul oPos,c4,r0\n"},
     {"oPos=dot(a,b);", "mov r0,c5\ndp3 oPos,c4,r0\n"},
     {"oPos=dot(a+b,n);", "mov r0,c5\nadd r0,c4,r0\ndp3 oPos,r0,c6\n"},
@@ -125,7 +126,7 @@ const CodeCase kBuiltins[] = {
 };
 
 // Pixel code: Out is r0, the PSCONST p, q are c0, c1, and t is r1.
-const CodeCase kPixelBuiltins[] = {
+const CodeCase PIXEL_BUILTINS[] = {
     {"Out=mul_x2(Tex0,p);", "mul_x2 r0,t0,c0\n"},
     {"Out=mul_sat(Tex0,p);", "mul_sat r0,t0,c0\n"},
     {"Out=mul(Tex0,p);", "mul r0,t0,c0\n"},
@@ -152,24 +153,25 @@ std::string codeOf(const char *code) {
 }
 
 TEST(ShaderExpressions, OperatorsAndOperandsCompileToTheirLines) {
-  for (const CodeCase &k : kOperators)
+  for (const CodeCase &k : OPERATORS)
     EXPECT_EQ(codeOf(k.code), k.lines) << k.code;
 }
 
 TEST(ShaderExpressions, BuiltinsCompileToTheirLines) {
-  for (const CodeCase &k : kBuiltins)
+  for (const CodeCase &k : BUILTINS)
     EXPECT_EQ(codeOf(k.code), k.lines) << k.code;
 }
 
 TEST(ShaderExpressions, PixelBuiltinsCompileToTheirLines) {
-  for (const CodeCase &k : kPixelBuiltins) {
-    std::string script = std::string("[DEFINES]\nPSCONST p=0.5;\nPSCONST q=1;\n[TECHNIQUE]\n[PASS0]\n[SHADER]\n") +
-                         k.code + "\n";
+  for (const CodeCase &k : PIXEL_BUILTINS) {
+    std::string script =
+        std::string("[DEFINES]\nPSCONST p=0.5;\nPSCONST q=1;\n[TECHNIQUE]\n[PASS0]\n[SHADER]\n") + k.code +
+        "\n";
     Compiled c = compileScript(script);
     ASSERT_TRUE(c.result) << k.code << ": " << c.error;
     std::vector<std::string> lines = linesBetween(c.text, "ps.1.4", "};");
     ASSERT_GE(lines.size(), 4u) << k.code;
-    lines.erase(lines.begin(), lines.begin() + 4); // the blank, two defs, the blank
+    lines.erase(lines.begin(), lines.begin() + 4);  // the blank, two defs, the blank
     EXPECT_EQ(joinLines(lines), k.lines) << k.code;
   }
 }
@@ -178,22 +180,24 @@ TEST(ShaderExpressions, PixelBuiltinsCompileToTheirLines) {
 // follows it (a name without "(" is a variable, above).
 TEST(ShaderExpressions, LongerNamesCallTheBuiltinTheyBeginWith) {
   const char *const calls[][2] = {
-      {"oPos=cosine(a.x);", "oPos=cos(a.x);"},   {"oPos=inverse(a);", "oPos=inv(a);"},
-      {"oPos=tangent(a);", "oPos=tan(a);"},      {"oPos=atangent(a);", "oPos=atan(a);"},
-      {"oPos=asinus(a);", "oPos=asin(a);"},      {"oPos=normalised(a);", "oPos=normalise(a);"},
-      {"oPos=maximum(a,b);", "oPos=max(a,b);"},  {"oPos=dotty(a,b);", "oPos=dot(a,b);"},
+      {"oPos=cosine(a.x);", "oPos=cos(a.x);"},    {"oPos=inverse(a);", "oPos=inv(a);"},
+      {"oPos=tangent(a);", "oPos=tan(a);"},       {"oPos=atangent(a);", "oPos=atan(a);"},
+      {"oPos=asinus(a);", "oPos=asin(a);"},       {"oPos=normalised(a);", "oPos=normalise(a);"},
+      {"oPos=maximum(a,b);", "oPos=max(a,b);"},   {"oPos=dotty(a,b);", "oPos=dot(a,b);"},
       {"oPos=a*sinus(a+b);", "oPos=a*sin(a+b);"},
   };
   for (const auto &call : calls)
     for (int flags : {COMPILE_EFFECT, COMPILE_ARB}) {
-      Compiled longer = compileScript(vertexScript(call[0]), flags), shorter = compileScript(vertexScript(call[1]), flags);
+      Compiled longer = compileScript(vertexScript(call[0]), flags),
+               shorter = compileScript(vertexScript(call[1]), flags);
       ASSERT_TRUE(longer.result) << call[0] << ": " << longer.error;
       EXPECT_EQ(longer.text, shorter.text) << call[0];
     }
   Compiled interpreted = compileScript(vertexScript("oDiffuse=cosine(a.x);"), COMPILE_INTERPRETER);
   EXPECT_TRUE(interpreted.result) << interpreted.error;
   // The called name is a name: a selector or other text before "(" is not.
-  EXPECT_NE(compileScript(vertexScript("oPos=cos.x(a);")).error.find("unknown function 'cos.x'"), std::string::npos);
+  EXPECT_NE(compileScript(vertexScript("oPos=cos.x(a);")).error.find("unknown function 'cos.x'"),
+            std::string::npos);
 }
 
 // asin and acos take the arc series x + x^3/6 + 3x^5/40 + 5x^7/112, from a
@@ -227,9 +231,10 @@ TEST(ShaderExpressions, MacrosBindEveryParameter) {
   Compiled two = compileScript(
       vertexScript("oPos=twice(a+b)-sq(n);", "[MACROS]\nsq(v){\nw=v*v;\nw\n}\ntwice(x){\ny=x+x;\ny\n}\n"));
   ASSERT_TRUE(two.result) << two.error;
-  EXPECT_EQ(joinLines(vertexCode(two.text)),
-            "mov r2,c5\nadd r2,c4,r2\nmov r3,r2\nadd r4,r3,r3\nmov r1,r4\nmov r5,c6\nmul r6,r5,r5\nsub r1,r1,r6\n"
-            "mov oPos,r1\n");
+  EXPECT_EQ(
+      joinLines(vertexCode(two.text)),
+      "mov r2,c5\nadd r2,c4,r2\nmov r3,r2\nadd r4,r3,r3\nmov r1,r4\nmov r5,c6\nmul r6,r5,r5\nsub r1,r1,r6\n"
+      "mov oPos,r1\n");
 }
 
 // A macro that assigns an output the code reads back writes a variable of
@@ -258,8 +263,10 @@ TEST(ShaderExpressions, MacroOutputsKeepRegistersOfTheirOwn) {
     m.v[0] = {0.5f, -1, 2, 1};
     ASSERT_TRUE(runVertexCode(vertexCode(c.text), m)) << k.code << ": " << m.error;
     for (int j = 0; j < 4; j++) {
-      EXPECT_NEAR(m.oT[0][j], k.oT0[j], 1e-5f) << k.code << " oTexture0." << "xyzw"[j];
-      EXPECT_NEAR(m.oT[1][j], k.oT1[j], 1e-5f) << k.code << " oTexture1." << "xyzw"[j];
+      EXPECT_NEAR(m.oT[0][j], k.oT0[j], 1e-5f) << k.code << " oTexture0."
+                                               << "xyzw"[j];
+      EXPECT_NEAR(m.oT[1][j], k.oT1[j], 1e-5f) << k.code << " oTexture1."
+                                               << "xyzw"[j];
     }
   }
 }
@@ -389,4 +396,4 @@ TEST(ShaderExpressions, VectorFormsComputeTheirValues) {
   }
 }
 
-} // namespace
+}  // namespace

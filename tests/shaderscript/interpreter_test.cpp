@@ -45,8 +45,8 @@ TEST(ShaderInterpreter, RegisterTextsNameTheirStorage) {
       EXPECT_EQ(reg.swizzle[k], r.swizzle[k]) << r.text << " component " << k;
   }
   // Past the register file, or no register at all: refused, never stored.
-  for (const char *bad : {"r12", "r100", "c96", "c1000", "v10", "oT5", "oFog", "x1", "", "-", "r1.", "r1.xyzwx",
-                          "r1.q", "c[96+a0.x]", "c[5+a1.x]", "c[5]", "r-1", "c1e2"}) {
+  for (const char *bad : {"r12", "r100", "c96", "c1000", "v10", "oT5", "oFog", "x1", "", "-", "r1.",
+                          "r1.xyzwx", "r1.q", "c[96+a0.x]", "c[5+a1.x]", "c[5]", "r-1", "c1e2"}) {
     InterpreterRegister reg;
     std::string error;
     EXPECT_FALSE(parseInterpreterRegister(bad, reg, error)) << bad;
@@ -72,9 +72,9 @@ TEST(ShaderInterpreter, StepsHoldTheirRegistersAndMasks) {
 struct OpRow {
   const char *what;
   int op;
-  const char *dest, *a, *b; // b may be null
-  Vector4 r0, r1;           // the values of r0 and r1 before the step
-  Vector4 expected;         // the destination after it (starting at 7s)
+  const char *dest, *a, *b;  // b may be null
+  Vector4 r0, r1;            // the values of r0 and r1 before the step
+  Vector4 expected;          // the destination after it (starting at 7s)
 };
 
 // One step on known values. Selectors, negation and masks are those of the
@@ -89,7 +89,14 @@ TEST(ShaderInterpreter, OpsComputeWhatTheEffectTextComputes) {
       {"add masked", OP_ADD, "r2.yw", "r0", "r1", {1, 2, 3, 4}, {10, 20, 30, 40}, {7, 22, 7, 44}},
       {"sub of a negated source", OP_SUB, "r2", "r0", "-r1.x", {1, 2, 3, 4}, {1, 9, 9, 9}, {2, 3, 4, 5}},
       {"rcp reads w", OP_RCP, "r2", "r0", nullptr, {1, 2, 3, 4}, {}, {0.25f, 0.25f, 0.25f, 0.25f}},
-      {"rcp reads the last letter", OP_RCP, "r2", "r0.xy", nullptr, {1, 2, 3, 4}, {}, {0.5f, 0.5f, 0.5f, 0.5f}},
+      {"rcp reads the last letter",
+       OP_RCP,
+       "r2",
+       "r0.xy",
+       nullptr,
+       {1, 2, 3, 4},
+       {},
+       {0.5f, 0.5f, 0.5f, 0.5f}},
       {"rcp of zero", OP_RCP, "r2.x", "r0.x", nullptr, {0, 2, 3, 4}, {}, {inf, 7, 7, 7}},
       {"rsq of a negative w", OP_RSQ, "r2", "r0", nullptr, {1, 2, 3, -4}, {}, {0.5f, 0.5f, 0.5f, 0.5f}},
       {"sge and slt take selectors", OP_SGE, "r2", "r0.x", "r1", {2, 0, 0, 0}, {1, 2, 3, 2}, {1, 1, 0, 1}},
@@ -98,7 +105,13 @@ TEST(ShaderInterpreter, OpsComputeWhatTheEffectTextComputes) {
       {"max, equal gives b", OP_MAX, "r2", "r0", "-r1", {1, -5, 0, 2}, {0, 5, 0, -3}, {1, -5, 0, 3}},
       {"min", OP_MIN, "r2", "r0", "r1", {1, -5, 0, 2}, {0, 5, 0, -3}, {0, -5, 0, -3}},
       {"dp3 takes selectors", OP_DP3, "r2.z", "r0.xxxx", "r1", {2, 9, 9, 9}, {1, 2, 3, 4}, {7, 7, 12, 7}},
-      {"sin of the first letter", OP_SIN, "r2", "r0.yz", nullptr, {0, 1.5f, 0, 0}, {},
+      {"sin of the first letter",
+       OP_SIN,
+       "r2",
+       "r0.yz",
+       nullptr,
+       {0, 1.5f, 0, 0},
+       {},
        {std::sin(1.5f), std::sin(1.5f), std::sin(1.5f), std::sin(1.5f)}},
       {"cos masked", OP_COS, "r2.x", "r0", nullptr, {0, 1, 1, 1}, {}, {1, 7, 7, 7}},
       {"atan", OP_ATAN, "r2.y", "r0.w", nullptr, {0, 0, 0, 1}, {}, {7, std::atan(1.0f), 7, 7}},
@@ -165,8 +178,8 @@ TEST(ShaderInterpreter, RelativeConstantsStayInsideTheRegisterFile) {
   const struct {
     float a0;
     float x, w;
-  } cases[] = {{0, 0, 1}, {1.9f, 1, 1}, {2, 2, 1}, {-0.5f, 0, 0}, {3, 0, 0}, {-11, 0, 0}, {1e30f, 0, 0},
-               {NAN, 0, 0}};
+  } cases[] = {{0, 0, 1}, {1.9f, 1, 1}, {2, 2, 1},     {-0.5f, 0, 0},
+               {3, 0, 0}, {-11, 0, 0},  {1e30f, 0, 0}, {NAN, 0, 0}};
   for (const auto &c : cases) {
     in.setInput(0, Vector4(c.a0, 0, 0, 0));
     ASSERT_TRUE(in.run());
@@ -228,7 +241,7 @@ TEST(ShaderInterpreter, StreamsHaveTheirSizesUntilFreed) {
   std::string error;
   ASSERT_TRUE(in.execute(OP_MOV, "oPos", "v0", nullptr, error));
   in.setConstant(3, 1, 2, 3, 4);
-  in.allocateStreams(); // clears what the constants held
+  in.allocateStreams();  // clears what the constants held
   EXPECT_FALSE(in.constantSet(3));
   in.freeStreams();
   EXPECT_FALSE(in.streamsAllocated());
@@ -247,7 +260,7 @@ TEST(ShaderInterpreterTarget, CompilesEachPassIntoItsProgram) {
   int half = c.findConstant("half"), light = c.findConstant("Light"), world = c.findConstant("WORLD");
   EXPECT_TRUE(p.constantSet(half));
   EXPECT_EQ(p.constant(half).w, 0.5f);
-  EXPECT_TRUE(p.constantSet(light)); // a VECTOR parameter starts at zero
+  EXPECT_TRUE(p.constantSet(light));  // a VECTOR parameter starts at zero
   EXPECT_FALSE(p.constantSet(world));
   EXPECT_EQ(p.step(0).op, OP_M4X4);
   EXPECT_EQ(p.step(0).matrixIndex, world);
@@ -285,7 +298,8 @@ TEST(ShaderInterpreterTarget, AgreesWithTheEffectTextOnTheTable) {
   for (const EquivalenceCase &c : equivalenceCases()) {
     ShaderScriptCompiler effect, interpreter;
     ASSERT_TRUE(effect.compile(c.script, COMPILE_EFFECT)) << c.name << ": " << effect.errorText();
-    ASSERT_TRUE(interpreter.compile(c.script, COMPILE_INTERPRETER)) << c.name << ": " << interpreter.errorText();
+    ASSERT_TRUE(interpreter.compile(c.script, COMPILE_INTERPRETER))
+        << c.name << ": " << interpreter.errorText();
     std::string text = effect.buildOutputText();
     for (int pass = 0; pass < effect.passCount(); pass++) {
       EquivalenceParameters params = randomParameters(c, random);
@@ -309,7 +323,8 @@ TEST(ShaderInterpreterTarget, AgreesWithTheEffectTextOnTheTable) {
       std::vector<std::string> code = vertexCode(text, pass);
       for (const EquivalenceVertex &v : randomVertices(c, 64, random)) {
         VertexMachine m = base;
-        const Vector4 inputs[5] = {input3(v.pos), input3(v.norm), input2(v.tex0), input2(v.tex1), input2(v.place)};
+        const Vector4 inputs[5] = {input3(v.pos), input3(v.norm), input2(v.tex0), input2(v.tex1),
+                                   input2(v.place)};
         const int registers[5] = {0, 3, 7, 8, 9};
         for (int i = 0; i < 5; i++) {
           m.v[registers[i]] = {inputs[i].x, inputs[i].y, inputs[i].z, inputs[i].w};
@@ -321,8 +336,8 @@ TEST(ShaderInterpreterTarget, AgreesWithTheEffectTextOnTheTable) {
           for (int k = 0; k < 4; k++) {
             float want = m.oT[o][size_t(k)], got = component(in.output(OUT_TEXTURE0 + o), k);
             if (!(c.outputMask[o] & (1 << k))) {
-              ASSERT_EQ(want, k == 3 ? 1.0f : 0.0f) << c.name << ": oTexture" << o << " component " << k
-                                                     << " is written";
+              ASSERT_EQ(want, k == 3 ? 1.0f : 0.0f)
+                  << c.name << ": oTexture" << o << " component " << k << " is written";
               continue;
             }
             ASSERT_NEAR(got, want, c.tolerance * (c.absolute ? 1.0f : std::max(1.0f, std::fabs(want))))
@@ -333,4 +348,4 @@ TEST(ShaderInterpreterTarget, AgreesWithTheEffectTextOnTheTable) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char *kTubeEffect =
+const char *TUBE_EFFECT =
     "TEXTURE tex;\n"
     "MATRIX WORLD;\n"
     "MATRIX VIEWPROJ;\n"
@@ -89,7 +89,7 @@ TEST(ShaderLogoScripts, TubeScriptGivesItsEffectText) {
   ASSERT_EQ(tubeScript().size(), 762u);
   Compiled c = compileScript(tubeScript(), COMPILE_EFFECT | CAPS_MULTITEXTURE | CAPS_DOT3);
   ASSERT_TRUE(c.result) << c.error;
-  EXPECT_EQ(c.text, kTubeEffect);
+  EXPECT_EQ(c.text, TUBE_EFFECT);
 }
 
 // Line ends of either kind, and the case of keywords and headers, do not
@@ -115,21 +115,25 @@ TEST(ShaderLogoScripts, LightShaftScriptGivesTwoPasses) {
   ASSERT_EQ(lightShaftScript().size(), 1424u);
   Compiled c = compileScript(lightShaftScript());
   ASSERT_TRUE(c.result) << c.error;
-  const char *code = "m4x4 r0,v0,c0\nm3x3 r1,v3,c0\nmov r1.w,c15.x\nsub r2,r0,c9\ndp3 r3,r2,r1\n"
-                     "sge r3,r3,c11\nmov r6,r0\ndp3 r9,r2,r2\nrsq r10,r9.w\nmul r8,r2,r10\nmul r7,r3,r8\n"
-                     "mul r5,c8,r7\nadd r6,r6,r5\nmov r4,r6\nm4x4 oPos,r4,c4\nsub oD0,c13,r3\nmov oT0,v7\n";
-  const char *states = "Texture[0] = <tex>;\nAlphaOp[0] = SelectArg2;\nAlphaOp[1] = Disable;\n"
-                       "AlphaArg2[0] = Diffuse;\nColorOp[0] = Modulate;\nColorOp[1] = Disable;\n"
-                       "ColorArg1[0] = Texture;\nColorArg2[0] = Diffuse;\nTexCoordIndex[0] = 0;\n"
-                       "AlphaBlendEnable = True;\nSrcBlend = SrcAlpha;\nDestBlend = One;\nZEnable = False;\n"
-                       "ZWriteEnable = False;\nShadeMode = Gouraud;\n";
+  const char *code =
+      "m4x4 r0,v0,c0\nm3x3 r1,v3,c0\nmov r1.w,c15.x\nsub r2,r0,c9\ndp3 r3,r2,r1\n"
+      "sge r3,r3,c11\nmov r6,r0\ndp3 r9,r2,r2\nrsq r10,r9.w\nmul r8,r2,r10\nmul r7,r3,r8\n"
+      "mul r5,c8,r7\nadd r6,r6,r5\nmov r4,r6\nm4x4 oPos,r4,c4\nsub oD0,c13,r3\nmov oT0,v7\n";
+  const char *states =
+      "Texture[0] = <tex>;\nAlphaOp[0] = SelectArg2;\nAlphaOp[1] = Disable;\n"
+      "AlphaArg2[0] = Diffuse;\nColorOp[0] = Modulate;\nColorOp[1] = Disable;\n"
+      "ColorArg1[0] = Texture;\nColorArg2[0] = Diffuse;\nTexCoordIndex[0] = 0;\n"
+      "AlphaBlendEnable = True;\nSrcBlend = SrcAlpha;\nDestBlend = One;\nZEnable = False;\n"
+      "ZWriteEnable = False;\nShadeMode = Gouraud;\n";
   for (int pass = 0; pass < 2; pass++) {
     EXPECT_EQ(joinLines(vertexCode(c.text, pass)), code) << pass;
-    EXPECT_EQ(joinLines(passStates(c.text, pass)), std::string(states) + (pass ? "CullMode = Cw;\n" : "CullMode = Ccw;\n"));
+    EXPECT_EQ(joinLines(passStates(c.text, pass)),
+              std::string(states) + (pass ? "CullMode = Cw;\n" : "CullMode = Ccw;\n"));
   }
   EXPECT_EQ(c.text.find("PASS P2"), std::string::npos);
-  const std::string head = "TEXTURE tex;\nMATRIX WORLD;\nMATRIX VIEWPROJ;\nVECTOR longueur;\nVECTOR Light;\n"
-                           "VECTOR Decal;\n\nTECHNIQUE T0\n";
+  const std::string head =
+      "TEXTURE tex;\nMATRIX WORLD;\nMATRIX VIEWPROJ;\nVECTOR longueur;\nVECTOR Light;\n"
+      "VECTOR Decal;\n\nTECHNIQUE T0\n";
   EXPECT_EQ(c.text.substr(0, head.size()), head);
 }
 
@@ -148,21 +152,21 @@ Vec4 transform(const Vec4 &p, const float rows[4][4]) {
   return out;
 }
 
-const float kWorld[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {0.5f, 0, -2, 1}};
-const float kViewProj[4][4] = {{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 1, 1}, {0, 0, -1, 0}};
+const float WORLD[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {0.5f, 0, -2, 1}};
+const float VIEW_PROJ[4][4] = {{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 1, 1}, {0, 0, -1, 0}};
 
 TEST(ShaderLogoScripts, TubeCodeTransformsColoursAndMapsTheNormal) {
   Compiled c = compileScript(tubeScript());
   VertexMachine m;
   loadConstants(c.text, m);
-  setMatrix(m, 0, kWorld);
-  setMatrix(m, 4, kViewProj);
+  setMatrix(m, 0, WORLD);
+  setMatrix(m, 4, VIEW_PROJ);
   m.c[11] = {0.5f, 0.5f, 0.5f, 0};    // alpha
-  m.c[12] = {1.0f, 0.25f, 0.75f, 0}; // color
+  m.c[12] = {1.0f, 0.25f, 0.75f, 0};  // color
   m.v[0] = {1, 2, 3, 1};
   m.v[3] = {0, 0.6f, 0.8f, 0};
   ASSERT_TRUE(runVertexCode(vertexCode(c.text), m)) << m.error;
-  Vec4 expected = transform(transform(m.v[0], kWorld), kViewProj);
+  Vec4 expected = transform(transform(m.v[0], WORLD), VIEW_PROJ);
   for (int i = 0; i < 4; i++)
     EXPECT_NEAR(m.oPos[i], expected[i], 1e-5f);
   Vec4 colour{0.5f, 0.125f, 0.375f, 1.0f};
@@ -188,8 +192,8 @@ TEST(ShaderLogoScripts, LightShaftsPushVerticesAwayFromTheLight) {
     loadConstants(c.text, m);
     setMatrix(m, 0, identity);
     setMatrix(m, 4, identity);
-    m.c[8] = {3, 3, 3, 0};  // longueur
-    m.c[9] = {0, 0, 25, 0}; // Light
+    m.c[8] = {3, 3, 3, 0};   // longueur
+    m.c[9] = {0, 0, 25, 0};  // Light
     m.v[0] = {0, 0, 1, 1};
     m.v[3] = k.normal;
     m.v[7] = {0.25f, 0.75f, 0, 0};
@@ -206,4 +210,4 @@ TEST(ShaderLogoScripts, LightShaftsPushVerticesAwayFromTheLight) {
   }
 }
 
-} // namespace
+}  // namespace

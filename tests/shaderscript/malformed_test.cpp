@@ -36,7 +36,7 @@ std::string pixelScript(const std::string &code, const std::string &defines = ""
 
 struct Malformed {
   std::string script;
-  const char *message; // a part of the expected message
+  const char *message;  // a part of the expected message
 };
 
 std::vector<Malformed> malformedScripts() {
@@ -59,16 +59,20 @@ std::vector<Malformed> malformedScripts() {
       {vertexScript(std::string(1100, ' ') + "oPos=a;"), "statement longer than 1023"},
       {"[DEFINES]\nCONST k=" + repeat("1,", 300) + ";\n", "declaration longer than 511"},
       {vertexScript("oPos=arr[1234];"), "index past the constant registers"},
-      {vertexScript(repeat("oPos=a+b+a+b+a+b+a+b+a+b+a+b+a+b+a+b+a+b+a+b+a+b+a+b+a+b+a+b+a+b+a+b+a+b;\n", 2000)),
+      {vertexScript(
+           repeat("oPos=a+b+a+b+a+b+a+b+a+b+a+b+a+b+a+b+a+b+a+b+a+b+a+b+a+b+a+b+a+b+a+b+a+b;\n", 2000)),
        "code section longer than 65535"},
-      {vertexScript("oPos=m(a);", "[MACROS]\nm(x){\n" + repeat("y=x*x*x*x*x*x*x*x*x*x*x*x*x*x;\n", 80) + "y\n}\n"),
+      {vertexScript("oPos=m(a);",
+                    "[MACROS]\nm(x){\n" + repeat("y=x*x*x*x*x*x*x*x*x*x*x*x*x*x;\n", 80) + "y\n}\n"),
        "body longer than 2159"},
       // Macros.
       {vertexScript("oPos=f();", "[MACROS]\nf(){\ny=f();\ny\n}\n"), "expands more than 8 levels deep"},
       {vertexScript("oPos=f(a);", "[MACROS]\nf(x){\ny=f(x);\ny\n}\n"), "more than 12 temporary"},
       {vertexScript("oPos=f(a,b);", "[MACROS]\nf(x){\ny=x;\ny\n}\n"), "takes 1 argument(s), called with 2"},
-      {vertexScript("oPos=f0(a);", "[MACROS]\n" + numbered("f#(x){\ny=x;\ny\n}\n", 65)), "'f64': more than 64 macros"},
-      {vertexScript("oPos=f0(a);", repeat("[MACROS]\n" + numbered("f#(x){\ny=x;\ny\n}\n", 40), 2)), "more than 64 macros"},
+      {vertexScript("oPos=f0(a);", "[MACROS]\n" + numbered("f#(x){\ny=x;\ny\n}\n", 65)),
+       "'f64': more than 64 macros"},
+      {vertexScript("oPos=f0(a);", repeat("[MACROS]\n" + numbered("f#(x){\ny=x;\ny\n}\n", 40), 2)),
+       "more than 64 macros"},
       {vertexScript("oPos=f(a);", "[MACROS]\nf(x){\ny=x;\n}\n"), "has no value line"},
       {vertexScript("oPos=f(a);", "[MACROS]\nf(x){\ny=x;\ny\n"), "has no closing }"},
       {pixelScript("Out=f(Tex0);", "").replace(0, 0, "[MACROS]\nf(x){\nif(x>x){y=x;}\ny\n}\n"), "r11"},
@@ -97,7 +101,8 @@ std::vector<Malformed> malformedScripts() {
       {pixelScript("Out=k;", "CONST k=1;"), "'k' is read before it is assigned"},
       {pixelScript("Out=-Tex0;"), "empty operand in pixel code"},
       {pixelScript("t=Tex0;"), "pixel code never assigns Out"},
-      {pixelScript("u=coord(Tex0);t=sample(1,u);Out=u;"), "'u' is read after 'sample(1,u)' overwrote its register r1"},
+      {pixelScript("u=coord(Tex0);t=sample(1,u);Out=u;"),
+       "'u' is read after 'sample(1,u)' overwrote its register r1"},
       {vertexScript("phase;oPos=a;"), "phase in vertex code"},
       {pixelScript("Out=sin(Tex0);"), "sin is not available in pixel code"},
       {pixelScript("Out=Tex0/Tex1;"), "pixel code cannot divide"},
@@ -135,9 +140,10 @@ TEST(ShaderMalformedScripts, FailWithAMessageAndNoText) {
 TEST(ShaderMalformedScripts, ComponentsAreReadOnlyOnceWritten) {
   const struct {
     std::string script;
-    const char *message; // nullptr: compiles
+    const char *message;  // nullptr: compiles
   } cases[] = {
-      {vertexScript("oDiffuse.w=a.x;oSpecular=oDiffuse*b;"), "'oDiffuse' is read in .xyz, which no statement assigned"},
+      {vertexScript("oDiffuse.w=a.x;oSpecular=oDiffuse*b;"),
+       "'oDiffuse' is read in .xyz, which no statement assigned"},
       {vertexScript("oDiffuse.w=a.x;oSpecular.w=oDiffuse*b;"), nullptr},
       {vertexScript("t.x=a.x;oPos=t;"), "'t' is read in .yzw"},
       {vertexScript("t.x=a.x;t.yzw=b;oPos=t;"), nullptr},
@@ -158,7 +164,7 @@ TEST(ShaderMalformedScripts, ComponentsAreReadOnlyOnceWritten) {
   for (const auto &k : cases)
     for (int flags : {COMPILE_EFFECT, COMPILE_ARB, COMPILE_INTERPRETER}) {
       if (flags != COMPILE_EFFECT && k.script.find("[SHADER]") != std::string::npos)
-        continue; // pixel code is effect text only
+        continue;  // pixel code is effect text only
       ShaderScriptCompiler c;
       bool compiled = c.compile(k.script, flags);
       if (!k.message) {
@@ -166,7 +172,8 @@ TEST(ShaderMalformedScripts, ComponentsAreReadOnlyOnceWritten) {
         continue;
       }
       EXPECT_FALSE(compiled) << k.script << " (flags " << flags << ")";
-      EXPECT_NE(c.errorText().find(k.message), std::string::npos) << k.script << " (flags " << flags << "): " << c.errorText();
+      EXPECT_NE(c.errorText().find(k.message), std::string::npos)
+          << k.script << " (flags " << flags << "): " << c.errorText();
     }
 }
 
@@ -235,4 +242,4 @@ TEST(ShaderMalformedScripts, TruncationsAndNoiseNeverBreakTheCompiler) {
   }
 }
 
-} // namespace
+}  // namespace

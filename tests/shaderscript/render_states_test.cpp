@@ -17,18 +17,20 @@ struct StateCase {
   const char *lines;
 };
 
-const StateCase kStates[] = {
+const StateCase STATES[] = {
     {"", ""},
     // Slot order, whatever the order in the script; case is free.
     {"Cull Ccw\nshademode smooth\nCOLOROP[1] disable\nTexture[1] other",
      "Texture[1] = <other>;\nColorOp[1] = Disable;\nShadeMode = Gouraud;\nCullMode = Ccw;\n"},
     {"ZFunc LEqual ZBias Offset_3 AlphaTest True AlphaFunc Greater Dither False",
-     "Zbias = 3;\nZFunc = LessEqual;\nAlphaTestEnable = True;\nAlphaFunc = Greater;\nDitherEnable = False;\n"},
+     "Zbias = 3;\nZFunc = LessEqual;\nAlphaTestEnable = True;\nAlphaFunc = Greater;\nDitherEnable = "
+     "False;\n"},
     {"ALPHAREF 0X80", "AlphaRef = 0x80;\n"},
     {"ALPHAREF 0X1", "AlphaRef = 0x10;\n"},
     {"ALPHAREF 0x123", "AlphaRef = 0x12;\n"},
     {"ALPHAREF 0XFF ALPHAREF 0X0A", "AlphaRef = 0x0A;\n"},
-    {"TextureCoordinate[2] TexCoo2 ColorArg1[3] InvDstColor", "ColorArg1[3] = invDestColor;\nTexCoordIndex[2] = 2;\n"},
+    {"TextureCoordinate[2] TexCoo2 ColorArg1[3] InvDstColor",
+     "ColorArg1[3] = invDestColor;\nTexCoordIndex[2] = 2;\n"},
     // A composite value in an ordinary slot has no text of its own.
     {"ZFUNC STENCIL", "ZFunc = ;\n"},
     {"STENCIL INCREMENT RENDERTARGET STENCIL",
@@ -40,13 +42,14 @@ const StateCase kStates[] = {
     {"STENCIL GEQUAL_ONE", "StencilRef = 0x1;\nStencilFunc = GreaterEqual;\nStencilPass = Replace;\n"},
     {"ShadeMode Flat RenderTarget Render",
      "ShadeMode = Flat;\nZWriteEnable = True;\nStencilEnable = False;\nShadeMode = Gouraud;\n"},
-    {"RENDERTARGET ZBUFFER", "AlphaBlendEnable = True;\nSrcBlend = Zero;\nDestBlend = One;\nZWriteEnable = True;\n"},
+    {"RENDERTARGET ZBUFFER",
+     "AlphaBlendEnable = True;\nSrcBlend = Zero;\nDestBlend = One;\nZWriteEnable = True;\n"},
     // Unknown keywords are skipped, and so is the word after them.
     {"Fog On Cull Cw", "CullMode = Cw;\n"},
 };
 
 TEST(ShaderRenderStates, BlocksWriteTheirLines) {
-  for (const StateCase &k : kStates) {
+  for (const StateCase &k : STATES) {
     Compiled c = compileScript(withStates(k.states));
     EXPECT_TRUE(c.result) << k.states << ": " << c.error;
     EXPECT_EQ(joinLines(passStates(c.text, 0)), k.lines) << k.states;
@@ -92,4 +95,4 @@ TEST(ShaderRenderStates, EarlierBlocksStay) {
   EXPECT_TRUE(passStates(c.text, 1).empty());
 }
 
-} // namespace
+}  // namespace

@@ -9,18 +9,27 @@
 namespace {
 
 TEST(ShaderScriptStructure, DeclarationsGiveParametersAndRegisters) {
-  const char *script = "[DEFINES]\n"
-                       "TEXTURE t1;\nTEXTURE t2=ignored;\n"
-                       "Matrix m;\nVECTOR v[2];\nDWORD d;\nCONST k=1,-2.5;\nCONST zero=;\nCONST z;\n"
-                       "PSCONST p=0.5,0.25;\nMATRIX\tbones[2] ;\nnotakeyword x;\n";
+  const char *script =
+      "[DEFINES]\n"
+      "TEXTURE t1;\nTEXTURE t2=ignored;\n"
+      "Matrix m;\nVECTOR v[2];\nDWORD d;\nCONST k=1,-2.5;\nCONST zero=;\nCONST z;\n"
+      "PSCONST p=0.5,0.25;\nMATRIX\tbones[2] ;\nnotakeyword x;\n";
   ShaderScriptCompiler c;
   ASSERT_TRUE(c.compile(script, COMPILE_EFFECT)) << c.errorText();
   EXPECT_EQ(c.buildOutputText(),
             "TEXTURE t1;\nTEXTURE t2;\nMATRIX m;\nVECTOR v0;\nVECTOR v1;\nDWORD d;\nMATRIX bones0;\n"
             "MATRIX bones1;\n\n");
-  const std::pair<const char *, int> registers[] = {{"m", 0},     {"v0", 4},         {"v1", 5},  {"d", 6},
-                                                    {"k", 7},     {"zero", 8},       {"z", 9},   {"bones0", 10},
-                                                    {"bones1", 14}, {"trigo_mod", 18}, {"multipliers2", 24}};
+  const std::pair<const char *, int> registers[] = {{"m", 0},
+                                                    {"v0", 4},
+                                                    {"v1", 5},
+                                                    {"d", 6},
+                                                    {"k", 7},
+                                                    {"zero", 8},
+                                                    {"z", 9},
+                                                    {"bones0", 10},
+                                                    {"bones1", 14},
+                                                    {"trigo_mod", 18},
+                                                    {"multipliers2", 24}};
   for (const auto &r : registers)
     EXPECT_EQ(c.findConstant(r.first), r.second) << r.first;
   EXPECT_EQ(c.constantRegisterCount(), 25);
@@ -37,20 +46,23 @@ TEST(ShaderScriptStructure, DeclarationsGiveParametersAndRegisters) {
 // Constant values are written with the digits that read back the same
 // float; "1.0" stays readable as a float.
 TEST(ShaderScriptStructure, ConstantValuesReadBackExactly) {
-  Compiled c = compileScript("[DEFINES]\nCONST k=0.1,1,-3.25e-7,16777216;\n[TECHNIQUE]\n[PASS0]\n[POSITION]\noPos=k;\n");
+  Compiled c = compileScript(
+      "[DEFINES]\nCONST k=0.1,1,-3.25e-7,16777216;\n[TECHNIQUE]\n[PASS0]\n[POSITION]\noPos=k;\n");
   ASSERT_TRUE(c.result) << c.error;
-  EXPECT_NE(c.text.find("VertexShaderConstant1[0] = { 0.1f,1.0f,-3.25e-07f,16777216.0f };"), std::string::npos);
+  EXPECT_NE(c.text.find("VertexShaderConstant1[0] = { 0.1f,1.0f,-3.25e-07f,16777216.0f };"),
+            std::string::npos);
   VertexMachine m;
   loadConstants(c.text, m);
   EXPECT_EQ(m.c[0][0], 0.1f);
   EXPECT_EQ(m.c[0][2], -3.25e-7f);
-  EXPECT_EQ(m.c[2][1], 1.57079637f); // trigo_cst.y, pi/2
+  EXPECT_EQ(m.c[2][1], 1.57079637f);  // trigo_cst.y, pi/2
   EXPECT_EQ(m.c[3][2], 1.0f / 5040.0f);
 }
 
 std::string techniques(const char *first, const char *second) {
-  return std::string("[TECHNIQUE] ") + first + "\n[PASS0]\n[POSITION]\noPos=iPos;\n[PASS1]\n[POSITION]\noPos=iNorm;\n" +
-         "[technique] " + second + "\n[POSITION]\noPos=iDiffuse;\n[END]\n";
+  return std::string("[TECHNIQUE] ") + first +
+         "\n[PASS0]\n[POSITION]\noPos=iPos;\n[PASS1]\n[POSITION]\noPos=iNorm;\n" + "[technique] " + second +
+         "\n[POSITION]\noPos=iDiffuse;\n[END]\n";
 }
 
 TEST(ShaderScriptStructure, TheFirstTechniqueTheDeviceCanRunIsWritten) {
@@ -64,7 +76,7 @@ TEST(ShaderScriptStructure, TheFirstTechniqueTheDeviceCanRunIsWritten) {
       {"SHADERS", CAPS_SHADERS, 0},
       {"DOT3 MULTITEXTURE", CAPS_DOT3, 1},
       {"DOT3 MULTITEXTURE", CAPS_DOT3 | CAPS_MULTITEXTURE, 0},
-      {"SHADERSX", 0, 0}, // only whole words require
+      {"SHADERSX", 0, 0},  // only whole words require
   };
   for (const Case &k : cases) {
     ShaderScriptCompiler c;
@@ -85,8 +97,9 @@ TEST(ShaderScriptStructure, TheFirstTechniqueTheDeviceCanRunIsWritten) {
 // A pass without a vertex section runs that of the pass before; pixel code
 // is never inherited; variables restart in every pass.
 TEST(ShaderScriptStructure, PassesInheritVertexSections) {
-  const char *script = "[TECHNIQUE]\n[PASS0]\n[POSITION]\nt=iPos;oPos=t;\n[DIFFUSE]\noDiffuse=iDiffuse;\n"
-                       "[SHADER]\nOut=Diffuse;\n[PASS1]\n[POSITION]\nu=iNorm;oPos=u;\n[PASS2]\n[END]\n";
+  const char *script =
+      "[TECHNIQUE]\n[PASS0]\n[POSITION]\nt=iPos;oPos=t;\n[DIFFUSE]\noDiffuse=iDiffuse;\n"
+      "[SHADER]\nOut=Diffuse;\n[PASS1]\n[POSITION]\nu=iNorm;oPos=u;\n[PASS2]\n[END]\n";
   Compiled c = compileScript(script);
   ASSERT_TRUE(c.result) << c.error;
   EXPECT_EQ(joinLines(vertexCode(c.text, 0)), "mov r0,v0\nmov oPos,r0\nmov oD0,v5\n");
@@ -107,10 +120,12 @@ TEST(ShaderScriptStructure, VertexFormatsChooseTheInputDeclarations) {
   } cases[] = {
       {"XYZ NORMAL TEX0", 0, "float v0[3];\nfloat v3[3];\nfloat v7[2];\n", ""},
       {"tex2 BLEND diffuse SPECULAR tex1 XYZ", 0,
-       "float v0[3];\nfloat v1[4];\nubyte v2[4];\nd3dcolor v5[1];\nd3dcolor v6[1];\nfloat v8[2];\nfloat v9[2];\n",
+       "float v0[3];\nfloat v1[4];\nubyte v2[4];\nd3dcolor v5[1];\nd3dcolor v6[1];\nfloat v8[2];\nfloat "
+       "v9[2];\n",
        ""},
       {"XYZ NORMAL TEX0 MORPH", 0,
-       "stream 0;\nfloat v0[3];\nfloat v3[3];\nfloat v7[2];\nstream 1;\nfloat v1[3];\nfloat v4[3];\nfloat v8[2];\n",
+       "stream 0;\nfloat v0[3];\nfloat v3[3];\nfloat v7[2];\nstream 1;\nfloat v1[3];\nfloat v4[3];\nfloat "
+       "v8[2];\n",
        ""},
       {"XYZ BLEND NORMAL DIFFUSE SPECULAR TEX0 TEX1 TEX2", COMPILE_DCL, "",
        "dcl_position v0\ndcl_blendweight v1\ndcl_blendindices v2\ndcl_normal v3\ndcl_color0 v5\n"
@@ -119,7 +134,8 @@ TEST(ShaderScriptStructure, VertexFormatsChooseTheInputDeclarations) {
        "dcl_position0 v0\ndcl_position1 v1\ndcl_normal0 v3\ndcl_normal1 v4\ndcl_texcoord v7\n"},
   };
   for (const Case &k : cases) {
-    std::string script = std::string("[VERTEXFORMAT]\n") + k.format + "\n[TECHNIQUE]\n[PASS0]\n[POSITION]\noPos=iPos;\n";
+    std::string script =
+        std::string("[VERTEXFORMAT]\n") + k.format + "\n[TECHNIQUE]\n[PASS0]\n[POSITION]\noPos=iPos;\n";
     Compiled c = compileScript(script, COMPILE_EFFECT | k.flags);
     ASSERT_TRUE(c.result) << c.error;
     EXPECT_EQ(joinLines(linesBetween(c.text, "decl", "}")), std::string("{\n") + k.decl) << k.format;
@@ -131,10 +147,11 @@ TEST(ShaderScriptStructure, VertexFormatsChooseTheInputDeclarations) {
 // In pixel code Out is r0, PSCONST names are the c registers, and the
 // first texld from a computed coordinate is preceded by a phase marker.
 TEST(ShaderScriptStructure, PixelShadersSampleAndDefineTheirConstants) {
-  const char *script = "[DEFINES]\nPSCONST p=0.5,0.25;\nPSCONST q=1;\nCONST k=2;\n[TECHNIQUE]\n[PASS0]\n"
-                       "[POSITION]\noPos=iPos;\n[SHADER]\n"
-                       "t=sample(1,Tex1);\nu=coord(Tex0);\nOut=sample(2,u);\n"
-                       "Out=lerp(t,Out,p)*q;\nOut=Out+dotbx2(t,Tex0);\n";
+  const char *script =
+      "[DEFINES]\nPSCONST p=0.5,0.25;\nPSCONST q=1;\nCONST k=2;\n[TECHNIQUE]\n[PASS0]\n"
+      "[POSITION]\noPos=iPos;\n[SHADER]\n"
+      "t=sample(1,Tex1);\nu=coord(Tex0);\nOut=sample(2,u);\n"
+      "Out=lerp(t,Out,p)*q;\nOut=Out+dotbx2(t,Tex0);\n";
   Compiled c = compileScript(script);
   ASSERT_TRUE(c.result) << c.error;
   EXPECT_EQ(joinLines(linesBetween(c.text, "ps.1.4", "};")),
@@ -144,9 +161,10 @@ TEST(ShaderScriptStructure, PixelShadersSampleAndDefineTheirConstants) {
 }
 
 TEST(ShaderScriptStructure, PixelCodeMarksPhases) {
-  Compiled c = compileScript("[TECHNIQUE]\n[PASS0]\n[SHADER]\nOut=sample(0,Tex0);\nphase;\nOut=mul(Out,Diffuse);\n");
+  Compiled c =
+      compileScript("[TECHNIQUE]\n[PASS0]\n[SHADER]\nOut=sample(0,Tex0);\nphase;\nOut=mul(Out,Diffuse);\n");
   ASSERT_TRUE(c.result) << c.error;
   EXPECT_EQ(joinLines(linesBetween(c.text, "ps.1.4", "};")), "\n\ntexld r0,t0\nphase\nmul r0,r0,v0\n");
 }
 
-} // namespace
+}  // namespace

@@ -9,13 +9,13 @@
 
 #include "shaderscript/shader_compiler.h"
 
-// Registers of kDefines: M c0-c3, a c4, b c5, n c6, arr0-arr2 c7-c9, then
+// Registers of DEFINES: M c0-c3, a c4, b c5, n c6, arr0-arr2 c7-c9, then
 // the built-ins trigo_mod c10, trigo_cst c11, trigo_cst2 c12, trigo_cst3
 // c13, trigo_cst4 c14, multipliers1 c15, multipliers2 c16.
-inline const char *kDefines = "MATRIX M;\nVECTOR a;\nVECTOR b;\nVECTOR n;\nVECTOR arr[3];\n";
+inline const char *DEFINES = "MATRIX M;\nVECTOR a;\nVECTOR b;\nVECTOR n;\nVECTOR arr[3];\n";
 
 inline std::string vertexScript(const std::string &code, const std::string &extra = "") {
-  return "[VERTEXFORMAT]\nXYZ NORMAL TEX0\n[DEFINES]\n" + std::string(kDefines) +
+  return "[VERTEXFORMAT]\nXYZ NORMAL TEX0\n[DEFINES]\n" + std::string(DEFINES) +
          "[TECHNIQUE]\n[PASS0]\n[POSITION]\n" + code + "\n" + extra + "[END]\n";
 }
 

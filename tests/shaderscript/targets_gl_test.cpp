@@ -10,7 +10,7 @@
 // colour, which is read back as floats, one output at a time.
 //
 // Tolerances: the two drawn targets run the same instructions, so they
-// agree to within kTextTolerance x max(1, |value|). The interpreter agrees
+// agree to within TEXT_TOLERANCE x max(1, |value|). The interpreter agrees
 // with them within the table's tolerance for the script, which allows for
 // the series the text targets compute sin, cos, tan, atan, asin and acos
 // with. An output component the script does not write keeps the effect
@@ -36,7 +36,7 @@
 
 namespace {
 
-const float kTextTolerance = 1e-5f;
+const float TEXT_TOLERANCE = 1e-5f;
 
 // The ARB program entry points, which the GL library need not export.
 struct ArbFunctions {
@@ -58,12 +58,13 @@ struct ArbFunctions {
     envParameter = reinterpret_cast<PFNGLPROGRAMENVPARAMETER4FARBPROC>(get("glProgramEnvParameter4fARB"));
     attribPointer = reinterpret_cast<PFNGLVERTEXATTRIBPOINTERARBPROC>(get("glVertexAttribPointerARB"));
     enableAttrib = reinterpret_cast<PFNGLENABLEVERTEXATTRIBARRAYARBPROC>(get("glEnableVertexAttribArrayARB"));
-    disableAttrib = reinterpret_cast<PFNGLDISABLEVERTEXATTRIBARRAYARBPROC>(get("glDisableVertexAttribArrayARB"));
+    disableAttrib =
+        reinterpret_cast<PFNGLDISABLEVERTEXATTRIBARRAYARBPROC>(get("glDisableVertexAttribArrayARB"));
     return genPrograms && deletePrograms && bindProgram && programString && envParameter && attribPointer &&
            enableAttrib && disableAttrib;
   }
 };
-const int kVertices = 128; // two rows of the 64-pixel target
+const int VERTICES = 128;  // two rows of the 64-pixel target
 
 class ShaderTargetsGl : public GlFixture {
 protected:
@@ -157,7 +158,7 @@ protected:
     gl.genPrograms(1, &id);
     gl.bindProgram(GL_VERTEX_PROGRAM_ARB, id);
     gl.programString(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(program.size()),
-                       program.c_str());
+                     program.c_str());
     std::string error = programError();
     EXPECT_EQ(error, "") << program;
     if (!error.empty()) {
@@ -183,7 +184,8 @@ protected:
             glLoadMatrixf(&m.second.m[0][0]);
             glMatrixMode(GL_MODELVIEW);
           }
-      } else if (std::sscanf(l.c_str(), "PARAM %127[^[][%*d] = { program.env[%d..%d] };", name, &first, &last) == 3) {
+      } else if (std::sscanf(l.c_str(), "PARAM %127[^[][%*d] = { program.env[%d..%d] };", name, &first,
+                             &last) == 3) {
         for (int e = first; e <= last; e++) {
           Vector4 v = vectorOf(std::string(name) + std::to_string(e - first));
           gl.envParameter(GL_VERTEX_PROGRAM_ARB, GLuint(e), v.x, v.y, v.z, v.w);
@@ -197,8 +199,10 @@ protected:
       GLuint attribute;
       int components;
       size_t offset;
-    } inputs[] = {{0, 3, offsetof(EquivalenceVertex, pos)},   {2, 3, offsetof(EquivalenceVertex, norm)},
-                  {8, 2, offsetof(EquivalenceVertex, tex0)},  {9, 2, offsetof(EquivalenceVertex, tex1)},
+    } inputs[] = {{0, 3, offsetof(EquivalenceVertex, pos)},
+                  {2, 3, offsetof(EquivalenceVertex, norm)},
+                  {8, 2, offsetof(EquivalenceVertex, tex0)},
+                  {9, 2, offsetof(EquivalenceVertex, tex1)},
                   {10, 2, offsetof(EquivalenceVertex, place)}};
     const char *base = reinterpret_cast<const char *>(vertices.data());
     for (int k = 0; k < 4; k++) {
@@ -207,7 +211,7 @@ protected:
       gl.bindProgram(GL_VERTEX_PROGRAM_ARB, id);
       for (const auto &in : inputs) {
         gl.attribPointer(in.attribute, in.components, GL_FLOAT, GL_FALSE, sizeof(EquivalenceVertex),
-                                 base + in.offset);
+                         base + in.offset);
         gl.enableAttrib(in.attribute);
       }
       glDrawArrays(GL_POINTS, 0, GLsizei(vertices.size()));
@@ -222,7 +226,8 @@ protected:
 
   // The effect text through the effect runtime: its technique, its
   // parameters by name, pass p drawn by the device.
-  std::vector<std::vector<float>> drawEffect(const std::string &text, int pass, const EquivalenceParameters &params,
+  std::vector<std::vector<float>> drawEffect(const std::string &text, int pass,
+                                             const EquivalenceParameters &params,
                                              const std::vector<EquivalenceVertex> &vertices) {
     std::vector<std::vector<float>> outputs;
     GfxEffect *effect = nullptr;
@@ -238,7 +243,7 @@ protected:
     }
     for (const auto &v : params.vectors) {
       const float f[4] = {v.second.x, v.second.y, v.second.z, v.second.w};
-      effect->setVector(v.first.c_str(), f); // a parameter this pass does not use may be absent
+      effect->setVector(v.first.c_str(), f);  // a parameter this pass does not use may be absent
     }
     int passes = 0;
     EXPECT_EQ(effect->begin(&passes), GFX_OK);
@@ -261,8 +266,8 @@ protected:
 
 // The scripts of the table are the logo's own.
 TEST_F(ShaderTargetsGl, TheTableHoldsTheLogoScripts) {
-  EXPECT_EQ(tubeScript(), kLogoTubeScript);
-  EXPECT_EQ(lightShaftScript(), kLogoShaftScript);
+  EXPECT_EQ(tubeScript(), LOGO_TUBE_SCRIPT);
+  EXPECT_EQ(lightShaftScript(), LOGO_SHAFT_SCRIPT);
 }
 
 TEST_F(ShaderTargetsGl, ThreeTargetsComputeTheSameOutputs) {
@@ -273,7 +278,8 @@ TEST_F(ShaderTargetsGl, ThreeTargetsComputeTheSameOutputs) {
     ShaderScriptCompiler effect, arb, interpreter;
     ASSERT_TRUE(effect.compile(c.script, COMPILE_EFFECT)) << c.name << ": " << effect.errorText();
     ASSERT_TRUE(arb.compile(c.script, COMPILE_ARB)) << c.name << ": " << arb.errorText();
-    ASSERT_TRUE(interpreter.compile(c.script, COMPILE_INTERPRETER)) << c.name << ": " << interpreter.errorText();
+    ASSERT_TRUE(interpreter.compile(c.script, COMPILE_INTERPRETER))
+        << c.name << ": " << interpreter.errorText();
     ASSERT_EQ(arb.passCount(), effect.passCount());
     float worstAbsolute = 0;
     for (int pass = 0; pass < effect.passCount(); pass++) {
@@ -281,13 +287,14 @@ TEST_F(ShaderTargetsGl, ThreeTargetsComputeTheSameOutputs) {
       for (const std::string &line : vertexCode(effect.buildOutputText(), pass))
         EXPECT_EQ(readPortFault(line), "") << line;
       EquivalenceParameters params = randomParameters(c, random);
-      std::vector<EquivalenceVertex> vertices = randomVertices(c, kVertices, random);
+      std::vector<EquivalenceVertex> vertices = randomVertices(c, VERTICES, random);
 
       // The effect's vertex program moves positions by (1/W, -(0.5 - 1/256) 2/H).
       const float shiftY = 0.5f - 1.0f / 256.0f;
       std::vector<std::vector<float>> fromEffect =
           drawEffect(effect.buildOutputText(), pass, params, placed(vertices, 1.0f / W, -2.0f * shiftY / H));
-      std::vector<std::vector<float>> fromArb = drawArb(arb.buildOutputText(pass), params, placed(vertices, 0, 0));
+      std::vector<std::vector<float>> fromArb =
+          drawArb(arb.buildOutputText(pass), params, placed(vertices, 0, 0));
       ASSERT_EQ(fromEffect.size(), 4u);
       ASSERT_EQ(fromArb.size(), 4u);
 
@@ -308,13 +315,13 @@ TEST_F(ShaderTargetsGl, ThreeTargetsComputeTheSameOutputs) {
           for (int k = 0; k < 4; k++) {
             float e = fromEffect[size_t(o)][i * 4 + size_t(k)], a = fromArb[size_t(o)][i * 4 + size_t(k)];
             if (!(c.outputMask[o] & (1 << k))) {
-              ASSERT_EQ(e, k == 3 ? 1.0f : 0.0f) << "effect writes vertex " << i << ", oTexture" << o
-                                                  << " component " << k;
+              ASSERT_EQ(e, k == 3 ? 1.0f : 0.0f)
+                  << "effect writes vertex " << i << ", oTexture" << o << " component " << k;
               continue;
             }
             float cpu = component(in.output(OUT_TEXTURE0 + o), k);
             float scale = std::max(1.0f, std::fabs(e));
-            ASSERT_NEAR(a, e, kTextTolerance * scale)
+            ASSERT_NEAR(a, e, TEXT_TOLERANCE * scale)
                 << "ARB against effect, vertex " << i << ", oTexture" << o << " component " << k;
             ASSERT_NEAR(cpu, e, c.tolerance * (c.absolute ? 1.0f : scale))
                 << "interpreter against effect, vertex " << i << ", oTexture" << o << " component " << k;
@@ -330,8 +337,9 @@ TEST_F(ShaderTargetsGl, ThreeTargetsComputeTheSameOutputs) {
                   double(worstAbsolute));
   }
   renderer->endFrame();
-  std::printf("largest difference, ARB against effect: %g; interpreter against effect (exact built-ins): %g\n",
-              double(worstText), double(worstInterpreter));
+  std::printf(
+      "largest difference, ARB against effect: %g; interpreter against effect (exact built-ins): %g\n",
+      double(worstText), double(worstInterpreter));
 }
 
-} // namespace
+}  // namespace

@@ -26,7 +26,7 @@ bool isOutput(AsmRegister r) {
          r == ASM_OUT_POINTSIZE;
 }
 
-} // namespace
+}  // namespace
 
 Vec4 ShaderMachine::all(float x) {
   Vec4 v;
@@ -139,25 +139,44 @@ void ShaderMachine::step(const AsmInstruction &in) {
   // A scalar instruction reads the last component of its selector, so w
   // when there is none.
   float w = a[3];
-  if (op == "mov") each([](float x, float, float) { return x; });
-  else if (op == "add") each([](float x, float y, float) { return x + y; });
-  else if (op == "sub") each([](float x, float y, float) { return x - y; });
-  else if (op == "mul") each([](float x, float y, float) { return x * y; });
-  else if (op == "mad") each([](float x, float y, float z) { return x * y + z; });
-  else if (op == "lrp") each([](float x, float y, float z) { return x * y + (1 - x) * z; });
-  else if (op == "min") each([](float x, float y, float) { return std::min(x, y); });
-  else if (op == "max") each([](float x, float y, float) { return std::max(x, y); });
-  else if (op == "slt") each([](float x, float y, float) { return x < y ? 1.0f : 0.0f; });
-  else if (op == "sge") each([](float x, float y, float) { return x >= y ? 1.0f : 0.0f; });
-  else if (op == "frc") each([](float x, float, float) { return x - std::floor(x); });
-  else if (op == "cmp") each([](float x, float y, float z) { return x >= 0 ? y : z; });
-  else if (op == "cnd") each([](float x, float y, float z) { return x > 0.5f ? y : z; });
-  else if (op == "dp3") o = all(a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
-  else if (op == "dp4") o = all(a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]);
-  else if (op == "rcp") o = all(1.0f / w);
-  else if (op == "rsq") o = all(1.0f / std::sqrt(std::fabs(w)));
-  else if (op == "exp") o = all(std::exp2(w));
-  else if (op == "log") o = all(std::log2(std::fabs(w)));
+  if (op == "mov")
+    each([](float x, float, float) { return x; });
+  else if (op == "add")
+    each([](float x, float y, float) { return x + y; });
+  else if (op == "sub")
+    each([](float x, float y, float) { return x - y; });
+  else if (op == "mul")
+    each([](float x, float y, float) { return x * y; });
+  else if (op == "mad")
+    each([](float x, float y, float z) { return x * y + z; });
+  else if (op == "lrp")
+    each([](float x, float y, float z) { return x * y + (1 - x) * z; });
+  else if (op == "min")
+    each([](float x, float y, float) { return std::min(x, y); });
+  else if (op == "max")
+    each([](float x, float y, float) { return std::max(x, y); });
+  else if (op == "slt")
+    each([](float x, float y, float) { return x < y ? 1.0f : 0.0f; });
+  else if (op == "sge")
+    each([](float x, float y, float) { return x >= y ? 1.0f : 0.0f; });
+  else if (op == "frc")
+    each([](float x, float, float) { return x - std::floor(x); });
+  else if (op == "cmp")
+    each([](float x, float y, float z) { return x >= 0 ? y : z; });
+  else if (op == "cnd")
+    each([](float x, float y, float z) { return x > 0.5f ? y : z; });
+  else if (op == "dp3")
+    o = all(a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
+  else if (op == "dp4")
+    o = all(a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]);
+  else if (op == "rcp")
+    o = all(1.0f / w);
+  else if (op == "rsq")
+    o = all(1.0f / std::sqrt(std::fabs(w)));
+  else if (op == "exp")
+    o = all(std::exp2(w));
+  else if (op == "log")
+    o = all(std::log2(std::fabs(w)));
   else if (op == "expp") {
     o[0] = std::exp2(std::floor(w));
     o[1] = w - std::floor(w);

@@ -35,10 +35,10 @@ TEST(DataSet, TwoRunsGiveTheSameBytes) {
 }
 
 TEST(DataSet, HoldsEveryFileTheGameOpens) {
-  std::vector<std::string> needed = {"config.ini", "font.ttf", "menu.lub", "menu.txt", "rules.txt", "pentals.png",
-                                     "cursor.png", "decor.3ds", "dice.3ds", "background.3ds", "music.mod", "dice.wav",
-                                     "logo/env.png", "logo/env1.png", "logo/env2.png", "logo/light.png",
-                                     "logo/thunder.png"};
+  std::vector<std::string> needed = {
+      "config.ini",   "font.ttf",      "menu.lub",      "menu.txt",       "rules.txt",       "pentals.png",
+      "cursor.png",   "decor.3ds",     "dice.3ds",      "background.3ds", "music.mod",       "dice.wav",
+      "logo/env.png", "logo/env1.png", "logo/env2.png", "logo/light.png", "logo/thunder.png"};
   for (int v = 1; v <= 6; v++) {
     needed.push_back("int_" + std::to_string(v) + ".png");
     needed.push_back(std::to_string(v) + ".png");
@@ -67,7 +67,8 @@ void expectUtf16Lines(const std::string &bytes, const std::string &name) {
   EXPECT_EQ(static_cast<uint8_t>(bytes[1]), 0xfe) << name;
   std::u16string u;
   for (size_t i = 2; i < bytes.size(); i += 2)
-    u.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+    u.push_back(
+        static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
   ASSERT_GE(u.size(), 2u);
   EXPECT_EQ(u.substr(u.size() - 2), u"\r\n") << name;
   for (size_t i = 0; i < u.size(); i++) {
@@ -86,7 +87,9 @@ TEST(DataSet, TextFilesAreUtf16WithCrLf) {
 }
 
 // The colour type byte of a PNG header.
-int pngColourType(const std::string &bytes) { return bytes.size() > 25 ? static_cast<uint8_t>(bytes[25]) : -1; }
+int pngColourType(const std::string &bytes) {
+  return bytes.size() > 25 ? static_cast<uint8_t>(bytes[25]) : -1;
+}
 
 TEST(DataSet, EveryPictureDecodesAndAgreesWithSdlImage) {
   std::set<int> types;
@@ -114,8 +117,10 @@ TEST(DataSet, EveryPictureDecodesAndAgreesWithSdlImage) {
           p |= static_cast<uint32_t>(row[x * s->format->BytesPerPixel + b]) << (8 * b);
         uint8_t r, g, b, a;
         SDL_GetRGBA(p, s->format, &r, &g, &b, &a);
-        const uint8_t *mine = image.grey ? &image.pixels[y * image.width + x] : &image.pixels[(y * image.width + x) * 4];
-        bool same = image.grey ? mine[0] == r : (mine[0] == r && mine[1] == g && mine[2] == b && mine[3] == a);
+        const uint8_t *mine =
+            image.grey ? &image.pixels[y * image.width + x] : &image.pixels[(y * image.width + x) * 4];
+        bool same =
+            image.grey ? mine[0] == r : (mine[0] == r && mine[1] == g && mine[2] == b && mine[3] == a);
         mismatches += same ? 0 : 1;
       }
     SDL_UnlockSurface(s);
@@ -144,8 +149,8 @@ TEST(DataSet, PicturesHaveTheSizesTheirReadersNeed) {
   EXPECT_EQ(h, 600);
   // Intro textures and the textures of the 3DS scenes are read through
   // SDL_image as square 24- or 32-bit pictures.
-  for (const char *f : {"logo/env.png", "logo/env1.png", "logo/env2.png", "logo/light.png", "logo/thunder.png",
-                        "felt.png", "wood.png", "dice.png", "sky.png"}) {
+  for (const char *f : {"logo/env.png", "logo/env1.png", "logo/env2.png", "logo/light.png",
+                        "logo/thunder.png", "felt.png", "wood.png", "dice.png", "sky.png"}) {
     int bytes = size(f, w, h);
     EXPECT_TRUE(bytes == 3 || bytes == 4) << f;
     EXPECT_EQ(w, h) << f;
@@ -177,7 +182,8 @@ TEST(DataSet, TheCursorIsTransparentAroundItsArrow) {
   }
   // Corners outside the arrow, the arrow's head just inside its tip.
   const int w = image.width, h = image.height;
-  for (int corner : {w - 1, (h - 1) * w, h * w - 1}) EXPECT_EQ(image.pixels[corner * 4 + 3], 0) << corner;
+  for (int corner : {w - 1, (h - 1) * w, h * w - 1})
+    EXPECT_EQ(image.pixels[corner * 4 + 3], 0) << corner;
   EXPECT_EQ(image.pixels[(14 * w + 5) * 4 + 3], 255);
   EXPECT_GT(clear, w * h / 3);
   EXPECT_GT(opaque, w * h / 8);
@@ -299,10 +305,12 @@ TEST(DataSet, TheDieShowsTheGamesFacesAndIsWoundForCulling) {
       e1[a] = p[1][a] - p[0][a];
       e2[a] = p[2][a] - p[0][a];
     }
-    float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                  e1[0] * e2[1] - e1[1] * e2[0]};
     EXPECT_GT(n[axis] * centre[axis], 0) << side;
   }
-  EXPECT_EQ(shown, (std::map<std::string, int>{{"+Y", 1}, {"-Y", 6}, {"+X", 3}, {"-X", 4}, {"+Z", 5}, {"-Z", 2}}));
+  EXPECT_EQ(shown,
+            (std::map<std::string, int>{{"+Y", 1}, {"-Y", 6}, {"+X", 3}, {"-X", 4}, {"+Z", 5}, {"-Z", 2}}));
   lib3ds_file_free(file);
 }
 

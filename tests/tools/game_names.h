@@ -7,24 +7,53 @@
 #include <utility>
 #include <vector>
 
-inline const char *const slotIds[18] = {"1",    "2",     "3",     "4",     "5",      "6",    "MINI", "MAXI", "FULL",
-                                 "CARRE", "SUITE", "EIGHT", "PENTAL", "BON1", "COEF1", "TOT1", "TOT2", "COEF2"};
+inline const char *const slotIds[18] = {"1",      "2",    "3",     "4",     "5",     "6",
+                                        "MINI",   "MAXI", "FULL",  "CARRE", "SUITE", "EIGHT",
+                                        "PENTAL", "BON1", "COEF1", "TOT1",  "TOT2",  "COEF2"};
 
 // Every name the game looks up, with the kind of node it expects.
 inline std::vector<std::pair<std::string, std::string>> gameNames() {
-  std::vector<std::pair<std::string, std::string>> n = {
-      {"MENU", "Null"}, {"GAME", "Null"}, {"MENU_MAIN", ""}, {"MENU_OPTION", ""}, {"MENU_PLAYER", ""},
-      {"MENU_CREDIT", ""}, {"MENU_SURETOQUIT", ""}, {"MENU_PAUSE", ""}, {"MENU_ENDGAME", ""}, {"MENU_GRID", ""},
-      {"MENU_INTERFACE", ""}, {"CAMERA", "Camera"}, {"BUTTON_NBPLAYER", "Button"}, {"BUTTON_NBCOL", "Button"},
-      {"BUT_USECOEFF", "Button"}, {"TXT_USECOEFF_N", "Option"}, {"BUTTON_RESOLUTION", "Button"},
-      {"TXT_RESOLUTION_N", "Option"}, {"TXT_RESOLUTION_O", "Option"}, {"BUTTON_MUSIC", "Button"},
-      {"TXT_MUSIC_N", "Option"}, {"TXT_MUSIC_O", "Option"}, {"BUTTON_SOUND", "Button"}, {"TXT_SOUND_N", "Option"},
-      {"TXT_SOUND_O", "Option"}, {"BUTTON_OPTIONTOMAIN", "Button"}, {"BUTTON_TOGAME", "Button"},
-      {"BUTTON_YES", "Button"}, {"BUTTON_NO", "Button"}, {"BUT_PAUSE_RETURN", "Button"}, {"TXT_TOTAL", "Text"},
-      {"GRAPH_PHOTO_INTER", "Graphic"}, {"TXT_NAME_INTER", "Text"}, {"GRAPH_NBSHOOT_INTER", "Graphic"},
-      {"TXT_NBSHOOT_INTER", "Option"}, {"BUT_NXTSHOOT", "Button"}, {"GRA_NXTSHOOTN", "Graphic"},
-      {"GRA_NXTSHOOTO", "Graphic"}, {"GRAPH_INTERF_TEXT", "Option"}, {"GRAPH_AUTOMATIC", "Graphic"},
-      {"BUT_INTERNAL", "Button"}};
+  std::vector<std::pair<std::string, std::string>> n = {{"MENU", "Null"},
+                                                        {"GAME", "Null"},
+                                                        {"MENU_MAIN", ""},
+                                                        {"MENU_OPTION", ""},
+                                                        {"MENU_PLAYER", ""},
+                                                        {"MENU_CREDIT", ""},
+                                                        {"MENU_SURETOQUIT", ""},
+                                                        {"MENU_PAUSE", ""},
+                                                        {"MENU_ENDGAME", ""},
+                                                        {"MENU_GRID", ""},
+                                                        {"MENU_INTERFACE", ""},
+                                                        {"CAMERA", "Camera"},
+                                                        {"BUTTON_NBPLAYER", "Button"},
+                                                        {"BUTTON_NBCOL", "Button"},
+                                                        {"BUT_USECOEFF", "Button"},
+                                                        {"TXT_USECOEFF_N", "Option"},
+                                                        {"BUTTON_RESOLUTION", "Button"},
+                                                        {"TXT_RESOLUTION_N", "Option"},
+                                                        {"TXT_RESOLUTION_O", "Option"},
+                                                        {"BUTTON_MUSIC", "Button"},
+                                                        {"TXT_MUSIC_N", "Option"},
+                                                        {"TXT_MUSIC_O", "Option"},
+                                                        {"BUTTON_SOUND", "Button"},
+                                                        {"TXT_SOUND_N", "Option"},
+                                                        {"TXT_SOUND_O", "Option"},
+                                                        {"BUTTON_OPTIONTOMAIN", "Button"},
+                                                        {"BUTTON_TOGAME", "Button"},
+                                                        {"BUTTON_YES", "Button"},
+                                                        {"BUTTON_NO", "Button"},
+                                                        {"BUT_PAUSE_RETURN", "Button"},
+                                                        {"TXT_TOTAL", "Text"},
+                                                        {"GRAPH_PHOTO_INTER", "Graphic"},
+                                                        {"TXT_NAME_INTER", "Text"},
+                                                        {"GRAPH_NBSHOOT_INTER", "Graphic"},
+                                                        {"TXT_NBSHOOT_INTER", "Option"},
+                                                        {"BUT_NXTSHOOT", "Button"},
+                                                        {"GRA_NXTSHOOTN", "Graphic"},
+                                                        {"GRA_NXTSHOOTO", "Graphic"},
+                                                        {"GRAPH_INTERF_TEXT", "Option"},
+                                                        {"GRAPH_AUTOMATIC", "Graphic"},
+                                                        {"BUT_INTERNAL", "Button"}};
   for (const char *key : {"PLAY", "RULE", "OPTION", "CREDIT", "QUIT"}) {
     n.push_back({std::string("BUTTON_") + key, "Button"});
     n.push_back({std::string("TXT_") + key + "_N", ""});
@@ -59,10 +88,10 @@ inline std::vector<std::pair<std::string, std::string>> gameNames() {
 
 // Every name whose stored press the game acts on.
 inline std::vector<std::string> storedNames() {
-  std::vector<std::string> n = {"BUTTON_NBPLAYER", "BUTTON_NBCOL", "BUTTON_RULE", "BUTTON_CREDIT", "BUT_USECOEFF",
-                                "BUTTON_YES", "BUTTON_NO", "BUTTON_TOGAME", "BUTTON_RESOLUTION", "BUTTON_MUSIC",
-                                "BUTTON_SOUND", "BUTTON_OPTIONTOMAIN", "BUT_PAUSE_RETURN", "BUTTON_PAUSE_QUIT",
-                                "BUT_NXTSHOOT"};
+  std::vector<std::string> n = {
+      "BUTTON_NBPLAYER", "BUTTON_NBCOL",        "BUTTON_RULE",      "BUTTON_CREDIT",     "BUT_USECOEFF",
+      "BUTTON_YES",      "BUTTON_NO",           "BUTTON_TOGAME",    "BUTTON_RESOLUTION", "BUTTON_MUSIC",
+      "BUTTON_SOUND",    "BUTTON_OPTIONTOMAIN", "BUT_PAUSE_RETURN", "BUTTON_PAUSE_QUIT", "BUT_NXTSHOOT"};
   for (int k = 1; k <= 6; k++)
     for (const char *p : {"BUTTON_PLAYER", "BUTTON_CONTROL", "GRAPH_PHOTO"})
       n.push_back(p + std::to_string(k));

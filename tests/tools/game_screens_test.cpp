@@ -45,7 +45,8 @@ int ivoryPixelsOnTable(const Shot &s) {
   for (int y = 0; y < s.height; ++y)
     for (int x = 0; x < s.width; ++x) {
       float fx = float(x) / float(s.width), fy = float(y) / float(s.height);
-      if ((fx < 0.22f && fy < 0.72f) || (fx > 0.83f && fy < 0.45f)) continue;
+      if ((fx < 0.22f && fy < 0.72f) || (fx > 0.83f && fy < 0.45f))
+        continue;
       n += ivory(s.at(x, y)) ? 1 : 0;
     }
   return n;
@@ -87,10 +88,14 @@ Box goldFrame(const Shot &s) {
   };
   const int row = s.height / 2, column = s.width / 2;
   Box b{0, 0, s.width - 1, s.height - 1};
-  while (b.left < column && !gold(b.left, row)) ++b.left;
-  while (b.right > column && !gold(b.right, row)) --b.right;
-  while (b.top < row && !gold(column, b.top)) ++b.top;
-  while (b.bottom > row && !gold(column, b.bottom)) --b.bottom;
+  while (b.left < column && !gold(b.left, row))
+    ++b.left;
+  while (b.right > column && !gold(b.right, row))
+    --b.right;
+  while (b.top < row && !gold(column, b.top))
+    ++b.top;
+  while (b.bottom > row && !gold(column, b.bottom))
+    --b.bottom;
   return b;
 }
 
@@ -108,7 +113,8 @@ protected:
   std::string home, config;
 
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (!std::getenv("DISPLAY"))
+      GTEST_SKIP() << "no X display";
     keepGlDriverLoaded();
     ASSERT_FALSE(dataDir().empty());
     char cwd[4096];
@@ -119,8 +125,10 @@ protected:
   }
   void TearDown() override {
     unsetenv("QUORVEL_DISPLAY_MODE");
-    if (!config.empty()) std::remove(config.c_str());
-    if (!home.empty() && chdir(home.c_str()) != 0) ADD_FAILURE();
+    if (!config.empty())
+      std::remove(config.c_str());
+    if (!home.empty() && chdir(home.c_str()) != 0)
+      ADD_FAILURE();
   }
 
   // One human player with one column at width x height, music off; the
@@ -130,7 +138,8 @@ protected:
     config = "/tmp/quorvel_table_config_" + std::to_string(getpid()) + ".ini";
     FILE *f = std::fopen(config.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    std::fprintf(f, "*SCREEN_X %d\n*SCREEN_Y %d\n*MUSIC 0\n*SOUND 0\n*NBPLAYER 1\n*NBCOLUMN 1\n", width, height);
+    std::fprintf(f, "*SCREEN_X %d\n*SCREEN_Y %d\n*MUSIC 0\n*SOUND 0\n*NBPLAYER 1\n*NBCOLUMN 1\n", width,
+                 height);
     std::fclose(f);
   }
 
@@ -141,7 +150,8 @@ protected:
     Shot s;
     EXPECT_TRUE(runtime.screenSize(s.width, s.height));
     s.rgba = readBackBuffer(s.width, s.height);
-    if (!name.empty()) writeScreenshot(std::string(SHOT_DIR) + "/screen_" + name + ".png", s.rgba, s.width, s.height);
+    if (!name.empty())
+      writeScreenshot(std::string(SHOT_DIR) + "/screen_" + name + ".png", s.rgba, s.width, s.height);
     return s;
   }
 
@@ -152,7 +162,8 @@ protected:
     int w = 0, h = 0;
     runtime.screenSize(w, h);
     const float scale = std::min(float(w) / 1024.0f, float(h) / 768.0f);
-    Uint16 x = static_cast<Uint16>(float(w) / 2 + mx * scale), y = static_cast<Uint16>(float(h) / 2 - my * scale);
+    Uint16 x = static_cast<Uint16>(float(w) / 2 + mx * scale),
+           y = static_cast<Uint16>(float(h) / 2 - my * scale);
     SDL_Event e = {};
     e.type = SDL_MOUSEMOTION;
     e.motion.x = x;
@@ -182,7 +193,8 @@ protected:
   static bool playUntilChoosing(GameApp &game) {
     auto start = std::chrono::steady_clock::now();
     while (game.turnPhase == ROLLING) {
-      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) return false;
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30))
+        return false;
       game.updateFrame();
       game.renderFrame();
       game.onGameClick();
@@ -221,7 +233,8 @@ TEST_F(GameScreens, DiceAreSeenClearlyInBothViews) {
       ASSERT_EQ(game.appState, GAME);
       Shot hand = shoot(game, runtime, "hand_" + tag);
       game.onGameClick();  // the dice fall
-      for (int f = 0; f < 8; ++f) game.updateFrame();
+      for (int f = 0; f < 8; ++f)
+        game.updateFrame();
       Shot falling = shoot(game, runtime, "throw_" + tag);
       ASSERT_TRUE(playUntilChoosing(game));
       Shot choosing = shoot(game, runtime, "choosing_" + tag);
@@ -234,8 +247,8 @@ TEST_F(GameScreens, DiceAreSeenClearlyInBothViews) {
       EXPECT_GT(ivoryPixelsOnTable(choosing), fiveDiceOf(choosing, 0.02f));
       // Seen from above the round table is round on every screen.
       Box felt = feltBox(choosing);
-      EXPECT_NEAR(felt.aspect(), 1.0f, 0.015f) << "felt " << felt.right - felt.left + 1 << " x "
-                                               << felt.bottom - felt.top + 1;
+      EXPECT_NEAR(felt.aspect(), 1.0f, 0.015f)
+          << "felt " << felt.right - felt.left + 1 << " x " << felt.bottom - felt.top + 1;
 
       // The cursor's square is transparent beside the arrow: its top right
       // corner shows the table as the pixels just right of the square do.
@@ -243,7 +256,8 @@ TEST_F(GameScreens, DiceAreSeenClearlyInBothViews) {
       ASSERT_LT(x + 30, choosing.width);
       const uint8_t *inside = choosing.at(x + 22, y + 3), *outside = choosing.at(x + 29, y + 3);
       EXPECT_GT(inside[0] + inside[1] + inside[2], 60) << "black square around the cursor";
-      for (int c = 0; c < 3; ++c) EXPECT_NEAR(inside[c], outside[c], 40) << c;
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(inside[c], outside[c], 40) << c;
     }
     testing::internal::GetCapturedStderr();
   }
@@ -387,14 +401,17 @@ TEST_F(GameScreens, RulesAreDrawnInTheirBandAndCanBeRead) {
       for (int y = 0; y < text.height; ++y)
         for (int x = 0; x < text.width; ++x) {
           const uint8_t *t = text.at(x, y), *b = behind.at(x, y);
-          if (std::abs(t[0] - b[0]) + std::abs(t[1] - b[1]) + std::abs(t[2] - b[2]) < 30) continue;
-          box = Box{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+          if (std::abs(t[0] - b[0]) + std::abs(t[1] - b[1]) + std::abs(t[2] - b[2]) < 30)
+            continue;
+          box = Box{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                    std::max(box.bottom, y)};
           textLuminance = std::max(textLuminance, luminance(t));
         }
       ASSERT_GT(box.right, box.left) << "no text at angle " << game.backgroundAngle;
       double brightest = 0;
       for (int y = box.top; y <= box.bottom; ++y)
-        for (int x = box.left; x <= box.right; ++x) brightest = std::max(brightest, luminance(behind.at(x, y)));
+        for (int x = box.left; x <= box.right; ++x)
+          brightest = std::max(brightest, luminance(behind.at(x, y)));
       double contrast = (textLuminance + 0.05) / (brightest + 0.05);
       EXPECT_GE(contrast, 4.5) << "sky angle " << game.backgroundAngle << ": text " << textLuminance
                                << ", brightest behind it " << brightest;

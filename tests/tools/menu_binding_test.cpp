@@ -65,12 +65,18 @@ protected:
 };
 
 bool hasClass(Node *n, const std::string &kind) {
-  if (kind == "Button") return dynamic_cast<Button *>(n) != nullptr;
-  if (kind == "Option") return dynamic_cast<Option *>(n) != nullptr;
-  if (kind == "Text") return dynamic_cast<Text *>(n) != nullptr;
-  if (kind == "Graphic") return dynamic_cast<Graphic *>(n) != nullptr;
-  if (kind == "Null") return dynamic_cast<NullNode *>(n) != nullptr;
-  if (kind == "Camera") return dynamic_cast<Camera *>(n) != nullptr;
+  if (kind == "Button")
+    return dynamic_cast<Button *>(n) != nullptr;
+  if (kind == "Option")
+    return dynamic_cast<Option *>(n) != nullptr;
+  if (kind == "Text")
+    return dynamic_cast<Text *>(n) != nullptr;
+  if (kind == "Graphic")
+    return dynamic_cast<Graphic *>(n) != nullptr;
+  if (kind == "Null")
+    return dynamic_cast<NullNode *>(n) != nullptr;
+  if (kind == "Camera")
+    return dynamic_cast<Camera *>(n) != nullptr;
   return true;
 }
 
@@ -97,10 +103,10 @@ TEST_F(MenuBinding, EveryTextWidgetGetsItsTextAndEveryOptionItsChoices) {
       ASSERT_NE(n, nullptr) << name;
       EXPECT_NE(n->text[0], 0) << name << " has no text";
     }
-  std::map<std::string, int> choices = {{"TXT_RESOLUTION_N", 3}, {"TXT_MUSIC_N", 2}, {"TXT_SOUND_N", 2},
-                                        {"TXT_USECOEFF_N", 2},   {"TXT_NBSHOOT_INTER", 4}, {"GRAPH_INTERF_TEXT", 4},
-                                        {"OPT_PLAYER1", 2},      {"OPT_SUBCOL5", 5},     {"SUB_COL5", 6},
-                                        {"OPT_COL3", 5}};
+  std::map<std::string, int> choices = {
+      {"TXT_RESOLUTION_N", 3},  {"TXT_MUSIC_N", 2},       {"TXT_SOUND_N", 2}, {"TXT_USECOEFF_N", 2},
+      {"TXT_NBSHOOT_INTER", 4}, {"GRAPH_INTERF_TEXT", 4}, {"OPT_PLAYER1", 2}, {"OPT_SUBCOL5", 5},
+      {"SUB_COL5", 6},          {"OPT_COL3", 5}};
   for (const auto &[name, count] : choices) {
     OptionBase *o = dynamic_cast<OptionBase *>(node(name));
     ASSERT_NE(o, nullptr) << name;
@@ -114,8 +120,8 @@ TEST_F(MenuBinding, OnlyTheMainMenuShowsAfterTheFirstEvents) {
   EXPECT_TRUE(isWidgetShown(node("BUTTON_PLAY")));
   EXPECT_TRUE(isWidgetShown(node("TXT_PLAY_N")));
   EXPECT_FALSE(isWidgetShown(node("TXT_PLAY_O")));
-  for (const char *menu : {"MENU_OPTION", "MENU_PLAYER", "MENU_CREDIT", "MENU_SURETOQUIT", "MENU_PAUSE",
-                           "MENU_ENDGAME", "GAME"})
+  for (const char *menu :
+       {"MENU_OPTION", "MENU_PLAYER", "MENU_CREDIT", "MENU_SURETOQUIT", "MENU_PAUSE", "MENU_ENDGAME", "GAME"})
     EXPECT_FALSE(isWidgetShown(node(menu))) << menu;
 }
 

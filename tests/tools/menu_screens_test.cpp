@@ -105,8 +105,8 @@ protected:
 };
 
 TEST_F(MenuScreens, EveryMenuShowsItsButtonsWhereTheyArePicked) {
-  const char *menus[] = {"MENU_MAIN",  "MENU_OPTION",  "MENU_PLAYER", "MENU_CREDIT",
-                         "MENU_SURETOQUIT", "MENU_PAUSE", "MENU_ENDGAME", "GAME"};
+  const char *menus[] = {"MENU_MAIN",       "MENU_OPTION", "MENU_PLAYER",  "MENU_CREDIT",
+                         "MENU_SURETOQUIT", "MENU_PAUSE",  "MENU_ENDGAME", "GAME"};
   for (const char *menu : menus) {
     for (const char *m : menus)
       show(m, false);
@@ -126,7 +126,8 @@ TEST_F(MenuScreens, EveryMenuShowsItsButtonsWhereTheyArePicked) {
       if (!n && i > 2000)
         break;
       Button *b = dynamic_cast<Button *>(n);
-      if (!b || !isWidgetShown(b) || b->stateTextures[0] < 0 || std::string(b->name).rfind("BUTTON_PHOTO", 0) == 0)
+      if (!b || !isWidgetShown(b) || b->stateTextures[0] < 0 ||
+          std::string(b->name).rfind("BUTTON_PHOTO", 0) == 0)
         continue;
       float x = b->position[0], y = b->position[1];
       for (Node *f = b->father; f; f = f->father) {

@@ -24,7 +24,8 @@ std::map<std::string, std::vector<std::u16string>> readMenuTexts(const std::stri
   std::string bytes = readFile(path);
   std::u16string units;
   for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-    units.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+    units.push_back(
+        static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
   std::map<std::string, std::vector<std::u16string>> out;
   size_t p = 0;
   while (p < units.size()) {
@@ -90,8 +91,9 @@ protected:
   // A path of the script (./data/...) in the generated folder.
   static std::string file(const std::string &scriptPath) {
     const std::string prefix = "./data/";
-    return scriptPath.compare(0, prefix.size(), prefix) == 0 ? dataDir() + "/" + scriptPath.substr(prefix.size())
-                                                              : scriptPath;
+    return scriptPath.compare(0, prefix.size(), prefix) == 0
+               ? dataDir() + "/" + scriptPath.substr(prefix.size())
+               : scriptPath;
   }
 
   // A node's position once the game has placed it on the 1024 x 768
@@ -184,8 +186,12 @@ TEST_F(MenuScript, RunsWithoutTheStandardLibraryAndEveryCallMeansSomething) {
 
 TEST_F(MenuScript, CreatesEveryWidgetTheGameReachesWithItsKind) {
   std::vector<std::pair<std::string, std::string>> names = gameNames();
-  EXPECT_EQ(std::count_if(names.begin(), names.end(), [](auto &n) { return n.first.rfind("TXT_COL", 0) == 0; }), 90);
-  EXPECT_EQ(std::count_if(names.begin(), names.end(), [](auto &n) { return n.first.rfind("BUT_COL", 0) == 0; }), 65);
+  EXPECT_EQ(
+      std::count_if(names.begin(), names.end(), [](auto &n) { return n.first.rfind("TXT_COL", 0) == 0; }),
+      90);
+  EXPECT_EQ(
+      std::count_if(names.begin(), names.end(), [](auto &n) { return n.first.rfind("BUT_COL", 0) == 0; }),
+      65);
   for (const auto &[name, kind] : names) {
     const RecordedNode *n = record->find(name);
     if (!n) {
@@ -218,9 +224,9 @@ TEST_F(MenuScript, StoresEveryPressTheGameActsOn) {
 
 TEST_F(MenuScript, OptionsHaveTheChoicesTheGameSelects) {
   const std::map<std::string, size_t> choices = {
-      {"TXT_RESOLUTION_N", 3}, {"TXT_RESOLUTION_O", 3}, {"TXT_MUSIC_N", 2},  {"TXT_MUSIC_O", 2},
-      {"TXT_SOUND_N", 2},      {"TXT_SOUND_O", 2},      {"TXT_USECOEFF_N", 2}, {"TXT_NBSHOOT_INTER", 4},
-      {"GRAPH_INTERF_TEXT", 4}};
+      {"TXT_RESOLUTION_N", 3}, {"TXT_RESOLUTION_O", 3},  {"TXT_MUSIC_N", 2},
+      {"TXT_MUSIC_O", 2},      {"TXT_SOUND_N", 2},       {"TXT_SOUND_O", 2},
+      {"TXT_USECOEFF_N", 2},   {"TXT_NBSHOOT_INTER", 4}, {"GRAPH_INTERF_TEXT", 4}};
   std::map<std::string, size_t> all = choices;
   for (int k = 1; k <= 6; k++)
     all["OPT_PLAYER" + std::to_string(k)] = 2;
@@ -240,7 +246,8 @@ TEST_F(MenuScript, EveryTextWidgetHasATextAndEveryTextAWidget) {
       EXPECT_FALSE((*texts)[n.name].empty()) << n.name << " gets no text from menu.txt";
     }
   for (const auto &[name, list] : *texts) {
-    EXPECT_NE(record->find(name), nullptr) << "menu.txt names " << name << ", which the script does not create";
+    EXPECT_NE(record->find(name), nullptr)
+        << "menu.txt names " << name << ", which the script does not create";
     for (const std::u16string &t : list) {
       EXPECT_FALSE(t.empty()) << name;
       EXPECT_LE(t.size(), 63u) << name;
@@ -296,8 +303,10 @@ TEST_F(MenuScript, LayoutFitsTheScreenTextsFitTheirPlatesAndNothingOverlaps) {
   const Rect screen{-512, -384, 512, 384};
   // Longest texts the game writes into its text fields.
   auto gameText = [](const std::string &name) -> std::string {
-    if (name.rfind("TXT_COL", 0) == 0) return "100";
-    if (name == "TXT_TOTAL" || name.rfind("TXT_SCOREPLAYER", 0) == 0) return "2400";
+    if (name.rfind("TXT_COL", 0) == 0)
+      return "100";
+    if (name == "TXT_TOTAL" || name.rfind("TXT_SCOREPLAYER", 0) == 0)
+      return "2400";
     return "Christina";  // names: nine characters
   };
 
@@ -352,8 +361,10 @@ TEST_F(MenuScript, LayoutFitsTheScreenTextsFitTheirPlatesAndNothingOverlaps) {
       continue;
     float cx = (t.rect.x0 + t.rect.x1) / 2, cy = (t.rect.y0 + t.rect.y1) / 2;
     for (const Item &p : items)
-      if (p.plate && p.menu == t.menu && !isBackdrop(p.name) && cx > p.rect.x0 && cx < p.rect.x1 && cy > p.rect.y0 && cy < p.rect.y1) {
-        EXPECT_TRUE(t.rect.inside(p.rect, 2)) << describe(t.name, t.rect) << " does not fit " << describe(p.name, p.rect);
+      if (p.plate && p.menu == t.menu && !isBackdrop(p.name) && cx > p.rect.x0 && cx < p.rect.x1 &&
+          cy > p.rect.y0 && cy < p.rect.y1) {
+        EXPECT_TRUE(t.rect.inside(p.rect, 2))
+            << describe(t.name, t.rect) << " does not fit " << describe(p.name, p.rect);
       }
   }
   for (size_t i = 0; i < items.size(); i++)
@@ -363,7 +374,8 @@ TEST_F(MenuScript, LayoutFitsTheScreenTextsFitTheirPlatesAndNothingOverlaps) {
         continue;
       if (a.plate && (isBackdrop(a.name) || isBackdrop(b.name)))
         continue;
-      EXPECT_FALSE(a.rect.overlaps(b.rect)) << describe(a.name, a.rect) << " overlaps " << describe(b.name, b.rect);
+      EXPECT_FALSE(a.rect.overlaps(b.rect))
+          << describe(a.name, a.rect) << " overlaps " << describe(b.name, b.rect);
     }
 }
 

@@ -112,9 +112,9 @@ int setAnimation(lua_State *L) {
   return 0;
 }
 
-const std::set<std::string> channels = {"TRANSLATION_X", "TRANSLATION_Y", "TRANSLATION_Z", "ROTATION_X", "ROTATION_Y",
-                                        "ROTATION_Z",    "SCALE_X",       "SCALE_Y",       "SCALE_Z",    "COLOR_R",
-                                        "COLOR_G",       "COLOR_B",       "COLOR_A"};
+const std::set<std::string> channels = {
+    "TRANSLATION_X", "TRANSLATION_Y", "TRANSLATION_Z", "ROTATION_X", "ROTATION_Y", "ROTATION_Z", "SCALE_X",
+    "SCALE_Y",       "SCALE_Z",       "COLOR_R",       "COLOR_G",    "COLOR_B",    "COLOR_A"};
 
 int animate(lua_State *L) {
   if (!run->record.byName.count(str(L, 1)))
@@ -133,8 +133,9 @@ int endAnim(lua_State *) { return 0; }
 
 int catchEvent(lua_State *L) {
   static const std::set<std::string> animationEvents = {"EVENT_ANIM_BEGIN", "EVENT_ANIM_END"};
-  static const std::set<std::string> nodeEvents = {"EVENT_STATE_NORMAL", "EVENT_STATE_OVER", "EVENT_STATE_PRESS",
-                                                   "EVENT_STATE_PRESSED", "EVENT_STATE_FOCUS", "EVENT_CHANGOPT"};
+  static const std::set<std::string> nodeEvents = {"EVENT_STATE_NORMAL", "EVENT_STATE_OVER",
+                                                   "EVENT_STATE_PRESS",  "EVENT_STATE_PRESSED",
+                                                   "EVENT_STATE_FOCUS",  "EVENT_CHANGOPT"};
   std::string word = str(L, 1), name = str(L, 2);
   if (word == "EVENT_BEGIN" || word == "EVENT_RESTART") {
     run->event = word;
@@ -169,9 +170,9 @@ int catchEvent(lua_State *L) {
 }
 
 int loadAction(lua_State *L) {
-  static const std::set<std::string> nodeActions = {"ACTION_VISIBLE",  "ACTION_INVISIBLE", "ACTION_ACTIVE",
-                                                    "ACTION_INACTIVE", "ACTION_MOVEABLE",  "ACTION_UNMOVEABLE",
-                                                    "ACTION_FOCUS",    "ACTION_UNFOCUS",   "ACTION_CHGSTATE"};
+  static const std::set<std::string> nodeActions = {
+      "ACTION_VISIBLE",    "ACTION_INVISIBLE", "ACTION_ACTIVE",  "ACTION_INACTIVE", "ACTION_MOVEABLE",
+      "ACTION_UNMOVEABLE", "ACTION_FOCUS",     "ACTION_UNFOCUS", "ACTION_CHGSTATE"};
   std::string word = str(L, 1), target = str(L, 2);
   if (!run->eventSet) {
     problem("loadAction " + word + " before any event");
@@ -266,19 +267,19 @@ ScriptRecord runMenuScript(const std::string &path) {
   const struct {
     const char *name;
     lua_CFunction f;
-  } functions[] = {{"createButton", createButton},   {"createSwitch", createSwitch},
-                   {"createText", createText},       {"createNull", createNull},
-                   {"createLight", createLight},     {"createCamera", createCamera},
-                   {"createOption", createOption},   {"createGraphic", createGraphic},
-                   {"loadMesh", loadMesh},           {"setTexture", setTexture},
-                   {"setFather", setFather},         {"setAnimation", setAnimation},
-                   {"animate", animate},             {"addKeyFrame", addKeyFrame},
-                   {"endAnim", endAnim},             {"catchEvent", catchEvent},
-                   {"loadAction", loadAction},       {"setTransformation", setTransformation},
-                   {"setPosition", setPosition},     {"setRotation", setRotation},
-                   {"setScale", setScale},           {"setColor", setColor},
-                   {"loadFont", loadFont},           {"setFont", setFont},
-                   {"setCurve", setCurve},           {"setNbChar", setNbChar}};
+  } functions[] = {{"createButton", createButton}, {"createSwitch", createSwitch},
+                   {"createText", createText},     {"createNull", createNull},
+                   {"createLight", createLight},   {"createCamera", createCamera},
+                   {"createOption", createOption}, {"createGraphic", createGraphic},
+                   {"loadMesh", loadMesh},         {"setTexture", setTexture},
+                   {"setFather", setFather},       {"setAnimation", setAnimation},
+                   {"animate", animate},           {"addKeyFrame", addKeyFrame},
+                   {"endAnim", endAnim},           {"catchEvent", catchEvent},
+                   {"loadAction", loadAction},     {"setTransformation", setTransformation},
+                   {"setPosition", setPosition},   {"setRotation", setRotation},
+                   {"setScale", setScale},         {"setColor", setColor},
+                   {"loadFont", loadFont},         {"setFont", setFont},
+                   {"setCurve", setCurve},         {"setNbChar", setNbChar}};
   for (const auto &f : functions)
     lua_register(L, f.name, f.f);
   if (luaL_dofile(L, path.c_str()) != LUA_OK)

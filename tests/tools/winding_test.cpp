@@ -63,7 +63,8 @@ TEST(Winding, WidgetPlatesFaceTheMenuCameraUprightAndUnculled) {
     for (Lib3dsDword i = 0; i < mesh->faces; i++) {
       const Lib3dsWord *p = mesh->faceL[i].points;
       // The loader stores the points first, third, second.
-      Vector3 a = viewed(gamePoint(mesh->pointL[p[0]].pos), view), b = viewed(gamePoint(mesh->pointL[p[2]].pos), view),
+      Vector3 a = viewed(gamePoint(mesh->pointL[p[0]].pos), view),
+              b = viewed(gamePoint(mesh->pointL[p[2]].pos), view),
               c = viewed(gamePoint(mesh->pointL[p[1]].pos), view);
       EXPECT_LT(screenArea(a, b, c), 0) << f << " face " << i << " would be culled";
     }
@@ -77,7 +78,9 @@ TEST(Winding, WidgetPlatesFaceTheMenuCameraUprightAndUnculled) {
     for (Lib3dsDword i = 0; i < mesh->points; i++)
       if (mesh->pointL[i].pos[2] < mesh->pointL[bottom].pos[2])
         bottom = i;
-    EXPECT_GT(viewed(gamePoint(mesh->pointL[top].pos), view).y, viewed(gamePoint(mesh->pointL[bottom].pos), view).y) << f;
+    EXPECT_GT(viewed(gamePoint(mesh->pointL[top].pos), view).y,
+              viewed(gamePoint(mesh->pointL[bottom].pos), view).y)
+        << f;
     EXPECT_NEAR(1.0f - mesh->texelL[top][1], 0.0f, 1e-6f) << f;
     lib3ds_file_free(file);
   }
@@ -96,8 +99,9 @@ TEST(Winding, EveryFaceOfTheDieIsKeptFromOutsideAndCulledFromInside) {
     Vector3 a = gamePoint(die->pointL[p[0]].pos), b = gamePoint(die->pointL[p[1]].pos),
             c = gamePoint(die->pointL[p[2]].pos);
     Vector3 centre = (a + b + c) * (1.0f / 3);
-    int axis = std::fabs(centre.x) > std::fabs(centre.y) ? (std::fabs(centre.x) > std::fabs(centre.z) ? 0 : 2)
-                                                          : (std::fabs(centre.y) > std::fabs(centre.z) ? 1 : 2);
+    int axis = std::fabs(centre.x) > std::fabs(centre.y)
+                   ? (std::fabs(centre.x) > std::fabs(centre.z) ? 0 : 2)
+                   : (std::fabs(centre.y) > std::fabs(centre.z) ? 1 : 2);
     Vector3 out(axis == 0 ? (centre.x > 0 ? 1.f : -1.f) : 0, axis == 1 ? (centre.y > 0 ? 1.f : -1.f) : 0,
                 axis == 2 ? (centre.z > 0 ? 1.f : -1.f) : 0);
     for (int side = 0; side < 2; side++) {

@@ -16,7 +16,8 @@ void putLe(std::string &out, uint32_t v, int bytes) {
 std::string diceSound() {
   const int rate = 22050, length = rate * 18 / 100;
   const double PI = 3.14159265358979;
-  const double modes[4][3] = {{820, 0.018, 0.5}, {1430, 0.012, 0.35}, {2310, 0.008, 0.25}, {3650, 0.005, 0.2}};
+  const double modes[4][3] = {
+      {820, 0.018, 0.5}, {1430, 0.012, 0.35}, {2310, 0.008, 0.25}, {3650, 0.005, 0.2}};
   uint32_t noise = 12345u;
   std::vector<int16_t> samples;
   for (int i = 0; i < length; i++) {
@@ -33,7 +34,8 @@ std::string diceSound() {
       v += gain * 0.6 * n * std::exp(-u / 0.0015);
     }
     double fadeIn = std::min(1.0, t / 0.0005);
-    samples.push_back(static_cast<int16_t>(std::lround(std::max(-1.0, std::min(1.0, v * 0.55 * fadeIn)) * 32000)));
+    samples.push_back(
+        static_cast<int16_t>(std::lround(std::max(-1.0, std::min(1.0, v * 0.55 * fadeIn)) * 32000)));
   }
   std::string out = "RIFF";
   putLe(out, 36 + static_cast<uint32_t>(samples.size()) * 2, 4);
@@ -55,5 +57,6 @@ std::string diceSound() {
 }  // namespace
 
 bool writeAudio(const std::string &dir) {
-  return writeBytes(dir + "/dice.wav", diceSound()) && writeBytes(dir + "/music.mod", encodeMod(composeTune()));
+  return writeBytes(dir + "/dice.wav", diceSound()) &&
+         writeBytes(dir + "/music.mod", encodeMod(composeTune()));
 }

@@ -13,8 +13,8 @@ bool writeAudio(const std::string &dir);
 // 64-row patterns.
 struct ModSample {
   std::string name;
-  std::vector<int8_t> data;  // even length
-  int volume = 64;           // 0..64
+  std::vector<int8_t> data;           // even length
+  int volume = 64;                    // 0..64
   int loopStart = 0, loopLength = 0;  // in bytes; length 0 = no loop
 };
 

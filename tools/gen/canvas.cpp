@@ -41,7 +41,8 @@ float segmentDistance(float x, float y, float ax, float ay, float bx, float by) 
 namespace {
 
 float lattice(int x, int y, uint32_t seed) {
-  uint32_t n = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+  uint32_t n =
+      static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
   n = (n ^ (n >> 13)) * 1274126177u;
   n ^= n >> 16;
   return static_cast<float>(n & 0xffffff) / static_cast<float>(0xffffff);
@@ -73,7 +74,8 @@ float fractalNoise(float x, float y, int octaves, uint32_t seed) {
   return sum / weight;
 }
 
-Canvas::Canvas(int width, int height, Rgba fill) : w(width), h(height), px(static_cast<size_t>(width) * height, fill) {}
+Canvas::Canvas(int width, int height, Rgba fill)
+    : w(width), h(height), px(static_cast<size_t>(width) * height, fill) {}
 
 void Canvas::shade(const std::function<Rgba(float, float)> &f) {
   for (int y = 0; y < h; y++)

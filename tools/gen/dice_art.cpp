@@ -28,8 +28,11 @@ void paintDieFace(Canvas &c, float x, float y, float size, int value, int style)
   float inset = style == 2 ? size * 0.06f : 0;
   float half = size / 2 - inset;
   if (style == 2) {
-    c.paint([=](float px, float py) { return roundBoxDistance(px, py, cx + size * 0.04f, cy + size * 0.05f, half, half, radius) - 2; },
-            rgb(0, 0, 0, 0.35f));
+    c.paint(
+        [=](float px, float py) {
+          return roundBoxDistance(px, py, cx + size * 0.04f, cy + size * 0.05f, half, half, radius) - 2;
+        },
+        rgb(0, 0, 0, 0.35f));
   }
   Rgba body0 = style == 1 ? rgb(0.98f, 0.93f, 0.80f) : rgb(1.0f, 0.98f, 0.92f);
   Rgba body1 = style == 1 ? rgb(0.86f, 0.76f, 0.56f) : rgb(0.80f, 0.76f, 0.66f);

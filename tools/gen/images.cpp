@@ -24,7 +24,8 @@ void drawTurned(Canvas &dst, const Canvas &src, float cx, float cy, float angle)
       if (ix < 0 || iy < 0 || ix + 1 >= src.width() || iy + 1 >= src.height())
         continue;
       float fx = sx - ix, fy = sy - iy;
-      Rgba p = mix(mix(src.at(ix, iy), src.at(ix + 1, iy), fx), mix(src.at(ix, iy + 1), src.at(ix + 1, iy + 1), fx), fy);
+      Rgba p = mix(mix(src.at(ix, iy), src.at(ix + 1, iy), fx),
+                   mix(src.at(ix, iy + 1), src.at(ix + 1, iy + 1), fx), fy);
       dst.blend(x, y, Rgba{p.r, p.g, p.b, 1}, p.a);
     }
 }
@@ -54,7 +55,8 @@ Canvas titlePicture(const std::string &fontDir) {
     Canvas die(104, 104);
     paintDieFace(die, 2, 2, 100, values[i], 0);
     Canvas shadow(104, 104);
-    shadow.paint([](float x, float y) { return roundBoxDistance(x, y, 52, 52, 48, 48, 14) - 4; }, rgb(0, 0, 0, 0.45f));
+    shadow.paint([](float x, float y) { return roundBoxDistance(x, y, 52, 52, 48, 48, 14) - 4; },
+                 rgb(0, 0, 0, 0.45f));
     drawTurned(c, shadow, xs[i] + 12, ys[i] + 14, turns[i]);
     drawTurned(c, die, xs[i], ys[i], turns[i]);
   }
@@ -66,7 +68,8 @@ Canvas titlePicture(const std::string &fontDir) {
       for (int x = 0; x < text.width(); x++) {
         float a = text.at(x, y).a;
         for (int o = 1; o <= 4; o++)
-          c.blend(static_cast<int>(x0) + x + o, static_cast<int>(y0) + y + o, rgb(0.02f, 0.02f, 0.01f), a * 0.5f);
+          c.blend(static_cast<int>(x0) + x + o, static_cast<int>(y0) + y + o, rgb(0.02f, 0.02f, 0.01f),
+                  a * 0.5f);
       }
     for (int y = 0; y < text.height(); y++)
       for (int x = 0; x < text.width(); x++) {
@@ -91,22 +94,28 @@ Canvas cursorPicture() {
   Canvas c(32, 32);
   // The arrow head from three half planes, and a tail; first the outline,
   // then the gold fill inside it.
-  c.paint([](float x, float y) {
-    float a = -(x - 2);                                       // left edge
-    float b = (x - 2) * 0.89f - (y - 2) * 0.45f;              // upper right edge
-    float d = (x - 2) * 0.45f + (y - 2) * 0.89f - 22;         // lower edge
-    float head = std::max(a, std::max(b, d));
-    float tail = segmentDistance(x, y, 9, 16, 17, 28) - 2.6f;
-    return std::min(head, tail);
-  }, rgb(0.24f, 0.13f, 0.05f));
-  c.paint([](float x, float y) {
-    float a = -(x - 4);
-    float b = (x - 4) * 0.89f - (y - 5) * 0.45f;
-    float d = (x - 4) * 0.45f + (y - 5) * 0.89f - 16;
-    float head = std::max(a, std::max(b, d));
-    float tail = segmentDistance(x, y, 10, 17, 16, 26) - 1.2f;
-    return std::min(head, tail);
-  }, [](float x, float y) { return mix(rgb(1.0f, 0.92f, 0.55f), rgb(0.85f, 0.55f, 0.15f), clamp01((x + y) / 40)); });
+  c.paint(
+      [](float x, float y) {
+        float a = -(x - 2);                                // left edge
+        float b = (x - 2) * 0.89f - (y - 2) * 0.45f;       // upper right edge
+        float d = (x - 2) * 0.45f + (y - 2) * 0.89f - 22;  // lower edge
+        float head = std::max(a, std::max(b, d));
+        float tail = segmentDistance(x, y, 9, 16, 17, 28) - 2.6f;
+        return std::min(head, tail);
+      },
+      rgb(0.24f, 0.13f, 0.05f));
+  c.paint(
+      [](float x, float y) {
+        float a = -(x - 4);
+        float b = (x - 4) * 0.89f - (y - 5) * 0.45f;
+        float d = (x - 4) * 0.45f + (y - 5) * 0.89f - 16;
+        float head = std::max(a, std::max(b, d));
+        float tail = segmentDistance(x, y, 10, 17, 16, 26) - 1.2f;
+        return std::min(head, tail);
+      },
+      [](float x, float y) {
+        return mix(rgb(1.0f, 0.92f, 0.55f), rgb(0.85f, 0.55f, 0.15f), clamp01((x + y) / 40));
+      });
   return c;
 }
 
@@ -117,7 +126,8 @@ Canvas environmentPicture(Rgba sky, Rgba ground, uint32_t seed) {
     float dx = x / 128 - 1, dy = y / 128 - 1;
     float r2 = dx * dx + dy * dy;
     float horizon = dy + 0.15f * std::sin(dx * 5 + seed);
-    Rgba col = horizon < 0 ? mix(sky, rgb(1, 1, 1), clamp01(-horizon * 0.3f + 0.1f)) : mix(ground, rgb(0, 0, 0), clamp01(horizon));
+    Rgba col = horizon < 0 ? mix(sky, rgb(1, 1, 1), clamp01(-horizon * 0.3f + 0.1f))
+                           : mix(ground, rgb(0, 0, 0), clamp01(horizon));
     float streak = std::pow(clamp01(1.0f - std::fabs(horizon) * 6), 3.0f);
     col = mix(col, rgb(1, 1, 1), streak * 0.8f);
     col = scaled(col, 0.8f + 0.3f * fractalNoise(x * 0.03f, y * 0.03f, 3, seed));
@@ -187,7 +197,8 @@ Canvas titleText(const char *text, int pixelSize, const char *fontPath) {
   SDL_LockSurface(s);
   for (int y = 0; y < s->h; y++)
     for (int x = 0; x < s->w; x++) {
-      uint32_t p = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(s->pixels) + y * s->pitch)[x];
+      uint32_t p =
+          reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(s->pixels) + y * s->pitch)[x];
       uint8_t r, g, b, a;
       SDL_GetRGBA(p, s->format, &r, &g, &b, &a);
       c.at(x, y) = Rgba{1, 1, 1, a / 255.0f};
@@ -216,9 +227,12 @@ bool writeImages(const std::string &dir) {
     ok = rgbFile(dir + name, portraitPicture(i, 128));
   }
   ok = ok && rgbaFile(dir + "/cursor.png", cursorPicture());
-  ok = ok && rgbFile(dir + "/logo/env.png", environmentPicture(rgb(0.55f, 0.65f, 0.85f), rgb(0.25f, 0.2f, 0.15f), 81u));
-  ok = ok && rgbFile(dir + "/logo/env1.png", environmentPicture(rgb(0.95f, 0.78f, 0.40f), rgb(0.35f, 0.18f, 0.05f), 82u));
-  ok = ok && rgbFile(dir + "/logo/env2.png", environmentPicture(rgb(0.40f, 0.85f, 0.60f), rgb(0.05f, 0.20f, 0.12f), 83u));
+  ok = ok && rgbFile(dir + "/logo/env.png",
+                     environmentPicture(rgb(0.55f, 0.65f, 0.85f), rgb(0.25f, 0.2f, 0.15f), 81u));
+  ok = ok && rgbFile(dir + "/logo/env1.png",
+                     environmentPicture(rgb(0.95f, 0.78f, 0.40f), rgb(0.35f, 0.18f, 0.05f), 82u));
+  ok = ok && rgbFile(dir + "/logo/env2.png",
+                     environmentPicture(rgb(0.40f, 0.85f, 0.60f), rgb(0.05f, 0.20f, 0.12f), 83u));
   ok = ok && rgbaFile(dir + "/logo/light.png", glowPicture());
   ok = ok && rgbaFile(dir + "/logo/thunder.png", boltPicture());
   if (TTF_WasInit())

@@ -25,19 +25,19 @@ struct Piece {
 // Every model the script loads, with the picture or pictures of the same
 // name (plates and cells have _n, _o and _p pictures for their states).
 const Piece pieces[] = {
-    {"plate_main", 320, 44, Art::Plate},    {"plate_wide", 440, 48, Art::Plate},
-    {"plate_medium", 220, 44, Art::Plate},  {"plate_kind", 170, 36, Art::Plate},
-    {"plate_coeff", 300, 40, Art::Plate},   {"plate_name", 200, 36, Art::Plate},
-    {"plate_control", 120, 36, Art::Plate}, {"plate_throw", 150, 46, Art::Plate},
-    {"plate_count", 52, 52, Art::None},     {"photo_64", 64, 64, Art::None},
-    {"photo_80", 80, 80, Art::None},        {"cell", 38, 24, Art::Cell},
-    {"grid_column", 40, 494, Art::Paper},   {"grid_head", 40, 30, Art::Head},
-    {"grid_labels", 130, 524, Art::Paper},  {"icon_throws", 48, 48, Art::Throws},
-    {"panel_main", 440, 340, Art::Panel},   {"panel_option", 560, 420, Art::Panel},
+    {"plate_main", 320, 44, Art::Plate},     {"plate_wide", 440, 48, Art::Plate},
+    {"plate_medium", 220, 44, Art::Plate},   {"plate_kind", 170, 36, Art::Plate},
+    {"plate_coeff", 300, 40, Art::Plate},    {"plate_name", 200, 36, Art::Plate},
+    {"plate_control", 120, 36, Art::Plate},  {"plate_throw", 150, 46, Art::Plate},
+    {"plate_count", 52, 52, Art::None},      {"photo_64", 64, 64, Art::None},
+    {"photo_80", 80, 80, Art::None},         {"cell", 38, 24, Art::Cell},
+    {"grid_column", 40, 494, Art::Paper},    {"grid_head", 40, 30, Art::Head},
+    {"grid_labels", 130, 524, Art::Paper},   {"icon_throws", 48, 48, Art::Throws},
+    {"panel_main", 440, 340, Art::Panel},    {"panel_option", 560, 420, Art::Panel},
     {"panel_player", 1000, 740, Art::Panel}, {"panel_card", 224, 176, Art::Panel},
-    {"panel_credit", 600, 460, Art::Panel}, {"panel_quit", 520, 220, Art::Panel},
-    {"panel_pause", 420, 280, Art::Panel},  {"panel_end", 600, 520, Art::Panel},
-    {"panel_inter", 164, 310, Art::Panel},  {"message", 440, 60, Art::Amber},
+    {"panel_credit", 600, 460, Art::Panel},  {"panel_quit", 520, 220, Art::Panel},
+    {"panel_pause", 420, 280, Art::Panel},   {"panel_end", 600, 520, Art::Panel},
+    {"panel_inter", 164, 310, Art::Panel},   {"message", 440, 60, Art::Amber},
     {"automatic", 300, 40, Art::Amber},
 };
 
@@ -83,7 +83,8 @@ Canvas platePicture(int w, int h, int state) {
   c.paint(outer, [=](float x, float y) {
     float edge = -roundBoxDistance(x, y, cx, cy, cx - 1, cy - 1, r);
     float bevel = clamp01(1.0f - std::fabs(edge - rim * 0.5f) / (rim * 0.6f));
-    Rgba gold = mix(rgb(0.55f, 0.36f, 0.10f), rgb(1.0f, 0.86f, 0.45f), clamp01(1.0f - y / h) * 0.7f + bevel * 0.3f);
+    Rgba gold =
+        mix(rgb(0.55f, 0.36f, 0.10f), rgb(1.0f, 0.86f, 0.45f), clamp01(1.0f - y / h) * 0.7f + bevel * 0.3f);
     if (state == 1)
       gold = mix(gold, rgb(1.0f, 0.95f, 0.7f), 0.35f);
     Rgba wood = scaled(woodAt(x, y, h, 7u), light);
@@ -150,7 +151,8 @@ Canvas throwsPicture(int w, int h) {
   float s = w / 96.0f;
   c.paint([=](float x, float y) { return roundBoxDistance(x, y, 60 * s, 34 * s, 16 * s, 16 * s, 4 * s); },
           [=](float, float y) { return mix(rgb(1, 0.98f, 0.9f), rgb(0.8f, 0.76f, 0.66f), y / h); });
-  c.paint([=](float x, float y) { return discDistance(x, y, 60 * s, 34 * s, 4 * s); }, rgb(0.7f, 0.1f, 0.08f));
+  c.paint([=](float x, float y) { return discDistance(x, y, 60 * s, 34 * s, 4 * s); },
+          rgb(0.7f, 0.1f, 0.08f));
   auto cup = [=](float x, float y) {
     float t = clamp01((y - 30 * s) / (58 * s));
     float half = (16 + 8 * t) * s;
@@ -176,8 +178,7 @@ bool writePieceArt(const std::string &dir, const Piece &p) {
   const char *states[] = {"_n", "_o", "_p"};
   switch (p.art) {
   case Art::None:
-  case Art::Clear:
-    return true;
+  case Art::Clear: return true;
   case Art::Plate:
     for (int s = 0; s < 3; s++)
       if (!writePicture(base + states[s] + ".png", platePicture(w, h, s)))

@@ -21,7 +21,8 @@ void mainAndOptions(Entries &e) {
   }
   add(e, "TXT_OPTION_TITLE", {"Options"});
   for (const char *suffix : {"_N", "_O"}) {
-    add(e, std::string("TXT_RESOLUTION") + suffix, {"Screen 800 x 600", "Screen 1024 x 768", "Screen 1280 x 1024"});
+    add(e, std::string("TXT_RESOLUTION") + suffix,
+        {"Screen 800 x 600", "Screen 1024 x 768", "Screen 1280 x 1024"});
     add(e, std::string("TXT_MUSIC") + suffix, {"Music: on", "Music: off"});
     add(e, std::string("TXT_SOUND") + suffix, {"Sound: on", "Sound: off"});
   }
@@ -76,9 +77,9 @@ void smallMenus(Entries &e) {
 void inGame(Entries &e) {
   const char *slots[] = {"COEF1", "1",    "2",    "3",     "4",     "5",     "6",      "TOT1", "BON1",
                          "MINI",  "MAXI", "FULL", "CARRE", "SUITE", "EIGHT", "PENTAL", "TOT2", "COEF2"};
-  const char *labels[] = {"Coefficient", "Ones",  "Twos",       "Threes",     "Fours",    "Fives",
-                          "Sixes",       "Upper total", "Bonus", "Mini",      "Maxi",     "Full house",
-                          "Four alike",  "Straight",    "Eight", "Pental",    "Lower total", "Coefficient"};
+  const char *labels[] = {"Coefficient", "Ones",        "Twos",  "Threes", "Fours",       "Fives",
+                          "Sixes",       "Upper total", "Bonus", "Mini",   "Maxi",        "Full house",
+                          "Four alike",  "Straight",    "Eight", "Pental", "Lower total", "Coefficient"};
   for (int r = 0; r < 18; r++)
     add(e, std::string("GRID_LABEL_") + slots[r], {labels[r]});
   add(e, "GRID_LABEL_TOTAL", {"Total"});
@@ -93,8 +94,8 @@ void inGame(Entries &e) {
   add(e, "GRA_NXTSHOOTN", {"Throw again"});
   add(e, "GRA_NXTSHOOTO", {"Throw again"});
   add(e, "GRAPH_INTERF_TEXT",
-      {"One die per column sets its coefficient", "Announce a cell, or score now", "No throw left: choose a cell",
-       "Click a cell to announce it"});
+      {"One die per column sets its coefficient", "Announce a cell, or score now",
+       "No throw left: choose a cell", "Click a cell to announce it"});
   add(e, "GRAPH_AUTOMATIC", {"The computer is playing"});
 }
 

@@ -77,8 +77,8 @@ bool save3ds(const std::string &path, const std::vector<ModelMesh> &meshes,
              const std::vector<ModelMaterial> &materials) {
   for (const ModelMesh &m : meshes)
     if (m.points.size() > 65535) {
-      std::fprintf(stderr, "%s: mesh %s has %zu points, more than a 3DS mesh holds\n", path.c_str(), m.name.c_str(),
-                   m.points.size());
+      std::fprintf(stderr, "%s: mesh %s has %zu points, more than a 3DS mesh holds\n", path.c_str(),
+                   m.name.c_str(), m.points.size());
       return false;
     }
   Lib3dsFile *file = lib3ds_file_new();

@@ -48,11 +48,15 @@ std::vector<uint8_t> filterRows(int width, int height, int bpp, const std::vecto
         int b = up[i];
         int c = i >= static_cast<size_t>(bpp) ? up[i - bpp] : 0;
         int pred = 0;
-        if (f == 1) pred = a;
-        else if (f == 2) pred = b;
-        else if (f == 3) pred = (a + b) / 2;
+        if (f == 1)
+          pred = a;
+        else if (f == 2)
+          pred = b;
+        else if (f == 3)
+          pred = (a + b) / 2;
         else if (f == 4) {
-          int p = a + b - c, pa = p > a ? p - a : a - p, pb = p > b ? p - b : b - p, pc = p > c ? p - c : c - p;
+          int p = a + b - c, pa = p > a ? p - a : a - p, pb = p > b ? p - b : b - p,
+              pc = p > c ? p - c : c - p;
           pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
         }
         trial[i] = static_cast<uint8_t>(row[i] - pred);
@@ -73,11 +77,12 @@ std::vector<uint8_t> filterRows(int width, int height, int bpp, const std::vecto
 
 }  // namespace
 
-bool writePng(const std::string &path, int width, int height, PngKind kind, const std::vector<uint8_t> &samples,
-              const std::vector<uint8_t> &palette) {
+bool writePng(const std::string &path, int width, int height, PngKind kind,
+              const std::vector<uint8_t> &samples, const std::vector<uint8_t> &palette) {
   int bpp = channelsOf(kind);
   if (samples.size() != static_cast<size_t>(width) * height * bpp) {
-    std::fprintf(stderr, "%s: %zu sample bytes for a %d x %d image\n", path.c_str(), samples.size(), width, height);
+    std::fprintf(stderr, "%s: %zu sample bytes for a %d x %d image\n", path.c_str(), samples.size(), width,
+                 height);
     return false;
   }
   std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -96,7 +101,8 @@ bool writePng(const std::string &path, int width, int height, PngKind kind, cons
   std::vector<uint8_t> filtered = filterRows(width, height, bpp, samples);
   uLongf packedSize = compressBound(static_cast<uLong>(filtered.size()));
   std::vector<uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, filtered.data(), static_cast<uLong>(filtered.size()), 6) != Z_OK) {
+  if (compress2(packed.data(), &packedSize, filtered.data(), static_cast<uLong>(filtered.size()), 6) !=
+      Z_OK) {
     std::fprintf(stderr, "%s: zlib could not compress the image\n", path.c_str());
     return false;
   }

@@ -14,7 +14,7 @@ enum PngKind { PNG_GREY = 0, PNG_RGB = 2, PNG_PALETTE = 3, PNG_RGBA = 6 };
 // 3 for RGB, 4 for RGBA), rows top to bottom. palette: R, G, B triples, only
 // for PNG_PALETTE. Returns false (with a message) when the file cannot be
 // written.
-bool writePng(const std::string &path, int width, int height, PngKind kind, const std::vector<uint8_t> &samples,
-              const std::vector<uint8_t> &palette = {});
+bool writePng(const std::string &path, int width, int height, PngKind kind,
+              const std::vector<uint8_t> &samples, const std::vector<uint8_t> &palette = {});
 
 #endif

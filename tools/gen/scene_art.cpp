@@ -118,9 +118,9 @@ ModelMesh dieMesh() {
     float n[3], u[3], v[3];  // outward normal, the face's right and up axes
   };
   const Face faces[] = {
-      {1, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {6, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-      {3, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  {4, {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-      {5, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {2, {0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+      {1, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {6, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+      {3, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {4, {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+      {5, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {2, {0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
   };
   for (const Face &f : faces) {
     int cell = f.value - 1;
@@ -167,7 +167,8 @@ Canvas feltPicture() {
   Canvas c(n, n);
   c.shade([](float x, float y) {
     float dx = x / 512 - 0.5f, dy = y / 512 - 0.5f, r = std::sqrt(dx * dx + dy * dy) * 2;
-    float fibre = fractalNoise(x * 0.35f, y * 0.35f, 3, 11u) * 0.5f + fractalNoise(x * 0.03f, y * 0.03f, 3, 12u) * 0.5f;
+    float fibre =
+        fractalNoise(x * 0.35f, y * 0.35f, 3, 11u) * 0.5f + fractalNoise(x * 0.03f, y * 0.03f, 3, 12u) * 0.5f;
     Rgba felt = scaled(rgb(0.05f, 0.36f, 0.20f), 0.78f + 0.35f * fibre);
     felt = scaled(felt, 1.12f - 0.45f * r * r);
     // A thin gold ring near the rim and a faint five-pip emblem.

@@ -87,7 +87,8 @@ bool writeConfig(const std::string &path) {
   return writeBytes(path, text);
 }
 
-bool writeMenuTexts(const std::string &path, const std::vector<std::pair<std::string, std::string>> &entries) {
+bool writeMenuTexts(const std::string &path,
+                    const std::vector<std::pair<std::string, std::string>> &entries) {
   std::vector<std::string> lines;
   for (const auto &e : entries) {
     if (e.second.find('"') != std::string::npos) {

@@ -44,8 +44,9 @@ ModSample tone(const char *name, const double *harmonics, int count, int cycles,
     double t = static_cast<double>(i) / RATE;
     double env = std::min(1.0, t / 0.004);
     int loopFrom = length - period * loopCycles;
-    double level = i < loopFrom ? sustain + (1 - sustain) * std::exp(-t / decay)
-                                : sustain + (1 - sustain) * std::exp(-static_cast<double>(loopFrom) / RATE / decay);
+    double level = i < loopFrom
+                       ? sustain + (1 - sustain) * std::exp(-t / decay)
+                       : sustain + (1 - sustain) * std::exp(-static_cast<double>(loopFrom) / RATE / decay);
     s.data.push_back(toSample(v * env * level));
   }
   s.data[0] = s.data[1] = 0;
@@ -205,11 +206,16 @@ ModSong composeTune() {
   const Chord Am{A, C, E}, Fm{F, A, C}, Cm{C, E, G}, Gm{G, B, D}, Em{E, G, B}, Dm{D, F, A}, Ej{E, Gs, B};
   const Chord a[4] = {Am, Fm, Cm, Gm}, b[4] = {Fm, Gm, Em, Am}, c[4] = {Dm, Am, Fm, Ej};
   song.patterns.push_back(section(a, 1, nullptr));
-  song.patterns.push_back(section(a, 2, "E3 - - - C3 - D3 - C3 - - - A2 - - .  C3 - - - A2 - C3 - E3 - - - D3 - - ."));
-  song.patterns.push_back(section(a, 2, "A3 - - - G3 - E3 - F3 - - - E3 - C3 -  E3 - - - D3 - C3 - B2 - - - D3 - - ."));
-  song.patterns.push_back(section(b, 2, "C3 - A2 - C3 - F3 - D3 - B2 - D3 - G3 -  E3 - - - B2 - E3 - A2 - - - - - - ."));
-  song.patterns.push_back(section(c, 2, "F3 - - - A3 - F3 - E3 - - - C3 - A2 -  A2 - C3 - F3 - A3 - G#3 - - - E3 - - -"));
-  song.patterns.push_back(section(a, 1, "E3 - - - C3 - D3 - C3 - - - A2 - - .  C3 - - - A2 - C3 - B2 - - - G#2 - - -"));
+  song.patterns.push_back(
+      section(a, 2, "E3 - - - C3 - D3 - C3 - - - A2 - - .  C3 - - - A2 - C3 - E3 - - - D3 - - ."));
+  song.patterns.push_back(
+      section(a, 2, "A3 - - - G3 - E3 - F3 - - - E3 - C3 -  E3 - - - D3 - C3 - B2 - - - D3 - - ."));
+  song.patterns.push_back(
+      section(b, 2, "C3 - A2 - C3 - F3 - D3 - B2 - D3 - G3 -  E3 - - - B2 - E3 - A2 - - - - - - ."));
+  song.patterns.push_back(
+      section(c, 2, "F3 - - - A3 - F3 - E3 - - - C3 - A2 -  A2 - C3 - F3 - A3 - G#3 - - - E3 - - -"));
+  song.patterns.push_back(
+      section(a, 1, "E3 - - - C3 - D3 - C3 - - - A2 - - .  C3 - - - A2 - C3 - B2 - - - G#2 - - -"));
   song.order = {0, 1, 2, 3, 4, 1, 2, 3, 5};
   // Speed 6 at 125 beats: 120 ms a row.
   song.patterns[0].rows[0][3].effect = 0xF;

@@ -23,8 +23,8 @@ uint32_t packColor(float r, float g, float b, float a) {
   return channel(a) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
 }
 
-void chooseScreenMode(const GfxDisplayMode *modes, int count, GfxModeListKind kind,
-                      int width, int height, int *outWidth, int *outHeight) {
+void chooseScreenMode(const GfxDisplayMode *modes, int count, GfxModeListKind kind, int width, int height,
+                      int *outWidth, int *outHeight) {
   *outWidth = width;
   *outHeight = height;
   if (kind != GFX_MODES_LIST)
@@ -76,8 +76,7 @@ void RenderCore::createBuiltinResources() {
   // The blank texture stands in for every texture of a render-target pass.
   const GfxFormat order[] = {GFX_FMT_R5G6B5, GFX_FMT_X1R5G5B5, GFX_FMT_A4R4G4B4};
   for (GfxFormat f : order)
-    if (device->createTexture(16, 16, 1, GFX_USAGE_NONE, f, GFX_POOL_MANAGED, &blankTexture) ==
-        GFX_OK)
+    if (device->createTexture(16, 16, 1, GFX_USAGE_NONE, f, GFX_POOL_MANAGED, &blankTexture) == GFX_OK)
       break;
   GfxLockedRect rect;
   if (blankTexture && blankTexture->lockRect(0, &rect) == GFX_OK) {

@@ -24,7 +24,7 @@ class TextureManager;
 // One named engine option.
 struct RendererOption {
   char name[64] = {0};
-  int key = 0;    // sum of the name's bytes, as unsigned: speeds up the search
+  int key = 0;  // sum of the name's bytes, as unsigned: speeds up the search
   int value = 0;
   int reserved = 0;
   unsigned char named = 0;
@@ -37,15 +37,15 @@ const int DEFAULT_OPTION_COUNT = 27;
 
 // One of the 1024 light slots; the index is the device light index.
 struct LightSlot {
-  Vector3 position;        // position, or unit direction of a directional light
+  Vector3 position;              // position, or unit direction of a directional light
   float diffuse[3] = {0, 0, 0};  // of a point light
   float attenuation = 0.0f;      // linear; 0 for a directional light
   float range = 0.0f;
   unsigned char directional = 0;
   int enabled = 0;
-  float color[3] = {0, 0, 0};    // given to either setter; used when re-applied
+  float color[3] = {0, 0, 0};  // given to either setter; used when re-applied
   float ones[5] = {0, 0, 0, 0, 0};
-  float vecVar = 0.0f;           // read by the group drawing
+  float vecVar = 0.0f;  // read by the group drawing
 };
 
 const int LIGHT_SLOT_COUNT = 1024;
@@ -58,8 +58,7 @@ struct Vertex2D {
 };
 const uint32_t FVF_VERTEX2D = GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE | GFX_FVF_TEX1;
 static_assert(sizeof(Vertex2D) == 28 && gfxVertexMatches(FVF_VERTEX2D, sizeof(Vertex2D),
-                                                         offsetof(Vertex2D, color),
-                                                         offsetof(Vertex2D, u)),
+                                                         offsetof(Vertex2D, color), offsetof(Vertex2D, u)),
               "Vertex2D is not the 28-byte vertex of FVF_VERTEX2D");
 const int BATCH_2D_TRIANGLES = 512;
 
@@ -84,8 +83,8 @@ uint32_t packColor(float r, float g, float b, float a);
 // the requested size when it is listed, else the largest listed size whose
 // width does not exceed the request, else (when none fits, the list is
 // empty or every size is allowed) the requested size.
-void chooseScreenMode(const GfxDisplayMode *modes, int count, GfxModeListKind kind,
-                      int width, int height, int *outWidth, int *outHeight);
+void chooseScreenMode(const GfxDisplayMode *modes, int count, GfxModeListKind kind, int width, int height,
+                      int *outWidth, int *outHeight);
 
 // The engine's built-in effects, made the first time a draw needs them and
 // kept until RenderCore::releaseAll.
@@ -102,10 +101,10 @@ enum BumpEffect { BUMP_B1 = 0, BUMP_B2 = 1, BUMP_B3 = 2 };
 
 // The four built-in meshes, in their order of creation.
 enum BuiltinMesh {
-  BUILTIN_SHADOW_MESH = 0,   // flags 131: the planar shadows
-  BUILTIN_DEFAULT_MESH = 1,  // flags 135: RenderCore::defaultMesh
-  BUILTIN_COLOR_MESH = 2,    // flags 3
-  BUILTIN_THREE_UV_MESH = 3, // flags 1671
+  BUILTIN_SHADOW_MESH = 0,    // flags 131: the planar shadows
+  BUILTIN_DEFAULT_MESH = 1,   // flags 135: RenderCore::defaultMesh
+  BUILTIN_COLOR_MESH = 2,     // flags 3
+  BUILTIN_THREE_UV_MESH = 3,  // flags 1671
   BUILTIN_MESH_COUNT = 4
 };
 const int BUILTIN_MESH_FLAGS[BUILTIN_MESH_COUNT] = {131, 135, 3, 1671};
@@ -162,8 +161,7 @@ public:
   int makeTexture(int size, const uint8_t *pixels, int sourceSize, int flags) override;
   int makeTexture(int size, const uint8_t *pixels, int sourceWidth, int sourceHeight, int flags);
   int replaceTexture(int id, int size, const uint8_t *pixels, int sourceSize, int flags) override;
-  int replaceTexture(int id, int size, const uint8_t *pixels, int sourceWidth, int sourceHeight,
-                     int flags);
+  int replaceTexture(int id, int size, const uint8_t *pixels, int sourceWidth, int sourceHeight, int flags);
   void freeTexture(int id) override;
   void clearTextures();
   TextureMaterial *textureMaterial(int id) override;
@@ -178,8 +176,7 @@ public:
   // lower slot on a tie); -1 when none is enabled.
   int nearestLight(float x, float y, float z);
   int nearestLightExcept(int excluded, float x, float y, float z);
-  void drawPlanarShadow(int lightSlot, MeshGeometry *geometry, float a, float b, float c,
-                        float d) override;
+  void drawPlanarShadow(int lightSlot, MeshGeometry *geometry, float a, float b, float c, float d) override;
   void drawTriangle(const MeshFace &face) override;
   // Picks the techniques of the bump effects that exist from the options
   // "Render Target", "Bump : fast draw", "Bump : enhanced value" and
@@ -213,8 +210,8 @@ public:
   Vertex2D *batch2D = nullptr;  // 512 triangles when it exists
   int batch2DCount = 0;         // triangles queued
 
-  int adapter = -1;      // -1: no system object yet
-  int colorDepth = 1;    // 1: 16-bit, 2: 32-bit
+  int adapter = -1;    // -1: no system object yet
+  int colorDepth = 1;  // 1: 16-bit, 2: 32-bit
   GfxFormat backBufferFormat = GFX_FMT_UNKNOWN;
   GfxFormat renderTargetFormat = GFX_FMT_UNKNOWN;
   GfxFormat renderTargetDepthFormat = GFX_FMT_UNKNOWN;

@@ -75,15 +75,15 @@ int RenderCore::setVideoMode(int width, int height, int depthCode) {
 
   // The screen size comes from adapter 0's list, whichever adapter is used.
   std::vector<GfxDisplayMode> modes = adapterModes(system);
-  chooseScreenMode(modes.data(), static_cast<int>(modes.size()), GFX_MODES_LIST, width,
-                   height, &screenWidth, &screenHeight);
+  chooseScreenMode(modes.data(), static_cast<int>(modes.size()), GFX_MODES_LIST, width, height, &screenWidth,
+                   &screenHeight);
   if (first)
     chooseAdapter(adapterCount);
 
-  colorFormat16 = system->checkDeviceType(adapter, GFX_DEVTYPE_REF, GFX_FMT_R5G6B5,
-                                          GFX_FMT_R5G6B5, false) == GFX_OK
-                      ? GFX_FMT_R5G6B5
-                      : GFX_FMT_X1R5G5B5;
+  colorFormat16 =
+      system->checkDeviceType(adapter, GFX_DEVTYPE_REF, GFX_FMT_R5G6B5, GFX_FMT_R5G6B5, false) == GFX_OK
+          ? GFX_FMT_R5G6B5
+          : GFX_FMT_X1R5G5B5;
   colorFormat32 = GFX_FMT_X8R8G8B8;
   GfxFormat color = colorDepth == 1 ? colorFormat16 : colorFormat32;
   chooseDepthFormat(color);
@@ -118,13 +118,10 @@ void RenderCore::chooseAdapter(int adapterCount) {
   for (int a = 0; a < adapterCount; a++) {
     bool ok;
     if (colorDepth == 1)
-      ok = system->checkDeviceType(a, GFX_DEVTYPE_HAL, GFX_FMT_R5G6B5, GFX_FMT_R5G6B5, false) ==
-               GFX_OK ||
-           system->checkDeviceType(a, GFX_DEVTYPE_HAL, GFX_FMT_X1R5G5B5, GFX_FMT_X1R5G5B5,
-                                   false) == GFX_OK;
+      ok = system->checkDeviceType(a, GFX_DEVTYPE_HAL, GFX_FMT_R5G6B5, GFX_FMT_R5G6B5, false) == GFX_OK ||
+           system->checkDeviceType(a, GFX_DEVTYPE_HAL, GFX_FMT_X1R5G5B5, GFX_FMT_X1R5G5B5, false) == GFX_OK;
     else
-      ok = system->checkDeviceType(a, GFX_DEVTYPE_HAL, GFX_FMT_X8R8G8B8, GFX_FMT_X8R8G8B8,
-                                   false) == GFX_OK;
+      ok = system->checkDeviceType(a, GFX_DEVTYPE_HAL, GFX_FMT_X8R8G8B8, GFX_FMT_X8R8G8B8, false) == GFX_OK;
     if (ok) {
       adapter = a;
       return;
@@ -141,8 +138,7 @@ void RenderCore::chooseDepthFormat(GfxFormat color) {
   const GfxFormat order32[] = {GFX_FMT_D32, GFX_FMT_D24X8, GFX_FMT_D16};
   GfxFormat chosen = GFX_FMT_UNKNOWN;
   if (stencilEnabled &&
-      system->checkDepthStencilMatch(adapter, GFX_DEVTYPE_HAL, color, color, withStencil) ==
-          GFX_OK) {
+      system->checkDepthStencilMatch(adapter, GFX_DEVTYPE_HAL, color, color, withStencil) == GFX_OK) {
     chosen = withStencil;
   } else {
     stencilEnabled = 0;
@@ -197,14 +193,11 @@ bool RenderCore::createDevice() {
   setOption("Hardware VP", hardware ? 1 : 0);
   setOption("Hardware MipMap", caps.rasterMipmapLodBias ? 1 : 0);
 
-  int processing = hardware ? GFX_CREATE_HARDWARE_VERTEXPROCESSING
-                            : GFX_CREATE_SOFTWARE_VERTEXPROCESSING;
-  if (system->createDevice(adapter, GFX_DEVTYPE_HAL, window,
-                           processing | GFX_CREATE_FPU_PRESERVE, presentParams,
-                           &device) != GFX_OK &&
-      system->createDevice(adapter, GFX_DEVTYPE_REF, window,
-                           GFX_CREATE_SOFTWARE_VERTEXPROCESSING, presentParams,
-                           &device) != GFX_OK) {
+  int processing = hardware ? GFX_CREATE_HARDWARE_VERTEXPROCESSING : GFX_CREATE_SOFTWARE_VERTEXPROCESSING;
+  if (system->createDevice(adapter, GFX_DEVTYPE_HAL, window, processing | GFX_CREATE_FPU_PRESERVE,
+                           presentParams, &device) != GFX_OK &&
+      system->createDevice(adapter, GFX_DEVTYPE_REF, window, GFX_CREATE_SOFTWARE_VERTEXPROCESSING,
+                           presentParams, &device) != GFX_OK) {
     device = nullptr;
     system->release();
     system = nullptr;
@@ -214,11 +207,10 @@ bool RenderCore::createDevice() {
   }
   if (!globalDevice)
     globalDevice = device;
-  device->createVertexBuffer(96, GFX_USAGE_WRITEONLY,
-                             GFX_FVF_XYZ | GFX_FVF_DIFFUSE | GFX_FVF_TEX1, GFX_POOL_MANAGED,
-                             &triangleBuffer);
-  device->createVertexBuffer(64, GFX_USAGE_WRITEONLY, GFX_FVF_XYZ | GFX_FVF_DIFFUSE,
-                             GFX_POOL_MANAGED, &colorBuffer);
+  device->createVertexBuffer(96, GFX_USAGE_WRITEONLY, GFX_FVF_XYZ | GFX_FVF_DIFFUSE | GFX_FVF_TEX1,
+                             GFX_POOL_MANAGED, &triangleBuffer);
+  device->createVertexBuffer(64, GFX_USAGE_WRITEONLY, GFX_FVF_XYZ | GFX_FVF_DIFFUSE, GFX_POOL_MANAGED,
+                             &colorBuffer);
   createBuiltinResources();
   for (unsigned char &used : lightUsed)
     used = 0;
@@ -260,9 +252,8 @@ bool RenderCore::resetDevice() {
 void RenderCore::createRenderTargets(const GfxFormat *order, bool chooseDepth) {
   renderTargetFormat = GFX_FMT_UNKNOWN;
   for (int i = 0; i < 3; i++)
-    if (system->checkDeviceFormat(adapter, GFX_DEVTYPE_HAL, backBufferFormat,
-                                  GFX_USAGE_RENDERTARGET, GFX_RTYPE_TEXTURE,
-                                  order[i]) == GFX_OK) {
+    if (system->checkDeviceFormat(adapter, GFX_DEVTYPE_HAL, backBufferFormat, GFX_USAGE_RENDERTARGET,
+                                  GFX_RTYPE_TEXTURE, order[i]) == GFX_OK) {
       renderTargetFormat = order[i];
       break;
     }
@@ -274,8 +265,8 @@ void RenderCore::createRenderTargets(const GfxFormat *order, bool chooseDepth) {
     const GfxFormat depthOrder[] = {GFX_FMT_D24S8, GFX_FMT_D32, GFX_FMT_D24X8, GFX_FMT_D16};
     renderTargetDepthFormat = GFX_FMT_UNKNOWN;
     for (GfxFormat f : depthOrder)
-      if (system->checkDepthStencilMatch(adapter, GFX_DEVTYPE_HAL, backBufferFormat,
-                                         renderTargetFormat, f) == GFX_OK) {
+      if (system->checkDepthStencilMatch(adapter, GFX_DEVTYPE_HAL, backBufferFormat, renderTargetFormat, f) ==
+          GFX_OK) {
         renderTargetDepthFormat = f;
         break;
       }
@@ -284,11 +275,10 @@ void RenderCore::createRenderTargets(const GfxFormat *order, bool chooseDepth) {
   for (int i = 0; ok && i < renderTargetCount && i < RENDER_TARGET_SLOTS; i++) {
     RenderTargetSlot &slot = renderTargets[i];
     int side = renderTargetSize[i];
-    ok = device->createTexture(side, side, 1, GFX_USAGE_RENDERTARGET, renderTargetFormat,
-                               GFX_POOL_DEFAULT, &slot.texture) == GFX_OK &&
+    ok = device->createTexture(side, side, 1, GFX_USAGE_RENDERTARGET, renderTargetFormat, GFX_POOL_DEFAULT,
+                               &slot.texture) == GFX_OK &&
          slot.texture->getSurfaceLevel(0, &slot.surface) == GFX_OK &&
-         device->createDepthStencilSurface(side, side, renderTargetDepthFormat,
-                                           &slot.depth) == GFX_OK;
+         device->createDepthStencilSurface(side, side, renderTargetDepthFormat, &slot.depth) == GFX_OK;
     slot.viewport = GfxViewport();
     slot.viewport.width = side;
     slot.viewport.height = side;

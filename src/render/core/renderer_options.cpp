@@ -62,8 +62,7 @@ RendererOption *RenderCore::findOption(const char *name) {
   int key = optionKey(name, length);
   for (IndexedList<RendererOption>::Node *n = options.first(); n; n = options.next()) {
     RendererOption &o = n->value;
-    if (o.key == key && std::strlen(o.name) == length &&
-        std::memcmp(o.name, name, length) == 0)
+    if (o.key == key && std::strlen(o.name) == length && std::memcmp(o.name, name, length) == 0)
       return &o;
   }
   return nullptr;

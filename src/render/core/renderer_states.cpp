@@ -108,11 +108,8 @@ void RenderCore::setState(int code, int value) {
     else
       setBatch2D(value);
     break;
-  case STATE_STENCIL_REPLACE_AT_END:
-    setOption("Stencil : Replace at End", value == 1);
-    break;
-  default:
-    break;
+  case STATE_STENCIL_REPLACE_AT_END: setOption("Stencil : Replace at End", value == 1); break;
+  default: break;
   }
 }
 
@@ -174,8 +171,7 @@ void RenderCore::setTextureState(int value) {
     renderState(GFX_RS_WRAP0, 0);
     renderState(GFX_RS_WRAP1, 0);
     break;
-  default:
-    break;
+  default: break;
   }
 }
 
@@ -266,8 +262,7 @@ void RenderCore::setRenderTargetPass(int value) {
     renderState(GFX_RS_DESTBLEND, GFX_BLEND_ONE);
     renderState(GFX_RS_ZWRITEENABLE, 1);
     break;
-  default:
-    break;
+  default: break;
   }
 }
 

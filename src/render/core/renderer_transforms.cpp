@@ -126,8 +126,8 @@ void RenderCore::setAmbient(float r, float g, float b) {
   renderState(GFX_RS_AMBIENT, packColor(r, g, b, 0.0f));
 }
 
-void RenderCore::setPointLight(int slot, const Vector3 &position, const Colour &colour,
-                             float attenuation, float range) {
+void RenderCore::setPointLight(int slot, const Vector3 &position, const Colour &colour, float attenuation,
+                               float range) {
   const float x = position.x, y = position.y, z = position.z;
   const float r = colour.r, g = colour.g, b = colour.b;
   if (!validSlot(slot))
@@ -204,8 +204,7 @@ void RenderCore::applyLight(int slot) {
   if (l.directional)
     setDirectionalLight(slot, l.position, Colour(l.color[0], l.color[1], l.color[2]));
   else
-    setPointLight(slot, l.position, Colour(l.color[0], l.color[1], l.color[2]), l.attenuation,
-                  l.range);
+    setPointLight(slot, l.position, Colour(l.color[0], l.color[1], l.color[2]), l.attenuation, l.range);
   if (l.enabled)
     enableLight(slot);
   else

@@ -280,8 +280,8 @@ private:
     if (!findEffectState(name, &info))
       return fail(EFFECT_PARSE_UNKNOWN_STATE, "unknown state '" + name + "'");
     if (info.stage != (index >= 0) || index >= EFFECT_MAX_STAGES)
-      return fail(EFFECT_PARSE_BAD_INDEX, info.stage ? name + " needs a stage 0 to 7"
-                                                     : name + " takes no index");
+      return fail(EFFECT_PARSE_BAD_INDEX,
+                  info.stage ? name + " needs a stage 0 to 7" : name + " takes no index");
     a.kind = info.stage ? EFFECT_SET_STAGE_STATE : EFFECT_SET_RENDER_STATE;
     a.state = info.state;
     a.stage = index < 0 ? 0 : index;
@@ -327,13 +327,11 @@ private:
   }
 
   // VertexShaderConstantN[i] = <param> or { numbers }.
-  void constantAssignment(EffectPass *pass, EffectAssignment a, const std::string &countText,
-                          int index) {
+  void constantAssignment(EffectPass *pass, EffectAssignment a, const std::string &countText, int index) {
     int count = countText.empty() ? 1 : countText.size() > 1 ? 0 : std::atoi(countText.c_str());
     if (count < 1 || count > 4 || index < 0 || index + count > EFFECT_MAX_VS_CONSTANTS)
-      return fail(EFFECT_PARSE_BAD_INDEX, "vertex-shader constant registers " +
-                                              std::to_string(index) + " to " +
-                                              std::to_string(index + count - 1) +
+      return fail(EFFECT_PARSE_BAD_INDEX, "vertex-shader constant registers " + std::to_string(index) +
+                                              " to " + std::to_string(index + count - 1) +
                                               " lie outside c0 to c95");
     a.kind = EFFECT_SET_VS_CONSTANT;
     a.stage = index;
@@ -366,8 +364,7 @@ private:
         a.constants[n++] = static_cast<float>(v);
       }
     } else {
-      return fail(EFFECT_PARSE_UNEXPECTED, "a parameter or numbers expected, not '" +
-                                               token.text + "'");
+      return fail(EFFECT_PARSE_UNEXPECTED, "a parameter or numbers expected, not '" + token.text + "'");
     }
     pass->assignments.push_back(a);
     expectSign(";");
@@ -420,16 +417,15 @@ private:
         in.type = GFX_INPUT_UBYTE;
         size = 1;
       } else {
-        return fail(EFFECT_PARSE_BAD_DECLARATION, "unknown input type '" + token.text + "'"),
-               false;
+        return fail(EFFECT_PARSE_BAD_DECLARATION, "unknown input type '" + token.text + "'"), false;
       }
       std::string reg;
       if (!expectName(&reg) || reg.size() < 2 || (reg[0] != 'v' && reg[0] != 'V'))
         return fail(EFFECT_PARSE_BAD_DECLARATION, "an input register v0 to v15 expected"), false;
       int r = reg.size() > 3 ? -1 : std::atoi(reg.c_str() + 1);
       double n = 0;
-      if (r < 0 || r > 15 || !expectSign("[") || next().kind != TOKEN_NUMBER ||
-          !number(token.text, &n) || n < 1 || n > 4)
+      if (r < 0 || r > 15 || !expectSign("[") || next().kind != TOKEN_NUMBER || !number(token.text, &n) ||
+          n < 1 || n > 4)
         return fail(EFFECT_PARSE_BAD_DECLARATION, "bad input '" + reg + "'"), false;
       in.reg = r;
       in.components = static_cast<int>(n);

@@ -151,8 +151,7 @@ public:
         device->setRenderState(static_cast<GfxRenderState>(s.state), s.value);
         break;
       case EFFECT_SET_STAGE_STATE:
-        device->setTextureStageState(s.stage, static_cast<GfxTextureStageState>(s.state),
-                                     s.value);
+        device->setTextureStageState(s.stage, static_cast<GfxTextureStageState>(s.state), s.value);
         break;
       case EFFECT_SET_TEXTURE: device->setTexture(s.stage, s.texture); break;
       case EFFECT_SET_VERTEX_SHADER: device->setShader(false, nullptr); break;
@@ -214,8 +213,7 @@ private:
         refused[k] = true;
         if (firstRefusal.empty())
           firstRefusal = "line " + std::to_string(s.line) + ": the device refused the " +
-                         (s.pixel ? "pixel" : "vertex") + " shader" +
-                         (why.empty() ? "" : ": " + why);
+                         (s.pixel ? "pixel" : "vertex") + " shader" + (why.empty() ? "" : ": " + why);
       }
     }
     return shaders[k];
@@ -224,8 +222,7 @@ private:
   bool valid(const EffectTechnique &t) {
     for (const EffectPass &p : t.passes)
       for (const EffectAssignment &a : p.assignments)
-        if ((a.kind == EFFECT_SET_VERTEX_SHADER || a.kind == EFFECT_SET_PIXEL_SHADER) &&
-            !shader(a.shader))
+        if ((a.kind == EFFECT_SET_VERTEX_SHADER || a.kind == EFFECT_SET_PIXEL_SHADER) && !shader(a.shader))
           return false;
     return true;
   }
@@ -258,8 +255,8 @@ private:
     if (a.kind == EFFECT_SET_RENDER_STATE)
       known = device->getRenderState(static_cast<GfxRenderState>(a.state), &s.value) == GFX_OK;
     else if (a.kind == EFFECT_SET_STAGE_STATE)
-      known = device->getTextureStageState(a.stage, static_cast<GfxTextureStageState>(a.state),
-                                           &s.value) == GFX_OK;
+      known = device->getTextureStageState(a.stage, static_cast<GfxTextureStageState>(a.state), &s.value) ==
+              GFX_OK;
     else if (a.kind == EFFECT_SET_TEXTURE)
       known = device->getTexture(a.stage, &s.texture) == GFX_OK;
     else

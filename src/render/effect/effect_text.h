@@ -31,11 +31,11 @@ struct EffectParam {
 };
 
 enum EffectAssignmentKind {
-  EFFECT_SET_RENDER_STATE,  // state: a GfxRenderState
-  EFFECT_SET_STAGE_STATE,   // state: a GfxTextureStageState of stage
-  EFFECT_SET_TEXTURE,       // the texture of stage
-  EFFECT_SET_VS_CONSTANT,   // registers [stage, stage + count) from the value
-  EFFECT_SET_VERTEX_SHADER, // shader: index in EffectDescription::shaders
+  EFFECT_SET_RENDER_STATE,   // state: a GfxRenderState
+  EFFECT_SET_STAGE_STATE,    // state: a GfxTextureStageState of stage
+  EFFECT_SET_TEXTURE,        // the texture of stage
+  EFFECT_SET_VS_CONSTANT,    // registers [stage, stage + count) from the value
+  EFFECT_SET_VERTEX_SHADER,  // shader: index in EffectDescription::shaders
   EFFECT_SET_PIXEL_SHADER,
 };
 
@@ -46,7 +46,7 @@ const int EFFECT_MAX_STAGES = 8;
 // effects a few techniques of up to 12 passes; the whole text's bound keeps
 // the passes to run (and the time and memory of a hostile text) small.
 const int EFFECT_MAX_TECHNIQUES = 16;
-const int EFFECT_MAX_PASSES = 16;              // in one technique
+const int EFFECT_MAX_PASSES = 16;  // in one technique
 const int EFFECT_MAX_PARAMS = 256;
 const int EFFECT_MAX_ASSIGNMENTS = 256;        // states, constants and shaders of one pass
 const int EFFECT_MAX_TEXT_ASSIGNMENTS = 4096;  // in all passes of the text
@@ -56,16 +56,16 @@ struct EffectShader {
   std::vector<GfxShaderInput> inputs;  // vertex shaders: the decl block
   std::string assembly;                // the text inside asm { }
   ShaderAssembly parsed;
-  int line = 0;                     // where the asm block starts
+  int line = 0;  // where the asm block starts
 };
 
 struct EffectAssignment {
   EffectAssignmentKind kind = EFFECT_SET_RENDER_STATE;
   int state = 0;
   int stage = 0;
-  int count = 0;          // registers of a constant assignment
-  int param = -1;         // the parameter referenced (<name>), or -1
-  uint32_t value = 0;     // the literal value otherwise
+  int count = 0;             // registers of a constant assignment
+  int param = -1;            // the parameter referenced (<name>), or -1
+  uint32_t value = 0;        // the literal value otherwise
   float constants[16] = {};  // the literal registers of a constant assignment
   int shader = -1;
   int line = 0;
@@ -91,8 +91,8 @@ struct EffectDescription {
 
 enum EffectParseStatus {
   EFFECT_PARSE_OK = 0,
-  EFFECT_PARSE_UNEXPECTED,       // a word or sign that does not belong there
-  EFFECT_PARSE_UNCLOSED,         // the text ends inside a block
+  EFFECT_PARSE_UNEXPECTED,  // a word or sign that does not belong there
+  EFFECT_PARSE_UNCLOSED,    // the text ends inside a block
   EFFECT_PARSE_UNKNOWN_STATE,
   EFFECT_PARSE_UNKNOWN_VALUE,    // a value word the state does not take
   EFFECT_PARSE_UNKNOWN_PARAM,    // <name> of no declared parameter, or of the wrong type

@@ -10,10 +10,14 @@
 
 int asmComponent(char c) {
   switch (c) {
-  case 'x': case 'r': return 0;
-  case 'y': case 'g': return 1;
-  case 'z': case 'b': return 2;
-  case 'w': case 'a': return 3;
+  case 'x':
+  case 'r': return 0;
+  case 'y':
+  case 'g': return 1;
+  case 'z':
+  case 'b': return 2;
+  case 'w':
+  case 'a': return 3;
   default: return -1;
   }
 }
@@ -27,17 +31,14 @@ struct OpInfo {
 };
 
 const OpInfo OPS[] = {
-    {"mov", 1, true, true},   {"add", 2, true, true},   {"sub", 2, true, true},
-    {"mul", 2, true, true},   {"mad", 3, true, true},   {"dp3", 2, true, true},
-    {"dp4", 2, true, true},   {"rcp", 1, true, false},  {"rsq", 1, true, false},
-    {"min", 2, true, false},  {"max", 2, true, false},  {"slt", 2, true, false},
-    {"sge", 2, true, false},  {"exp", 1, true, false},  {"expp", 1, true, false},
-    {"log", 1, true, false},  {"logp", 1, true, false}, {"lit", 1, true, false},
-    {"dst", 2, true, false},  {"frc", 1, true, false},  {"m4x4", 2, true, false},
-    {"m4x3", 2, true, false}, {"m3x4", 2, true, false}, {"m3x3", 2, true, false},
-    {"m3x2", 2, true, false}, {"nop", 0, true, true},   {"texld", 1, false, true},
-    {"texcrd", 1, false, true}, {"lrp", 3, false, true}, {"cnd", 3, false, true},
-    {"cmp", 3, false, true},  {"phase", 0, false, true},
+    {"mov", 1, true, true},   {"add", 2, true, true},   {"sub", 2, true, true},    {"mul", 2, true, true},
+    {"mad", 3, true, true},   {"dp3", 2, true, true},   {"dp4", 2, true, true},    {"rcp", 1, true, false},
+    {"rsq", 1, true, false},  {"min", 2, true, false},  {"max", 2, true, false},   {"slt", 2, true, false},
+    {"sge", 2, true, false},  {"exp", 1, true, false},  {"expp", 1, true, false},  {"log", 1, true, false},
+    {"logp", 1, true, false}, {"lit", 1, true, false},  {"dst", 2, true, false},   {"frc", 1, true, false},
+    {"m4x4", 2, true, false}, {"m4x3", 2, true, false}, {"m3x4", 2, true, false},  {"m3x3", 2, true, false},
+    {"m3x2", 2, true, false}, {"nop", 0, true, true},   {"texld", 1, false, true}, {"texcrd", 1, false, true},
+    {"lrp", 3, false, true},  {"cnd", 3, false, true},  {"cmp", 3, false, true},   {"phase", 0, false, true},
 };
 
 std::string trim(const std::string &s) {
@@ -104,8 +105,8 @@ public:
         return fail("register '" + text + "' cannot be used there");
       if (*index < 0 || *index >= limit)
         return fail("register '" + text + "' lies outside its register file");
-      if ((number.empty()) != (k.reg == ASM_OUT_POSITION || k.reg == ASM_OUT_FOG ||
-                               k.reg == ASM_OUT_POINTSIZE))
+      if ((number.empty()) !=
+          (k.reg == ASM_OUT_POSITION || k.reg == ASM_OUT_FOG || k.reg == ASM_OUT_POINTSIZE))
         return fail("bad register '" + text + "'");
       *reg = k.reg;
       return true;
@@ -143,8 +144,7 @@ public:
       if (!std::isspace(static_cast<unsigned char>(c)))
         rest += c;
     size_t plus = rest.find('+');
-    std::string parts[2] = {rest.substr(0, plus),
-                            plus == std::string::npos ? "" : rest.substr(plus + 1)};
+    std::string parts[2] = {rest.substr(0, plus), plus == std::string::npos ? "" : rest.substr(plus + 1)};
     if (plus != std::string::npos && (parts[0].empty() || parts[1].empty()))
       return false;
     s->reg = ASM_CONST;
@@ -158,8 +158,7 @@ public:
         s->relative = true;
         continue;
       }
-      if (number || part.size() > 4 ||
-          part.find_first_not_of("0123456789") != std::string::npos)
+      if (number || part.size() > 4 || part.find_first_not_of("0123456789") != std::string::npos)
         return false;
       number = true;
       s->index = std::atoi(part.c_str());
@@ -343,8 +342,7 @@ public:
         return fail("def needs four numbers");
       // A value past the float range (or inf, nan) has no finite register.
       if (!std::isfinite(v))
-        return fail("def value '" + std::string(p, static_cast<size_t>(stop - p)) +
-                    "' is no finite number");
+        return fail("def value '" + std::string(p, static_cast<size_t>(stop - p)) + "' is no finite number");
       in->value[n++] = v;
       p = stop;
       while (*p == ',' || *p == 'f' || std::isspace(static_cast<unsigned char>(*p)))
@@ -373,14 +371,12 @@ bool checkPair(const AsmInstruction &first, const AsmInstruction &second, std::s
     return !textureInstruction(in.op) && in.op != "def" && in.op != "phase";
   };
   if (!arithmetic(first) || !arithmetic(second) || first.coissued)
-    return failAt(second.line, "'+" + second.op + "' pairs with no arithmetic instruction",
-                  error);
+    return failAt(second.line, "'+" + second.op + "' pairs with no arithmetic instruction", error);
   const int alpha = 8;
   bool split = (first.dest.mask == alpha && !(second.dest.mask & alpha)) ||
                (second.dest.mask == alpha && !(first.dest.mask & alpha));
   if (!split)
-    return failAt(second.line,
-                  "a co-issued pair writes alpha alone in one instruction, colour in the other",
+    return failAt(second.line, "a co-issued pair writes alpha alone in one instruction, colour in the other",
                   error);
   return true;
 }
@@ -406,9 +402,10 @@ struct ProgramLimits {
     if (!pixel) {
       slots += vertexSlots(in.op);
       if (slots > VS_INSTRUCTION_SLOTS)
-        return failAt(in.line, "the shader passes the " + std::to_string(VS_INSTRUCTION_SLOTS) +
-                                   " instruction slots of vs.1.1 (slot " + std::to_string(slots) +
-                                   ")", error);
+        return failAt(in.line,
+                      "the shader passes the " + std::to_string(VS_INSTRUCTION_SLOTS) +
+                          " instruction slots of vs.1.1 (slot " + std::to_string(slots) + ")",
+                      error);
       return true;
     }
     if (in.coissued && !previous)
@@ -422,12 +419,16 @@ struct ProgramLimits {
       texture = arithmetic = 0;
     } else if (textureInstruction(in.op)) {
       if (++texture > PS_TEXTURE_INSTRUCTIONS)
-        return failAt(in.line, "more than " + std::to_string(PS_TEXTURE_INSTRUCTIONS) +
-                                   " texture instructions in a phase of ps.1.4", error);
+        return failAt(in.line,
+                      "more than " + std::to_string(PS_TEXTURE_INSTRUCTIONS) +
+                          " texture instructions in a phase of ps.1.4",
+                      error);
     } else if (in.op != "def" && !in.coissued) {
       if (++arithmetic > PS_ARITHMETIC_INSTRUCTIONS)
-        return failAt(in.line, "more than " + std::to_string(PS_ARITHMETIC_INSTRUCTIONS) +
-                                   " arithmetic instructions in a phase of ps.1.4", error);
+        return failAt(in.line,
+                      "more than " + std::to_string(PS_ARITHMETIC_INSTRUCTIONS) +
+                          " arithmetic instructions in a phase of ps.1.4",
+                      error);
     }
     return true;
   }
@@ -435,8 +436,7 @@ struct ProgramLimits {
 
 }  // namespace
 
-bool parseShaderAssembly(const std::string &text, int firstLine, ShaderAssembly *out,
-                         std::string *error) {
+bool parseShaderAssembly(const std::string &text, int firstLine, ShaderAssembly *out, std::string *error) {
   *out = ShaderAssembly();
   int line = firstLine;
   bool versionSeen = false;
@@ -460,8 +460,7 @@ bool parseShaderAssembly(const std::string &text, int firstLine, ShaderAssembly 
         std::string v = lower(piece.substr(0, space));
         std::string rest = trim(piece.substr(space));
         if (v != "vs.1.1" && v != "ps.1.4") {
-          *error = "line " + std::to_string(line) + ": vs.1.1 or ps.1.4 expected, not '" +
-                   piece + "'";
+          *error = "line " + std::to_string(line) + ": vs.1.1 or ps.1.4 expected, not '" + piece + "'";
           return false;
         }
         out->pixel = limits.pixel = v == "ps.1.4";

@@ -8,14 +8,14 @@
 #include <vector>
 
 enum AsmRegister {
-  ASM_TEMP,        // r
-  ASM_INPUT,       // v: vertex inputs, or the pixel shader's two colours
-  ASM_CONST,       // c
-  ASM_ADDRESS,     // a0
-  ASM_TEXTURE,     // t: texture coordinates of a pixel shader
+  ASM_TEMP,     // r
+  ASM_INPUT,    // v: vertex inputs, or the pixel shader's two colours
+  ASM_CONST,    // c
+  ASM_ADDRESS,  // a0
+  ASM_TEXTURE,  // t: texture coordinates of a pixel shader
   ASM_OUT_POSITION,
-  ASM_OUT_COLOR,   // oD0, oD1
-  ASM_OUT_TEXTURE, // oT0 .. oT7
+  ASM_OUT_COLOR,    // oD0, oD1
+  ASM_OUT_TEXTURE,  // oT0 .. oT7
   ASM_OUT_FOG,
   ASM_OUT_POINTSIZE,
 };
@@ -25,9 +25,9 @@ enum AsmSourceModifier { ASM_MOD_NONE, ASM_MOD_COMPLEMENT, ASM_MOD_BIAS, ASM_MOD
 struct AsmDest {
   AsmRegister reg = ASM_TEMP;
   int index = 0;
-  int mask = 0xf;   // bit 0 x .. bit 3 w
+  int mask = 0xf;  // bit 0 x .. bit 3 w
   bool saturate = false;
-  int scale = 0;    // pixel result shift: 1 _x2, 2 _x4, 3 _x8, -1 _d2, -2 _d4, -3 _d8
+  int scale = 0;  // pixel result shift: 1 _x2, 2 _x4, 3 _x8, -1 _d2, -2 _d4, -3 _d8
 };
 
 struct AsmSource {
@@ -67,8 +67,7 @@ const int PS_TEXTURE_INSTRUCTIONS = 6, PS_ARITHMETIC_INSTRUCTIONS = 8;
 
 // Parses the text inside asm { }; false with "line N: ..." in *error.
 // firstLine is the line of the text's first character in the effect.
-bool parseShaderAssembly(const std::string &text, int firstLine, ShaderAssembly *out,
-                         std::string *error);
+bool parseShaderAssembly(const std::string &text, int firstLine, ShaderAssembly *out, std::string *error);
 
 // Components of a swizzle or mask letter (x y z w or r g b a), -1 for none.
 int asmComponent(char c);

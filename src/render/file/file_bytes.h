@@ -11,10 +11,10 @@
 
 enum FileReadStatus {
   FILE_READ_OK = 0,
-  FILE_CANNOT_OPEN,   // missing, or no permission
-  FILE_NOT_REGULAR,   // a folder, device, pipe or socket
-  FILE_TOO_LARGE,     // more bytes than the limit
-  FILE_READ_ERROR,    // the system failed a read
+  FILE_CANNOT_OPEN,  // missing, or no permission
+  FILE_NOT_REGULAR,  // a folder, device, pipe or socket
+  FILE_TOO_LARGE,    // more bytes than the limit
+  FILE_READ_ERROR,   // the system failed a read
 };
 
 // The bytes of the regular file at path, at most maxBytes of them; *bytes

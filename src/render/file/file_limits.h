@@ -16,7 +16,8 @@ enum { PNG_MAX_SIDE = 16384 };
 // size, as some writers use) and 16 MB for the other chunks. About 1.09 GB.
 const size_t PNG_ROWS_MAX_BYTES = size_t(PNG_MAX_SIDE) * (1 + size_t(PNG_MAX_SIDE) * 4);
 const size_t PNG_STORED_MAX_BYTES = PNG_ROWS_MAX_BYTES + 5 * (PNG_ROWS_MAX_BYTES / 65535 + 1) + 6;
-const size_t PNG_FILE_MAX_BYTES = PNG_STORED_MAX_BYTES + 12 * (PNG_STORED_MAX_BYTES / 4096 + 1) + (size_t(16) << 20);
+const size_t PNG_FILE_MAX_BYTES =
+    PNG_STORED_MAX_BYTES + 12 * (PNG_STORED_MAX_BYTES / 4096 + 1) + (size_t(16) << 20);
 
 // Other images (the scenes' textures, read through SDL_image) have the same
 // limit: an uncompressed picture of that size is no larger.
@@ -35,7 +36,7 @@ const size_t SCENE_3DS_MAX_BYTES = size_t(2) << 20;
 // bytes of file) and inserts each into a list it walks from the start, so
 // that n of them cost n * n steps: counted only by its size, a file of 2 MB
 // could take gigabytes and hours.
-const int SCENE_3DS_MAX_OBJECTS = 4096;     // meshes, lights and cameras
+const int SCENE_3DS_MAX_OBJECTS = 4096;  // meshes, lights and cameras
 const int SCENE_3DS_MAX_MATERIALS = 1024;
 const int SCENE_3DS_MAX_NODES = 4096;
 const int SCENE_3DS_MAX_TRACK_KEYS = 2048;  // the keys of one track

@@ -9,9 +9,7 @@ GfxLevelMemory::GfxLevelMemory(int width, int height, int levelCount, GfxFormat 
     Level level;
     level.width = w;
     level.height = h;
-    level.bytes.assign(static_cast<size_t>(w) * static_cast<size_t>(h) *
-                           static_cast<size_t>(pixelBytes),
-                       0);
+    level.bytes.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(pixelBytes), 0);
     levels.push_back(std::move(level));
     w = w > 1 ? w / 2 : 1;
     h = h > 1 ? h / 2 : 1;
@@ -79,8 +77,8 @@ GfxResult GfxDeviceBase::setIndices(GfxIndexBuffer *buffer, int base) {
   return GFX_OK;
 }
 
-GfxResult GfxDeviceBase::drawPrimitiveUP(GfxPrimitiveType type, int primitiveCount,
-                                         const void *vertices, int stride) {
+GfxResult GfxDeviceBase::drawPrimitiveUP(GfxPrimitiveType type, int primitiveCount, const void *vertices,
+                                         int stride) {
   GfxResult result = drawFromMemory(type, primitiveCount, vertices, stride);
   stream0.reset();
   return result;

@@ -20,9 +20,7 @@ public:
   int count() const { return static_cast<int>(levels.size()); }
   int width(int level) const { return levels[static_cast<size_t>(level)].width; }
   int height(int level) const { return levels[static_cast<size_t>(level)].height; }
-  const unsigned char *bytes(int level) const {
-    return levels[static_cast<size_t>(level)].bytes.data();
-  }
+  const unsigned char *bytes(int level) const { return levels[static_cast<size_t>(level)].bytes.data(); }
   bool has(int level) const { return level >= 0 && level < count(); }
   // The whole of one level, rows pitch bytes apart; a level outside the
   // chain or one locked already fails.
@@ -42,8 +40,7 @@ private:
 // The bytes of a vertex or index buffer, locked by one caller at a time.
 class GfxBufferMemory {
 public:
-  explicit GfxBufferMemory(int length)
-      : bytes(static_cast<size_t>(length > 0 ? length : 0)) {}
+  explicit GfxBufferMemory(int length) : bytes(static_cast<size_t>(length > 0 ? length : 0)) {}
   int length() const { return static_cast<int>(bytes.size()); }
   const unsigned char *data() const { return bytes.data(); }
   // A writable pointer over [offset, offset + size); a range that does not
@@ -73,8 +70,8 @@ public:
                             int stride) final;
 
 protected:
-  virtual GfxResult drawFromMemory(GfxPrimitiveType type, int primitiveCount,
-                                   const void *vertices, int stride) = 0;
+  virtual GfxResult drawFromMemory(GfxPrimitiveType type, int primitiveCount, const void *vertices,
+                                   int stride) = 0;
 
   GfxTexture *boundTexture(int stage) const { return textures[stage].get(); }
   GfxVertexBuffer *stream() const { return stream0.get(); }

@@ -18,18 +18,14 @@ int gfxFormatBytes(GfxFormat format) {
   case GFX_FMT_A4R4G4B4:
   case GFX_FMT_D15S1:
   case GFX_FMT_D16:
-  case GFX_FMT_INDEX16:
-    return 2;
-  case GFX_FMT_R8G8B8:
-    return 3;
+  case GFX_FMT_INDEX16: return 2;
+  case GFX_FMT_R8G8B8: return 3;
   case GFX_FMT_X8R8G8B8:
   case GFX_FMT_A8R8G8B8:
   case GFX_FMT_D24X8:
   case GFX_FMT_D24S8:
-  case GFX_FMT_D32:
-    return 4;
-  default:
-    return 0;
+  case GFX_FMT_D32: return 4;
+  default: return 0;
   }
 }
 
@@ -53,9 +49,9 @@ int gfxFormatStencilBits(GfxFormat format) {
 }
 
 const char *gfxFormatName(GfxFormat format) {
-  static const char *const names[GFX_FMT_COUNT] = {
-      "UNKNOWN", "R5G6B5", "X1R5G5B5", "A4R4G4B4", "R8G8B8", "X8R8G8B8", "A8R8G8B8",
-      "D15S1", "D16", "D24X8", "D24S8", "D32", "INDEX16"};
+  static const char *const names[GFX_FMT_COUNT] = {"UNKNOWN",  "R5G6B5",   "X1R5G5B5", "A4R4G4B4", "R8G8B8",
+                                                   "X8R8G8B8", "A8R8G8B8", "D15S1",    "D16",      "D24X8",
+                                                   "D24S8",    "D32",      "INDEX16"};
   if (format < 0 || format >= GFX_FMT_COUNT)
     return "?";
   return names[format];
@@ -126,8 +122,7 @@ bool gfxMatrixInverse(GfxMatrix *out, const GfxMatrix &m) {
   return true;
 }
 
-void gfxMatrixPerspectiveFovLH(GfxMatrix *out, float fovy, float aspect, float zNear,
-                               float zFar) {
+void gfxMatrixPerspectiveFovLH(GfxMatrix *out, float fovy, float aspect, float zNear, float zFar) {
   float yScale = 1.0f / std::tan(fovy * 0.5f);
   float xScale = yScale / aspect;
   float q = zFar / (zFar - zNear);
@@ -143,14 +138,38 @@ void gfxMatrixPerspectiveFovLH(GfxMatrix *out, float fovy, float aspect, float z
 }
 
 const char *gfxRenderStateName(GfxRenderState state) {
-  static const char *const names[GFX_RS_COUNT] = {
-      "?",
-      "ZENABLE", "ZWRITEENABLE", "ZFUNC", "ZBIAS", "CULLMODE", "SHADEMODE",
-      "ALPHABLENDENABLE", "SRCBLEND", "DESTBLEND", "ALPHATESTENABLE", "ALPHAREF",
-      "ALPHAFUNC", "DITHERENABLE", "LIGHTING", "SPECULARENABLE", "AMBIENT",
-      "STENCILENABLE", "STENCILFUNC", "STENCILREF", "STENCILMASK", "STENCILWRITEMASK",
-      "STENCILFAIL", "STENCILZFAIL", "STENCILPASS", "WRAP0", "WRAP1", "VERTEXBLEND",
-      "TWEENFACTOR", "FOGENABLE", "NORMALIZENORMALS", "COLORWRITEENABLE"};
+  static const char *const names[GFX_RS_COUNT] = {"?",
+                                                  "ZENABLE",
+                                                  "ZWRITEENABLE",
+                                                  "ZFUNC",
+                                                  "ZBIAS",
+                                                  "CULLMODE",
+                                                  "SHADEMODE",
+                                                  "ALPHABLENDENABLE",
+                                                  "SRCBLEND",
+                                                  "DESTBLEND",
+                                                  "ALPHATESTENABLE",
+                                                  "ALPHAREF",
+                                                  "ALPHAFUNC",
+                                                  "DITHERENABLE",
+                                                  "LIGHTING",
+                                                  "SPECULARENABLE",
+                                                  "AMBIENT",
+                                                  "STENCILENABLE",
+                                                  "STENCILFUNC",
+                                                  "STENCILREF",
+                                                  "STENCILMASK",
+                                                  "STENCILWRITEMASK",
+                                                  "STENCILFAIL",
+                                                  "STENCILZFAIL",
+                                                  "STENCILPASS",
+                                                  "WRAP0",
+                                                  "WRAP1",
+                                                  "VERTEXBLEND",
+                                                  "TWEENFACTOR",
+                                                  "FOGENABLE",
+                                                  "NORMALIZENORMALS",
+                                                  "COLORWRITEENABLE"};
   if (state <= 0 || state >= GFX_RS_COUNT)
     return "?";
   return names[state];
@@ -158,9 +177,8 @@ const char *gfxRenderStateName(GfxRenderState state) {
 
 const char *gfxTextureStageStateName(GfxTextureStageState state) {
   static const char *const names[GFX_TSS_COUNT] = {
-      "?",         "COLOROP",  "COLORARG1", "COLORARG2", "ALPHAOP",   "ALPHAARG1",
-      "ALPHAARG2", "TEXCOORDINDEX", "ADDRESSU", "ADDRESSV", "MAGFILTER", "MINFILTER",
-      "MIPFILTER"};
+      "?",        "COLOROP",  "COLORARG1", "COLORARG2", "ALPHAOP",  "ALPHAARG1", "ALPHAARG2", "TEXCOORDINDEX",
+      "ADDRESSU", "ADDRESSV", "MAGFILTER", "MINFILTER", "MIPFILTER"};
   if (state <= 0 || state >= GFX_TSS_COUNT)
     return "?";
   return names[state];

@@ -121,7 +121,10 @@ constexpr GfxVertexLayout gfxVertexLayout(uint32_t fvf) {
   int at = 0;
   switch (fvf & GFX_FVF_POSITION_MASK) {
   case GFX_FVF_XYZ: at = 12; break;
-  case GFX_FVF_XYZRHW: at = 16; layout.pretransformed = true; break;
+  case GFX_FVF_XYZRHW:
+    at = 16;
+    layout.pretransformed = true;
+    break;
   case GFX_FVF_XYZB5: at = 32; break;
   default: at = 0; break;
   }
@@ -167,37 +170,37 @@ int gfxPrimitiveVertexCount(GfxPrimitiveType type, int primitiveCount);
 // ---------------------------------------------------------------- states
 
 enum GfxRenderState {
-  GFX_RS_ZENABLE = 1,          // 0 / 1
-  GFX_RS_ZWRITEENABLE,         // 0 / 1
-  GFX_RS_ZFUNC,                // GfxCompare
-  GFX_RS_ZBIAS,                // 0..16, larger draws nearer
-  GFX_RS_CULLMODE,             // GfxCull
-  GFX_RS_SHADEMODE,            // GfxShade
-  GFX_RS_ALPHABLENDENABLE,     // 0 / 1
-  GFX_RS_SRCBLEND,             // GfxBlend
-  GFX_RS_DESTBLEND,            // GfxBlend
-  GFX_RS_ALPHATESTENABLE,      // 0 / 1
-  GFX_RS_ALPHAREF,             // 0..255
-  GFX_RS_ALPHAFUNC,            // GfxCompare
-  GFX_RS_DITHERENABLE,         // 0 / 1
-  GFX_RS_LIGHTING,             // 0 / 1
-  GFX_RS_SPECULARENABLE,       // 0 / 1
-  GFX_RS_AMBIENT,              // ARGB colour
-  GFX_RS_STENCILENABLE,        // 0 / 1
-  GFX_RS_STENCILFUNC,          // GfxCompare
-  GFX_RS_STENCILREF,           // reference value
-  GFX_RS_STENCILMASK,          // compare mask
-  GFX_RS_STENCILWRITEMASK,     // write mask
-  GFX_RS_STENCILFAIL,          // GfxStencilOp
-  GFX_RS_STENCILZFAIL,         // GfxStencilOp
-  GFX_RS_STENCILPASS,          // GfxStencilOp
-  GFX_RS_WRAP0,                // GfxWrap bits of texture coordinate set 0
-  GFX_RS_WRAP1,                // GfxWrap bits of texture coordinate set 1
-  GFX_RS_VERTEXBLEND,          // GfxVertexBlend
-  GFX_RS_TWEENFACTOR,          // float bits
-  GFX_RS_FOGENABLE,            // 0 / 1
-  GFX_RS_NORMALIZENORMALS,     // 0 / 1
-  GFX_RS_COLORWRITEENABLE,     // bits 1 red, 2 green, 4 blue, 8 alpha
+  GFX_RS_ZENABLE = 1,       // 0 / 1
+  GFX_RS_ZWRITEENABLE,      // 0 / 1
+  GFX_RS_ZFUNC,             // GfxCompare
+  GFX_RS_ZBIAS,             // 0..16, larger draws nearer
+  GFX_RS_CULLMODE,          // GfxCull
+  GFX_RS_SHADEMODE,         // GfxShade
+  GFX_RS_ALPHABLENDENABLE,  // 0 / 1
+  GFX_RS_SRCBLEND,          // GfxBlend
+  GFX_RS_DESTBLEND,         // GfxBlend
+  GFX_RS_ALPHATESTENABLE,   // 0 / 1
+  GFX_RS_ALPHAREF,          // 0..255
+  GFX_RS_ALPHAFUNC,         // GfxCompare
+  GFX_RS_DITHERENABLE,      // 0 / 1
+  GFX_RS_LIGHTING,          // 0 / 1
+  GFX_RS_SPECULARENABLE,    // 0 / 1
+  GFX_RS_AMBIENT,           // ARGB colour
+  GFX_RS_STENCILENABLE,     // 0 / 1
+  GFX_RS_STENCILFUNC,       // GfxCompare
+  GFX_RS_STENCILREF,        // reference value
+  GFX_RS_STENCILMASK,       // compare mask
+  GFX_RS_STENCILWRITEMASK,  // write mask
+  GFX_RS_STENCILFAIL,       // GfxStencilOp
+  GFX_RS_STENCILZFAIL,      // GfxStencilOp
+  GFX_RS_STENCILPASS,       // GfxStencilOp
+  GFX_RS_WRAP0,             // GfxWrap bits of texture coordinate set 0
+  GFX_RS_WRAP1,             // GfxWrap bits of texture coordinate set 1
+  GFX_RS_VERTEXBLEND,       // GfxVertexBlend
+  GFX_RS_TWEENFACTOR,       // float bits
+  GFX_RS_FOGENABLE,         // 0 / 1
+  GFX_RS_NORMALIZENORMALS,  // 0 / 1
+  GFX_RS_COLORWRITEENABLE,  // bits 1 red, 2 green, 4 blue, 8 alpha
   GFX_RS_COUNT
 };
 
@@ -247,8 +250,8 @@ enum GfxWrap { GFX_WRAP_U = 1, GFX_WRAP_V = 2 };
 enum GfxVertexBlend { GFX_VBLEND_DISABLE = 0, GFX_VBLEND_TWEENING = 255 };
 
 enum GfxTextureStageState {
-  GFX_TSS_COLOROP = 1,   // GfxTextureOp
-  GFX_TSS_COLORARG1,     // GfxTextureArg
+  GFX_TSS_COLOROP = 1,  // GfxTextureOp
+  GFX_TSS_COLORARG1,    // GfxTextureArg
   GFX_TSS_COLORARG2,
   GFX_TSS_ALPHAOP,
   GFX_TSS_ALPHAARG1,
@@ -256,7 +259,7 @@ enum GfxTextureStageState {
   GFX_TSS_TEXCOORDINDEX,  // texture coordinate set of the stage
   GFX_TSS_ADDRESSU,       // GfxAddress
   GFX_TSS_ADDRESSV,
-  GFX_TSS_MAGFILTER,      // GfxFilter
+  GFX_TSS_MAGFILTER,  // GfxFilter
   GFX_TSS_MINFILTER,
   GFX_TSS_MIPFILTER,
   GFX_TSS_COUNT
@@ -500,7 +503,7 @@ struct GfxShaderInput {
   int reg = 0;         // v0 .. v15
   int components = 0;  // 1 .. 4
   GfxShaderInputType type = GFX_INPUT_FLOAT;
-  int offset = 0;      // bytes from the start of the stream's vertex
+  int offset = 0;  // bytes from the start of the stream's vertex
 };
 
 class GfxShader : public GfxObject {};
@@ -520,8 +523,7 @@ public:
   virtual GfxResult setRenderTarget(GfxSurface *color, GfxSurface *depth) = 0;
   virtual GfxResult getRenderTarget(GfxSurface **out) = 0;
   virtual GfxResult getDepthStencilSurface(GfxSurface **out) = 0;
-  virtual GfxResult createDepthStencilSurface(int width, int height, GfxFormat format,
-                                              GfxSurface **out) = 0;
+  virtual GfxResult createDepthStencilSurface(int width, int height, GfxFormat format, GfxSurface **out) = 0;
   virtual GfxResult setViewport(const GfxViewport &viewport) = 0;
   virtual GfxResult getViewport(GfxViewport *out) = 0;
 
@@ -532,15 +534,14 @@ public:
   virtual GfxResult lightEnable(int index, bool enable) = 0;
   virtual GfxResult setMaterial(const GfxMaterial &material) = 0;
   virtual GfxResult setRenderState(GfxRenderState state, uint32_t value) = 0;
-  virtual GfxResult setTextureStageState(int stage, GfxTextureStageState state,
-                                         uint32_t value) = 0;
+  virtual GfxResult setTextureStageState(int stage, GfxTextureStageState state, uint32_t value) = 0;
   virtual GfxResult setTexture(int stage, GfxTexture *texture) = 0;
   // The texture of a stage with a reference for the caller (null: none).
   virtual GfxResult getTexture(int stage, GfxTexture **out) = 0;
 
   // Resources.
-  virtual GfxResult createTexture(int width, int height, int levels, int usage,
-                                  GfxFormat format, GfxPool pool, GfxTexture **out) = 0;
+  virtual GfxResult createTexture(int width, int height, int levels, int usage, GfxFormat format,
+                                  GfxPool pool, GfxTexture **out) = 0;
   virtual GfxResult createVertexBuffer(int length, int usage, uint32_t fvf, GfxPool pool,
                                        GfxVertexBuffer **out) = 0;
   virtual GfxResult createIndexBuffer(int length, int usage, GfxFormat format, GfxPool pool,
@@ -553,20 +554,18 @@ public:
   virtual GfxResult setIndices(GfxIndexBuffer *buffer, int baseVertex) = 0;
   // The vertex format of the next draws.
   virtual GfxResult setVertexShader(uint32_t fvf) = 0;
-  virtual GfxResult drawPrimitive(GfxPrimitiveType type, int startVertex,
-                                  int primitiveCount) = 0;
-  virtual GfxResult drawIndexedPrimitive(GfxPrimitiveType type, int minIndex, int vertexCount,
-                                         int startIndex, int primitiveCount) = 0;
+  virtual GfxResult drawPrimitive(GfxPrimitiveType type, int startVertex, int primitiveCount) = 0;
+  virtual GfxResult drawIndexedPrimitive(GfxPrimitiveType type, int minIndex, int vertexCount, int startIndex,
+                                         int primitiveCount) = 0;
   // Draws from caller memory; the stream 0 binding is forgotten afterwards.
-  virtual GfxResult drawPrimitiveUP(GfxPrimitiveType type, int primitiveCount,
-                                    const void *vertices, int stride) = 0;
+  virtual GfxResult drawPrimitiveUP(GfxPrimitiveType type, int primitiveCount, const void *vertices,
+                                    int stride) = 0;
 
   // ---- shaders and state read-back (the effect runtime's needs); a
   // backend without them fails each. A refused shader's reason goes to
   // *message when one is given.
   virtual GfxResult createShader(bool pixel, const char *assembly, const GfxShaderInput *inputs,
-                                 int inputCount, GfxShader **out,
-                                 std::string *message = nullptr) {
+                                 int inputCount, GfxShader **out, std::string *message = nullptr) {
     (void)pixel, (void)assembly, (void)inputs, (void)inputCount, (void)out, (void)message;
     return GFX_FAIL;
   }
@@ -600,13 +599,10 @@ public:
   virtual GfxResult enumAdapterModes(int adapter, int index, GfxDisplayMode *out) = 0;
   virtual GfxResult checkDeviceType(int adapter, GfxDeviceType type, GfxFormat displayFormat,
                                     GfxFormat backBufferFormat, bool windowed) = 0;
-  virtual GfxResult checkDeviceFormat(int adapter, GfxDeviceType type, GfxFormat adapterFormat,
-                                      int usage, GfxResourceType resource,
-                                      GfxFormat format) = 0;
-  virtual GfxResult checkDepthStencilMatch(int adapter, GfxDeviceType type,
-                                           GfxFormat adapterFormat,
-                                           GfxFormat renderTargetFormat,
-                                           GfxFormat depthFormat) = 0;
+  virtual GfxResult checkDeviceFormat(int adapter, GfxDeviceType type, GfxFormat adapterFormat, int usage,
+                                      GfxResourceType resource, GfxFormat format) = 0;
+  virtual GfxResult checkDepthStencilMatch(int adapter, GfxDeviceType type, GfxFormat adapterFormat,
+                                           GfxFormat renderTargetFormat, GfxFormat depthFormat) = 0;
   virtual GfxResult getDeviceCaps(int adapter, GfxDeviceType type, GfxCaps *out) = 0;
   virtual GfxResult createDevice(int adapter, GfxDeviceType type, void *window, int flags,
                                  const GfxPresentParams &params, GfxDevice **out) = 0;
@@ -648,8 +644,7 @@ void gfxMatrixMultiply(GfxMatrix *out, const GfxMatrix &a, const GfxMatrix &b);
 bool gfxMatrixInverse(GfxMatrix *out, const GfxMatrix &m);
 // Left-handed perspective, row vectors: x and y scaled by the field of view,
 // view-space z from near to far mapped to clip depth 0..w.
-void gfxMatrixPerspectiveFovLH(GfxMatrix *out, float fovy, float aspect, float zNear,
-                               float zFar);
+void gfxMatrixPerspectiveFovLH(GfxMatrix *out, float fovy, float aspect, float zNear, float zFar);
 
 // Names for messages and the recording backend.
 const char *gfxRenderStateName(GfxRenderState state);

@@ -4,8 +4,7 @@
 #ifndef QUORVEL_RENDER_GFX_REF_H
 #define QUORVEL_RENDER_GFX_REF_H
 
-template <class T>
-class GfxRef {
+template <class T> class GfxRef {
 public:
   GfxRef() = default;
   // Takes over a reference the caller has (a new object's first one).

@@ -11,8 +11,8 @@
 
 namespace {
 
-const uint32_t kModulus = 65521;
-const size_t kBlock = 5552;
+const uint32_t MODULUS = 65521;
+const size_t BLOCK = 5552;
 
 #if defined(__SSE2__)
 uint32_t sumLanes(__m128i v) {
@@ -22,7 +22,7 @@ uint32_t sumLanes(__m128i v) {
 }
 
 // Adds the 16-byte chunks [p, p + 16 chunks) to the sums, chunks * 16 <=
-// kBlock. Over one chunk x0..x15 starting with sum a, b grows by 16 a plus
+// BLOCK. Over one chunk x0..x15 starting with sum a, b grows by 16 a plus
 // 16 x0 + 15 x1 + ... + 1 x15; the vector sums keep the bytes' total, the
 // totals before each chunk (for the 16 a terms) and the weighted bytes.
 void addChunks(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
@@ -39,7 +39,7 @@ void addChunks(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
   }
   uint64_t sumB = *b + uint64_t(16 * chunks) * *a + 16 * uint64_t(sumLanes(before)) + sumLanes(weighted);
   *a += sumLanes(total);
-  *b = uint32_t(sumB % kModulus);
+  *b = uint32_t(sumB % MODULUS);
 }
 #endif
 
@@ -48,7 +48,7 @@ void addChunks(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
 uint32_t adler32Checksum(uint32_t adler, const uint8_t *data, size_t size) {
   uint32_t a = adler & 0xffff, b = adler >> 16;
   while (size > 0) {
-    size_t n = size < kBlock ? size : kBlock;
+    size_t n = size < BLOCK ? size : BLOCK;
     size -= n;
 #if defined(__SSE2__)
     size_t chunks = n / 16;
@@ -60,8 +60,8 @@ uint32_t adler32Checksum(uint32_t adler, const uint8_t *data, size_t size) {
       a += *data++;
       b += a;
     }
-    a %= kModulus;
-    b %= kModulus;
+    a %= MODULUS;
+    b %= MODULUS;
   }
   return (b << 16) | a;
 }

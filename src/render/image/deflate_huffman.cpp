@@ -2,13 +2,14 @@
 
 namespace {
 
-const uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+const uint16_t LENGTH_BASE[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-const uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+const uint8_t LENGTH_EXTRA[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                   2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-const uint16_t kDistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-const uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+const uint16_t DISTANCE_BASE[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                    33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+const uint8_t DISTANCE_EXTRA[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 uint32_t reverseBits(uint32_t code, int length) {
@@ -35,14 +36,13 @@ uint32_t symbolEntry(HuffmanKind kind, int s, unsigned codeBits) {
     if (s == 256)
       return makeEntry(0, codeBits, 0, HUFFMAN_END);
     if (s - 257 < 29)
-      return makeEntry(kLengthBase[s - 257], codeBits, kLengthExtra[s - 257], 0);
+      return makeEntry(LENGTH_BASE[s - 257], codeBits, LENGTH_EXTRA[s - 257], 0);
     return makeEntry(0, codeBits, 0, HUFFMAN_INVALID);
   case HUFFMAN_DISTANCES:
     if (s < 30)
-      return makeEntry(kDistanceBase[s], codeBits, kDistanceExtra[s], 0);
+      return makeEntry(DISTANCE_BASE[s], codeBits, DISTANCE_EXTRA[s], 0);
     return makeEntry(0, codeBits, 0, HUFFMAN_INVALID);
-  default:
-    return makeEntry(uint32_t(s), codeBits, 0, 0);
+  default: return makeEntry(uint32_t(s), codeBits, 0, 0);
   }
 }
 

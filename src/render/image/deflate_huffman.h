@@ -37,7 +37,8 @@ enum { HUFFMAN_MAX_BITS = 15, HUFFMAN_LITERAL_ROOT_BITS = 10 };
 // at most 2^8 + 16 * 2^7; the only incomplete codes accepted (one code of
 // one bit, or none) have no sub-tables.
 enum {
-  HUFFMAN_TABLE_SIZE = (1 << HUFFMAN_LITERAL_ROOT_BITS) + 144 * (1 << (HUFFMAN_MAX_BITS - HUFFMAN_LITERAL_ROOT_BITS))
+  HUFFMAN_TABLE_SIZE =
+      (1 << HUFFMAN_LITERAL_ROOT_BITS) + 144 * (1 << (HUFFMAN_MAX_BITS - HUFFMAN_LITERAL_ROOT_BITS))
 };
 
 struct HuffmanCode {

@@ -13,7 +13,7 @@
 
 namespace {
 
-const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+const uint8_t CODE_LENGTH_ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 enum { LITERAL_ROOT_BITS = HUFFMAN_LITERAL_ROOT_BITS, DISTANCE_ROOT_BITS = 8, CODE_LENGTH_ROOT_BITS = 7 };
 
@@ -199,7 +199,9 @@ int Inflater::storedBlock() {
 }
 
 int buildResultStatus(HuffmanBuildResult r) {
-  return r == HUFFMAN_BUILT ? INFLATE_OK : r == HUFFMAN_NO_ROOM ? INFLATE_POOL_EXHAUSTED : INFLATE_BAD_CODE_LENGTHS;
+  return r == HUFFMAN_BUILT     ? INFLATE_OK
+         : r == HUFFMAN_NO_ROOM ? INFLATE_POOL_EXHAUSTED
+                                : INFLATE_BAD_CODE_LENGTHS;
 }
 
 // The fixed codes (RFC 1951 3.2.6), built once on first use: short
@@ -249,7 +251,7 @@ int Inflater::dynamicCodes() {
     uint32_t v;
     if (!br.read(3, &v))
       return INFLATE_TRUNCATED;
-    codeLengthLengths[kCodeLengthOrder[i]] = uint8_t(v);
+    codeLengthLengths[CODE_LENGTH_ORDER[i]] = uint8_t(v);
   }
   // The code-length code lives in the distance tables until the distance
   // code itself is built.
@@ -301,11 +303,12 @@ int Inflater::dynamicCodes() {
   // A block without an end-of-block code could never end.
   if (lengths[256] == 0)
     return INFLATE_BAD_CODE_LENGTHS;
-  status = buildResultStatus(buildHuffmanCode(lengths, literalCount, HUFFMAN_LITERALS, LITERAL_ROOT_BITS, &literals));
+  status = buildResultStatus(
+      buildHuffmanCode(lengths, literalCount, HUFFMAN_LITERALS, LITERAL_ROOT_BITS, &literals));
   if (status != INFLATE_OK)
     return status;
-  status = buildResultStatus(
-      buildHuffmanCode(lengths + literalCount, distanceCount, HUFFMAN_DISTANCES, DISTANCE_ROOT_BITS, &distances));
+  status = buildResultStatus(buildHuffmanCode(lengths + literalCount, distanceCount, HUFFMAN_DISTANCES,
+                                              DISTANCE_ROOT_BITS, &distances));
   literalCode = &literals;
   distanceCode = &distances;
   return status;
@@ -559,7 +562,8 @@ InflateResult inflateZlib(const uint8_t *input, size_t inputSize, uint8_t *outpu
     result.status = INFLATE_TRUNCATED;
     return result;
   }
-  uint32_t expected = uint32_t(trailer[0]) << 24 | uint32_t(trailer[1]) << 16 | uint32_t(trailer[2]) << 8 | trailer[3];
+  uint32_t expected =
+      uint32_t(trailer[0]) << 24 | uint32_t(trailer[1]) << 16 | uint32_t(trailer[2]) << 8 | trailer[3];
   if (adler32Checksum(1, output + begin, result.length - begin) != expected)
     result.status = INFLATE_BAD_CHECKSUM;
   return result;

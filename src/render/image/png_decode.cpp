@@ -24,11 +24,11 @@ int report(const char *name, const char *problem, std::string *error) {
   return -1;
 }
 
-const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+const uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 // DEFLATE turns two bits into at most 258 bytes, so a stream of n bytes
 // inflates to at most 1032 n bytes: a larger image cannot be in the file.
-const uint64_t kMaxInflateRatio = 1032;
+const uint64_t MAX_INFLATE_RATIO = 1032;
 
 struct PngHeader {
   uint32_t width = 0, height = 0;
@@ -129,7 +129,7 @@ int PngReader::readPalette(const uint8_t *chunk, uint32_t length) {
 // against the file, the CRCs of the critical chunks read (IHDR, PLTE, IDAT)
 // checked, every other chunk skipped.
 int PngReader::readChunks() {
-  if (size < 8 || std::memcmp(data, kSignature, 8) != 0)
+  if (size < 8 || std::memcmp(data, SIGNATURE, 8) != 0)
     return fail("not a PNG file (bad signature)");
   size_t pos = 8;
   for (bool first = true;; first = false) {
@@ -218,9 +218,7 @@ void PngReader::convert(uint8_t *buffer, size_t offset, int mode) const {
     const uint8_t *raw = buffer + offset + y * (rowBytes + 1) + 1;
     switch (header.colourType) {
     case 0:
-    case 6:
-      std::memmove(buffer + y * rowBytes, raw, rowBytes);
-      break;
+    case 6: std::memmove(buffer + y * rowBytes, raw, rowBytes); break;
     case 3: {
       // Indices past the palette read the zeroed entries: black.
       uint8_t *out = buffer + y * w * 4;
@@ -233,9 +231,7 @@ void PngReader::convert(uint8_t *buffer, size_t offset, int mode) const {
       }
       break;
     }
-    default:
-      convertRgbRow(raw, buffer + y * w * 4, w, mode);
-      break;
+    default: convertRgbRow(raw, buffer + y * w * 4, w, mode); break;
     }
   }
 }
@@ -245,7 +241,7 @@ int PngReader::read(PngImage *image, int mode) {
     return -1;
   uint64_t rowBytes = uint64_t(header.bytesPerPixel) * header.width;
   uint64_t filteredSize = (rowBytes + 1) * header.height;
-  if (filteredSize / kMaxInflateRatio > compressed.size())
+  if (filteredSize / MAX_INFLATE_RATIO > compressed.size())
     return fail("%zu bytes of image data cannot hold a %ux%u image", compressed.size(), header.width,
                 header.height);
   // One buffer holds the filtered rows and then the pixels made from them.

@@ -24,14 +24,14 @@ struct PngImage {
 
 // How an RGB image's alpha is made from each pixel's R, G and B.
 enum PngAlphaMode {
-  PNG_ALPHA_OPAQUE = 0,     // 255
-  PNG_ALPHA_BLACK_KEY = 1,  // 0 where R + G + B < 10 (colour kept), else 255
-  PNG_ALPHA_LUMINANCE = 2,  // a ramp on the pixel's luminance
-  PNG_ALPHA_HALF = 3,       // 128
-  PNG_ALPHA_FAINT = 4,      // 70
-  PNG_ALPHA_STRONG = 5,     // 150
-  PNG_ALPHA_FULL = 6,       // 255
-  PNG_ALPHA_MAGENTA_KEY = 7 // magenta pixels become (0, 0, 0, 0), others opaque
+  PNG_ALPHA_OPAQUE = 0,      // 255
+  PNG_ALPHA_BLACK_KEY = 1,   // 0 where R + G + B < 10 (colour kept), else 255
+  PNG_ALPHA_LUMINANCE = 2,   // a ramp on the pixel's luminance
+  PNG_ALPHA_HALF = 3,        // 128
+  PNG_ALPHA_FAINT = 4,       // 70
+  PNG_ALPHA_STRONG = 5,      // 150
+  PNG_ALPHA_FULL = 6,        // 255
+  PNG_ALPHA_MAGENTA_KEY = 7  // magenta pixels become (0, 0, 0, 0), others opaque
 };
 
 // Reads the PNG file at path into image. Returns 0 on success; otherwise -1

@@ -23,8 +23,7 @@ uint8_t paethPredictor(int a, int b, int c) { return uint8_t(paeth(a, b, c)); }
 void unfilterPngRow(int filter, uint8_t *raw, const uint8_t *above, size_t rowBytes, size_t bpp) {
   size_t first = bpp < rowBytes ? bpp : rowBytes;
   switch (filter) {
-  case 0:
-    return;
+  case 0: return;
   case 1:
     for (size_t i = bpp; i < rowBytes; i++)
       raw[i] = uint8_t(raw[i] + raw[i - bpp]);
@@ -79,9 +78,7 @@ void applyPngAlphaMode(uint8_t *p, int mode) {
   int r = p[0], g = p[1], b = p[2];
   int alpha = 255;
   switch (mode) {
-  case PNG_ALPHA_BLACK_KEY:
-    alpha = r + g + b < 10 ? 0 : 255;
-    break;
+  case PNG_ALPHA_BLACK_KEY: alpha = r + g + b < 10 ? 0 : 255; break;
   case PNG_ALPHA_LUMINANCE: {
     float l = 0.2f * float(r) / 255.0f + 0.7f * float(g) / 255.0f + 0.1f * float(b) / 255.0f;
     if (l > 0.7f)

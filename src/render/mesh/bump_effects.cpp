@@ -30,8 +30,7 @@ struct BumpStage {
 };
 
 bool mipmapped(const std::string &texture) {
-  return texture == "lightmap" || texture == "bump" || texture == "displace" ||
-         texture == "horizon";
+  return texture == "lightmap" || texture == "bump" || texture == "displace" || texture == "horizon";
 }
 
 std::string stageLines(int n, const BumpStage &s, bool shaderCoordinates, bool pixelShader) {
@@ -102,26 +101,28 @@ std::string parallaxLight(bool highlight) {
       "      texld r0, r4\n"
       "      texld r4, r4\n";
   if (!highlight)
-    return s + "      dp3 r3, r4_bx2, r2_bx2\n"
-               "      mul r5.rgb, r0, r1\n"
-               "      mul r5.rgb, r5, v0\n"
-               "      mul_x2 r5.rgb, r5, r3\n"
-               "      mul r5.a, 1-r0, r3\n"
-               "      mov r0, r5\n";
+    return s +
+           "      dp3 r3, r4_bx2, r2_bx2\n"
+           "      mul r5.rgb, r0, r1\n"
+           "      mul r5.rgb, r5, v0\n"
+           "      mul_x2 r5.rgb, r5, r3\n"
+           "      mul r5.a, 1-r0, r3\n"
+           "      mov r0, r5\n";
   // The highlight: the bump normal towards the eye (t4), to the fourth
   // power, a quarter strong (c1's alpha 0 leaves the alpha as it is). The
   // alpha is co-issued with the colour so the phase keeps to the eight
   // arithmetic instructions of ps.1.4.
-  return s + "      texcrd r3.xyz, t4\n"
-             "      dp3_sat r5, r4_bx2, r3\n"
-             "      mul r5, r5, r5\n"
-             "      mul r5, r5, r5\n"
-             "      dp3 r3, r4_bx2, r2_bx2\n"
-             "      mul r2.rgb, r0, r1\n"
-             "      +mul r2.a, 1-r0, r3\n"
-             "      mul r2.rgb, r2, v0\n"
-             "      mul_x2 r2.rgb, r2, r3\n"
-             "      mad r0, r5, c1, r2\n";
+  return s +
+         "      texcrd r3.xyz, t4\n"
+         "      dp3_sat r5, r4_bx2, r3\n"
+         "      mul r5, r5, r5\n"
+         "      mul r5, r5, r5\n"
+         "      dp3 r3, r4_bx2, r2_bx2\n"
+         "      mul r2.rgb, r0, r1\n"
+         "      +mul r2.a, 1-r0, r3\n"
+         "      mul r2.rgb, r2, v0\n"
+         "      mul_x2 r2.rgb, r2, r3\n"
+         "      mad r0, r5, c1, r2\n";
 }
 
 // The horizon pass: the coordinates moved as above, `horizon` sampled
@@ -159,15 +160,16 @@ const char *const PS_HORIZON_SHADE =
 // c11..c13, (1, 0, 1e-6, 0.975) c14; B3 also Eye c15, (-1, 0, 1, 0) c16,
 // (1, -1, 0, 0) c17.
 std::string vertexConstants(bool layout9) {
-  std::string t = "    VertexShaderConstant4[0] = <matWorld>;\n"
-                  "    VertexShaderConstant4[4] = <matViewProj>;\n"
-                  "    VertexShaderConstant1[8] = <vecLight1>;\n"
-                  "    VertexShaderConstant1[9] = <vecLight2>;\n"
-                  "    VertexShaderConstant1[10] = <vecLight3>;\n"
-                  "    VertexShaderConstant1[11] = <vecVar1>;\n"
-                  "    VertexShaderConstant1[12] = <vecVar2>;\n"
-                  "    VertexShaderConstant1[13] = <vecVar3>;\n"
-                  "    VertexShaderConstant1[14] = { 1.0f, 0.0f, 0.000001f, 0.975f };\n";
+  std::string t =
+      "    VertexShaderConstant4[0] = <matWorld>;\n"
+      "    VertexShaderConstant4[4] = <matViewProj>;\n"
+      "    VertexShaderConstant1[8] = <vecLight1>;\n"
+      "    VertexShaderConstant1[9] = <vecLight2>;\n"
+      "    VertexShaderConstant1[10] = <vecLight3>;\n"
+      "    VertexShaderConstant1[11] = <vecVar1>;\n"
+      "    VertexShaderConstant1[12] = <vecVar2>;\n"
+      "    VertexShaderConstant1[13] = <vecVar3>;\n"
+      "    VertexShaderConstant1[14] = { 1.0f, 0.0f, 0.000001f, 0.975f };\n";
   if (layout9)
     t += "    VertexShaderConstant1[15] = <Eye>;\n"
          "    VertexShaderConstant1[16] = { -1.0f, 0.0f, 1.0f, 0.0f };\n"
@@ -248,9 +250,8 @@ std::string vertexShader(bool layout9, const std::vector<int> &sets) {
     code += "      mov oT" + std::to_string(n) + ".xy, v" + std::to_string(7 + sets[n]) + "\n";
   if (layout9)
     code += VS_EYE;
-  return vertexConstants(layout9) + "    VertexShader =\n      " +
-         (layout9 ? DECL_LAYOUT9 : DECL_LAYOUT7) + "\n      asm\n      {\n" + code +
-         "      };\n";
+  return vertexConstants(layout9) + "    VertexShader =\n      " + (layout9 ? DECL_LAYOUT9 : DECL_LAYOUT7) +
+         "\n      asm\n      {\n" + code + "      };\n";
 }
 
 // ---------------------------------------------------------------- passes
@@ -308,8 +309,7 @@ std::string passText(const std::string &name, const BumpPass &p, VertexKind vert
   return t + "  }\n";
 }
 
-std::string techniqueText(const std::string &name, const std::vector<BumpPass> &passes,
-                          VertexKind vertex) {
+std::string techniqueText(const std::string &name, const std::vector<BumpPass> &passes, VertexKind vertex) {
   std::string t = "TECHNIQUE " + name + "\n{\n";
   for (size_t i = 0; i < passes.size(); i++)
     t += passText("P" + std::to_string(i), passes[i], vertex);
@@ -317,7 +317,9 @@ std::string techniqueText(const std::string &name, const std::vector<BumpPass> &
 }
 
 // The five techniques shared by B1 and B2 (and B3's T3 to T7).
-std::vector<BumpPass> lightTechnique() { return {{{PS_LIGHTMAP, PS_TEX, PS_VECTORS, PS_BUMP}, PS_BUMP_LIGHT, BLEND_FIRST}}; }
+std::vector<BumpPass> lightTechnique() {
+  return {{{PS_LIGHTMAP, PS_TEX, PS_VECTORS, PS_BUMP}, PS_BUMP_LIGHT, BLEND_FIRST}};
+}
 std::vector<BumpPass> dotTechnique() {
   return {{{LIGHTMAP_MODULATE, TEX_MODULATE}, "", BLEND_FIRST},
           {{VECTORS_ALONE, BUMP_DOT}, "", BLEND_SECOND}};
@@ -348,18 +350,14 @@ std::string lightMapText(VertexKind vertex) {
 
 // B3's four pieces: the head (parameters and T0), T1, T2, T3 to T7.
 std::vector<std::string> b3Pieces() {
-  const std::vector<BumpStage> parallaxStages = {PS_LIGHTMAP, PS_TEX, PS_VECTORS, PS_DISPLACE,
-                                                 PS_BUMP};
-  const BumpPass horizon = {{PS_DISPLACE, PS_HORIZON, PS_VECTORS}, PS_HORIZON_SHADE,
-                            BLEND_HORIZON};
-  std::string head = std::string(B2_PARAMETERS) + B1_PARAMETERS +
-                     "TEXTURE displace;\nTEXTURE horizon;\nVECTOR Eye;\n\n";
-  head += techniqueText("T0", {{parallaxStages, parallaxLight(true), BLEND_FIRST}, horizon},
-                        VERTEX_LAYOUT9);
-  std::string t1 = techniqueText(
-      "T1", {{parallaxStages, parallaxLight(false), BLEND_FIRST}, horizon}, VERTEX_LAYOUT9);
-  std::string t2 =
-      techniqueText("T2", {{parallaxStages, parallaxLight(false), BLEND_FIRST}}, VERTEX_LAYOUT9);
+  const std::vector<BumpStage> parallaxStages = {PS_LIGHTMAP, PS_TEX, PS_VECTORS, PS_DISPLACE, PS_BUMP};
+  const BumpPass horizon = {{PS_DISPLACE, PS_HORIZON, PS_VECTORS}, PS_HORIZON_SHADE, BLEND_HORIZON};
+  std::string head =
+      std::string(B2_PARAMETERS) + B1_PARAMETERS + "TEXTURE displace;\nTEXTURE horizon;\nVECTOR Eye;\n\n";
+  head += techniqueText("T0", {{parallaxStages, parallaxLight(true), BLEND_FIRST}, horizon}, VERTEX_LAYOUT9);
+  std::string t1 =
+      techniqueText("T1", {{parallaxStages, parallaxLight(false), BLEND_FIRST}, horizon}, VERTEX_LAYOUT9);
+  std::string t2 = techniqueText("T2", {{parallaxStages, parallaxLight(false), BLEND_FIRST}}, VERTEX_LAYOUT9);
   std::string rest = techniqueText("T3", lightTechnique(), VERTEX_LAYOUT9) +
                      techniqueText("T4", dotTechnique(), VERTEX_LAYOUT9) +
                      techniqueText("T5", plainTechnique(), VERTEX_NONE) +
@@ -400,6 +398,5 @@ const char *bumpEffectText(int index) {
 
 const char *bumpB3Piece(int piece) {
   const BumpTexts &t = bumpTexts();
-  return piece >= 0 && piece < BUMP_B3_PIECES ? t.b3Pieces[static_cast<size_t>(piece)].c_str()
-                                               : "";
+  return piece >= 0 && piece < BUMP_B3_PIECES ? t.b3Pieces[static_cast<size_t>(piece)].c_str() : "";
 }

@@ -13,8 +13,7 @@ namespace {
 bool selectTechnique(GfxEffect *effect, const char *name) {
   GfxTechniqueDesc t;
   std::string after;
-  while (effect->findNextValidTechnique(after.empty() ? nullptr : after.c_str(), &t) ==
-         GFX_OK) {
+  while (effect->findNextValidTechnique(after.empty() ? nullptr : after.c_str(), &t) == GFX_OK) {
     if (!name || t.name == name)
       return effect->setTechnique(t.name.c_str()) == GFX_OK;
     after = t.name;

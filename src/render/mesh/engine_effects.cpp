@@ -94,9 +94,12 @@ std::string env1Shader(const EnvOutputs &o) {
          "      m4x4 oPos, r0, c4\n"
          "      mov r2, -r1\n"
          "      m3x3 r3.xyz, r2, c8\n"
-         "      mad " + o.env + ".xy, r3.xy, -c13.x, c13.x\n"
+         "      mad " +
+         o.env +
+         ".xy, r3.xy, -c13.x, c13.x\n"
          "      dp3 oD0, r2, c15\n"
-         "      mov " + o.mesh + ".xy, v7\n";
+         "      mov " +
+         o.mesh + ".xy, v7\n";
 }
 
 // E2: the reflection of the eye ray, turned by matLight, clamped to -1..1,
@@ -120,7 +123,9 @@ std::string env2Shader(const EnvOutputs &o) {
          "      m3x3 r5.xyz, r4, c8\n"
          "      min r5.xy, r5, c17.y\n"
          "      max r5.xy, r5, c17.z\n"
-         "      mad " + o.env + ".xy, r5.xy, c13.x, c13.x\n"
+         "      mad " +
+         o.env +
+         ".xy, r5.xy, c13.x, c13.x\n"
          "      mov r6, -r1\n"
          "      dp3 r7.x, r6, c15\n"
          "      dp3 r7.y, r6, c18\n"
@@ -128,7 +133,8 @@ std::string env2Shader(const EnvOutputs &o) {
          "      max r9, r7.y, c19\n"
          "      add r8, r8, r9\n"
          "      min oD0, r8, c14\n"
-         "      mov " + o.mesh + ".xy, v7\n";
+         "      mov " +
+         o.mesh + ".xy, v7\n";
 }
 
 std::string vertexShaderLines(const std::string &code) {
@@ -137,14 +143,16 @@ std::string vertexShaderLines(const std::string &code) {
 }
 
 std::string envText(bool second) {
-  std::string t = "TEXTURE texMap;\nTEXTURE texEnvMap;\nMATRIX matWorld;\nMATRIX matViewProj;\n"
-                  "MATRIX matLight;\nVECTOR vecLight;\nVECTOR posCamera;\n";
+  std::string t =
+      "TEXTURE texMap;\nTEXTURE texEnvMap;\nMATRIX matWorld;\nMATRIX matViewProj;\n"
+      "MATRIX matLight;\nVECTOR vecLight;\nVECTOR posCamera;\n";
   std::string constants = ENV_CONSTANTS;
   if (second) {
     t += "VECTOR vecLight2;\nVECTOR ambient;\n";
-    constants += "    VertexShaderConstant1[17] = { 48.1f, 1.0f, -1.0f, 0.0f };\n"
-                 "    VertexShaderConstant1[18] = <vecLight2>;\n"
-                 "    VertexShaderConstant1[19] = <ambient>;\n";
+    constants +=
+        "    VertexShaderConstant1[17] = { 48.1f, 1.0f, -1.0f, 0.0f };\n"
+        "    VertexShaderConstant1[18] = <vecLight2>;\n"
+        "    VertexShaderConstant1[19] = <ambient>;\n";
   }
   // The shader of a pass with texEnvMap on stage envStage.
   auto shader = [&](int envStage) {
@@ -155,8 +163,8 @@ std::string envText(bool second) {
   // The texture on each stage; it reads the coordinate set of its stage.
   auto texture = [&](int stage, const char *name) {
     std::string n = std::to_string(stage);
-    return "    Texture[" + n + "] = <" + name + ">;\n    TexCoordIndex[" + n + "] = " + n +
-           ";\n" + samplerLines(stage);
+    return "    Texture[" + n + "] = <" + name + ">;\n    TexCoordIndex[" + n + "] = " + n + ";\n" +
+           samplerLines(stage);
   };
   t += "\nTECHNIQUE T0\n{\n  PASS P" + std::string(second ? "0" : "00") + "\n  {\n";
   if (second) {
@@ -192,12 +200,12 @@ std::string envText(bool second) {
 
 struct VolumeRow {
   bool depthFail;
-  bool linked;    // draws the linked mesh: the factor does not read u
+  bool linked;  // draws the linked mesh: the factor does not read u
   bool twoStreams;
-  bool zNear;     // the move stops at ZNear
+  bool zNear;  // the move stops at ZNear
   const char *cull[2];
   const char *stencil[2];
-  int zFunc;      // 0: ZFunc Less on both passes, 1: on P1 only, 2: not set, 3: ZEnable True
+  int zFunc;  // 0: ZFunc Less on both passes, 1: on P1 only, 2: not set, 3: ZEnable True
 };
 
 const VolumeRow VOLUME_ROWS[10] = {
@@ -256,25 +264,24 @@ std::string volumeText(const VolumeRow &row) {
     t += "VECTOR ZNear;\n";
   if (row.twoStreams || row.zNear)
     t += "VECTOR Interpolant;\n";
-  std::string decl = row.twoStreams
-                         ? "decl { stream 0; float v0[3]; float v3[3]; float v7[2]; stream 1; "
-                           "float v1[3]; float v4[3]; float v8[2]; }"
-                         : LIT_DECL;
-  std::string constants = "    VertexShaderConstant4[0] = <matWorld>;\n"
-                          "    VertexShaderConstant4[4] = <matViewProj>;\n"
-                          "    VertexShaderConstant1[12] = <Light>;\n"
-                          "    VertexShaderConstant1[13] = <Len>;\n"
-                          "    VertexShaderConstant1[16] = { 0.0f, 1.0f, 0.5f, 0.000001f };\n";
+  std::string decl = row.twoStreams ? "decl { stream 0; float v0[3]; float v3[3]; float v7[2]; stream 1; "
+                                      "float v1[3]; float v4[3]; float v8[2]; }"
+                                    : LIT_DECL;
+  std::string constants =
+      "    VertexShaderConstant4[0] = <matWorld>;\n"
+      "    VertexShaderConstant4[4] = <matViewProj>;\n"
+      "    VertexShaderConstant1[12] = <Light>;\n"
+      "    VertexShaderConstant1[13] = <Len>;\n"
+      "    VertexShaderConstant1[16] = { 0.0f, 1.0f, 0.5f, 0.000001f };\n";
   if (!row.depthFail)
     constants += "    VertexShaderConstant4[8] = <matView>;\n";
   if (row.zNear)
     constants += "    VertexShaderConstant1[14] = <ZNear>;\n";
   if (row.twoStreams)
     constants += "    VertexShaderConstant1[15] = <Interpolant>;\n";
-  std::string shader = "    VertexShader =\n      " + decl + "\n      asm\n      {\n" +
-                       volumeShader(row) + "      };\n";
-  t += "\nTECHNIQUE " + std::string(row.twoStreams && !row.depthFail && !row.linked ? "T1" : "T0") +
-       "\n{\n";
+  std::string shader =
+      "    VertexShader =\n      " + decl + "\n      asm\n      {\n" + volumeShader(row) + "      };\n";
+  t += "\nTECHNIQUE " + std::string(row.twoStreams && !row.depthFail && !row.linked ? "T1" : "T0") + "\n{\n";
   for (int p = 0; p < 2; p++) {
     t += "  PASS P" + std::to_string(p) + "\n  {\n" + constants + shader;
     t += "    ColorOp[0] = Disable;\n    AlphaOp[0] = Disable;\n";

@@ -185,8 +185,8 @@ bool drawLayout7(RenderCore &r, RenderMesh &m) {
         handed.hand("tex", managerTexture(r.secondTextureManager, g.firstTextureId));
         handed.hand("lightmap", managerTexture(r.textureManager, g.texture));
         handed.hand("vectors", managerTexture(r.secondTextureManager, g.secondTextureId));
-        handed.hand("bump", managerTexture(r.textureManager,
-                                           static_cast<long>(g.texture) + r.textureOffset1));
+        handed.hand("bump",
+                    managerTexture(r.textureManager, static_cast<long>(g.texture) + r.textureOffset1));
       }
       e->setDword("transparent", !blank && g.layer != 0 ? 1 : 0);
       passLoop(r, e, range, true);
@@ -221,8 +221,7 @@ bool drawLayout9(RenderCore &r, RenderMesh &m) {
   if (blank)
     bindBlank(r);
 
-  static const char *const NAMES[6] = {"tex", "lightmap", "vectors", "bump", "displace",
-                                       "horizon"};
+  static const char *const NAMES[6] = {"tex", "lightmap", "vectors", "bump", "displace", "horizon"};
   for (int layer : drawnLayers(r)) {
     for (const RenderMeshGroup &g : m.groups) {
       MeshRange range;

@@ -51,8 +51,7 @@ MeshDrawPath chooseMeshDrawPath(RenderCore &r, const RenderMesh &m) {
   } else if (m.flags & MESH_SHADOW_VOLUME) {
     path.kind = MESH_PATH_SHADOW_VOLUME;
     bool tweened = (m.flags & MESH_EXTRA_BUFFERS) != 0;
-    path.effect = shadowVolumeChoice(r.getOption("Shadows : stencil"), tweened,
-                                     &path.linkedEffect);
+    path.effect = shadowVolumeChoice(r.getOption("Shadows : stencil"), tweened, &path.linkedEffect);
     if (!m.linkedMesh)
       path.linkedEffect = -1;
   } else if (m.formatCode == 4 || m.formatCode == 6) {
@@ -114,8 +113,8 @@ MeshRange wholeMeshRange(const RenderMesh &m) {
 
 void drawRange(GfxDevice *device, const MeshRange &range) {
   if (range.triangles > 0)
-    device->drawIndexedPrimitive(GFX_PT_TRIANGLELIST, range.minIndex, range.vertexCount,
-                                 range.startIndex, range.triangles);
+    device->drawIndexedPrimitive(GFX_PT_TRIANGLELIST, range.minIndex, range.vertexCount, range.startIndex,
+                                 range.triangles);
 }
 
 void passLoop(RenderCore &r, GfxEffect *effect, const MeshRange &range, bool stencilRule) {
@@ -126,8 +125,7 @@ void passLoop(RenderCore &r, GfxEffect *effect, const MeshRange &range, bool ste
   int replaceAtEnd = r.getOption("Stencil : Replace at End");
   for (int i = 0; i < passes; i++) {
     if (stencilRule && replaceAtEnd != 0)
-      d->setRenderState(GFX_RS_STENCILPASS,
-                        i == passes - 1 ? GFX_STENCILOP_REPLACE : GFX_STENCILOP_KEEP);
+      d->setRenderState(GFX_RS_STENCILPASS, i == passes - 1 ? GFX_STENCILOP_REPLACE : GFX_STENCILOP_KEEP);
     effect->pass(i);
     drawRange(d, range);
   }
@@ -299,8 +297,7 @@ bool drawEnvironment(RenderCore &r, RenderMesh &m, int index, const MeshRange &r
     int nearest = r.nearestLight(position.x, position.y, position.z);
     if (nearest >= 0)
       toMesh = unitOrZero(position - r.lights[nearest].position);
-    int other = nearest >= 0 ? r.nearestLightExcept(nearest, position.x, position.y, position.z)
-                             : -1;
+    int other = nearest >= 0 ? r.nearestLightExcept(nearest, position.x, position.y, position.z) : -1;
     Vector3 second = other >= 0 ? unitOrZero(position - r.lights[other].position) : Vector3();
     setVector(e, "vecLight2", second.x, second.y, second.z, 0.0f);
     setVector(e, "ambient", r.ambient[0], r.ambient[1], r.ambient[2], 0.0f);

@@ -7,13 +7,13 @@ class RenderCore;
 class RenderMesh;
 
 enum MeshDrawPathKind {
-  MESH_PATH_NONE = 0,         // nothing is drawn (no buffers, missing render target)
-  MESH_PATH_FIXED,            // fixed function
-  MESH_PATH_OWN_EFFECT,       // the mesh's own effect (or the override mesh's)
-  MESH_PATH_MULTI,            // M1..M4: two textures
-  MESH_PATH_ENV,              // E1, E2: environment mapping
-  MESH_PATH_SHADOW_VOLUME,    // S1..S10: the stencil shadow volume
-  MESH_PATH_GROUPS,           // the bump byte is set: group by group, layer by layer
+  MESH_PATH_NONE = 0,       // nothing is drawn (no buffers, missing render target)
+  MESH_PATH_FIXED,          // fixed function
+  MESH_PATH_OWN_EFFECT,     // the mesh's own effect (or the override mesh's)
+  MESH_PATH_MULTI,          // M1..M4: two textures
+  MESH_PATH_ENV,            // E1, E2: environment mapping
+  MESH_PATH_SHADOW_VOLUME,  // S1..S10: the stencil shadow volume
+  MESH_PATH_GROUPS,         // the bump byte is set: group by group, layer by layer
 };
 
 struct MeshDrawPath {

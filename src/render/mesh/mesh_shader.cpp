@@ -14,7 +14,7 @@ void logLine(const char *text) {
   if (rendererLogEnabled)
     writeRendererLog(text);
 }
-} // namespace
+}  // namespace
 
 // The script is compiled once. A script the compiler refuses makes no
 // effect ("ERROR Create Effect", with the compiler's message on the error

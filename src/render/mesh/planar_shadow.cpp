@@ -70,8 +70,7 @@ void projectVertices(MeshGeometry &g, const Matrix4 &world, Vector3 light, const
 
 }  // namespace
 
-void RenderCore::drawPlanarShadow(int lightSlot, MeshGeometry *geometry, float a, float b,
-                                float c, float d) {
+void RenderCore::drawPlanarShadow(int lightSlot, MeshGeometry *geometry, float a, float b, float c, float d) {
   RenderMesh *shadow = builtinMeshes[BUILTIN_SHADOW_MESH];
   if (!geometry || lightSlot < 0 || lightSlot >= LIGHT_SLOT_COUNT || !shadow->hasBuffers())
     return;
@@ -89,8 +88,7 @@ void RenderCore::drawPlanarShadow(int lightSlot, MeshGeometry *geometry, float a
 
   // The shadow mesh holds as many vertices and triangles as it was made
   // for; a larger geometry loses the rest of its shadow, not memory.
-  int vertices = g.vertexCount < shadow->createdVertexCount ? g.vertexCount
-                                                            : shadow->createdVertexCount;
+  int vertices = g.vertexCount < shadow->createdVertexCount ? g.vertexCount : shadow->createdVertexCount;
   if (!shadow->lockVertices())
     return;
   for (int i = 0; i < vertices; i++) {

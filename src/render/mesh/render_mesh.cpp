@@ -76,12 +76,11 @@ MeshVertexFormat meshVertexFormat(int code) {
 
 int vertexStride(int code) { return meshVertexFormat(code).stride; }
 
-bool createVertexBufferForFormat(int vertexCount, GfxDevice *device, GfxVertexBuffer **out,
-                                 bool skinned, int code, bool dynamic) {
+bool createVertexBufferForFormat(int vertexCount, GfxDevice *device, GfxVertexBuffer **out, bool skinned,
+                                 int code, bool dynamic) {
   *out = nullptr;
-  MeshVertexFormat f = meshVertexFormat(skinned ? code % SKINNED_FORMAT_OFFSET +
-                                                      SKINNED_FORMAT_OFFSET
-                                                : code);
+  MeshVertexFormat f =
+      meshVertexFormat(skinned ? code % SKINNED_FORMAT_OFFSET + SKINNED_FORMAT_OFFSET : code);
   if (!device || !f.fvf || vertexCount <= 0)
     return false;
   int usage = GFX_USAGE_WRITEONLY | (dynamic ? GFX_USAGE_DYNAMIC : 0);
@@ -108,8 +107,8 @@ void RenderMesh::resetState() {
 }
 
 void RenderMesh::refuse(const char *what) {
-  std::fprintf(stderr, "RenderMesh (flags %d, %d vertices, %d indices): %s; it draws nothing\n",
-               flags, createdVertexCount, createdIndexCount, what);
+  std::fprintf(stderr, "RenderMesh (flags %d, %d vertices, %d indices): %s; it draws nothing\n", flags,
+               createdVertexCount, createdIndexCount, what);
 }
 
 bool RenderMesh::create(int vertices, int indices, int extraBufferCount) {
@@ -148,20 +147,18 @@ bool RenderMesh::create(int vertices, int indices, int extraBufferCount) {
 bool RenderMesh::makeBuffers(int extraBufferCount) {
   defaultPool = hardwareVertexProcessing != 0;
   bool skinned = formatCode >= SKINNED_FORMAT_OFFSET;
-  if (!createVertexBufferForFormat(createdVertexCount, device, &vertexBuffer, skinned,
-                                   formatCode, defaultPool))
+  if (!createVertexBufferForFormat(createdVertexCount, device, &vertexBuffer, skinned, formatCode,
+                                   defaultPool))
     return false;
   for (int i = 0; i < extraBufferCount; i++) {
     GfxVertexBuffer *extra = nullptr;
-    if (!createVertexBufferForFormat(createdVertexCount, device, &extra, skinned, formatCode,
-                                     defaultPool))
+    if (!createVertexBufferForFormat(createdVertexCount, device, &extra, skinned, formatCode, defaultPool))
       return false;
     extraBuffers.push_back(extra);
   }
   if (createdIndexCount <= 0 ||
       device->createIndexBuffer(createdIndexCount * 2, GFX_USAGE_NONE, GFX_FMT_INDEX16,
-                                defaultPool ? GFX_POOL_DEFAULT : GFX_POOL_MANAGED,
-                                &indexBuffer) != GFX_OK) {
+                                defaultPool ? GFX_POOL_DEFAULT : GFX_POOL_MANAGED, &indexBuffer) != GFX_OK) {
     indexBuffer = nullptr;
     return false;
   }
@@ -209,10 +206,10 @@ void RenderMesh::rebuildBuffers() {
   size_t extras = extraBuffers.size();
   releaseBuffers();
   bool skinned = formatCode >= SKINNED_FORMAT_OFFSET;
-  if (!createVertexBufferForFormat(createdVertexCount, device, &vertexBuffer, skinned,
-                                   formatCode % 16, true) ||
-      device->createIndexBuffer(createdIndexCount * 2, GFX_USAGE_NONE, GFX_FMT_INDEX16,
-                                GFX_POOL_DEFAULT, &indexBuffer) != GFX_OK) {
+  if (!createVertexBufferForFormat(createdVertexCount, device, &vertexBuffer, skinned, formatCode % 16,
+                                   true) ||
+      device->createIndexBuffer(createdIndexCount * 2, GFX_USAGE_NONE, GFX_FMT_INDEX16, GFX_POOL_DEFAULT,
+                                &indexBuffer) != GFX_OK) {
     indexBuffer = nullptr;
     refuse("its buffers could not be made again after a reset");
     releaseBuffers();
@@ -231,8 +228,7 @@ void RenderMesh::rebuildBuffers() {
   // The extra buffers come back empty: their contents are the owner's.
   for (size_t i = 0; i < extras; i++) {
     GfxVertexBuffer *extra = nullptr;
-    if (createVertexBufferForFormat(createdVertexCount, device, &extra, skinned,
-                                    formatCode % 16, true))
+    if (createVertexBufferForFormat(createdVertexCount, device, &extra, skinned, formatCode % 16, true))
       extraBuffers.push_back(extra);
   }
 }
@@ -292,8 +288,7 @@ void RenderMesh::unlockIndices() {
 
 void RenderMesh::writeVertex(int v, int offset, const void *bytes, int size) {
   int stride = vertexStride(formatCode);
-  if (!lockedVertices || offset < 0 || v < 0 || v >= createdVertexCount ||
-      offset + size > stride)
+  if (!lockedVertices || offset < 0 || v < 0 || v >= createdVertexCount || offset + size > stride)
     return;
   size_t at = static_cast<size_t>(v) * static_cast<size_t>(stride) + static_cast<size_t>(offset);
   std::memcpy(lockedVertices + at, bytes, static_cast<size_t>(size));
@@ -354,8 +349,7 @@ void RenderMesh::setTriangle(int n, int a, int b, int c) {
   for (int corner : {a, b, c})
     if (corner < 0 || corner >= createdVertexCount)
       return;
-  const uint16_t t[3] = {static_cast<uint16_t>(a), static_cast<uint16_t>(b),
-                         static_cast<uint16_t>(c)};
+  const uint16_t t[3] = {static_cast<uint16_t>(a), static_cast<uint16_t>(b), static_cast<uint16_t>(c)};
   std::memcpy(lockedIndices + 3 * n, t, sizeof t);
   if (static_cast<size_t>(3 * n + 3) <= indexCopy.size())
     std::memcpy(indexCopy.data() + 3 * n, t, sizeof t);

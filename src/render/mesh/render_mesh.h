@@ -63,11 +63,11 @@ const int MESH_LIGHT_SLOTS = 3;
 // byte is set), with the textures it is drawn with and its layer.
 struct RenderMeshGroup {
   int firstIndex = 0;
-  int endIndex = 0;     // one past the last index
+  int endIndex = 0;  // one past the last index
   int firstVertex = 0;
-  int endVertex = -1;   // negative: the whole vertex range of the mesh
-  int texture = -1;     // TextureId of the main texture manager
-  int secondTexture = -1;  // TextureId of the main texture manager
+  int endVertex = -1;        // negative: the whole vertex range of the mesh
+  int texture = -1;          // TextureId of the main texture manager
+  int secondTexture = -1;    // TextureId of the main texture manager
   int firstTextureId = -1;   // slot of the second texture manager
   int secondTextureId = -1;  // slot of the second texture manager
   int unused = 0;
@@ -83,8 +83,8 @@ int vertexStride(int code);
 // ones go to the DEFAULT pool (they must be remade after a reset), the
 // others to the MANAGED pool. Skinned adds the blend values to the layout
 // code. False (and *out null) when the device refuses.
-bool createVertexBufferForFormat(int vertexCount, GfxDevice *device, GfxVertexBuffer **out,
-                                 bool skinned, int code, bool dynamic);
+bool createVertexBufferForFormat(int vertexCount, GfxDevice *device, GfxVertexBuffer **out, bool skinned,
+                                 int code, bool dynamic);
 
 class RenderMesh {
 public:

@@ -69,8 +69,7 @@ public:
   // Loading again without clear appends.
   int load(const char *directory, const char *file, const char *textureDirectory, int flags);
   // The same from bytes in memory; name is the file named in the message.
-  int loadBytes(const uint8_t *data, size_t size, const char *name, const char *textureDirectory,
-                int flags);
+  int loadBytes(const uint8_t *data, size_t size, const char *name, const char *textureDirectory, int flags);
 
   // The image file as a texture of the renderer, or -1 (then
   // "Texture not found : %s\n", once per file). Only a regular file of at

@@ -29,8 +29,7 @@ int refuse(const std::string &name) {
 
 }  // namespace
 
-int SceneModel::load(const char *directory, const char *file, const char *textureDirectory,
-                     int flags) {
+int SceneModel::load(const char *directory, const char *file, const char *textureDirectory, int flags) {
   std::string name = std::string(directory ? directory : "") + (file ? file : "");
   Lib3dsFileHolder file3ds(read3dsFile(name.c_str()));
   Scene3ds scene;
@@ -41,8 +40,8 @@ int SceneModel::load(const char *directory, const char *file, const char *textur
   return 1;
 }
 
-int SceneModel::loadBytes(const uint8_t *data, size_t size, const char *name,
-                          const char *textureDirectory, int flags) {
+int SceneModel::loadBytes(const uint8_t *data, size_t size, const char *name, const char *textureDirectory,
+                          int flags) {
   Chunk3dsStatus status;
   Lib3dsFileHolder file3ds(read3dsBytes(data, size, &status));
   Scene3ds scene;

@@ -91,7 +91,8 @@ TextureId SceneModel::loadTexture(const char *file) {
   int &clamp = coreOf(renderer)->optionRef("Texture : clamp");
   int saved = clamp;
   clamp = 0;
-  TextureId id = coreOf(renderer)->makeTexture(width, pixels.data(), width, height, alpha ? TEXTURE_ALPHA : 0);
+  TextureId id =
+      coreOf(renderer)->makeTexture(width, pixels.data(), width, height, alpha ? TEXTURE_ALPHA : 0);
   coreOf(renderer)->optionRef("Texture : clamp") = saved;
   return id;
 }

@@ -18,17 +18,17 @@
 
 enum Chunk3dsStatus {
   CHUNKS_OK = 0,
-  CHUNKS_NOT_3DS,        // the first chunk is no scene, project or library
-  CHUNKS_SHORT_HEADER,   // fewer than 6 bytes left for a chunk header
-  CHUNKS_BAD_SIZE,       // a size below 6 or past the end of the parent
-  CHUNKS_BAD_NAME,       // a name without its terminating zero within its field
-  CHUNKS_BAD_COUNT,      // a counted array, key list or fixed part longer than its chunk
-  CHUNKS_BAD_FACE,       // a material group naming a face that does not exist
-  CHUNKS_BAD_POINT,      // a face naming a point that does not exist
-  CHUNKS_BAD_NODE,       // a node without an id of its own, or whose parent is not read before it
-  CHUNKS_TOO_DEEP,       // more nesting than any scene has
-  CHUNKS_TOO_LARGE,      // more bytes than SCENE_3DS_MAX_BYTES
-  CHUNKS_TOO_MANY,       // more objects, materials, nodes or keys than the limits
+  CHUNKS_NOT_3DS,       // the first chunk is no scene, project or library
+  CHUNKS_SHORT_HEADER,  // fewer than 6 bytes left for a chunk header
+  CHUNKS_BAD_SIZE,      // a size below 6 or past the end of the parent
+  CHUNKS_BAD_NAME,      // a name without its terminating zero within its field
+  CHUNKS_BAD_COUNT,     // a counted array, key list or fixed part longer than its chunk
+  CHUNKS_BAD_FACE,      // a material group naming a face that does not exist
+  CHUNKS_BAD_POINT,     // a face naming a point that does not exist
+  CHUNKS_BAD_NODE,      // a node without an id of its own, or whose parent is not read before it
+  CHUNKS_TOO_DEEP,      // more nesting than any scene has
+  CHUNKS_TOO_LARGE,     // more bytes than SCENE_3DS_MAX_BYTES
+  CHUNKS_TOO_MANY,      // more objects, materials, nodes or keys than the limits
   // What lib3ds did with checked bytes:
   CHUNKS_READ_PAST_END,  // it read or sought past their end
   CHUNKS_ENDLESS,        // it read far more than their size (a loop)

@@ -18,9 +18,9 @@
 namespace {
 
 const uint16_t NO_NODE = 0xFFFF;
-const size_t NAME_BYTES = 64;     // lib3ds keeps names in 64-byte fields,
-const size_t KF_NAME_BYTES = 13;  // the keyframer's scene name in 13,
-const size_t MORPH_NAME_BYTES = 11;  // and a morph key's object name in 11
+const size_t NAME_BYTES = 64;          // lib3ds keeps names in 64-byte fields,
+const size_t KF_NAME_BYTES = 13;       // the keyframer's scene name in 13,
+const size_t MORPH_NAME_BYTES = 11;    // and a morph key's object name in 11
 const size_t TRACK_HEADER_BYTES = 14;  // flags, two words of 4, key count
 
 uint16_t word(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
@@ -66,14 +66,14 @@ int containerPrefix(uint16_t id) {
   case LIB3DS_AMBIENT_LIGHT:
   case LIB3DS_SOLID_BGND:
   case LIB3DS_DEFAULT_VIEW: return 0;
-  case LIB3DS_V_GRADIENT: return 4;             // the middle colour's place
-  case LIB3DS_N_DIRECT_LIGHT: return 12;        // position
+  case LIB3DS_V_GRADIENT: return 4;       // the middle colour's place
+  case LIB3DS_N_DIRECT_LIGHT: return 12;  // position
   case LIB3DS_FOG:
   case LIB3DS_LAYER_FOG:
-  case LIB3DS_DISTANCE_CUE: return 16;          // four numbers
-  case LIB3DS_VIEWPORT_LAYOUT: return 14;       // seven words
-  case LIB3DS_DL_SPOTLIGHT: return 20;          // target, hot spot, fall-off
-  case LIB3DS_N_CAMERA: return 32;              // position, target, roll, lens
+  case LIB3DS_DISTANCE_CUE: return 16;     // four numbers
+  case LIB3DS_VIEWPORT_LAYOUT: return 14;  // seven words
+  case LIB3DS_DL_SPOTLIGHT: return 20;     // target, hot spot, fall-off
+  case LIB3DS_N_CAMERA: return 32;         // position, target, roll, lens
   default: return -1;
   }
 }
@@ -176,7 +176,8 @@ private:
       return n < size_t(prefix) ? CHUNKS_BAD_COUNT : children(p + prefix, end, depth + 1, -1);
     NameField field;
     if (nameField(id, &field))
-      return n < field.offset || !nameLength(p + field.offset, end, field.bytes) ? CHUNKS_BAD_NAME : CHUNKS_OK;
+      return n < field.offset || !nameLength(p + field.offset, end, field.bytes) ? CHUNKS_BAD_NAME
+                                                                                 : CHUNKS_OK;
     switch (id) {
     case LIB3DS_N_TRI_OBJECT: return object(p, end, depth);
     case LIB3DS_NAMED_OBJECT: {
@@ -208,8 +209,7 @@ private:
       return children(p + 2 + size_t(count) * 8, end, depth + 1, count);
     }
     case LIB3DS_MSH_MAT_GROUP: return materialGroup(p, end, faces);
-    case LIB3DS_SMOOTH_GROUP:
-      return faces >= 0 && n < size_t(faces) * 4 ? CHUNKS_BAD_COUNT : CHUNKS_OK;
+    case LIB3DS_SMOOTH_GROUP: return faces >= 0 && n < size_t(faces) * 4 ? CHUNKS_BAD_COUNT : CHUNKS_OK;
     case LIB3DS_MSH_BOXMAP:
       // Six names: front, back, left, right, top, bottom.
       for (int i = 0; i < 6; i++) {

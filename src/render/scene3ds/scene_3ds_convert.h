@@ -33,8 +33,8 @@ struct SceneModelCamera {
 
 // The material named by a mesh's first face, as the file gives it.
 struct Scene3dsMaterial {
-  bool found = false;       // the file has a material of that name
-  std::string textureMap;   // its first texture map's file name; empty: none
+  bool found = false;      // the file has a material of that name
+  std::string textureMap;  // its first texture map's file name; empty: none
   bool twoSided = false;
   bool selfIllum = false;
   float ambient[3] = {0, 0, 0};

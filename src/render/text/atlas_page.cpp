@@ -117,14 +117,13 @@ int AtlasPage::reserve(int width, int height) {
 }
 
 bool AtlasPage::update(const AtlasImage &image, int id) {
-  auto it = std::find_if(entries.begin(), entries.end(),
-                         [id](const AtlasEntry &e) { return e.id == id; });
+  auto it = std::find_if(entries.begin(), entries.end(), [id](const AtlasEntry &e) { return e.id == id; });
   if (it == entries.end())
     return false;
   AtlasEntry &e = *it;
   clearArea(e);
-  bool valid = image.width > 0 && image.height > 0 &&
-               image.alpha.size() >= size_t(image.width) * size_t(image.height);
+  bool valid =
+      image.width > 0 && image.height > 0 && image.alpha.size() >= size_t(image.width) * size_t(image.height);
   if (!valid) {
     // Nothing to show: the entry keeps its area and draws nothing.
     e.width = e.height = 0;
@@ -140,8 +139,7 @@ bool AtlasPage::update(const AtlasImage &image, int id) {
 
 // Column i of the image goes to page column (x + i) mod 256 of band
 // (x + i) / 256; the callers made sure every band lies inside the page.
-void AtlasPage::writeColumns(const AtlasImage &image, const AtlasEntry &area, int columns,
-                             int rows) {
+void AtlasPage::writeColumns(const AtlasImage &image, const AtlasEntry &area, int columns, int rows) {
   for (int i = 0; i < columns; i++) {
     int px = area.x + i;
     int column = px % ATLAS_PAGE_SIZE;

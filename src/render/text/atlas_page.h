@@ -19,8 +19,8 @@
 class Renderer;
 
 const int ATLAS_PAGE_SIZE = 256;
-const int ATLAS_PACK_GAP = 8;      // columns left free after a packed string
-const int ATLAS_RESERVE_GAP = 5;   // columns left free after a reserved entry
+const int ATLAS_PACK_GAP = 8;     // columns left free after a packed string
+const int ATLAS_RESERVE_GAP = 5;  // columns left free after a reserved entry
 
 // A rendered string: one coverage byte per pixel, rows top to bottom.
 struct AtlasImage {
@@ -41,7 +41,7 @@ struct AtlasEntry {
 // One textured rectangle of an entry, in page pixels: drawn width pixels
 // wide from the columns sourceX .. sourceX + width - 1 of its band.
 struct AtlasPiece {
-  int offset;            // screen offset from the entry's left: width of the pieces before
+  int offset;  // screen offset from the entry's left: width of the pieces before
   int sourceX, sourceY;
   int width;
 };

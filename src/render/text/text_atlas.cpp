@@ -12,8 +12,8 @@
 namespace {
 
 uint32_t readPixel(const SDL_Surface *s, int x, int y) {
-  const uint8_t *p = static_cast<const uint8_t *>(s->pixels) + size_t(y) * s->pitch +
-                     size_t(x) * s->format->BytesPerPixel;
+  const uint8_t *p =
+      static_cast<const uint8_t *>(s->pixels) + size_t(y) * s->pitch + size_t(x) * s->format->BytesPerPixel;
   switch (s->format->BytesPerPixel) {
   case 1: return p[0];
   case 2: return *reinterpret_cast<const uint16_t *>(p);
@@ -46,8 +46,7 @@ const SDL_Color WHITE = {255, 255, 255, 0};
 // text_slant.h). The font is turned upright once, when the first italic
 // string is rendered, and the atlas's style keeps saying italic: the font
 // library drops its glyph cache at every change of style.
-template <typename Render>
-AtlasImage renderStyled(TTF_Font *font, int *style, Render render) {
+template <typename Render> AtlasImage renderStyled(TTF_Font *font, int *style, Render render) {
   const int fontStyle = TTF_GetFontStyle(font);
   if (fontStyle & TTF_STYLE_ITALIC) {
     *style |= TTF_STYLE_ITALIC;
@@ -103,7 +102,8 @@ int TextAtlas::renderUtf16(const char16_t *text, int id) {
   if (!font || !text)
     return id;
   std::vector<uint16_t> units = basicPlaneText(text);
-  return store(renderStyled(font, &style, [&] { return TTF_RenderUNICODE_Blended(font, units.data(), WHITE); }), id);
+  return store(
+      renderStyled(font, &style, [&] { return TTF_RenderUNICODE_Blended(font, units.data(), WHITE); }), id);
 }
 
 // A new entry for -1; any other id is rendered into its own entry. Nothing

@@ -50,8 +50,8 @@ public:
   // x, y: where the text starts, or the corner of the box it is centred in.
   // drawText works in the current world transform at depth z, y upwards;
   // blitText in screen pixels.
-  void drawText(int id, int x, int y, int boxWidth, int boxHeight, int centreX, int centreY,
-                float alpha, float z);
+  void drawText(int id, int x, int y, int boxWidth, int boxHeight, int centreX, int centreY, float alpha,
+                float z);
   void blitText(int id, int x, int y, int boxWidth, int boxHeight, int centreX, int centreY);
 
   // Deletes every page (texture and entries) and closes the font.

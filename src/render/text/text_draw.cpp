@@ -28,8 +28,8 @@ static_assert(gfxVertexMatches(FVF_TEXT, sizeof(TextVertex), offsetof(TextVertex
 // a text's triangles: vertices 0 and 1 along the lower edge with the bottom
 // of the source, 2 and 3 along the upper edge with its top; triangles
 // (0, 1, 3) and (0, 2, 3).
-void addQuad3D(std::vector<TextVertex> &out, float x, float y, float z, const AtlasPiece &p,
-               int height, uint32_t lowColor, uint32_t highColor) {
+void addQuad3D(std::vector<TextVertex> &out, float x, float y, float z, const AtlasPiece &p, int height,
+               uint32_t lowColor, uint32_t highColor) {
   float w = float(p.width), h = float(height);
   float u0 = texel(p.sourceX), u1 = texel(p.sourceX + p.width);
   float vTop = texel(p.sourceY), vBottom = texel(p.sourceY + height);
@@ -50,8 +50,7 @@ void drawTriangles(RenderCore *r, const std::vector<TextVertex> &list) {
                              sizeof(TextVertex));
 }
 
-void centre(const AtlasEntry &e, int boxWidth, int boxHeight, int centreX, int centreY, int *x,
-            int *y) {
+void centre(const AtlasEntry &e, int boxWidth, int boxHeight, int centreX, int centreY, int *x, int *y) {
   if (centreX)
     *x += (boxWidth - e.width) / 2;
   if (centreY)
@@ -60,8 +59,8 @@ void centre(const AtlasEntry &e, int boxWidth, int boxHeight, int centreX, int c
 
 }  // namespace
 
-void TextAtlas::drawText(int id, int x, int y, int boxWidth, int boxHeight, int centreX,
-                         int centreY, float alpha, float z) {
+void TextAtlas::drawText(int id, int x, int y, int boxWidth, int boxHeight, int centreX, int centreY,
+                         float alpha, float z) {
   if (!renderer)
     return;
   const AtlasPage *page = nullptr;
@@ -87,8 +86,8 @@ void TextAtlas::drawText(int id, int x, int y, int boxWidth, int boxHeight, int 
   if (shadowDx != 0 && shadowDy != 0) {
     uint32_t shadow = packColor(shadowColor[0], shadowColor[1], shadowColor[2], a);
     for (const AtlasPiece &p : pieces)
-      addQuad3D(triangles, float(x + shadowDx + p.offset), float(y + shadowDy), z, p, e->height,
-                shadow, shadow);
+      addQuad3D(triangles, float(x + shadowDx + p.offset), float(y + shadowDy), z, p, e->height, shadow,
+                shadow);
   }
   uint32_t top = packColor(topColor[0], topColor[1], topColor[2], a);
   uint32_t bottom = packColor(bottomColor[0], bottomColor[1], bottomColor[2], a);
@@ -100,8 +99,7 @@ void TextAtlas::drawText(int id, int x, int y, int boxWidth, int boxHeight, int 
   renderer->setState(STATE_BLEND, 0);
 }
 
-void TextAtlas::blitText(int id, int x, int y, int boxWidth, int boxHeight, int centreX,
-                         int centreY) {
+void TextAtlas::blitText(int id, int x, int y, int boxWidth, int boxHeight, int centreX, int centreY) {
   if (!renderer)
     return;
   const AtlasPage *page = nullptr;
@@ -122,10 +120,10 @@ void TextAtlas::blitText(int id, int x, int y, int boxWidth, int boxHeight, int 
 
   std::vector<AtlasPiece> pieces = atlasPieces(*e);
   auto quad = [&](const AtlasPiece &p, int left, int topY, const float *rgb) {
-    renderer->drawQuad2D(ScreenRect(float(left + p.offset), float(topY), float(p.width), float(e->height)),
-                         UvRect(texel(p.sourceX), texel(p.sourceY), texel(p.sourceX + p.width),
-                                texel(p.sourceY + e->height)),
-                         Colour(rgb[0], rgb[1], rgb[2]));
+    renderer->drawQuad2D(
+        ScreenRect(float(left + p.offset), float(topY), float(p.width), float(e->height)),
+        UvRect(texel(p.sourceX), texel(p.sourceY), texel(p.sourceX + p.width), texel(p.sourceY + e->height)),
+        Colour(rgb[0], rgb[1], rgb[2]));
   };
   if (shadowDx != 0 && shadowDy != 0)
     for (const AtlasPiece &p : pieces)

@@ -34,8 +34,8 @@ int textureMake(RenderCore &r, int size, const uint8_t *pixels, int sourceWidth,
   return r.textureManager->create(size, size, pixels, sourceWidth, sourceHeight, flags);
 }
 
-int textureReplace(RenderCore &r, int id, int size, const uint8_t *pixels, int sourceWidth,
-                   int sourceHeight, int flags) {
+int textureReplace(RenderCore &r, int id, int size, const uint8_t *pixels, int sourceWidth, int sourceHeight,
+                   int flags) {
   applyTextureOptions(&r, &size, &flags);
   return r.textureManager->replace(id, size, size, pixels, sourceWidth, sourceHeight, flags);
 }

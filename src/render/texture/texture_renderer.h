@@ -15,10 +15,9 @@ struct TextureMaterial;
 // A texture of the main manager in the lowest free slot, or in the given
 // one: the side limited by "Texture : max width", the flags the options
 // add. -1 when it cannot be made.
-int textureMake(RenderCore &r, int size, const uint8_t *pixels, int sourceWidth, int sourceHeight,
-                int flags);
-int textureReplace(RenderCore &r, int id, int size, const uint8_t *pixels, int sourceWidth,
-                   int sourceHeight, int flags);
+int textureMake(RenderCore &r, int size, const uint8_t *pixels, int sourceWidth, int sourceHeight, int flags);
+int textureReplace(RenderCore &r, int id, int size, const uint8_t *pixels, int sourceWidth, int sourceHeight,
+                   int flags);
 void textureFree(RenderCore &r, int id);
 // Empties the main manager (or the records of its name filter).
 void textureClear(RenderCore &r);

@@ -33,13 +33,13 @@ struct FormatTry {
   GfxFormat format;
   int result;
 };
-const FormatTry kOpaque16[] = {{GFX_FMT_R5G6B5, TEXTURE_FORMAT_R5G6B5},
+const FormatTry OPAQUE_16[] = {{GFX_FMT_R5G6B5, TEXTURE_FORMAT_R5G6B5},
                                {GFX_FMT_X1R5G5B5, TEXTURE_FORMAT_X1R5G5B5},
                                {GFX_FMT_A4R4G4B4, TEXTURE_FORMAT_A4R4G4B4}};
-const FormatTry kAlpha16[] = {{GFX_FMT_A4R4G4B4, TEXTURE_FORMAT_A4R4G4B4}};
-const FormatTry kOpaque32[] = {{GFX_FMT_X8R8G8B8, TEXTURE_FORMAT_X8R8G8B8},
+const FormatTry ALPHA_16[] = {{GFX_FMT_A4R4G4B4, TEXTURE_FORMAT_A4R4G4B4}};
+const FormatTry OPAQUE_32[] = {{GFX_FMT_X8R8G8B8, TEXTURE_FORMAT_X8R8G8B8},
                                {GFX_FMT_A8R8G8B8, TEXTURE_FORMAT_A8R8G8B8}};
-const FormatTry kAlpha32[] = {{GFX_FMT_A8R8G8B8, TEXTURE_FORMAT_A8R8G8B8}};
+const FormatTry ALPHA_32[] = {{GFX_FMT_A8R8G8B8, TEXTURE_FORMAT_A8R8G8B8}};
 
 // Writes a w x h RGBA buffer into one locked level.
 bool writeLevel(GfxTexture *texture, int level, GfxFormat format, const uint8_t *rgba, int w, int h) {
@@ -108,7 +108,9 @@ std::vector<uint8_t> resampleTexture(const uint8_t *pixels, int sourceWidth, int
 std::vector<uint8_t> halveImage(const uint8_t *p, int w, int h) {
   int ow = w / 2, oh = h / 2;
   std::vector<uint8_t> out(size_t(ow) * size_t(oh) * 4);
-  auto at = [p, w](int x, int y, int ch) { return int(p[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(ch)]); };
+  auto at = [p, w](int x, int y, int ch) {
+    return int(p[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(ch)]);
+  };
   for (int y = 0; y < oh; y++)
     for (int x = 0; x < ow; x++)
       for (int ch = 0; ch < 4; ch++) {
@@ -162,7 +164,7 @@ void TextureRecord::upload(bool wide, int w, int h, const uint8_t *pixels, int s
   }
 
   bool alpha = (flags & TEXTURE_ALPHA) != 0;
-  const FormatTry *tries = wide ? (alpha ? kAlpha32 : kOpaque32) : (alpha ? kAlpha16 : kOpaque16);
+  const FormatTry *tries = wide ? (alpha ? ALPHA_32 : OPAQUE_32) : (alpha ? ALPHA_16 : OPAQUE_16);
   int count = wide ? (alpha ? 1 : 2) : (alpha ? 1 : 3);
   formatResult = wide ? TEXTURE_FORMAT_NONE32 : TEXTURE_FORMAT_NONE16;
   GfxFormat format = GFX_FMT_UNKNOWN;

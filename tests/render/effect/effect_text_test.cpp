@@ -151,102 +151,86 @@ std::string vs(const std::string &code) {
   return pass("VertexShader = decl { float v0[3]; } asm {\nvs.1.1\n" + code + "\n};");
 }
 
-std::string ps(const std::string &code) {
-  return pass("PixelShader = asm {\nps.1.4\n" + code + "\n};");
-}
+std::string ps(const std::string &code) { return pass("PixelShader = asm {\nps.1.4\n" + code + "\n};"); }
 
 TEST(EffectText, MalformedTextsFailWithTheirLine) {
   const Malformed cases[] = {
       {"unclosed technique", "TECHNIQUE T0 {\n PASS P0 { }\n", EFFECT_PARSE_UNCLOSED, 3,
        "technique 'T0' is not closed"},
-      {"unclosed pass", "TECHNIQUE T0 { PASS P0 {\nZEnable = True;\n", EFFECT_PARSE_UNCLOSED, 3,
-       "pass 'P0'"},
-      {"unclosed asm", "TECHNIQUE T0 { PASS P0 { PixelShader = asm { ps.1.4\n",
-       EFFECT_PARSE_UNCLOSED, 1, "asm block"},
+      {"unclosed pass", "TECHNIQUE T0 { PASS P0 {\nZEnable = True;\n", EFFECT_PARSE_UNCLOSED, 3, "pass 'P0'"},
+      {"unclosed asm", "TECHNIQUE T0 { PASS P0 { PixelShader = asm { ps.1.4\n", EFFECT_PARSE_UNCLOSED, 1,
+       "asm block"},
       {"unclosed decl", "TECHNIQUE T0 { PASS P0 { VertexShader = decl { float v0[3];\n",
        EFFECT_PARSE_UNCLOSED, 2, "decl block"},
       {"unknown state", pass("Zenabled = True;"), EFFECT_PARSE_UNKNOWN_STATE, 7, "'Zenabled'"},
       {"unknown value", pass("ZFunc = Sometimes;"), EFFECT_PARSE_UNKNOWN_VALUE, 7, "'Sometimes'"},
-      {"value of another state", pass("CullMode = Modulate;"), EFFECT_PARSE_UNKNOWN_VALUE, 7,
-       "CullMode"},
-      {"unknown parameter", pass("Texture[0] = <nothing>;"), EFFECT_PARSE_UNKNOWN_PARAM, 7,
-       "'nothing'"},
-      {"parameter of the wrong type", pass("Texture[0] = <d>;"), EFFECT_PARSE_UNKNOWN_PARAM, 7,
-       "'d'"},
+      {"value of another state", pass("CullMode = Modulate;"), EFFECT_PARSE_UNKNOWN_VALUE, 7, "CullMode"},
+      {"unknown parameter", pass("Texture[0] = <nothing>;"), EFFECT_PARSE_UNKNOWN_PARAM, 7, "'nothing'"},
+      {"parameter of the wrong type", pass("Texture[0] = <d>;"), EFFECT_PARSE_UNKNOWN_PARAM, 7, "'d'"},
       {"stage out of range", pass("ColorOp[8] = Add;"), EFFECT_PARSE_BAD_INDEX, 7, "ColorOp"},
       {"stage missing", pass("ColorOp = Add;"), EFFECT_PARSE_BAD_INDEX, 7, "ColorOp"},
-      {"index on a render state", pass("ZEnable[0] = True;"), EFFECT_PARSE_BAD_INDEX, 7,
-       "ZEnable"},
+      {"index on a render state", pass("ZEnable[0] = True;"), EFFECT_PARSE_BAD_INDEX, 7, "ZEnable"},
       {"constant past the register file", pass("VertexShaderConstant4[93] = { 1, 2, 3, 4 };"),
        EFFECT_PARSE_BAD_INDEX, 7, "93 to 96"},
-      {"too many numbers", pass("VertexShaderConstant1[0] = { 1, 2, 3, 4, 5 };"),
-       EFFECT_PARSE_BAD_INDEX, 7, "more numbers"},
+      {"too many numbers", pass("VertexShaderConstant1[0] = { 1, 2, 3, 4, 5 };"), EFFECT_PARSE_BAD_INDEX, 7,
+       "more numbers"},
       {"duplicate parameter", "DWORD d;\nDWORD d;\n", EFFECT_PARSE_DUPLICATE, 2, "'d'"},
       {"stray sign", "TEXTURE tex;\n}\n", EFFECT_PARSE_UNEXPECTED, 2, "'}'"},
       {"missing semicolon", pass("ZEnable = True\nZFunc = Less;"), EFFECT_PARSE_UNEXPECTED, 8,
        "';' expected"},
       {"temporary past the file", vs("mov r12, v0"), EFFECT_PARSE_BAD_SHADER, 9, "'r12'"},
       {"constant past the file", vs("mov r0, c96"), EFFECT_PARSE_BAD_SHADER, 9, "'c96'"},
-      {"relative constant past the file", vs("mov r0, c[a0.x + 96]"), EFFECT_PARSE_BAD_SHADER,
-       9, "outside"},
+      {"relative constant past the file", vs("mov r0, c[a0.x + 96]"), EFFECT_PARSE_BAD_SHADER, 9, "outside"},
       {"input past the file", vs("mov r0, v16"), EFFECT_PARSE_BAD_SHADER, 9, "'v16'"},
       {"output read", vs("mov r0, oPos"), EFFECT_PARSE_BAD_SHADER, 9, "'oPos'"},
-      {"pixel register in a vertex shader", vs("mov r0, t0"), EFFECT_PARSE_BAD_SHADER, 9,
-       "'t0'"},
+      {"pixel register in a vertex shader", vs("mov r0, t0"), EFFECT_PARSE_BAD_SHADER, 9, "'t0'"},
       {"unknown instruction", vs("mov r0, v0\nfoo r0, v0"), EFFECT_PARSE_BAD_SHADER, 10, "'foo'"},
       {"operand count", vs("add r0, v0"), EFFECT_PARSE_BAD_SHADER, 9, "3 operands"},
       {"bad mask", vs("mov r0.yx, v0"), EFFECT_PARSE_BAD_SHADER, 9, "mask"},
       {"bad swizzle", vs("mov r0, v0.xyq"), EFFECT_PARSE_BAD_SHADER, 9, "swizzle"},
       {"no version", pass("VertexShader = asm { mov r0, v0 };"), EFFECT_PARSE_BAD_SHADER, 7,
        "vs.1.1 or ps.1.4"},
-      {"version of the other kind", pass("VertexShader = asm { ps.1.4 };"),
-       EFFECT_PARSE_BAD_SHADER, 7, "vs.1.1"},
+      {"version of the other kind", pass("VertexShader = asm { ps.1.4 };"), EFFECT_PARSE_BAD_SHADER, 7,
+       "vs.1.1"},
       {"pixel temporary past the file", ps("mov r6, v0"), EFFECT_PARSE_BAD_SHADER, 9, "'r6'"},
       {"pixel constant past the file", ps("mov r0, c8"), EFFECT_PARSE_BAD_SHADER, 9, "'c8'"},
-      {"texture coordinates outside texld", ps("mov r0, t0"), EFFECT_PARSE_BAD_SHADER, 9,
-       "texld"},
-      {"unknown result modifier", ps("mul_x3 r0, v0, v0"), EFFECT_PARSE_BAD_SHADER, 9,
-       "modifier"},
-      {"def with three numbers", ps("def c0, 1, 2, 3"), EFFECT_PARSE_BAD_SHADER, 9,
-       "four numbers"},
+      {"texture coordinates outside texld", ps("mov r0, t0"), EFFECT_PARSE_BAD_SHADER, 9, "texld"},
+      {"unknown result modifier", ps("mul_x3 r0, v0, v0"), EFFECT_PARSE_BAD_SHADER, 9, "modifier"},
+      {"def with three numbers", ps("def c0, 1, 2, 3"), EFFECT_PARSE_BAD_SHADER, 9, "four numbers"},
       // Assembly that GL's programs would refuse.
-      {"relative sum without its number", vs("mov r0, c[a0.x + ]"), EFFECT_PARSE_BAD_SHADER, 9,
-       "relative"},
-      {"two address registers", vs("mov r0, c[a0.x + a0.x]"), EFFECT_PARSE_BAD_SHADER, 9,
-       "relative"},
+      {"relative sum without its number", vs("mov r0, c[a0.x + ]"), EFFECT_PARSE_BAD_SHADER, 9, "relative"},
+      {"two address registers", vs("mov r0, c[a0.x + a0.x]"), EFFECT_PARSE_BAD_SHADER, 9, "relative"},
       {"empty brackets", vs("mov r0, c[]"), EFFECT_PARSE_BAD_SHADER, 9, "relative"},
-      {"matrix writing none of its rows", vs("m3x2 r0.z, v0, c0"), EFFECT_PARSE_BAD_SHADER, 9,
-       "writes none"},
+      {"matrix writing none of its rows", vs("m3x2 r0.z, v0, c0"), EFFECT_PARSE_BAD_SHADER, 9, "writes none"},
       {"matrix rows past the constants", vs("m4x4 r0, v0, c93"), EFFECT_PARSE_BAD_SHADER, 9,
        "'c93' lie outside"},
-      {"matrix rows past the temporaries", vs("m3x3 r0.xyz, v0, r10"), EFFECT_PARSE_BAD_SHADER,
-       9, "'r10' lie outside"},
+      {"matrix rows past the temporaries", vs("m3x3 r0.xyz, v0, r10"), EFFECT_PARSE_BAD_SHADER, 9,
+       "'r10' lie outside"},
       {"def past the float range", ps("def c0, 1e39, 0, 0, 0"), EFFECT_PARSE_BAD_SHADER, 9,
        "'1e39' is no finite number"},
       {"def of nan", ps("def c0, 0, nan, 0, 0"), EFFECT_PARSE_BAD_SHADER, 9, "'nan'"},
       // What a device runs.
       {"vs.1.1 past its slots", vs(times(32, "m4x4 r0, v0, c0\n") + "mov r1, v0\nmov r2, v0"),
        EFFECT_PARSE_BAD_SHADER, 41, "passes the 128 instruction slots of vs.1.1 (slot 129)"},
-      {"vs.1.1 macros count their slots", vs(times(13, "exp r0.x, v0.x\n")),
-       EFFECT_PARSE_BAD_SHADER, 21, "(slot 130)"},
-      {"ps.1.4 arithmetic past a phase", ps(times(9, "mov r0, v0\n")), EFFECT_PARSE_BAD_SHADER,
-       17, "more than 8 arithmetic"},
-      {"ps.1.4 texture instructions past a phase", ps(times(7, "texld r0, t0\n")),
-       EFFECT_PARSE_BAD_SHADER, 15, "more than 6 texture"},
+      {"vs.1.1 macros count their slots", vs(times(13, "exp r0.x, v0.x\n")), EFFECT_PARSE_BAD_SHADER, 21,
+       "(slot 130)"},
+      {"ps.1.4 arithmetic past a phase", ps(times(9, "mov r0, v0\n")), EFFECT_PARSE_BAD_SHADER, 17,
+       "more than 8 arithmetic"},
+      {"ps.1.4 texture instructions past a phase", ps(times(7, "texld r0, t0\n")), EFFECT_PARSE_BAD_SHADER,
+       15, "more than 6 texture"},
       {"ps.1.4 second phase", ps("phase\nphase"), EFFECT_PARSE_BAD_SHADER, 10, "second phase"},
       // Co-issued pairs.
       {"co-issue in a vertex shader", vs("mov r0, v0\n+mov r1, v0"), EFFECT_PARSE_BAD_SHADER, 10,
        "pixel shaders"},
-      {"co-issue with nothing before", ps("+mov r0.a, v0"), EFFECT_PARSE_BAD_SHADER, 9,
-       "pairs with nothing"},
-      {"co-issue after a texture instruction", ps("texld r0, t0\n+mov r0.a, v0"),
-       EFFECT_PARSE_BAD_SHADER, 10, "no arithmetic"},
-      {"three co-issued", ps("mov r0.rgb, v0\n+mov r0.a, v0\n+mov r1.a, v0"),
-       EFFECT_PARSE_BAD_SHADER, 11, "no arithmetic"},
-      {"co-issue writing colour twice", ps("mov r0.rgb, v0\n+mov r1.rgb, v0"),
-       EFFECT_PARSE_BAD_SHADER, 10, "alpha alone"},
-      {"co-issue writing alpha twice", ps("mov r0.a, v0\n+mov r1, v0"), EFFECT_PARSE_BAD_SHADER,
-       10, "alpha alone"},
+      {"co-issue with nothing before", ps("+mov r0.a, v0"), EFFECT_PARSE_BAD_SHADER, 9, "pairs with nothing"},
+      {"co-issue after a texture instruction", ps("texld r0, t0\n+mov r0.a, v0"), EFFECT_PARSE_BAD_SHADER, 10,
+       "no arithmetic"},
+      {"three co-issued", ps("mov r0.rgb, v0\n+mov r0.a, v0\n+mov r1.a, v0"), EFFECT_PARSE_BAD_SHADER, 11,
+       "no arithmetic"},
+      {"co-issue writing colour twice", ps("mov r0.rgb, v0\n+mov r1.rgb, v0"), EFFECT_PARSE_BAD_SHADER, 10,
+       "alpha alone"},
+      {"co-issue writing alpha twice", ps("mov r0.a, v0\n+mov r1, v0"), EFFECT_PARSE_BAD_SHADER, 10,
+       "alpha alone"},
   };
   for (const Malformed &c : cases) {
     EffectDescription d;
@@ -380,8 +364,7 @@ protected:
   GfxEffect *make(const std::string &text) {
     GfxEffect *e = nullptr;
     std::string message;
-    EXPECT_EQ(createTextEffect(renderer->device, text.data(), static_cast<int>(text.size()), &e,
-                               &message),
+    EXPECT_EQ(createTextEffect(renderer->device, text.data(), static_cast<int>(text.size()), &e, &message),
               GFX_OK)
         << message;
     return e;
@@ -424,8 +407,8 @@ TEST_F(EffectRuntime, LongTechniqueNamesAreKeptWhole) {
   open();
   for (size_t length : {63u, 64u, 65u, 1000u}) {
     std::string name(length, 'n');
-    GfxEffect *e = make("TECHNIQUE " + name + "x { PASS P0 { } }\nTECHNIQUE " + name +
-                        " { PASS P0 { } PASS P1 { } }\n");
+    GfxEffect *e =
+        make("TECHNIQUE " + name + "x { PASS P0 { } }\nTECHNIQUE " + name + " { PASS P0 { } PASS P1 { } }\n");
     GfxTechniqueDesc t;
     ASSERT_EQ(e->findNextValidTechnique((name + "x").c_str(), &t), GFX_OK) << length;
     EXPECT_EQ(t.name, name);
@@ -513,8 +496,14 @@ TEST_F(EffectRuntime, AVectorReadAsAStateValueIsHeldToItsRange) {
   struct Case {
     float x;
     uint32_t state;
-  } cases[] = {{3.75f, 3},           {-2.0f, 0},     {-1e30f, 0}, {4294967040.0f, 4294967040u},
-               {1e20f, 0xFFFFFFFFu}, {NAN, 0},       {INFINITY, 0xFFFFFFFFu}, {-INFINITY, 0}};
+  } cases[] = {{3.75f, 3},
+               {-2.0f, 0},
+               {-1e30f, 0},
+               {4294967040.0f, 4294967040u},
+               {1e20f, 0xFFFFFFFFu},
+               {NAN, 0},
+               {INFINITY, 0xFFFFFFFFu},
+               {-INFINITY, 0}};
   for (const Case &c : cases) {
     const float v[4] = {c.x, 1, 2, 3};
     ASSERT_EQ(e->setVector("ref", v), GFX_OK);
@@ -542,30 +531,28 @@ TEST(EffectText, BuiltInEffectsParse) {
     std::vector<std::pair<std::string, int>> techniques;
     std::vector<std::string> params;
   };
-  const std::vector<std::string> e1 = {"texMap", "texEnvMap", "matWorld", "matViewProj",
-                                       "matLight", "vecLight", "posCamera"};
+  const std::vector<std::string> e1 = {"texMap",   "texEnvMap", "matWorld", "matViewProj",
+                                       "matLight", "vecLight",  "posCamera"};
   std::vector<std::string> e2 = e1;
   e2.push_back("vecLight2");
   e2.push_back("ambient");
   const std::vector<std::string> m = {"tex1", "tex2", "coord0", "coord1"};
-  const std::vector<std::string> s1 = {"matView", "matWorld", "matViewProj", "Light",
+  const std::vector<std::string> s1 = {"matView", "matWorld",    "matViewProj", "Light",
                                        "Len",     "Interpolant", "ZNear"};
   const std::vector<std::string> s3 = {"matView", "matWorld", "matViewProj", "Light", "Len"};
   const std::vector<std::string> s7 = {"matWorld", "matViewProj", "Light", "Len"};
   std::vector<std::string> s9 = s7;
   s9.push_back("Interpolant");
-  std::vector<Row> rows = {
-      {EFFECT_ENV, 0, {{"T0", 1}, {"T1", 2}}, e1}, {EFFECT_ENV, 1, {{"T0", 1}, {"T1", 2}}, e2}};
+  std::vector<Row> rows = {{EFFECT_ENV, 0, {{"T0", 1}, {"T1", 2}}, e1},
+                           {EFFECT_ENV, 1, {{"T0", 1}, {"T1", 2}}, e2}};
   for (int i = 0; i < 4; i++)
     rows.push_back({EFFECT_MULTI, i, {{"T0", 1}, {"T1", 2}}, m});
-  const std::vector<std::string> *volumeParams[10] = {&s1, &s1, &s3, &s3, &s1,
-                                                      &s1, &s7, &s7, &s9, &s9};
+  const std::vector<std::string> *volumeParams[10] = {&s1, &s1, &s3, &s3, &s1, &s1, &s7, &s7, &s9, &s9};
   for (int i = 0; i < 10; i++)
     rows.push_back({EFFECT_SHADOW, i, {{i == 4 ? "T1" : "T0", 2}}, *volumeParams[i]});
-  const std::vector<std::string> b1 = {"tex",       "lightmap", "vectors",    "bump",
+  const std::vector<std::string> b1 = {"tex",         "lightmap", "vectors",    "bump",
                                        "transparent", "matWorld", "matViewProj"};
-  std::vector<std::string> b2 = {"vecLight1", "vecLight2", "vecLight3",
-                                 "vecVar1",   "vecVar2",   "vecVar3"};
+  std::vector<std::string> b2 = {"vecLight1", "vecLight2", "vecLight3", "vecVar1", "vecVar2", "vecVar3"};
   b2.insert(b2.end(), b1.begin(), b1.end());
   std::vector<std::string> b3 = b2;
   b3.insert(b3.end(), {"displace", "horizon", "Eye"});
@@ -573,14 +560,14 @@ TEST(EffectText, BuiltInEffectsParse) {
       {"T0", 1}, {"T1", 2}, {"T2", 1}, {"T3", 2}, {"T4", 1}};
   rows.push_back({EFFECT_BUMP, 0, lightMapTechniques, b1});
   rows.push_back({EFFECT_BUMP, 1, lightMapTechniques, b2});
-  rows.push_back({EFFECT_BUMP, 2,
-                  {{"T0", 2}, {"T1", 2}, {"T2", 1}, {"T3", 1}, {"T4", 2}, {"T5", 1}, {"T6", 2},
-                   {"T7", 1}},
+  rows.push_back({EFFECT_BUMP,
+                  2,
+                  {{"T0", 2}, {"T1", 2}, {"T2", 1}, {"T3", 1}, {"T4", 2}, {"T5", 1}, {"T6", 2}, {"T7", 1}},
                   b3});
   for (const Row &row : rows) {
     std::string text = engineEffectText(row.family, row.index);
-    SCOPED_TRACE("family " + std::to_string(row.family) + " effect " +
-                 std::to_string(row.index + 1) + "\n" + text);
+    SCOPED_TRACE("family " + std::to_string(row.family) + " effect " + std::to_string(row.index + 1) + "\n" +
+                 text);
     EffectDescription d;
     EffectParseResult r = parse(text, &d);
     ASSERT_EQ(r.status, EFFECT_PARSE_OK) << r.message;

@@ -33,8 +33,10 @@ TEST_F(ShaderAgreementGl, GlLoadsWhatTheParserTakes) {
       {"matrix rows of inputs to v15", vs + "m4x4 oPos, v0, v12", true},
       {"every slot of vs.1.1", vs + times(32, "m4x4 oPos, v0, c0\n"), true},
       {"a slot too many", vs + times(32, "m4x4 oPos, v0, c0\n") + "mov oD0, v0", false},
-      {"def at the ends of the float range", ps + "def c0, 3.4e38, -3.4e38, 1e-30, -0\n"
-                                                  "mov r0, c0", true},
+      {"def at the ends of the float range",
+       ps + "def c0, 3.4e38, -3.4e38, 1e-30, -0\n"
+            "mov r0, c0",
+       true},
       {"def past the float range", ps + "def c0, 1e39, 0, 0, 0\nmov r0, c0", false},
       {"def of inf", ps + "def c0, inf, 0, 0, 0\nmov r0, c0", false},
       {"a co-issued pair", ps + "mov r0.rgb, v0\n+mov r0.a, c0", true},

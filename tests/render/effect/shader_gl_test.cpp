@@ -23,15 +23,11 @@ class ShaderGl : public MeshGlFixture {
 protected:
   std::mt19937 random{12345};
   uint32_t bits() { return static_cast<uint32_t>(random()); }
-  float uniform(float lo, float hi) {
-    return std::uniform_real_distribution<float>(lo, hi)(random);
-  }
+  float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); }
 
   GfxShader *make(bool pixel, const std::string &code, const std::vector<GfxShaderInput> &in) {
     GfxShader *s = nullptr;
-    EXPECT_EQ(device->createShader(pixel, code.c_str(), in.data(), static_cast<int>(in.size()),
-                                   &s),
-              GFX_OK)
+    EXPECT_EQ(device->createShader(pixel, code.c_str(), in.data(), static_cast<int>(in.size()), &s), GFX_OK)
         << code;
     return s;
   }
@@ -57,9 +53,14 @@ struct ShaderVertex {
 };
 
 const ShaderCase VERTEX_CASES[] = {
-    {"m4x4 and mad", "m4x4 r0, v3, c10\nmad oD0, r0, c14, c15",
-     {{0.1f, 0.2f, 0.05f, 0.2f}, {0.2f, 0.1f, 0.2f, 0.1f}, {0.15f, 0.05f, 0.1f, 0.2f},
-      {0.1f, 0.2f, 0.2f, 0.1f}, {0.5f, 0.6f, 0.7f, 1}, {0.2f, 0.1f, 0.05f, 0}},
+    {"m4x4 and mad",
+     "m4x4 r0, v3, c10\nmad oD0, r0, c14, c15",
+     {{0.1f, 0.2f, 0.05f, 0.2f},
+      {0.2f, 0.1f, 0.2f, 0.1f},
+      {0.15f, 0.05f, 0.1f, 0.2f},
+      {0.1f, 0.2f, 0.2f, 0.1f},
+      {0.5f, 0.6f, 0.7f, 1},
+      {0.2f, 0.1f, 0.05f, 0}},
      10},
     {"dot products and arithmetic",
      "dp3 r0.x, v3, c10\ndp4 r0.y, v3, c11\nmul r0.z, v3.x, v3.y\nsub r0.w, c12.x, v3.z\n"
@@ -69,28 +70,44 @@ const ShaderCase VERTEX_CASES[] = {
     {"reciprocals, exponent and logarithm",
      "add r1, v3, c10\nrcp r0.x, r1.x\nrsq r0.y, r1.y\nlog r0.z, r1.z\nmov r4, -v3\n"
      "exp r2.w, r4.x\nmov r0.w, r2.w\nmov oD0, r0.xyzw",
-     {{1, 1, 1, 1}}, 10},
-    {"logarithm of values below zero", // r1 in (-1, -0.25]
+     {{1, 1, 1, 1}},
+     10},
+    {"logarithm of values below zero",  // r1 in (-1, -0.25]
      "mad r1, v3, c10.x, c10.y\nlog r0.x, -r1.x\nlog r0.y, r1.y\nlog r0.z, r1\nmul oD0.xyz, r0, c10.z",
-     {{-0.75f, -0.25f, -0.5f, 0}}, 10},
+     {{-0.75f, -0.25f, -0.5f, 0}},
+     10},
     {"comparisons, minimum, maximum, fraction",
      "min r0.x, v3.x, v3.y\nmax r0.y, v3.x, v3.y\nslt r0.z, v3.x, v3.y\n"
      "mad r1, v3, c11.x, c11.y\nadd r1, r1, c11.z\nfrc r2, r1\nmov oD0.xyz, r0\n"
      "sge r3.x, v3.z, c10.x\nmul oD0.w, r3.x, r2.x",
-     {{0.5f, 0, 0, 0}, {0.8f, 0.1f, 2, 0}}, 10},
-    {"lit and dst", "add r1.x, v3.x, c10.x\nmov r1.y, v3.y\nmov r1.w, c10.y\nlit r2, r1\n"
-                    "dst r3, v3, v3\nadd r4, r2.yzxw, r3.xyyy\nmul oD0, r4, c10.z",
-     {{-0.5f, 2, 0.5f, 0}}, 10},
+     {{0.5f, 0, 0, 0}, {0.8f, 0.1f, 2, 0}},
+     10},
+    {"lit and dst",
+     "add r1.x, v3.x, c10.x\nmov r1.y, v3.y\nmov r1.w, c10.y\nlit r2, r1\n"
+     "dst r3, v3, v3\nadd r4, r2.yzxw, r3.xyyy\nmul oD0, r4, c10.z",
+     {{-0.5f, 2, 0.5f, 0}},
+     10},
     {"partial exponent and logarithm",
      "mov r1, -v3\nexpp r2, r1.x\nadd r3, v3, c10\nlogp r4, r3.y\n"
      "mov r5.x, r2.y\nmul r5.y, r4.y, c10.z\nmul r5.z, r2.z, c10.w\nmov oD0, r5",
-     {{1, 1, 0.5f, 1}}, 10},
+     {{1, 1, 0.5f, 1}},
+     10},
     {"relative constants and m3x3",
      "mov a0.x, c10.x\nmov r0, c[a0.x + 11]\nm3x3 r1.xyz, v3, c20\nadd r1.xyz, r1, r0\n"
      "mov oD0.xyz, r1",
-     {{2, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0.1f, 0.2f, 0.3f, 0}, {0, 0, 0, 0},
-      {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0},
-      {0.2f, 0.1f, 0.3f, 0}, {0.3f, 0.2f, 0.1f, 0}, {0.1f, 0.3f, 0.2f, 0}},
+     {{2, 0, 0, 0},
+      {0, 0, 0, 0},
+      {0, 0, 0, 0},
+      {0.1f, 0.2f, 0.3f, 0},
+      {0, 0, 0, 0},
+      {0, 0, 0, 0},
+      {0, 0, 0, 0},
+      {0, 0, 0, 0},
+      {0, 0, 0, 0},
+      {0, 0, 0, 0},
+      {0.2f, 0.1f, 0.3f, 0},
+      {0.3f, 0.2f, 0.1f, 0},
+      {0.1f, 0.3f, 0.2f, 0}},
      10},
 };
 
@@ -127,8 +144,7 @@ TEST_F(ShaderGl, VertexShadersAgreeWithTheCpu) {
                                    uniform(0, 1)};
     }
     device->setShader(false, shader);
-    ASSERT_EQ(device->drawPrimitiveUP(GFX_PT_POINTLIST, N, v.data(), sizeof(ShaderVertex)),
-              GFX_OK);
+    ASSERT_EQ(device->drawPrimitiveUP(GFX_PT_POINTLIST, N, v.data(), sizeof(ShaderVertex)), GFX_OK);
     device->setShader(false, nullptr);
     shader->release();
     drawn.push_back(v);
@@ -171,16 +187,18 @@ const ShaderCase PIXEL_CASES[] = {
     {"texld and mul_x2", "texld r0, t0\nmul_x2 r0, r0, c2", {{0.5f, 0.3f, 0.4f, 1}}, 2},
     {"lrp of two coordinate sets", "texcrd r1.rgb, t0\ntexcrd r2.rgb, t1\nlrp r0, v0, r1, r2", {}, 0},
     {"cmp with bias and complement", "texcrd r1.rgb, t0\ncmp r0, r1_bias, v0, 1-v0", {}, 0},
-    {"cnd and a defined constant",
-     "def c3, 0.9, 0.1, 0.6, 1\ntexcrd r1.rgb, t0\ncnd r0, r1, c3, v0", {}, 0},
+    {"cnd and a defined constant", "def c3, 0.9, 0.1, 0.6, 1\ntexcrd r1.rgb, t0\ncnd r0, r1, c3, v0", {}, 0},
     {"dp3 of bx2 sources, saturated",
      "texcrd r1.rgb, t0\ndp3_sat r0, r1_bx2, v0_bx2\nmul r0.rgb, r0, c4\n+mov r0.a, v0.a",
-     {{0.5f, 0.7f, 0.9f, 1}}, 4},
+     {{0.5f, 0.7f, 0.9f, 1}},
+     4},
     {"sub of a negated source, quartered", "texcrd r1.rgb, t1\nsub_d4 r0, v0, -r1", {}, 0},
     // The second of the pair reads the alpha as it was before the first
     // wrote it: v0's (1), not c5's.
     {"co-issued pair reading what the first writes",
-     "texcrd r1.rgb, t0\nmov r0, v0\nmov r0.a, c5\n+mul r0.rgb, r1, r0.a", {{0, 0, 0, 0.2f}}, 5},
+     "texcrd r1.rgb, t0\nmov r0, v0\nmov r0.a, c5\n+mul r0.rgb, r1, r0.a",
+     {{0, 0, 0, 0.2f}},
+     5},
 };
 
 // Pixel shaders on single pre-transformed points, their colours and
@@ -191,8 +209,7 @@ TEST_F(ShaderGl, PixelShadersAgreeWithTheCpu) {
   for (uint32_t &t : texels)
     t = 0xff000000u | (bits() & 0xffffffu);
   GfxTexture *texture = nullptr;
-  ASSERT_EQ(device->createTexture(4, 4, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture),
-            GFX_OK);
+  ASSERT_EQ(device->createTexture(4, 4, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture), GFX_OK);
   GfxLockedRect lr;
   ASSERT_EQ(texture->lockRect(0, &lr), GFX_OK);
   std::memcpy(lr.bits, texels, sizeof texels);
@@ -216,13 +233,18 @@ TEST_F(ShaderGl, PixelShadersAgreeWithTheCpu) {
       // Texel centres, a little off, so point sampling is unambiguous.
       float u = (static_cast<float>(bits() % 4) + 0.5f + uniform(-0.3f, 0.3f)) / 4.0f;
       float w = (static_cast<float>(bits() % 4) + 0.5f + uniform(-0.3f, 0.3f)) / 4.0f;
-      v[static_cast<size_t>(i)] = {static_cast<float>(i), static_cast<float>(row * 2), 0.5f, 1,
-                                   0xff000000u | (bits() & 0xffffffu), u, w,
-                                   uniform(0, 1), uniform(0, 1)};
+      v[static_cast<size_t>(i)] = {static_cast<float>(i),
+                                   static_cast<float>(row * 2),
+                                   0.5f,
+                                   1,
+                                   0xff000000u | (bits() & 0xffffffu),
+                                   u,
+                                   w,
+                                   uniform(0, 1),
+                                   uniform(0, 1)};
     }
     device->setShader(true, shader);
-    ASSERT_EQ(device->drawPrimitiveUP(GFX_PT_POINTLIST, N, v.data(), sizeof(PixelVertex)),
-              GFX_OK);
+    ASSERT_EQ(device->drawPrimitiveUP(GFX_PT_POINTLIST, N, v.data(), sizeof(PixelVertex)), GFX_OK);
     device->setShader(true, nullptr);
     shader->release();
     drawn.push_back(v);
@@ -241,8 +263,7 @@ TEST_F(ShaderGl, PixelShadersAgreeWithTheCpu) {
   for (const ShaderCase &c : PIXEL_CASES) {
     ShaderAssembly parsed;
     std::string error;
-    ASSERT_TRUE(parseShaderAssembly(std::string("ps.1.4\n") + c.code, 1, &parsed, &error))
-        << error;
+    ASSERT_TRUE(parseShaderAssembly(std::string("ps.1.4\n") + c.code, 1, &parsed, &error)) << error;
     int worst = 0;
     for (int i = 0; i < N; i++) {
       const PixelVertex &in = drawn[static_cast<size_t>(row)][static_cast<size_t>(i)];
@@ -281,8 +302,8 @@ TEST_F(ShaderGl, AddressRegisterTakesTheXOfItsSource) {
     int row;
   };
   const Case cases[] = {{"r0", 12}, {"r0.w", 14}, {"r0.yzwx", 13}, {"c10", 12}};
-  const float rows[5][4] = {{1, 2, 0, 3}, {0, 0, 0, 1}, {0.8f, 0.2f, 0.1f, 1}, {0.1f, 0.7f, 0.3f, 1},
-                            {0.2f, 0.3f, 0.9f, 1}};
+  const float rows[5][4] = {
+      {1, 2, 0, 3}, {0, 0, 0, 1}, {0.8f, 0.2f, 0.1f, 1}, {0.1f, 0.7f, 0.3f, 1}, {0.2f, 0.3f, 0.9f, 1}};
   std::vector<GfxShaderInput> inputs(1);
   inputs[0].reg = 0, inputs[0].components = 3;
   renderer->beginFrame();
@@ -292,8 +313,8 @@ TEST_F(ShaderGl, AddressRegisterTakesTheXOfItsSource) {
   device->setVertexShader(GFX_FVF_XYZ);
   int n = 0;
   for (const Case &c : cases) {
-    const std::string code = std::string("vs.1.1\nmov oPos, v0\nmov r0, c10\nmov a0.x, ") + c.source +
-                             "\nmov oD0, c[a0.x + 11]\n";
+    const std::string code =
+        std::string("vs.1.1\nmov oPos, v0\nmov r0, c10\nmov a0.x, ") + c.source + "\nmov oD0, c[a0.x + 11]\n";
     GfxShader *shader = make(false, code, inputs);
     ASSERT_NE(shader, nullptr) << code;
     for (int i = 0; i < 5; i++)
@@ -339,8 +360,7 @@ TEST_F(ShaderGl, TwoStreamsFeedTheirDeclaredInputs) {
   device->setShaderConstants(false, 15, half, 1);
   device->setShaderConstants(false, 16, colour, 1);
   auto quad = [&](float x0, float x1, GfxVertexBuffer **out) {
-    const float v[4][3] = {{x0, -0.25f, 0.5f}, {x1, -0.25f, 0.5f}, {x1, 0.25f, 0.5f},
-                           {x0, 0.25f, 0.5f}};
+    const float v[4][3] = {{x0, -0.25f, 0.5f}, {x1, -0.25f, 0.5f}, {x1, 0.25f, 0.5f}, {x0, 0.25f, 0.5f}};
     ASSERT_EQ(device->createVertexBuffer(sizeof v, 0, GFX_FVF_XYZ, GFX_POOL_MANAGED, out), GFX_OK);
     void *p = nullptr;
     (*out)->lock(0, 0, &p);

@@ -14,16 +14,14 @@ TEST(GfxBackend, BufferLockRanges) {
     int offset, size;
     bool ok;
   } cases[] = {
-      {0, 0, true},         {0, 16, true},       {15, 1, true},   {16, 0, true},
-      {-1, 1, false},       {0, -1, false},      {0, 17, false},  {16, 1, false},
-      {17, 0, false},       {8, INT_MAX, false}, {INT_MAX, 1, false},
-      {INT_MIN, 0, false},
+      {0, 0, true},   {0, 16, true},       {15, 1, true},       {16, 0, true},
+      {-1, 1, false}, {0, -1, false},      {0, 17, false},      {16, 1, false},
+      {17, 0, false}, {8, INT_MAX, false}, {INT_MAX, 1, false}, {INT_MIN, 0, false},
   };
   for (const auto &c : cases) {
     GfxBufferMemory memory(16);
     void *p = nullptr;
-    ASSERT_EQ(memory.lock(c.offset, c.size, &p), c.ok ? GFX_OK : GFX_FAIL)
-        << c.offset << ", " << c.size;
+    ASSERT_EQ(memory.lock(c.offset, c.size, &p), c.ok ? GFX_OK : GFX_FAIL) << c.offset << ", " << c.size;
     if (!c.ok) {
       EXPECT_EQ(memory.unlock(), GFX_FAIL);
       continue;
@@ -70,8 +68,7 @@ struct RecordingDevice : ::testing::Test {
   GfxDevice *device = nullptr;
   void SetUp() override {
     system = rec.createSystem();
-    ASSERT_EQ(system->createDevice(0, GFX_DEVTYPE_HAL, nullptr, 0, GfxPresentParams(), &device),
-              GFX_OK);
+    ASSERT_EQ(system->createDevice(0, GFX_DEVTYPE_HAL, nullptr, 0, GfxPresentParams(), &device), GFX_OK);
   }
 };
 

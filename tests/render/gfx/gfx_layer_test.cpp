@@ -36,8 +36,7 @@ TEST(GfxLayer, VertexLayoutsOfTheEngine) {
 
 TEST(GfxLayer, InverseTimesMatrixIsIdentity) {
   GfxMatrix m;
-  const float values[16] = {0.9f, 0.1f, -0.3f, 0, 0.2f, 1.1f, 0.4f, 0,
-                            0.3f, -0.5f, 0.8f, 0, 10, -20, 30, 1};
+  const float values[16] = {0.9f, 0.1f, -0.3f, 0, 0.2f, 1.1f, 0.4f, 0, 0.3f, -0.5f, 0.8f, 0, 10, -20, 30, 1};
   for (int i = 0; i < 16; i++)
     m.m[i] = values[i];
   GfxMatrix inverse, product;

@@ -44,14 +44,13 @@ protected:
 
   GfxTexture *texture(int w, int h, GfxFormat format, const void *texels) {
     GfxTexture *t = nullptr;
-    EXPECT_EQ(device->createTexture(w, h, 1, GFX_USAGE_NONE, format, GFX_POOL_MANAGED, &t),
-              GFX_OK);
+    EXPECT_EQ(device->createTexture(w, h, 1, GFX_USAGE_NONE, format, GFX_POOL_MANAGED, &t), GFX_OK);
     GfxLockedRect r;
     EXPECT_EQ(t->lockRect(0, &r), GFX_OK);
     int rowBytes = w * gfxFormatBytes(format);
     for (int y = 0; y < h; y++)
-      std::memcpy(static_cast<char *>(r.bits) + y * r.pitch,
-                  static_cast<const char *>(texels) + y * rowBytes, static_cast<size_t>(rowBytes));
+      std::memcpy(static_cast<char *>(r.bits) + y * r.pitch, static_cast<const char *>(texels) + y * rowBytes,
+                  static_cast<size_t>(rowBytes));
     t->unlockRect(0);
     return t;
   }
@@ -96,8 +95,8 @@ TEST_F(GlConventions, StageOperations) {
     device->setTextureStageState(0, GFX_TSS_ALPHAOP, k.alphaOp);
     renderer->drawQuad2D(ScreenRect(0, 0, W, H), UvRect(0, 0, 1, 1), Colour(128 / 255.0f, 1, 50 / 255.0f, 0));
     Rgba p = pixel(W / 2, H / 2);
-    EXPECT_TRUE(near(p, k.r, k.g, k.b)) << "colour op " << k.colorOp << " alpha op "
-                                        << k.alphaOp << " gave " << p;
+    EXPECT_TRUE(near(p, k.r, k.g, k.b))
+        << "colour op " << k.colorOp << " alpha op " << k.alphaOp << " gave " << p;
     renderer->setState(STATE_BLEND, 0);
     device->setTexture(0, nullptr);
     renderer->endFrame();
@@ -255,8 +254,8 @@ TEST_F(GlConventions, HighLightSlotsLightTheScene) {
   renderer->setState(STATE_LIGHTING, 1);
   renderer->setDirectionalLight(900, Vector3(0, 0, 1), Colour(1, 0, 0));
   renderer->setPointLight(3, Vector3(0, 0, -5), Colour(0, 0, 1), 0, 100);
-  const NormalVertex quad[4] = {{-5, -5, 5, 0, 0, -1}, {5, -5, 5, 0, 0, -1},
-                                {5, 5, 5, 0, 0, -1},   {-5, 5, 5, 0, 0, -1}};
+  const NormalVertex quad[4] = {
+      {-5, -5, 5, 0, 0, -1}, {5, -5, 5, 0, 0, -1}, {5, 5, 5, 0, 0, -1}, {-5, 5, 5, 0, 0, -1}};
   const struct {
     bool directional, point;
     int r, g, b;
@@ -294,16 +293,11 @@ struct PackingCase {
 // opaque whatever their top bits hold.
 TEST_F(GlConventions, TexturePackingsDrawTheirColours) {
   const PackingCase cases[] = {
-      {GFX_FMT_R5G6B5, 0xf800, 255, 0, 0},
-      {GFX_FMT_R5G6B5, 0x07e0, 0, 255, 0},
-      {GFX_FMT_R5G6B5, 0x001f, 0, 0, 255},
-      {GFX_FMT_X1R5G5B5, 0x7c00, 255, 0, 0},
-      {GFX_FMT_X1R5G5B5, 0x03e0, 0, 255, 0},
-      {GFX_FMT_A4R4G4B4, 0xff00, 255, 0, 0},
-      {GFX_FMT_A4R4G4B4, 0x0f00, 0, 0, 255},
-      {GFX_FMT_A4R4G4B4, 0x8f00, 136, 0, 119},
-      {GFX_FMT_A4R4G4B4, 0xf0f0, 0, 255, 0},
-      {GFX_FMT_X8R8G8B8, 0x00ff0000, 255, 0, 0},
+      {GFX_FMT_R5G6B5, 0xf800, 255, 0, 0},         {GFX_FMT_R5G6B5, 0x07e0, 0, 255, 0},
+      {GFX_FMT_R5G6B5, 0x001f, 0, 0, 255},         {GFX_FMT_X1R5G5B5, 0x7c00, 255, 0, 0},
+      {GFX_FMT_X1R5G5B5, 0x03e0, 0, 255, 0},       {GFX_FMT_A4R4G4B4, 0xff00, 255, 0, 0},
+      {GFX_FMT_A4R4G4B4, 0x0f00, 0, 0, 255},       {GFX_FMT_A4R4G4B4, 0x8f00, 136, 0, 119},
+      {GFX_FMT_A4R4G4B4, 0xf0f0, 0, 255, 0},       {GFX_FMT_X8R8G8B8, 0x00ff0000, 255, 0, 0},
       {GFX_FMT_A8R8G8B8, 0x80ff0000, 128, 0, 127},
   };
   for (const PackingCase &k : cases) {
@@ -323,8 +317,8 @@ TEST_F(GlConventions, TexturePackingsDrawTheirColours) {
     renderer->drawQuad2D(ScreenRect(0, 0, W, H), UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
     renderer->setState(STATE_BLEND, 0);
     Rgba p = pixel(W / 2, H / 2);
-    EXPECT_TRUE(near(p, k.r, k.g, k.b)) << gfxFormatName(k.format) << " " << std::hex << k.texel
-                                        << std::dec << " gave " << p;
+    EXPECT_TRUE(near(p, k.r, k.g, k.b))
+        << gfxFormatName(k.format) << " " << std::hex << k.texel << std::dec << " gave " << p;
     device->setTexture(0, nullptr);
     t->release();
     renderer->endFrame();

@@ -23,8 +23,7 @@ inline ::std::ostream &operator<<(::std::ostream &os, const Rgba &c) {
 }
 
 inline bool near(const Rgba &c, int r, int g, int b, int tolerance = 3) {
-  return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance &&
-         std::abs(c.b - b) <= tolerance;
+  return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
 }
 
 class GlFixture : public ::testing::Test {

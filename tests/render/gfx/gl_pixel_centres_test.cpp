@@ -52,8 +52,8 @@ TEST_F(GlPixelCentres, PointSampledTexelsLandOnTheirPixels) {
   uint32_t texels[64];
   for (int r = 0; r < 8; r++)
     for (int c = 0; c < 8; c++)
-      texels[r * 8 + c] = 0xff000000u | static_cast<uint32_t>(r * 32) << 16 |
-                          static_cast<uint32_t>(c * 32) << 8;
+      texels[r * 8 + c] =
+          0xff000000u | static_cast<uint32_t>(r * 32) << 16 | static_cast<uint32_t>(c * 32) << 8;
   GfxTexture *t = nullptr;
   ASSERT_EQ(device->createTexture(8, 8, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &t), GFX_OK);
   GfxLockedRect lr;
@@ -94,9 +94,8 @@ TEST_F(GlPixelCentres, UnprojectAgreesWithTheDrawnImage) {
   struct V {
     float x, y, z;
     uint32_t c;
-  } v[6] = {{a.x, a.y, a.z, 0xffff0000u}, {b.x, a.y, a.z, 0xffff0000u},
-            {b.x, b.y, b.z, 0xffff0000u}, {a.x, a.y, a.z, 0xffff0000u},
-            {b.x, b.y, b.z, 0xffff0000u}, {a.x, b.y, b.z, 0xffff0000u}};
+  } v[6] = {{a.x, a.y, a.z, 0xffff0000u}, {b.x, a.y, a.z, 0xffff0000u}, {b.x, b.y, b.z, 0xffff0000u},
+            {a.x, a.y, a.z, 0xffff0000u}, {b.x, b.y, b.z, 0xffff0000u}, {a.x, b.y, b.z, 0xffff0000u}};
   renderer->setState(STATE_TEXTURE, 0);
   device->setRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE);
   device->setRenderState(GFX_RS_ZENABLE, 0);

@@ -110,8 +110,7 @@ TEST_F(GlRenderTarget, CullingAndShadersMatchTheWindow) {
       Vertex2D screen[3], clip[3];
       for (int i = 0; i < 3; i++) {
         screen[i] = {corners[i][0] * side, corners[i][1] * side, 0.5f, 1, 0xffffff00, 0, 0};
-        clip[i] = {2 * (corners[i][0] + 0.5f) - 1, 1 - 2 * corners[i][1], 0.5f, 1, 0xffffff00,
-                   0, 0};
+        clip[i] = {2 * (corners[i][0] + 0.5f) - 1, 1 - 2 * corners[i][1], 0.5f, 1, 0xffffff00, 0, 0};
       }
       renderer->setState(STATE_TEXTURE, 0);
       renderer->setState(STATE_CULL, cull);

@@ -42,12 +42,14 @@ protected:
                                  {x0 * s, -y}, {x1 * s, y},  {x0 * s, y}};
     if (coloured) {
       V v[6];
-      for (int i = 0; i < 6; i++) v[i] = {corners[i][0], corners[i][1], z, 0, 0, -1, argb};
+      for (int i = 0; i < 6; i++)
+        v[i] = {corners[i][0], corners[i][1], z, 0, 0, -1, argb};
       device->setVertexShader(GFX_FVF_XYZ | GFX_FVF_NORMAL | GFX_FVF_DIFFUSE);
       device->drawPrimitiveUP(GFX_PT_TRIANGLELIST, 2, v, sizeof(V));
     } else {
       W v[6];
-      for (int i = 0; i < 6; i++) v[i] = {corners[i][0], corners[i][1], z, 0, 0, -1};
+      for (int i = 0; i < 6; i++)
+        v[i] = {corners[i][0], corners[i][1], z, 0, 0, -1};
       device->setVertexShader(GFX_FVF_XYZ | GFX_FVF_NORMAL);
       device->drawPrimitiveUP(GFX_PT_TRIANGLELIST, 2, v, sizeof(W));
     }
@@ -55,7 +57,8 @@ protected:
 
   int makeTexture(uint8_t r, uint8_t g, uint8_t b) {
     uint8_t p[4 * 4 * 4];
-    for (int i = 0; i < 16; i++) p[4 * i] = r, p[4 * i + 1] = g, p[4 * i + 2] = b, p[4 * i + 3] = 255;
+    for (int i = 0; i < 16; i++)
+      p[4 * i] = r, p[4 * i + 1] = g, p[4 * i + 2] = b, p[4 * i + 3] = 255;
     return renderer->makeTexture(4, p, 4, 0);
   }
 };
@@ -71,7 +74,8 @@ TEST_F(GlSentState, LightsAndMaterialFollowEveryChange) {
   quad(-0.2f, -0.05f, false, 0);  // the white material
   device->setMaterial(blue);
   quad(0.05f, 0.2f, false, 0);
-  renderer->setPointLight(0, Vector3(0, 0, 0), Colour(0, 1, 0), 0, 100);  // a green light on the blue material
+  renderer->setPointLight(0, Vector3(0, 0, 0), Colour(0, 1, 0), 0,
+                          100);  // a green light on the blue material
   quad(0.25f, 0.45f, false, 0);
   renderer->setState(STATE_LIGHTING, 0);
   Rgba red = pixel(W / 2 - 22, H / 2), white = pixel(W / 2 - 8, H / 2);

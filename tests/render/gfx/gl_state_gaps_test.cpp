@@ -71,7 +71,7 @@ TEST_F(GlStateGaps, WrapTakesTheShortWayRound) {
     device->setTextureStageState(0, GFX_TSS_MAGFILTER, GFX_TEXF_POINT);
     device->setTextureStageState(0, GFX_TSS_MINFILTER, GFX_TEXF_POINT);
     device->setRenderState(GFX_RS_WRAP0, wrap ? GFX_WRAP_U : 0);
-    Vertex2D v[6] = {{0, 0, 0.5f, 1, 0xffffffffu, 0.8f, 0},  {64, 0, 0.5f, 1, 0xffffffffu, 0.2f, 0},
+    Vertex2D v[6] = {{0, 0, 0.5f, 1, 0xffffffffu, 0.8f, 0},   {64, 0, 0.5f, 1, 0xffffffffu, 0.2f, 0},
                      {64, 64, 0.5f, 1, 0xffffffffu, 0.2f, 1}, {0, 0, 0.5f, 1, 0xffffffffu, 0.8f, 0},
                      {64, 64, 0.5f, 1, 0xffffffffu, 0.2f, 1}, {0, 64, 0.5f, 1, 0xffffffffu, 0.8f, 1}};
     device->setVertexShader(FVF_VERTEX2D);

@@ -46,8 +46,7 @@ TEST_F(GlVideoMode, EachGameModeOpensAndATextureSurvivesEveryChange) {
   EXPECT_EQ(renderer.screenWidth, 800);
   EXPECT_EQ(renderer.screenHeight, 600);
   GfxTexture *t = nullptr;
-  ASSERT_EQ(renderer.device->createTexture(4, 4, 1, 0, GFX_FMT_R5G6B5, GFX_POOL_MANAGED, &t),
-            GFX_OK);
+  ASSERT_EQ(renderer.device->createTexture(4, 4, 1, 0, GFX_FMT_R5G6B5, GFX_POOL_MANAGED, &t), GFX_OK);
   GfxLockedRect r;
   ASSERT_EQ(t->lockRect(0, &r), GFX_OK);
   for (int i = 0; i < 4 * 4; i++)

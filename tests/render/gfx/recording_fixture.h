@@ -14,8 +14,7 @@
 
 // The two calls that draw what the 2D batch holds.
 inline std::vector<std::string> batchFlushCalls(int triangles) {
-  return {"SetVertexShader(0x144)",
-          "DrawPrimitiveUP(TRIANGLELIST, " + std::to_string(triangles) + ", 28)"};
+  return {"SetVertexShader(0x144)", "DrawPrimitiveUP(TRIANGLELIST, " + std::to_string(triangles) + ", 28)"};
 }
 
 inline std::string joinCalls(const std::vector<std::string> &calls) {

@@ -85,9 +85,9 @@ TEST(Inflate, ThirtyTwoKibDistanceAndLength258) {
     w.byte(b);
   w.bits(1, 1);
   w.bits(1, 2);
-  fixedSymbol(w, 285);   // length 258
-  w.code(29, 5);         // distance base 24577 ...
-  w.bits(8191, 13);      // ... + 8191 = 32768
+  fixedSymbol(w, 285);  // length 258
+  w.code(29, 5);        // distance base 24577 ...
+  w.bits(8191, 13);     // ... + 8191 = 32768
   fixedSymbol(w, 256);
   Bytes expected = data;
   expected.insert(expected.end(), data.begin(), data.begin() + 258);
@@ -145,7 +145,8 @@ TEST(Inflate, TruncationsAndBitFlipsMatchZlib) {
       Bytes out;
       InflateResult r = ours(bad, data.size() + 100, &out);
       ZlibAnswer z = zlibUncompress(bad, data.size() + 100);
-      ASSERT_EQ(r.status == INFLATE_OK, z.status == Z_OK) << "bit " << bit << " " << inflateStatusText(r.status);
+      ASSERT_EQ(r.status == INFLATE_OK, z.status == Z_OK)
+          << "bit " << bit << " " << inflateStatusText(r.status);
       if (z.status == Z_OK) {
         EXPECT_TRUE(out == z.data) << "bit " << bit;
       }
@@ -177,7 +178,7 @@ void codeLengthCode(BitWriter &w, const int (&lens)[19]) {
 
 // A complete code-length code: symbols 0..12 get 4 bits (codes 0..12),
 // 13..18 get 5 bits (codes 26..31).
-const int kClLens[19] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5};
+const int CL_LENS[19] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5};
 void clSymbol(BitWriter &w, int s) {
   if (s < 13)
     w.code(uint32_t(s), 4);
@@ -185,8 +186,14 @@ void clSymbol(BitWriter &w, int s) {
     w.code(uint32_t(26 + s - 13), 5);
 }
 
-const BadStream kBadStreams[] = {
-    {"block type 3", [](BitWriter &w) { w.bits(1, 1); w.bits(3, 2); w.bits(0, 16); }, INFLATE_BAD_BLOCK_TYPE},
+const BadStream BAD_STREAMS[] = {
+    {"block type 3",
+     [](BitWriter &w) {
+       w.bits(1, 1);
+       w.bits(3, 2);
+       w.bits(0, 16);
+     },
+     INFLATE_BAD_BLOCK_TYPE},
     {"stored NLEN mismatch",
      [](BitWriter &w) {
        w.bits(1, 3);
@@ -214,7 +221,12 @@ const BadStream kBadStreams[] = {
      },
      INFLATE_BAD_DISTANCE},
     {"fixed literal 286",
-     [](BitWriter &w) { w.bits(1, 1); w.bits(1, 2); fixedSymbol(w, 286); }, INFLATE_BAD_CODE},
+     [](BitWriter &w) {
+       w.bits(1, 1);
+       w.bits(1, 2);
+       fixedSymbol(w, 286);
+     },
+     INFLATE_BAD_CODE},
     {"fixed distance 30",
      [](BitWriter &w) {
        w.bits(1, 1);
@@ -245,7 +257,7 @@ const BadStream kBadStreams[] = {
     {"repeat 16 with no previous length",
      [](BitWriter &w) {
        dynamicHeader(w, 257, 1, 19);
-       codeLengthCode(w, kClLens);
+       codeLengthCode(w, CL_LENS);
        clSymbol(w, 16);
        w.bits(0, 2);
      },
@@ -253,7 +265,7 @@ const BadStream kBadStreams[] = {
     {"repeat past the last length",
      [](BitWriter &w) {
        dynamicHeader(w, 257, 1, 19);
-       codeLengthCode(w, kClLens);
+       codeLengthCode(w, CL_LENS);
        for (int i = 0; i < 2; i++) {
          clSymbol(w, 18);
          w.bits(127, 7);  // 138 zeros, twice: 276
@@ -265,7 +277,7 @@ const BadStream kBadStreams[] = {
     {"no end-of-block code",
      [](BitWriter &w) {
        dynamicHeader(w, 257, 1, 19);
-       codeLengthCode(w, kClLens);
+       codeLengthCode(w, CL_LENS);
        clSymbol(w, 1);
        clSymbol(w, 1);  // symbols 0 and 1 of length 1
        clSymbol(w, 18);
@@ -278,7 +290,7 @@ const BadStream kBadStreams[] = {
     {"over-subscribed literal code",
      [](BitWriter &w) {
        dynamicHeader(w, 257, 1, 19);
-       codeLengthCode(w, kClLens);
+       codeLengthCode(w, CL_LENS);
        clSymbol(w, 1);
        clSymbol(w, 1);
        clSymbol(w, 1);  // three codes of length 1
@@ -293,7 +305,7 @@ const BadStream kBadStreams[] = {
 };
 
 TEST(Inflate, MalformedBlocksFailWithTheirStatus) {
-  for (const BadStream &b : kBadStreams) {
+  for (const BadStream &b : BAD_STREAMS) {
     BitWriter w;
     b.write(w);
     Bytes out;
@@ -306,7 +318,7 @@ TEST(Inflate, DistanceCodeOfOneSymbolIsAcceptedAsZlibDoes) {
   // Literal code: 'a' and 256 of length 1; one distance code of length 1.
   BitWriter w;
   dynamicHeader(w, 257, 1, 19);
-  codeLengthCode(w, kClLens);
+  codeLengthCode(w, CL_LENS);
   // lengths: 97 zeros, 1 ('a'), 158 zeros, 1 (256), distance 1
   clSymbol(w, 18);
   w.bits(86, 7);  // 97 zeros
@@ -372,15 +384,15 @@ namespace {
 TEST(Inflate, LongCodesDecodeThroughSubTables) {
   BitWriter w;
   dynamicHeader(w, 257, 1, 19);
-  codeLengthCode(w, kClLens);
+  codeLengthCode(w, CL_LENS);
   for (int len = 1; len <= 15; len++)
     clSymbol(w, len);
   clSymbol(w, 18);
   w.bits(127, 7);  // 138 zeros: symbols 15 to 152
   clSymbol(w, 18);
-  w.bits(92, 7);   // 103 zeros: up to 255
-  clSymbol(w, 15); // end of block
-  clSymbol(w, 1);  // one distance code
+  w.bits(92, 7);    // 103 zeros: up to 255
+  clSymbol(w, 15);  // end of block
+  clSymbol(w, 1);   // one distance code
   std::mt19937 rng(3);
   Bytes expected;
   for (int i = 0; i < 3000; i++) {

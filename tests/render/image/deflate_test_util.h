@@ -90,8 +90,9 @@ inline Bytes randomBytes(size_t n, uint32_t seed) {
 }
 
 inline Bytes textBytes(size_t n, uint32_t seed) {
-  static const char *words[] = {"dice ", "throw ", "score ", "the ", "column ", "of ", "five ", "bonus ",
-                                "player\n", "MAXI ", "MINI ", "table ", "and ", "turn ", "keeps "};
+  static const char *words[] = {"dice ", "throw ", "score ", "the ",     "column ",
+                                "of ",   "five ",  "bonus ", "player\n", "MAXI ",
+                                "MINI ", "table ", "and ",   "turn ",    "keeps "};
   std::mt19937 rng(seed);
   Bytes b;
   while (b.size() < n) {

@@ -102,13 +102,14 @@ std::vector<Case> damagedPngs() {
     std::string base = "file of " + std::to_string(chunkStarts(good).size()) + " chunks";
     for (size_t pos : chunkStarts(good)) {
       uint32_t length = big(good, pos);
-      for (uint32_t bad : {0u, 1u, length - 1, length + 1, uint32_t(good.size()), 0x7FFFFFFFu, 0x80000000u,
-                           0xFFFFFFFFu}) {
+      for (uint32_t bad :
+           {0u, 1u, length - 1, length + 1, uint32_t(good.size()), 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
         if (bad == length)
           continue;
         Bytes f = good;
         putBig(f, pos, bad);
-        cases.push_back({base + ": chunk at " + std::to_string(pos) + " of length " + std::to_string(bad), f});
+        cases.push_back(
+            {base + ": chunk at " + std::to_string(pos) + " of length " + std::to_string(bad), f});
       }
       Bytes f = good;
       f[pos + 4] ^= 0x20;  // the critical bit of the type

@@ -29,7 +29,9 @@ void readData(png_structp png, png_bytep data, png_size_t size) {
 }
 void quiet(png_structp, png_const_charp) {}
 
-uint32_t be32(const uint8_t *b) { return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]; }
+uint32_t be32(const uint8_t *b) {
+  return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
 void putBe32(Bytes &out, uint32_t v) {
   for (int i = 3; i >= 0; i--)
     out.push_back(uint8_t(v >> (8 * i)));
@@ -82,8 +84,8 @@ __attribute__((noinline)) bool runWrite(png_structp png, png_infop info, const W
     return false;
   const PngLayout *layout = job->layout;
   png_set_write_fn(png, job->out, appendData, flushNothing);
-  png_set_IHDR(png, info, png_uint_32(layout->width), png_uint_32(layout->height), layout->bitDepth, layout->colourType,
-               layout->interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, png_uint_32(layout->width), png_uint_32(layout->height), layout->bitDepth,
+               layout->colourType, layout->interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_filter(png, 0, layout->filters);
   png_set_compression_level(png, layout->level);
   if (job->paletteSize > 0)

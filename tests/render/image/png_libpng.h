@@ -12,14 +12,14 @@ using Bytes = std::vector<uint8_t>;
 
 struct PngLayout {
   int width = 1, height = 1;
-  int colourType = 2;     // PNG_COLOR_TYPE_*
+  int colourType = 2;  // PNG_COLOR_TYPE_*
   int bitDepth = 8;
-  int interlace = 0;      // PNG_INTERLACE_NONE / ADAM7
-  int filters = 0xf8;     // PNG_FILTER_* bits; 0xf8 lets libpng choose per row
-  int level = 6;          // zlib level
-  Bytes samples;          // rows of packed samples, as libpng takes them
-  Bytes palette;          // RGB triples for colour type 3
-  bool ancillary = false; // adds tEXt, gAMA and a private chunk
+  int interlace = 0;       // PNG_INTERLACE_NONE / ADAM7
+  int filters = 0xf8;      // PNG_FILTER_* bits; 0xf8 lets libpng choose per row
+  int level = 6;           // zlib level
+  Bytes samples;           // rows of packed samples, as libpng takes them
+  Bytes palette;           // RGB triples for colour type 3
+  bool ancillary = false;  // adds tEXt, gAMA and a private chunk
 };
 
 // Bytes per row of packed samples.

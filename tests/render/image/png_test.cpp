@@ -77,8 +77,8 @@ void expectSameAsLibpng(const Bytes &file) {
 }
 
 TEST(Png, EveryColourTypeFilterAndWidthMatchesLibpng) {
-  const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH,
-                         PNG_ALL_FILTERS};
+  const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB,   PNG_FILTER_UP,
+                         PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
   for (int type : {0, 2, 3, 6})
     for (int filter : filters)
       for (int width = 1; width <= 67; width++) {
@@ -114,12 +114,12 @@ TEST(Png, AlphaModesOfRgbPixels) {
     uint8_t out[4];
   };
   const Case cases[] = {
-      {0, {10, 20, 30}, {10, 20, 30, 255}},   {1, {3, 3, 3}, {3, 3, 3, 0}},
-      {1, {4, 3, 3}, {4, 3, 3, 255}},         {2, {255, 255, 255}, {255, 255, 255, 255}},
-      {2, {0, 128, 0}, {0, 128, 0, 77}},      {2, {0, 0, 0}, {0, 0, 0, 0}},
-      {3, {1, 2, 3}, {1, 2, 3, 128}},         {4, {1, 2, 3}, {1, 2, 3, 70}},
-      {5, {1, 2, 3}, {1, 2, 3, 150}},         {6, {1, 2, 3}, {1, 2, 3, 255}},
-      {7, {254, 1, 253}, {0, 0, 0, 0}},       {7, {250, 0, 255}, {250, 0, 255, 255}},
+      {0, {10, 20, 30}, {10, 20, 30, 255}}, {1, {3, 3, 3}, {3, 3, 3, 0}},
+      {1, {4, 3, 3}, {4, 3, 3, 255}},       {2, {255, 255, 255}, {255, 255, 255, 255}},
+      {2, {0, 128, 0}, {0, 128, 0, 77}},    {2, {0, 0, 0}, {0, 0, 0, 0}},
+      {3, {1, 2, 3}, {1, 2, 3, 128}},       {4, {1, 2, 3}, {1, 2, 3, 70}},
+      {5, {1, 2, 3}, {1, 2, 3, 150}},       {6, {1, 2, 3}, {1, 2, 3, 255}},
+      {7, {254, 1, 253}, {0, 0, 0, 0}},     {7, {250, 0, 255}, {250, 0, 255, 255}},
       {99, {1, 2, 3}, {1, 2, 3, 255}},
   };
   for (const Case &c : cases) {
@@ -128,8 +128,8 @@ TEST(Png, AlphaModesOfRgbPixels) {
     layout.samples.assign(c.in, c.in + 3);
     Decoded d = decode(writePngWithLibpng(layout), c.mode);
     ASSERT_EQ(d.result, 0) << d.error;
-    EXPECT_EQ(d.pixels, Bytes(c.out, c.out + 4)) << "mode " << c.mode << " pixel " << int(c.in[0]) << ","
-                                                 << int(c.in[1]) << "," << int(c.in[2]);
+    EXPECT_EQ(d.pixels, Bytes(c.out, c.out + 4))
+        << "mode " << c.mode << " pixel " << int(c.in[0]) << "," << int(c.in[1]) << "," << int(c.in[2]);
   }
   // RGBA ignores the mode; palette images are opaque.
   PngLayout rgba;
@@ -206,7 +206,9 @@ TEST(Png, UnsupportedFormatsFailCleanly) {
   }
 }
 
-std::vector<PngChunk> smallChunks() { return pngChunks(writePngWithLibpng(makeLayout(3, 6, 4, PNG_ALL_FILTERS, 8))); }
+std::vector<PngChunk> smallChunks() {
+  return pngChunks(writePngWithLibpng(makeLayout(3, 6, 4, PNG_ALL_FILTERS, 8)));
+}
 
 PngChunk *find(std::vector<PngChunk> &chunks, const char *type) {
   for (PngChunk &c : chunks)
@@ -222,7 +224,13 @@ TEST(Png, MalformedFilesFailWithAMessage) {
     const char *reason;
   };
   const Case cases[] = {
-      {"bad signature", [] { Bytes f = pngFromChunks(smallChunks()); f[1] = 'Q'; return f; }, "signature"},
+      {"bad signature",
+       [] {
+         Bytes f = pngFromChunks(smallChunks());
+         f[1] = 'Q';
+         return f;
+       },
+       "signature"},
       {"IHDR CRC",
        [] {
          Bytes f = pngFromChunks(smallChunks());
@@ -239,9 +247,19 @@ TEST(Png, MalformedFilesFailWithAMessage) {
        },
        "IDAT chunk CRC"},
       {"first chunk not IHDR",
-       [] { auto c = smallChunks(); c[0].type = "IHDX"; return pngFromChunks(c); }, "not IHDR"},
+       [] {
+         auto c = smallChunks();
+         c[0].type = "IHDX";
+         return pngFromChunks(c);
+       },
+       "not IHDR"},
       {"zero width",
-       [] { auto c = smallChunks(); c[0].data[3] = 0; return pngFromChunks(c); }, "empty"},
+       [] {
+         auto c = smallChunks();
+         c[0].data[3] = 0;
+         return pngFromChunks(c);
+       },
+       "empty"},
       {"width over the cap",
        [] {
          auto c = smallChunks();
@@ -258,11 +276,27 @@ TEST(Png, MalformedFilesFailWithAMessage) {
          return pngFromChunks(c);
        },
        "cannot hold"},
-      {"colour type 5", [] { auto c = smallChunks(); c[0].data[9] = 5; return pngFromChunks(c); }, "colour type 5"},
+      {"colour type 5",
+       [] {
+         auto c = smallChunks();
+         c[0].data[9] = 5;
+         return pngFromChunks(c);
+       },
+       "colour type 5"},
       {"PLTE of 257 entries",
-       [] { auto c = smallChunks(); find(c, "PLTE")->data = testPalette(257); return pngFromChunks(c); }, "PLTE"},
+       [] {
+         auto c = smallChunks();
+         find(c, "PLTE")->data = testPalette(257);
+         return pngFromChunks(c);
+       },
+       "PLTE"},
       {"PLTE not a multiple of 3",
-       [] { auto c = smallChunks(); find(c, "PLTE")->data.resize(10); return pngFromChunks(c); }, "PLTE"},
+       [] {
+         auto c = smallChunks();
+         find(c, "PLTE")->data.resize(10);
+         return pngFromChunks(c);
+       },
+       "PLTE"},
       {"palette image without PLTE",
        [] {
          auto c = smallChunks();
@@ -270,7 +304,13 @@ TEST(Png, MalformedFilesFailWithAMessage) {
          return pngFromChunks(c);
        },
        "without PLTE"},
-      {"missing IEND", [] { auto c = smallChunks(); c.pop_back(); return pngFromChunks(c); }, "before IEND"},
+      {"missing IEND",
+       [] {
+         auto c = smallChunks();
+         c.pop_back();
+         return pngFromChunks(c);
+       },
+       "before IEND"},
       {"no IDAT",
        [] {
          auto c = smallChunks();

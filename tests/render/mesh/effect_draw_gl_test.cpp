@@ -150,7 +150,7 @@ TEST_F(EffectDrawGl, EnvironmentMappingLightsByItsVectors) {
 TEST_F(EffectDrawGl, StencilShadowVolumeDarkensTheShadow) {
   ASSERT_EQ(renderer->stencilEnabled, 1);
   renderer->setPerspective();
-  Matrix4 view;  // the eye at (6, 8, 0) looking at the origin
+  Matrix4 view;                 // the eye at (6, 8, 0) looking at the origin
   view.set(0, -0.8f, -0.6f, 0,  //
            0, 0.6f, -0.8f, 0,   //
            1, 0, 0, 0,          //
@@ -328,8 +328,7 @@ protected:
     toPixel(Vector3(0.8f, 0, 0.8f), &bx, &by);
     std::vector<Pixel> out;
     for (int y = static_cast<int>(std::fmin(ay, by)); y <= static_cast<int>(std::fmax(ay, by)); y++)
-      for (int x = static_cast<int>(std::fmin(ax, bx)); x <= static_cast<int>(std::fmax(ax, bx));
-           x++)
+      for (int x = static_cast<int>(std::fmin(ax, bx)); x <= static_cast<int>(std::fmax(ax, bx)); x++)
         out.push_back(pixel(x, y));
     return out;
   }
@@ -475,8 +474,9 @@ TEST_F(EffectInputsGl, ScriptInputsOutsideTheVertexRefuseTheDraw) {
     if (c.drawn) {
       EXPECT_EQ(said, "");
     } else {
-      EXPECT_EQ(said, "Vertex shader input v3 (12 bytes from byte 12) lies outside the 16-byte "
-                      "vertex of stream 0: the draw is refused\n");
+      EXPECT_EQ(said,
+                "Vertex shader input v3 (12 bytes from byte 12) lies outside the 16-byte "
+                "vertex of stream 0: the draw is refused\n");
     }
   }
 }

@@ -89,8 +89,8 @@ protected:
     for (const std::string &c : rec.calls)
       if (c.rfind("DrawIndexedPrimitive(", 0) == 0) {
         int type, minIndex, count, start, triangles;
-        std::sscanf(c.c_str(), "DrawIndexedPrimitive(TRIANGLELIST, %d, %d, %d, %d)", &minIndex,
-                    &count, &start, &triangles);
+        std::sscanf(c.c_str(), "DrawIndexedPrimitive(TRIANGLELIST, %d, %d, %d, %d)", &minIndex, &count,
+                    &start, &triangles);
         (void)type;
         starts.push_back(start);
       }
@@ -105,9 +105,7 @@ protected:
     std::vector<uint8_t> pixels(4 * 4 * 4, 100);
     return renderer->secondTextureManager->create(4, 4, pixels.data(), 4, 4, 0);
   }
-  std::string mainName(int id) {
-    return gfxRecordingName(renderer->textureManager->get(id)->texture);
-  }
+  std::string mainName(int id) { return gfxRecordingName(renderer->textureManager->get(id)->texture); }
   std::string secondName(int id) {
     return gfxRecordingName(renderer->secondTextureManager->get(id)->texture);
   }
@@ -244,8 +242,8 @@ TEST_F(GroupDrawTest, LayersInOrderAndGroupsInListOrder) {
   open();
   // Start indices name the groups: a 0, b 3, c 6, d 9 (layers 1, 0, 1, 0),
   // e 12 (layer 2, drawn by no option).
-  RenderMesh *m = make(PLAIN_FLAGS, {group(0, 3, 1), group(3, 6, 0), group(6, 9, 1),
-                                     group(9, 12, 0), group(12, 15, 2)});
+  RenderMesh *m =
+      make(PLAIN_FLAGS, {group(0, 3, 1), group(3, 6, 0), group(6, 9, 1), group(9, 12, 0), group(12, 15, 2)});
   struct {
     int option;
     std::vector<int> starts;
@@ -277,16 +275,16 @@ TEST_F(GroupDrawTest, GroupRangesAndRefusedGroups) {
   RenderMeshGroup vertices = group(3, 9, 0);
   vertices.firstVertex = 2;
   vertices.endVertex = 6;
-  RenderMeshGroup badIndices = group(18, 27, 0);   // past the 24 indices
+  RenderMeshGroup badIndices = group(18, 27, 0);  // past the 24 indices
   RenderMeshGroup negative = group(-3, 3, 0);
   RenderMeshGroup badVertices = group(0, 3, 0);
   badVertices.firstVertex = 4;
-  badVertices.endVertex = 9;                        // past the 8 vertices
+  badVertices.endVertex = 9;  // past the 8 vertices
   RenderMeshGroup reversed = group(0, 3, 0);
   reversed.firstVertex = 5;
   reversed.endVertex = 5;
-  RenderMesh *m = make(PLAIN_FLAGS, {group(0, 6, 0), vertices, badIndices, negative,
-                                     badVertices, reversed, group(21, 24, 0)});
+  RenderMesh *m = make(
+      PLAIN_FLAGS, {group(0, 6, 0), vertices, badIndices, negative, badVertices, reversed, group(21, 24, 0)});
   renderer->setOption("MGA : draw", 0);
   rec.clearCalls();
   draw(m);
@@ -351,7 +349,8 @@ TEST_F(GroupDrawTest, Layout7GroupsGetTheirTexturesFromBothManagers) {
       if (rec.calls[static_cast<size_t>(i)].rfind("SetDword(" + b1 + ", transparent", 0) == 0)
         dword = i;
     ASSERT_GE(dword, 0);
-    EXPECT_EQ(rec.calls[static_cast<size_t>(dword)], "SetDword(" + b1 + ", transparent, " + w.transparent + ")");
+    EXPECT_EQ(rec.calls[static_cast<size_t>(dword)],
+              "SetDword(" + b1 + ", transparent, " + w.transparent + ")");
   }
   // The shared vectors texture is handed once per layer, not per group.
   EXPECT_EQ(rec.countCalls("SetTexture(" + b1 + ", vectors, " + secondName(vectors) + ")"), 2);
@@ -425,8 +424,8 @@ TEST_F(GroupDrawTest, LightSlotsOutsideTheTableAreIgnored) {
       b2 = madeEffect(0);  // B2, made by the first draw
     EXPECT_TRUE(rec.hasCall("SetVector(" + b2 + ", vecLight1, 1 2 3 0)")) << joinCalls(rec.calls);
     EXPECT_TRUE(rec.hasCall("SetVector(" + b2 + ", vecVar1, 0.5 0.5 0.5 0)"));
-    for (const char *zero : {"vecLight2, 0 0 0 0", "vecVar2, 0 0 0 0", "vecLight3, 0 0 0 0",
-                             "vecVar3, 0 0 0 0"})
+    for (const char *zero :
+         {"vecLight2, 0 0 0 0", "vecVar2, 0 0 0 0", "vecLight3, 0 0 0 0", "vecVar3, 0 0 0 0"})
       EXPECT_TRUE(rec.hasCall("SetVector(" + b2 + ", " + zero + ")")) << zero;
     EXPECT_EQ(rec.countCalls("DrawIndexedPrimitive"), 1);
   }
@@ -438,8 +437,7 @@ TEST_F(GroupDrawTest, LightSlotsOutsideTheTableAreIgnored) {
 TEST_F(GroupDrawTest, OwnEffectGroupsEachHandTheirOwnTextures) {
   open();
   RenderMesh *m = make(PLAIN_FLAGS, {});
-  ASSERT_EQ(m->createEffect("TEXTURE a;\nTECHNIQUE T0 { PASS P0 { Texture[0] = <a>; } }\n"),
-            nullptr);
+  ASSERT_EQ(m->createEffect("TEXTURE a;\nTECHNIQUE T0 { PASS P0 { Texture[0] = <a>; } }\n"), nullptr);
   const char *names[5] = {"t1", "t2", "t3", "t4", "t5"};
   for (int i = 0; i < 5; i++)
     m->groupTextureNames[i] = names[i];
@@ -482,8 +480,7 @@ TEST_F(GroupDrawTest, OwnEffectGroupsEachHandTheirOwnTextures) {
 TEST_F(GroupDrawTest, TextureIdsOutsideBothRangesBindNothing) {
   open();
   RenderMesh *m = make(PLAIN_FLAGS, {});
-  ASSERT_EQ(m->createEffect("TEXTURE a;\nTECHNIQUE T0 { PASS P0 { Texture[0] = <a>; } }\n"),
-            nullptr);
+  ASSERT_EQ(m->createEffect("TEXTURE a;\nTECHNIQUE T0 { PASS P0 { Texture[0] = <a>; } }\n"), nullptr);
   int kept = mainTexture();
   renderer->bindTexture(kept);
   for (int id : {-9, -1000, -2147483647 - 1, TEXTURE_SLOT_COUNT, 2147483647}) {

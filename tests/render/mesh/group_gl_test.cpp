@@ -113,14 +113,12 @@ int brightness(const Pixel &p) { return (p.r + p.g + p.b) / 3; }
 TEST_F(GroupGlTest, BumpMappedQuadLitFromTwoSides) {
   renderer->setState(STATE_TEXTURE_OFFSET, 1);
   int lightmap = mainTexture(texels([](float, float) { return std::vector<int>{128, 128, 128}; }));
-  int bump = mainTexture(texels([](float u, float) {
-    return u < 0.5f ? packed(-0.6f, 0, 0.8f) : packed(0.6f, 0, 0.8f);
-  }));
+  int bump = mainTexture(
+      texels([](float u, float) { return u < 0.5f ? packed(-0.6f, 0, 0.8f) : packed(0.6f, 0, 0.8f); }));
   ASSERT_EQ(bump, lightmap + 1);
   int colour = secondTexture(texels([](float, float) { return std::vector<int>{255, 255, 255}; }));
-  int vectors = secondTexture(texels([](float, float v) {
-    return v < 0.5f ? packed(-0.8f, 0, 0.6f) : packed(0.8f, 0, 0.6f);
-  }));
+  int vectors = secondTexture(
+      texels([](float, float v) { return v < 0.5f ? packed(-0.8f, 0, 0.6f) : packed(0.8f, 0, 0.6f); }));
   makeQuad(LAYOUT7_FLAGS, lightmap, colour, vectors);
   lookDown(2.0f);
 
@@ -128,9 +126,9 @@ TEST_F(GroupGlTest, BumpMappedQuadLitFromTwoSides) {
     const char *what;
     std::vector<int> bumpStates;  // STATE_BUMP values before the draw
   } rows[] = {
-      {"B1_T0", {62, 61}},          // not animated, no fast draw: ps.1.4
-      {"B2_T0", {59}},              // animated: the vertex shader too
-      {"B1_T1", {62, 60}},          // fast draw 1: two fixed-function passes
+      {"B1_T0", {62, 61}},  // not animated, no fast draw: ps.1.4
+      {"B2_T0", {59}},      // animated: the vertex shader too
+      {"B1_T1", {62, 60}},  // fast draw 1: two fixed-function passes
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.what);
@@ -195,9 +193,10 @@ TEST_F(GroupGlTest, HorizonPassOfLayout9DarkensWhereTheHorizonIsHigh) {
   renderer->setState(STATE_TEXTURE_OFFSET_3, 3);
   int lightmap = mainTexture(quarterLightmap(), TEXTURE_ALPHA);
   mainTexture(texels([](float, float) { return packed(0, 0, 1); }));
-  mainTexture(texels([](float, float) { return std::vector<int>{128, 128, 128, 128}; }),
-              TEXTURE_ALPHA);
-  int horizon = mainTexture(texels([](float, float) { return std::vector<int>{255, 255, 255, 255}; }),
+  mainTexture(texels([](float, float) { return std::vector<int>{128, 128, 128, 128}; }), TEXTURE_ALPHA);
+  int horizon = mainTexture(texels([](float, float) {
+                              return std::vector<int>{255, 255, 255, 255};
+                            }),
                             TEXTURE_ALPHA);
   ASSERT_EQ(horizon, lightmap + 3);
   int colour = secondTexture(texels([](float, float) { return std::vector<int>{255, 255, 255}; }));

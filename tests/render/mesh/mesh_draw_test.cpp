@@ -49,17 +49,13 @@ TEST_F(MeshDrawTest, PathChoiceTable) {
       {"env E1", LIT + 2048, MOD, MOD, 0, 0, false, false, MESH_PATH_ENV, 0, -1},
       {"env E1 other", LIT + 2048, MOD, MOD, 0, 5, false, false, MESH_PATH_ENV, 0, -1},
       {"depth-fail", VOLUME, MOD, MOD, 1, 1, true, false, MESH_PATH_SHADOW_VOLUME, 6, 7},
-      {"depth-fail tween", VOLUME + TWEEN, MOD, MOD, 1, 1, true, false,
-       MESH_PATH_SHADOW_VOLUME, 8, 9},
+      {"depth-fail tween", VOLUME + TWEEN, MOD, MOD, 1, 1, true, false, MESH_PATH_SHADOW_VOLUME, 8, 9},
       {"depth-pass", VOLUME, MOD, MOD, 0, 1, true, false, MESH_PATH_SHADOW_VOLUME, 0, 1},
-      {"depth-pass tween", VOLUME + TWEEN, MOD, MOD, 0, 1, true, false,
-       MESH_PATH_SHADOW_VOLUME, 4, 5},
+      {"depth-pass tween", VOLUME + TWEEN, MOD, MOD, 0, 1, true, false, MESH_PATH_SHADOW_VOLUME, 4, 5},
       {"other value", VOLUME, MOD, MOD, 2, 1, true, false, MESH_PATH_SHADOW_VOLUME, 2, -1},
-      {"other value tween", VOLUME + TWEEN, MOD, MOD, 2, 1, true, false,
-       MESH_PATH_SHADOW_VOLUME, 4, 5},
+      {"other value tween", VOLUME + TWEEN, MOD, MOD, 2, 1, true, false, MESH_PATH_SHADOW_VOLUME, 4, 5},
       {"no linked mesh", VOLUME, MOD, MOD, 0, 1, false, false, MESH_PATH_SHADOW_VOLUME, 0, -1},
-      {"override before volume", VOLUME, MOD, MOD, 0, 1, false, true, MESH_PATH_OWN_EFFECT,
-       -1, -1},
+      {"override before volume", VOLUME, MOD, MOD, 0, 1, false, true, MESH_PATH_OWN_EFFECT, -1, -1},
       {"override before multi", 64, MOD, MOD, 0, 1, false, true, MESH_PATH_OWN_EFFECT, -1, -1},
       {"own effect", LIT + 16384, MOD, MOD, 0, 1, false, false, MESH_PATH_OWN_EFFECT, -1, -1},
   };
@@ -105,14 +101,16 @@ TEST_F(MeshDrawTest, FixedFunctionDrawsTheCountsAndRestoresTheStages) {
   renderer->currentMesh = m;
   rec.clearCalls();
   renderer->drawCurrentMesh();
-  std::vector<std::string> want = {
-      "SetRenderState(VERTEXBLEND, 0)",
-      "SetTexture(0, null)",
-      "SetStreamSource(0, vb", "SetVertexShader(0x42)",
-      "SetTextureStageState(0, COLOROP, MODULATE)",
-      "SetIndices(ib", "DrawIndexedPrimitive(TRIANGLELIST, 0, 7, 0, 3)",
-      "SetTextureStageState(0, TEXCOORDINDEX, 0)", "SetTextureStageState(1, TEXCOORDINDEX, 1)",
-      "SetTextureStageState(1, COLOROP, DISABLE)"};
+  std::vector<std::string> want = {"SetRenderState(VERTEXBLEND, 0)",
+                                   "SetTexture(0, null)",
+                                   "SetStreamSource(0, vb",
+                                   "SetVertexShader(0x42)",
+                                   "SetTextureStageState(0, COLOROP, MODULATE)",
+                                   "SetIndices(ib",
+                                   "DrawIndexedPrimitive(TRIANGLELIST, 0, 7, 0, 3)",
+                                   "SetTextureStageState(0, TEXCOORDINDEX, 0)",
+                                   "SetTextureStageState(1, TEXCOORDINDEX, 1)",
+                                   "SetTextureStageState(1, COLOROP, DISABLE)"};
   int at = 0;
   for (const std::string &w : want) {
     int found = rec.findCall(w, at);
@@ -308,8 +306,7 @@ TEST_F(PlanarShadowTest, ProjectsTheFacesTurnedAwayOntoThePlane) {
   // Faces whose normal has a y below zero face away from the light above...
   int away = 0;
   for (int n = 0; n < box.faceCount; n++) {
-    Vector3 c = (box.vertices[box.faces[n].index[0]].position +
-                 box.vertices[box.faces[n].index[1]].position +
+    Vector3 c = (box.vertices[box.faces[n].index[0]].position + box.vertices[box.faces[n].index[1]].position +
                  box.vertices[box.faces[n].index[2]].position) *
                     (1.0f / 3.0f) +
                 Vector3(0, 3, 0);
@@ -318,8 +315,7 @@ TEST_F(PlanarShadowTest, ProjectsTheFacesTurnedAwayOntoThePlane) {
     away += facing;
   }
   EXPECT_EQ(s->indexCount, 3 * away);
-  EXPECT_GE(rec.findCall("DrawIndexedPrimitive(TRIANGLELIST, 0, 8, 0, " + std::to_string(away)),
-            0)
+  EXPECT_GE(rec.findCall("DrawIndexedPrimitive(TRIANGLELIST, 0, 8, 0, " + std::to_string(away)), 0)
       << joinCalls(rec.calls);
 }
 

@@ -97,8 +97,7 @@ protected:
       }
     if (n == 0)
       return Pixel{-1, -1, -1};
-    return Pixel{static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n),
-                 static_cast<int>(sum[2] / n)};
+    return Pixel{static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n), static_cast<int>(sum[2] / n)};
   }
 
   // The back buffer as screenshots/<name>.png in the build folder.

@@ -65,11 +65,10 @@ TEST_F(MeshGl, DieCastsItsPlanarShadowWhereTheProjectionPutsIt) {
 // mesh (layout 5) is lit by the light facing it and dark without it.
 TEST_F(MeshGl, TexturedAndLitMeshes) {
   lookDown(8.0f);
-  const uint8_t green[4 * 4 * 4] = {
-      0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255,
-      0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255,
-      0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255,
-      0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+  const uint8_t green[4 * 4 * 4] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255,
+                                    0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255,
+                                    0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255,
+                                    0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
   int texture = renderer->makeTexture(4, green, 4, 0);
   ASSERT_GE(texture, 0);
   // A flat square at y = 0 facing up.

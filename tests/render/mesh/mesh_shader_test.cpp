@@ -172,4 +172,4 @@ TEST_F(MeshShaderTest, TexturesAreHandedOverAndTheBindingRestored) {
   delete m;
 }
 
-} // namespace
+}  // namespace

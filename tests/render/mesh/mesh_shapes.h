@@ -34,8 +34,7 @@ inline void fillMesh(MeshGeometry &g, const std::vector<Vector3> &corners,
   g.computeNormals(-1);
   for (int f = 0; f < g.faceCount; f++) {
     MeshFace &face = g.faces[f];
-    Vector3 c = (corners[static_cast<size_t>(face.index[0])] +
-                 corners[static_cast<size_t>(face.index[1])] +
+    Vector3 c = (corners[static_cast<size_t>(face.index[0])] + corners[static_cast<size_t>(face.index[1])] +
                  corners[static_cast<size_t>(face.index[2])]) *
                     (1.0f / 3.0f) -
                 centre;
@@ -55,13 +54,22 @@ inline void makeBox(MeshGeometry &g, float h) {
   for (int i = 0; i < 8; i++)
     c.emplace_back(i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h);
   fillMesh(g, c,
-           {{0, 1, 3}, {0, 3, 2}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-            {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 3, 7}, {1, 7, 5}});
+           {{0, 1, 3},
+            {0, 3, 2},
+            {4, 5, 7},
+            {4, 7, 6},
+            {0, 1, 5},
+            {0, 5, 4},
+            {2, 3, 7},
+            {2, 7, 6},
+            {0, 2, 6},
+            {0, 6, 4},
+            {1, 3, 7},
+            {1, 7, 5}});
 }
 
 inline void makeTetrahedron(MeshGeometry &g) {
-  fillMesh(g, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-           {{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}});
+  fillMesh(g, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}});
 }
 
 inline void makeTriangle(MeshGeometry &g) {

@@ -67,11 +67,26 @@ TEST(RenderMeshLayout, EveryLayoutMatchesTheTable) {
 
 TEST(RenderMeshLayout, FlagsSelectTheLayout) {
   const int cases[][2] = {
-      {0, 0},           {3, 2},          {135, 3},         {1671, 7},  {139, 5},
-      {8 + 64, 5},      {4, 1},          {2 + 4, 3},       {64, 4},    {512, 6},
-      {512 + 8, 6},     {1024, 7},       {1024 + 8, 7},    {1024 + 262144, 7},
-      {1024 + 8 + 262144, 9},            {32768 + 8, 37},  {32768 + 3, 34},
-      {131, 2},         {2048 + 8, 5},   {4096 + 8 + 128, 5},
+      {0, 0},
+      {3, 2},
+      {135, 3},
+      {1671, 7},
+      {139, 5},
+      {8 + 64, 5},
+      {4, 1},
+      {2 + 4, 3},
+      {64, 4},
+      {512, 6},
+      {512 + 8, 6},
+      {1024, 7},
+      {1024 + 8, 7},
+      {1024 + 262144, 7},
+      {1024 + 8 + 262144, 9},
+      {32768 + 8, 37},
+      {32768 + 3, 34},
+      {131, 2},
+      {2048 + 8, 5},
+      {4096 + 8 + 128, 5},
   };
   for (const auto &c : cases)
     EXPECT_EQ(vertexFormatCode(c[0]), c[1]) << "flags " << c[0];
@@ -116,8 +131,7 @@ TEST_F(RenderMeshTest, CreationMakesTheLayoutsBuffersInWhite) {
   std::string v = bytesOf(mesh.vertexBuffer);
   for (int i = 0; i < 3; i++)
     EXPECT_EQ(read<uint32_t>(v, static_cast<size_t>(44 * i + 32)), 0xffffffffu);
-  EXPECT_EQ(rec.countCalls("CreateVertexBuffer(132, 8, 0x114e, MANAGED)"), 1)
-      << joinCalls(rec.calls);
+  EXPECT_EQ(rec.countCalls("CreateVertexBuffer(132, 8, 0x114e, MANAGED)"), 1) << joinCalls(rec.calls);
   // Creating again lists the mesh once.
   int listed = MeshRegistry::count();
   ASSERT_TRUE(mesh.create(3, 6));
@@ -131,7 +145,7 @@ TEST_F(RenderMeshTest, CreationMakesTheLayoutsBuffersInWhite) {
 TEST_F(RenderMeshTest, SettersStayInsideTheMeshAndItsLayout) {
   open();
   RenderMesh lit, plain;
-  lit.flags = 8;  // layout 5: no colour
+  lit.flags = 8;    // layout 5: no colour
   plain.flags = 3;  // layout 2: no texture coordinates, no normal
   ASSERT_TRUE(lit.create(2, 3));
   ASSERT_TRUE(plain.create(2, 3));
@@ -152,9 +166,9 @@ TEST_F(RenderMeshTest, SettersStayInsideTheMeshAndItsLayout) {
     plain.setColor(v, 0, 0, 0, 0);
   }
   lit.setBlendWeight(1, 4, 9.0f);
-  lit.setTriangle(1, 0, 1, 0);   // indices 3..5 of 3
+  lit.setTriangle(1, 0, 1, 0);  // indices 3..5 of 3
   lit.setTriangle(-1, 0, 1, 0);
-  lit.setTriangle(0, 0, 1, 2);   // corner 2 of 2 vertices
+  lit.setTriangle(0, 0, 1, 2);  // corner 2 of 2 vertices
   lit.setTriangle(0, 0, -1, 1);
   lit.unlockIndices();
   lit.unlockVertices();
@@ -221,8 +235,7 @@ TEST_F(RenderMeshTest, BuildFromModelCopiesWhatTheFlagsAsk) {
       EXPECT_EQ(read<float>(v, at), want.x);
       EXPECT_EQ(read<float>(v, at + 8), want.z);
       if (flags & 8) {
-        EXPECT_EQ(read<float>(v, at + static_cast<size_t>(f.normal) + 4),
-                  box.vertices[j].normal.y);
+        EXPECT_EQ(read<float>(v, at + static_cast<size_t>(f.normal) + 4), box.vertices[j].normal.y);
       }
       if (flags & 2) {
         EXPECT_EQ(read<uint32_t>(v, at + static_cast<size_t>(f.colour)), 0xff7f3fffu);
@@ -230,15 +243,13 @@ TEST_F(RenderMeshTest, BuildFromModelCopiesWhatTheFlagsAsk) {
       if (flags & 128) {
         EXPECT_EQ(read<float>(v, at + static_cast<size_t>(f.uv[0])), box.vertices[j].uv0.u);
         if (flags & 64) {
-          EXPECT_EQ(read<float>(v, at + static_cast<size_t>(f.uv[1]) + 4),
-                    box.vertices[j].uv1.v);
+          EXPECT_EQ(read<float>(v, at + static_cast<size_t>(f.uv[1]) + 4), box.vertices[j].uv1.v);
         }
       }
     }
     for (int n = 0; n < box.faceCount; n++)
       for (int k = 0; k < 3; k++)
-        EXPECT_EQ(read<uint16_t>(ix, static_cast<size_t>(2 * (3 * n + k))),
-                  box.faces[n].index[k]);
+        EXPECT_EQ(read<uint16_t>(ix, static_cast<size_t>(2 * (3 * n + k))), box.faces[n].index[k]);
     // Face corners: a vertex shared by several faces keeps the last face's.
     if (!(flags & 128) && (flags & 4))
       for (int j = 0; j < box.vertexCount; j++) {
@@ -260,9 +271,8 @@ TEST_F(RenderMeshTest, ShadowEdgesMakeAQuadPerEdge) {
     void (*make)(MeshGeometry &);
     int edges;
   };
-  const Case cases[] = {{makeTetrahedron, 6},
-                        {[](MeshGeometry &g) { makeBox(g, 1.0f); }, 18},
-                        {makeTriangle, 3}};
+  const Case cases[] = {
+      {makeTetrahedron, 6}, {[](MeshGeometry &g) { makeBox(g, 1.0f); }, 18}, {makeTriangle, 3}};
   for (const Case &c : cases) {
     MeshGeometry g;
     c.make(g);
@@ -436,8 +446,7 @@ TEST_F(RenderMeshTest, HandOverListHoldsSix) {
   open();
   RenderMesh mesh;
   GfxTexture *t = nullptr;
-  ASSERT_EQ(renderer->device->createTexture(4, 4, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &t),
-            GFX_OK);
+  ASSERT_EQ(renderer->device->createTexture(4, 4, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &t), GFX_OK);
   for (int i = 0; i < MESH_HANDED_TEXTURES; i++) {
     t->addRef();
     EXPECT_TRUE(mesh.handTexture(t));

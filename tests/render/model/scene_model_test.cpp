@@ -81,7 +81,8 @@ std::vector<uint32_t> texels(GfxTexture *t) {
     return out;
   for (int y = 0; y < t->height(); y++)
     for (int x = 0; x < t->width(); x++)
-      out.push_back(reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(rect.bits) + y * rect.pitch)[x]);
+      out.push_back(
+          reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(rect.bits) + y * rect.pitch)[x]);
   t->unlockRect(0);
   return out;
 }
@@ -339,7 +340,8 @@ TEST(Scene3dsChunks, TheWalkNamesEachFault) {
     std::vector<uint8_t> bytes;
     Chunk3dsStatus status;
   } cases[] = {
-      {"a sound object", object(cat(points, chunk(0x4120, cat(oneFace, chunk(0x4130, {'M', 0, 1, 0, 0, 0}))))), CHUNKS_OK},
+      {"a sound object",
+       object(cat(points, chunk(0x4120, cat(oneFace, chunk(0x4130, {'M', 0, 1, 0, 0, 0}))))), CHUNKS_OK},
       {"no scene chunk", chunk(0x1234, {}), CHUNKS_NOT_3DS},
       {"nothing", {}, CHUNKS_SHORT_HEADER},
       {"size past the end", {0x4D, 0x4D, 50, 0, 0, 0, 1, 2}, CHUNKS_BAD_SIZE},
@@ -348,10 +350,14 @@ TEST(Scene3dsChunks, TheWalkNamesEachFault) {
       {"a header cut short", chunk(0x4D4D, {0x3D, 0x3D, 2}), CHUNKS_SHORT_HEADER},
       {"more points than bytes", object(chunk(0x4110, {5, 0, 1, 2, 3})), CHUNKS_BAD_COUNT},
       {"more faces than bytes", object(chunk(0x4120, {3, 0, 0, 0})), CHUNKS_BAD_COUNT},
-      {"a group face past the list", object(cat(points, chunk(0x4120, cat(oneFace, chunk(0x4130, {'M', 0, 1, 0, 1, 0}))))), CHUNKS_BAD_FACE},
+      {"a group face past the list",
+       object(cat(points, chunk(0x4120, cat(oneFace, chunk(0x4130, {'M', 0, 1, 0, 1, 0}))))),
+       CHUNKS_BAD_FACE},
       {"faces without points", object(chunk(0x4120, oneFace)), CHUNKS_BAD_POINT},
-      {"a face past the points", object(cat(points, chunk(0x4120, {1, 0, 0, 0, 1, 0, 0, 0, 0, 0}))), CHUNKS_BAD_POINT},
-      {"an unterminated name", chunk(0x4D4D, chunk(0x3D3D, chunk(0x4000, std::vector<uint8_t>(70, 'x')))), CHUNKS_BAD_NAME},
+      {"a face past the points", object(cat(points, chunk(0x4120, {1, 0, 0, 0, 1, 0, 0, 0, 0, 0}))),
+       CHUNKS_BAD_POINT},
+      {"an unterminated name", chunk(0x4D4D, chunk(0x3D3D, chunk(0x4000, std::vector<uint8_t>(70, 'x')))),
+       CHUNKS_BAD_NAME},
   };
   // Keyframer nodes: an id and a header naming the parent.
   auto node = [&](int id, int parent) {
@@ -397,15 +403,27 @@ TEST(Scene3dsChunks, TheWalkNamesEachFault) {
       {"a key as its flags say", tracked(0xB020, cat(header(1), positionKey)), CHUNKS_OK},
       {"keys past the track", tracked(0xB020, cat(header(2), positionKey)), CHUNKS_BAD_COUNT},
       {"a negative key count", tracked(0xB020, header(-1)), CHUNKS_BAD_COUNT},
-      {"more keys than a track may have", tracked(0xB029, cat(header(2049), std::vector<uint8_t>(6 * 2049, 0))), CHUNKS_TOO_MANY},
+      {"more keys than a track may have",
+       tracked(0xB029, cat(header(2049), std::vector<uint8_t>(6 * 2049, 0))), CHUNKS_TOO_MANY},
       {"a morph key naming an object", tracked(0xB026, cat(header(1), morphKey)), CHUNKS_OK},
-      {"a morph name too long for lib3ds", tracked(0xB026, cat(header(1), cat({0, 0, 0, 0, 0, 0}, std::vector<uint8_t>(11, 'x')))), CHUNKS_BAD_NAME},
+      {"a morph name too long for lib3ds",
+       tracked(0xB026, cat(header(1), cat({0, 0, 0, 0, 0, 0}, std::vector<uint8_t>(11, 'x')))),
+       CHUNKS_BAD_NAME},
       {"a material name of 63 letters", name(0xA000, 0, 63), CHUNKS_OK},
       {"a material name of 64 letters", name(0xA000, 0, 64), CHUNKS_BAD_NAME},
-      {"a keyframer scene name of 13 letters", chunk(0x4D4D, chunk(0xB000, chunk(0xB00A, cat({5, 0}, cat(std::vector<uint8_t>(13, 'k'), {0, 0, 0, 0, 0}))))), CHUNKS_BAD_NAME},
+      {"a keyframer scene name of 13 letters",
+       chunk(0x4D4D,
+             chunk(0xB000, chunk(0xB00A, cat({5, 0}, cat(std::vector<uint8_t>(13, 'k'), {0, 0, 0, 0, 0}))))),
+       CHUNKS_BAD_NAME},
       {"as many materials as a scene may have", materials(1024), CHUNKS_OK},
       {"one material more", materials(1025), CHUNKS_TOO_MANY},
-      {"a spotlight shorter than its fixed part", chunk(0x4D4D, chunk(0x3D3D, chunk(0x4000, cat({'L', 0}, chunk(0x4600, cat(std::vector<uint8_t>(12, 0), chunk(0x4610, std::vector<uint8_t>(19, 0)))))))), CHUNKS_BAD_COUNT},
+      {"a spotlight shorter than its fixed part",
+       chunk(0x4D4D,
+             chunk(0x3D3D,
+                   chunk(0x4000,
+                         cat({'L', 0}, chunk(0x4600, cat(std::vector<uint8_t>(12, 0),
+                                                         chunk(0x4610, std::vector<uint8_t>(19, 0)))))))),
+       CHUNKS_BAD_COUNT},
       {"a project file's scene inside a scene", chunk(0x3D3D, {}), CHUNKS_NOT_3DS},
   };
   for (const Case &c : more)

@@ -22,7 +22,7 @@ struct WrittenMesh {
   std::vector<std::array<float, 3>> points;
   std::vector<std::array<float, 2>> texels;  // may be fewer than the points, or none
   std::vector<std::array<int, 3>> faces;
-  std::vector<std::string> faceMaterials;    // one per face; missing ones get ""
+  std::vector<std::string> faceMaterials;  // one per face; missing ones get ""
 };
 
 struct WrittenLight {
@@ -39,7 +39,7 @@ struct WrittenCamera {
 struct WrittenScene {
   std::array<float, 3> ambient{};
   std::vector<WrittenMaterial> materials;
-  std::vector<WrittenMesh> meshes;    // in the file's mesh list in this order
+  std::vector<WrittenMesh> meshes;  // in the file's mesh list in this order
   std::vector<WrittenLight> lights;
   std::vector<WrittenCamera> cameras;
   // The node list, in order: names of meshes, lights and cameras (the kind

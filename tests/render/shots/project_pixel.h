@@ -10,8 +10,7 @@
 
 // The pixel (x right, y down) a world point is drawn at with the device's
 // current view and projection on a width x height screen.
-inline std::pair<float, float> projectToPixel(GfxDevice *device, Vector3 p, int width,
-                                              int height) {
+inline std::pair<float, float> projectToPixel(GfxDevice *device, Vector3 p, int width, int height) {
   GfxMatrix view, proj;
   device->getTransform(GFX_TS_VIEW, &view);
   device->getTransform(GFX_TS_PROJECTION, &proj);

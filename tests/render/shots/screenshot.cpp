@@ -19,8 +19,7 @@ std::vector<uint8_t> readBackBuffer(int width, int height) {
   return rows;
 }
 
-bool writeScreenshot(const std::string &path, const std::vector<uint8_t> &rgba, int width,
-                     int height) {
+bool writeScreenshot(const std::string &path, const std::vector<uint8_t> &rgba, int width, int height) {
   FILE *f = std::fopen(path.c_str(), "wb");
   if (!f)
     return false;

@@ -12,8 +12,7 @@
 // RGBA rows, top row first, as read from the back buffer.
 std::vector<uint8_t> readBackBuffer(int width, int height);
 // False when the file cannot be written.
-bool writeScreenshot(const std::string &path, const std::vector<uint8_t> &rgba, int width,
-                     int height);
+bool writeScreenshot(const std::string &path, const std::vector<uint8_t> &rgba, int width, int height);
 
 // The build folder's screenshots/<name>.png, the folder made when missing:
 // one folder per build, whatever folder the test runs in.

@@ -34,8 +34,8 @@ inline std::string piecesProblem(const AtlasEntry &e, const std::vector<int> &ow
       int px = e.x + p.offset + j;
       int column = p.sourceX + j, top = e.y + (px / ATLAS_PAGE_SIZE) * e.band;
       if (column != px % ATLAS_PAGE_SIZE || p.sourceY != top) {
-        out << "entry " << e.id << " column " << p.offset + j << " drawn from (" << column << ", " << p.sourceY
-            << ") instead of (" << px % ATLAS_PAGE_SIZE << ", " << top << "); ";
+        out << "entry " << e.id << " column " << p.offset + j << " drawn from (" << column << ", "
+            << p.sourceY << ") instead of (" << px % ATLAS_PAGE_SIZE << ", " << top << "); ";
         return out.str();
       }
       for (int row = p.sourceY; row < p.sourceY + e.height; row++)

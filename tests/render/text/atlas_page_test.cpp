@@ -43,12 +43,8 @@ TEST(AtlasPage, PiecesFollowTheBandsOfTheEntry) {
     int x, width, band;
     std::vector<int> widths;
   } cases[] = {
-      {200, 100, 20, {56, 44}},
-      {0, 100, 20, {100}},
-      {216, 100, 20, {40, 60}},
-      {10, 600, 30, {246, 256, 98}},
-      {0, 512, 20, {256, 256}},
-      {255, 2, 20, {1, 1}},
+      {200, 100, 20, {56, 44}},      {0, 100, 20, {100}},      {216, 100, 20, {40, 60}},
+      {10, 600, 30, {246, 256, 98}}, {0, 512, 20, {256, 256}}, {255, 2, 20, {1, 1}},
   };
   for (const Case &c : cases) {
     AtlasEntry e;
@@ -93,7 +89,8 @@ TEST(AtlasPage, AFieldCrossingNineBandsShowsOnlyItsOwnPixels) {
   for (const AtlasPiece &p : atlasPieces(e))
     for (int j = 0; j < p.width; j++)
       for (int row = 0; row < e.height; row++)
-        wrong += pageAlpha(page, p.sourceX + j, p.sourceY + row) != text.alpha[size_t(row) * text.width + p.offset + j];
+        wrong += pageAlpha(page, p.sourceX + j, p.sourceY + row) !=
+                 text.alpha[size_t(row) * text.width + p.offset + j];
   EXPECT_EQ(wrong, 0) << "the pieces put together are the text";
   EXPECT_EQ(pageProblem(page), "");
 }

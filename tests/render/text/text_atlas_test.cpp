@@ -92,14 +92,16 @@ TEST_F(TextAtlasFont, ReserveAtTheGameSizeClipsTallText) {
   ASSERT_NE(next, -1);
   const AtlasPage &page = *atlas->pages[0];
   std::vector<uint8_t> neighbour;
-  forEachAreaPixel(*atlas->findEntry(next), [&](int x, int y) { neighbour.push_back(uint8_t(pageAlpha(page, x, y))); });
+  forEachAreaPixel(*atlas->findEntry(next),
+                   [&](int x, int y) { neighbour.push_back(uint8_t(pageAlpha(page, x, y))); });
 
   EXPECT_EQ(atlas->renderUtf16(u"\u00c9jgpqy|\u00c7\u00e9\u00e0", id), id);
   e = atlas->findEntry(id);
   EXPECT_LE(e->height, 25);
   EXPECT_GT(e->width, 0);
   std::vector<uint8_t> now;
-  forEachAreaPixel(*atlas->findEntry(next), [&](int x, int y) { now.push_back(uint8_t(pageAlpha(page, x, y))); });
+  forEachAreaPixel(*atlas->findEntry(next),
+                   [&](int x, int y) { now.push_back(uint8_t(pageAlpha(page, x, y))); });
   EXPECT_EQ(now, neighbour);
   EXPECT_EQ(pageProblem(page), "");
 }
@@ -133,7 +135,8 @@ std::vector<float> strokeCentres(const TextAtlas &atlas, int id, int row) {
   std::vector<float> centres;
   const AtlasPage *page = nullptr;
   const AtlasEntry *e = atlas.findEntry(id, &page);
-  if (!e) return centres;
+  if (!e)
+    return centres;
   // Columns past the page's edge continue in the next band.
   auto alpha = [&](int i) {
     int column = e->x + i;
@@ -142,7 +145,8 @@ std::vector<float> strokeCentres(const TextAtlas &atlas, int id, int row) {
   int start = -1;
   for (int i = 0; i <= e->width; i++) {
     bool lit = i < e->width && alpha(i) >= 128;
-    if (lit && start < 0) start = i;
+    if (lit && start < 0)
+      start = i;
     if (!lit && start >= 0) {
       centres.push_back(0.5f * float(start + i - 1));
       start = -1;
@@ -175,7 +179,8 @@ TEST_F(TextAtlasFont, ItalicGlyphsKeepTheUprightSpacing) {
       ASSERT_GT(straight.size(), 10u);
       ASSERT_EQ(slanted.size(), straight.size());
       float shift = slanted[0] - straight[0];
-      for (size_t i = 1; i < straight.size(); i++) EXPECT_NEAR(slanted[i] - straight[i], shift, 1.0f) << "stroke " << i;
+      for (size_t i = 1; i < straight.size(); i++)
+        EXPECT_NEAR(slanted[i] - straight[i], shift, 1.0f) << "stroke " << i;
     }
   }
 }

@@ -21,8 +21,7 @@ struct Frame {
 };
 
 // Lit pixels of a w x h box at (x, y) as a mask, by a test on the colour.
-template <class Test>
-std::vector<bool> mask(const Frame &f, int x, int y, int w, int h, Test lit) {
+template <class Test> std::vector<bool> mask(const Frame &f, int x, int y, int w, int h, Test lit) {
   std::vector<bool> m(size_t(w) * size_t(h));
   for (int j = 0; j < h; j++)
     for (int i = 0; i < w; i++)
@@ -40,8 +39,7 @@ int count(const std::vector<bool> &m) {
 // Correlation of a channel sum over two w x h boxes (the second read upside
 // down when flipped): near 1 when both show the same text the same way up.
 template <class Level>
-double correlation(const Frame &f, int ax, int ay, int bx, int by, int w, int h, bool flipped,
-                   Level level) {
+double correlation(const Frame &f, int ax, int ay, int bx, int by, int w, int h, bool flipped, Level level) {
   double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
   int n = w * h;
   for (int j = 0; j < h; j++)
@@ -121,7 +119,8 @@ TEST_F(TextGl, BlittedAnd3DTextShowWhereTheyAreDrawn) {
     for (int i = 0; i < w; i++) {
       int px = entry->x + i, column = px % ATLAS_PAGE_SIZE, band = px / ATLAS_PAGE_SIZE;
       for (int j = 0; j < h; j++) {
-        int alpha = page[(size_t(entry->y + band * entry->band + j) * ATLAS_PAGE_SIZE + size_t(column)) * 4 + 3];
+        int alpha =
+            page[(size_t(entry->y + band * entry->band + j) * ATLAS_PAGE_SIZE + size_t(column)) * 4 + 3];
         worst = std::max(worst, std::abs(f.at(20 + i, top + j)[0] - alpha));
       }
     }
@@ -145,8 +144,8 @@ TEST_F(TextGl, BlittedAnd3DTextShowWhereTheyAreDrawn) {
   double flipped = correlation(f, 20, 60, left, top, w, h, true, redGreen);
   EXPECT_GT(upright, 0.8);
   EXPECT_GT(upright, flipped + 0.3);
-  int outside = count(mask(f, 0, 100, SW, top - 102, lit)) +
-                count(mask(f, 0, top + h + 2, SW, SH - top - h - 2, lit));
+  int outside =
+      count(mask(f, 0, 100, SW, top - 102, lit)) + count(mask(f, 0, top + h + 2, SW, SH - top - h - 2, lit));
   EXPECT_EQ(outside, 0) << "no 3D text above or below its box";
 
   // The gradient: redder along the lower edge, greener along the upper.
@@ -182,7 +181,8 @@ TEST_F(TextGl, AFieldAcrossNineBandsShowsNothingOfTheNextEntry) {
   marks.height = e.band;
   marks.alpha.assign(size_t(marks.width) * size_t(marks.height), 0);
   for (int j = 0; j < marks.height; j++)
-    marks.alpha[size_t(j) * marks.width] = marks.alpha[size_t(j) * marks.width + size_t(e.capacity) - 1] = 255;
+    marks.alpha[size_t(j) * marks.width] = marks.alpha[size_t(j) * marks.width + size_t(e.capacity) - 1] =
+        255;
   ASSERT_TRUE(atlas.pages[0]->update(marks, field));
   ASSERT_EQ(e.width, e.capacity);
   atlas.uploadPages(-1);

@@ -15,7 +15,8 @@ AtlasImage verticalBar(int width, int height, int column) {
   image.width = width;
   image.height = height;
   image.alpha.assign(size_t(width) * size_t(height), 0);
-  for (int y = 0; y < height; y++) image.alpha[size_t(y) * size_t(width) + size_t(column)] = 255;
+  for (int y = 0; y < height; y++)
+    image.alpha[size_t(y) * size_t(width) + size_t(column)] = 255;
   return image;
 }
 

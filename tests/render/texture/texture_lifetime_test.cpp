@@ -10,7 +10,7 @@
 
 namespace {
 
-const uint8_t kPixel[4] = {200, 100, 50, 255};
+const uint8_t PIXEL[4] = {200, 100, 50, 255};
 
 // The name the recording backend gave the texture made last.
 std::string lastTextureName(const GfxRecording &rec) {
@@ -48,8 +48,8 @@ TEST_F(TextureLifetime, BothManagersComeAndGoWithTheRenderer) {
   }
   // Without a device: records with no texture, a frame end with nothing to
   // upload; the destructor frees the records (the leak checker watches).
-  EXPECT_EQ(renderer->makeTexture(1, kPixel, 1, 0), 0);
-  EXPECT_EQ(renderer->secondTextureManager->create(1, 1, kPixel, 1, 1, 0), 0);
+  EXPECT_EQ(renderer->makeTexture(1, PIXEL, 1, 0), 0);
+  EXPECT_EQ(renderer->secondTextureManager->create(1, 1, PIXEL, 1, 1, 0), 0);
   EXPECT_EQ(renderer->textureManager->get(0)->texture, nullptr);
   addDirty(renderer->textureManager->get(0), 0, 0, 1, 1);
   renderer->endFrame();
@@ -61,10 +61,10 @@ TEST_F(TextureLifetime, BothManagersComeAndGoWithTheRenderer) {
 
 TEST_F(TextureLifetime, FirstDeviceCreationFreesTheMainRecords) {
   renderer = new RenderCore(&rec);
-  ASSERT_EQ(renderer->makeTexture(1, kPixel, 1, 0), 0);
-  ASSERT_EQ(renderer->makeTexture(1, kPixel, 1, 0), 1);
+  ASSERT_EQ(renderer->makeTexture(1, PIXEL, 1, 0), 0);
+  ASSERT_EQ(renderer->makeTexture(1, PIXEL, 1, 0), 1);
   renderer->textureMaterial(1);
-  ASSERT_EQ(renderer->secondTextureManager->create(1, 1, kPixel, 1, 1, 0), 0);
+  ASSERT_EQ(renderer->secondTextureManager->create(1, 1, PIXEL, 1, 1, 0), 0);
   ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
   EXPECT_EQ(renderer->textureManager->records.count, 0);
   EXPECT_EQ(renderer->textureManager->get(0), nullptr);
@@ -72,12 +72,12 @@ TEST_F(TextureLifetime, FirstDeviceCreationFreesTheMainRecords) {
   // Only the main manager is emptied.
   EXPECT_NE(renderer->secondTextureManager->get(0), nullptr);
   // Slots start again from 0, now with device textures.
-  EXPECT_EQ(renderer->makeTexture(1, kPixel, 1, 0), 0);
+  EXPECT_EQ(renderer->makeTexture(1, PIXEL, 1, 0), 0);
   EXPECT_NE(renderer->textureManager->get(0)->texture, nullptr);
 
   // After releaseAll the next mode set is a first creation again.
   renderer->releaseAll();
-  EXPECT_EQ(renderer->makeTexture(1, kPixel, 1, 0), 0);
+  EXPECT_EQ(renderer->makeTexture(1, PIXEL, 1, 0), 0);
   ASSERT_EQ(renderer->setVideoMode(800, 600, 1), 1);
   EXPECT_EQ(renderer->textureManager->get(0), nullptr);
 }

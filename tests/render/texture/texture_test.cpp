@@ -40,7 +40,8 @@ std::vector<uint32_t> texels(GfxTexture *t, int level) {
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
       const uint8_t *row = static_cast<const uint8_t *>(rect.bits) + y * rect.pitch;
-      out.push_back(wide ? reinterpret_cast<const uint32_t *>(row)[x] : reinterpret_cast<const uint16_t *>(row)[x]);
+      out.push_back(wide ? reinterpret_cast<const uint32_t *>(row)[x]
+                         : reinterpret_cast<const uint16_t *>(row)[x]);
     }
   t->unlockRect(level);
   return out;
@@ -161,7 +162,8 @@ TEST(TextureLevels, LevelCounts) {
   struct Case {
     int w, h, levels;
   };
-  const Case cases[] = {{64, 64, 7}, {256, 256, 9}, {1, 1, 1}, {2, 2, 2}, {64, 32, 6}, {6, 6, 2}, {12, 12, 3}, {5, 5, 1}};
+  const Case cases[] = {{64, 64, 7}, {256, 256, 9}, {1, 1, 1},   {2, 2, 2},
+                        {64, 32, 6}, {6, 6, 2},     {12, 12, 3}, {5, 5, 1}};
   for (const Case &c : cases)
     EXPECT_EQ(textureLevelCount(c.w, c.h), c.levels) << c.w << "x" << c.h;
 }

@@ -89,25 +89,24 @@ bool gfxGlRenderTargetFormat(GfxFormat format);
 // attached.
 class GlSurface : public GfxSurface, private GlCounted {
 public:
-  GlSurface(GlPlatform *platform, int w, int h, GfxFormat f, GlTexture *target = nullptr,
-            bool depth = false);
+  GlSurface(GlPlatform *platform, int w, int h, GfxFormat f, GlTexture *target = nullptr, bool depth = false);
   ~GlSurface() override;
-  int width() const override { return w_; }
-  int height() const override { return h_; }
-  GfxFormat format() const override { return f_; }
+  int width() const override { return w; }
+  int height() const override { return h; }
+  GfxFormat format() const override { return fmt; }
 
-  GlTexture *target() const { return target_; }
-  bool isDepth() const { return depth_; }
+  GlTexture *target() const { return targetTexture; }
+  bool isDepth() const { return depth; }
   // The renderbuffer of a depth surface in the current context (0 when GL
   // cannot make one).
   unsigned renderbuffer();
 
 private:
   GlPlatform *platform;
-  int w_, h_;
-  GfxFormat f_;
-  GlTexture *target_;
-  bool depth_;
+  int w, h;
+  GfxFormat fmt;
+  GlTexture *targetTexture;
+  bool depth;
   unsigned glName = 0;
   int generation = -1;
 };
@@ -170,11 +169,10 @@ public:
   GfxResult enumAdapterModes(int adapter, int index, GfxDisplayMode *out) override;
   GfxResult checkDeviceType(int adapter, GfxDeviceType type, GfxFormat displayFormat,
                             GfxFormat backBufferFormat, bool windowed) override;
-  GfxResult checkDeviceFormat(int adapter, GfxDeviceType type, GfxFormat adapterFormat,
-                              int usage, GfxResourceType resource, GfxFormat format) override;
+  GfxResult checkDeviceFormat(int adapter, GfxDeviceType type, GfxFormat adapterFormat, int usage,
+                              GfxResourceType resource, GfxFormat format) override;
   GfxResult checkDepthStencilMatch(int adapter, GfxDeviceType type, GfxFormat adapterFormat,
-                                   GfxFormat renderTargetFormat,
-                                   GfxFormat depthFormat) override;
+                                   GfxFormat renderTargetFormat, GfxFormat depthFormat) override;
   GfxResult getDeviceCaps(int adapter, GfxDeviceType type, GfxCaps *out) override;
   GfxResult createDevice(int adapter, GfxDeviceType type, void *window, int flags,
                          const GfxPresentParams &params, GfxDevice **out) override;
@@ -184,21 +182,18 @@ private:
   GlPlatform *platform;
 };
 
-
 // Vertex and index buffers live in main memory and are drawn from there.
 class GlVertexBuffer : public GfxVertexBuffer, private GlCounted {
 public:
-  GlVertexBuffer(int length, uint32_t fvf) : memory(length), fvf_(fvf) {}
+  GlVertexBuffer(int length, uint32_t fvf) : memory(length), vertexFormat(fvf) {}
   int length() const override { return memory.length(); }
-  uint32_t fvf() const override { return fvf_; }
-  GfxResult lock(int offset, int size, void **out) override {
-    return memory.lock(offset, size, out);
-  }
+  uint32_t fvf() const override { return vertexFormat; }
+  GfxResult lock(int offset, int size, void **out) override { return memory.lock(offset, size, out); }
   GfxResult unlock() override { return memory.unlock(); }
   GfxBufferMemory memory;
 
 private:
-  uint32_t fvf_;
+  uint32_t vertexFormat;
 };
 
 class GlIndexBuffer : public GfxIndexBuffer, private GlCounted {
@@ -206,9 +201,7 @@ public:
   GlIndexBuffer(int length, GfxFormat format) : memory(length), fmt(format) {}
   int length() const override { return memory.length(); }
   GfxFormat format() const override { return fmt; }
-  GfxResult lock(int offset, int size, void **out) override {
-    return memory.lock(offset, size, out);
-  }
+  GfxResult lock(int offset, int size, void **out) override { return memory.lock(offset, size, out); }
   GfxResult unlock() override { return memory.unlock(); }
   GfxBufferMemory memory;
 
@@ -221,8 +214,7 @@ private:
 // input declaration.
 class GlShader : public GfxShader, private GlCounted {
 public:
-  GlShader(GlPlatform *platform, bool pixel, std::string program,
-           std::vector<GfxShaderInput> inputs);
+  GlShader(GlPlatform *platform, bool pixel, std::string program, std::vector<GfxShaderInput> inputs);
   ~GlShader() override;
   // Binds the program on its target, making it first in a new context;
   // false when GL refuses the text.
@@ -231,7 +223,7 @@ public:
   bool pixel;
   std::string program;
   std::vector<GfxShaderInput> inputs;
-  std::string error;  // GL's message when it refused the program
+  std::string error;            // GL's message when it refused the program
   bool inputsReported = false;  // an input outside the vertex was named
 
 private:
@@ -255,8 +247,7 @@ public:
   GfxResult setRenderTarget(GfxSurface *color, GfxSurface *depth) override;
   GfxResult getRenderTarget(GfxSurface **out) override;
   GfxResult getDepthStencilSurface(GfxSurface **out) override;
-  GfxResult createDepthStencilSurface(int width, int height, GfxFormat format,
-                                      GfxSurface **out) override;
+  GfxResult createDepthStencilSurface(int width, int height, GfxFormat format, GfxSurface **out) override;
   GfxResult setViewport(const GfxViewport &viewport) override;
   GfxResult getViewport(GfxViewport *out) override;
 
@@ -266,11 +257,10 @@ public:
   GfxResult lightEnable(int index, bool enable) override;
   GfxResult setMaterial(const GfxMaterial &material) override;
   GfxResult setRenderState(GfxRenderState state, uint32_t value) override;
-  GfxResult setTextureStageState(int stage, GfxTextureStageState state,
-                                 uint32_t value) override;
+  GfxResult setTextureStageState(int stage, GfxTextureStageState state, uint32_t value) override;
 
-  GfxResult createTexture(int width, int height, int levels, int usage, GfxFormat format,
-                          GfxPool pool, GfxTexture **out) override;
+  GfxResult createTexture(int width, int height, int levels, int usage, GfxFormat format, GfxPool pool,
+                          GfxTexture **out) override;
   GfxResult createVertexBuffer(int length, int usage, uint32_t fvf, GfxPool pool,
                                GfxVertexBuffer **out) override;
   GfxResult createIndexBuffer(int length, int usage, GfxFormat format, GfxPool pool,
@@ -280,13 +270,12 @@ public:
 
   GfxResult setVertexShader(uint32_t fvf) override;
   GfxResult drawPrimitive(GfxPrimitiveType type, int startVertex, int primitiveCount) override;
-  GfxResult drawIndexedPrimitive(GfxPrimitiveType type, int minIndex, int vertexCount,
-                                 int startIndex, int primitiveCount) override;
+  GfxResult drawIndexedPrimitive(GfxPrimitiveType type, int minIndex, int vertexCount, int startIndex,
+                                 int primitiveCount) override;
 
   // Shaders (gfx_gl_shader.cpp) and state read-back.
-  GfxResult createShader(bool pixel, const char *assembly, const GfxShaderInput *inputs,
-                         int inputCount, GfxShader **out,
-                         std::string *message = nullptr) override;
+  GfxResult createShader(bool pixel, const char *assembly, const GfxShaderInput *inputs, int inputCount,
+                         GfxShader **out, std::string *message = nullptr) override;
   GfxResult setShader(bool pixel, GfxShader *shader) override;
   GfxResult setShaderConstants(bool pixel, int reg, const float *values, int count) override;
   GfxResult getRenderState(GfxRenderState state, uint32_t *out) override;
@@ -323,8 +312,7 @@ private:
   void sendLights();
   void sendMaterial();
   void setupStages(const unsigned char *base, int stride, const GfxVertexLayout &layout);
-  void setupStage(int stage, const unsigned char *base, int stride,
-                  const GfxVertexLayout &layout);
+  void setupStage(int stage, const unsigned char *base, int stride, const GfxVertexLayout &layout);
   void applySampler(int stage, GlTexture *texture);
   bool samplerApplied(int stage, const GlTexture *texture) const;
   void activeUnit(int unit);
@@ -335,20 +323,19 @@ private:
   void forgetSentStages();
   // The stage's texture, or the white one standing in for none.
   GlTexture *stageTexture(int stage);
-  void setupArrays(const unsigned char *vertices, int stride, const GfxVertexLayout &layout,
-                   int first, int count);
+  void setupArrays(const unsigned char *vertices, int stride, const GfxVertexLayout &layout, int first,
+                   int count);
   void disableArrays();
-  GfxResult draw(GfxPrimitiveType type, const unsigned char *vertices, int stride,
-                 int firstVertex, int vertexCount, const uint16_t *indices, int indexCount);
+  GfxResult draw(GfxPrimitiveType type, const unsigned char *vertices, int stride, int firstVertex,
+                 int vertexCount, const uint16_t *indices, int indexCount);
   // Vertex fix-ups (gfx_gl_vertex_fixups.cpp).
   bool needsRangeLighting(const unsigned char *v, int stride, int first, int count);
-  void lightVertices(const unsigned char *v, int stride, const GfxVertexLayout &layout,
-                     int first, int count);
+  void lightVertices(const unsigned char *v, int stride, const GfxVertexLayout &layout, int first, int count);
   void endVertexLighting();
   bool wrapTriangles(const unsigned char *v, int stride, const GfxVertexLayout &layout,
                      const uint16_t *indices, int vertexCount, int firstVertex);
-  const unsigned char *tweenVertices(const unsigned char *v, int stride,
-                                     const GfxVertexLayout &layout, int first, int count);
+  const unsigned char *tweenVertices(const unsigned char *v, int stride, const GfxVertexLayout &layout,
+                                     int first, int count);
   // Shader draws (gfx_gl_shader.cpp): programs bound, inputs and
   // constants given, textures on their units; then back to fixed function.
   bool beginShaderDraw(const unsigned char *vertices, int stride, const GfxVertexLayout &layout);

@@ -65,9 +65,7 @@ std::string vsName(const AsmSource &s, int offset = 0) {
   return (s.negate ? "-" : "") + name;
 }
 
-std::string vsSource(const AsmSource &s, int offset = 0) {
-  return vsName(s, offset) + swizzleText(s);
-}
+std::string vsSource(const AsmSource &s, int offset = 0) { return vsName(s, offset) + swizzleText(s); }
 
 // The one component a scalar instruction reads: the last of the swizzle
 // (w when none is given, the replicated one otherwise).
@@ -80,9 +78,9 @@ const char *vsOpcode(const std::string &op) {
     const char *from, *to;
   };
   static const Pair pairs[] = {
-      {"mov", "MOV"}, {"add", "ADD"}, {"sub", "SUB"}, {"mul", "MUL"}, {"mad", "MAD"},
-      {"dp3", "DP3"}, {"dp4", "DP4"}, {"rcp", "RCP"}, {"rsq", "RSQ"}, {"min", "MIN"},
-      {"max", "MAX"}, {"slt", "SLT"}, {"sge", "SGE"}, {"exp", "EX2"}, {"expp", "EXP"},
+      {"mov", "MOV"}, {"add", "ADD"},  {"sub", "SUB"}, {"mul", "MUL"}, {"mad", "MAD"},
+      {"dp3", "DP3"}, {"dp4", "DP4"},  {"rcp", "RCP"}, {"rsq", "RSQ"}, {"min", "MIN"},
+      {"max", "MAX"}, {"slt", "SLT"},  {"sge", "SGE"}, {"exp", "EX2"}, {"expp", "EXP"},
       {"log", "LG2"}, {"logp", "LOG"}, {"lit", "LIT"}, {"dst", "DST"}, {"frc", "FRC"},
   };
   for (const Pair &p : pairs)
@@ -92,8 +90,7 @@ const char *vsOpcode(const std::string &op) {
 }
 
 bool scalarOp(const std::string &op) {
-  return op == "rcp" || op == "rsq" || op == "exp" || op == "log" || op == "expp" ||
-         op == "logp";
+  return op == "rcp" || op == "rsq" || op == "exp" || op == "log" || op == "expp" || op == "logp";
 }
 
 // vs.1.1's log takes the logarithm of |src|; LG2 of a value below zero is
@@ -114,8 +111,8 @@ std::string vsInstruction(const AsmInstruction &in) {
     int width = op[1] - '0', rows = op[3] - '0';
     std::string s;
     for (int k = 0; k < rows; k++)
-      s += std::string(width == 4 ? "DP4" : "DP3") + " mt." + XYZW[k] + ", " + vsSource(in.src[0]) +
-           ", " + vsSource(in.src[1], k) + ";\n";
+      s += std::string(width == 4 ? "DP4" : "DP3") + " mt." + XYZW[k] + ", " + vsSource(in.src[0]) + ", " +
+           vsSource(in.src[1], k) + ";\n";
     AsmDest d = in.dest;
     d.mask &= (1 << rows) - 1;
     return s + "MOV " + vsDest(d) + ", mt;\n";
@@ -170,9 +167,8 @@ std::string psInstruction(const AsmInstruction &in, const std::string &dest) {
   else if (op == "cmp")
     body = "CMP dt, " + src[0] + ", " + src[2] + ", " + src[1] + ";\n";
   else {
-    static const char *const names[][2] = {{"mov", "MOV"}, {"add", "ADD"}, {"sub", "SUB"},
-                                           {"mul", "MUL"}, {"mad", "MAD"}, {"lrp", "LRP"},
-                                           {"dp3", "DP3"}, {"dp4", "DP4"}};
+    static const char *const names[][2] = {{"mov", "MOV"}, {"add", "ADD"}, {"sub", "SUB"}, {"mul", "MUL"},
+                                           {"mad", "MAD"}, {"lrp", "LRP"}, {"dp3", "DP3"}, {"dp4", "DP4"}};
     for (const auto &n : names)
       if (op == n[0]) {
         body = std::string(n[1]) + " dt";
@@ -230,12 +226,10 @@ std::string arbFragmentProgram(const ShaderAssembly &shader) {
   std::string s = "!!ARBfp1.0\n";
   bool defined[PS_CONSTANTS] = {};
   for (const AsmInstruction &in : shader.code)
-    if (in.op == "def" && in.dest.index >= 0 && in.dest.index < PS_CONSTANTS &&
-        !defined[in.dest.index]) {
+    if (in.op == "def" && in.dest.index >= 0 && in.dest.index < PS_CONSTANTS && !defined[in.dest.index]) {
       defined[in.dest.index] = true;
       s += "PARAM c" + std::to_string(in.dest.index) + " = {" + floatText(in.value[0]) + ", " +
-           floatText(in.value[1]) + ", " + floatText(in.value[2]) + ", " +
-           floatText(in.value[3]) + "};\n";
+           floatText(in.value[1]) + ", " + floatText(in.value[2]) + ", " + floatText(in.value[3]) + "};\n";
     }
   for (int i = 0; i < PS_CONSTANTS; i++)
     if (!defined[i])

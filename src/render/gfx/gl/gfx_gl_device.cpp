@@ -61,14 +61,14 @@ void enableIf(GLenum cap, bool on) {
 }
 
 bool textureFormatOk(GfxFormat f) {
-  return f == GFX_FMT_R5G6B5 || f == GFX_FMT_X1R5G5B5 || f == GFX_FMT_A4R4G4B4 ||
-         f == GFX_FMT_X8R8G8B8 || f == GFX_FMT_A8R8G8B8;
+  return f == GFX_FMT_R5G6B5 || f == GFX_FMT_X1R5G5B5 || f == GFX_FMT_A4R4G4B4 || f == GFX_FMT_X8R8G8B8 ||
+         f == GFX_FMT_A8R8G8B8;
 }
 
 }  // namespace
 
-GfxResult GlSystem::createDevice(int adapter, GfxDeviceType, void *, int,
-                                 const GfxPresentParams &params, GfxDevice **out) {
+GfxResult GlSystem::createDevice(int adapter, GfxDeviceType, void *, int, const GfxPresentParams &params,
+                                 GfxDevice **out) {
   if (adapter != 0 || !platform->windowOpen)
     return GFX_FAIL;
   *out = new GlDevice(platform, params);
@@ -88,9 +88,7 @@ GlDevice::~GlDevice() {
   releaseFramebuffer();
 }
 
-bool GlDevice::contextCurrent() const {
-  return platform->windowOpen && generation == platform->context;
-}
+bool GlDevice::contextCurrent() const { return platform->windowOpen && generation == platform->context; }
 
 GfxResult GlDevice::testCooperativeLevel() {
   if (!platform->windowOpen)
@@ -111,8 +109,7 @@ GfxResult GlDevice::reset(const GfxPresentParams &p) {
   params = p;
   generation = platform->context;
   backBuffer.reset(new GlSurface(platform, platform->width, platform->height, p.backBufferFormat));
-  depthBuffer.reset(
-      new GlSurface(platform, platform->width, platform->height, p.autoDepthStencilFormat));
+  depthBuffer.reset(new GlSurface(platform, platform->width, platform->height, p.autoDepthStencilFormat));
   // Drawing goes to the window again; a framebuffer object of the old
   // context means nothing in this one.
   colorTarget.hold(backBuffer.get());
@@ -199,8 +196,7 @@ void GlDevice::applyStencil() {
 }
 
 void GlDevice::applyBlend() {
-  glBlendFunc(glBlendFactor(renderStates[GFX_RS_SRCBLEND]),
-              glBlendFactor(renderStates[GFX_RS_DESTBLEND]));
+  glBlendFunc(glBlendFactor(renderStates[GFX_RS_SRCBLEND]), glBlendFactor(renderStates[GFX_RS_DESTBLEND]));
 }
 
 // States that GL keeps as such are set at once; lighting, the ambient
@@ -244,9 +240,7 @@ void GlDevice::applyRenderState(GfxRenderState state) {
   case GFX_RS_STENCILPASS: applyStencil(); break;
   case GFX_RS_FOGENABLE: enableIf(GL_FOG, v != 0); break;
   case GFX_RS_NORMALIZENORMALS: enableIf(GL_NORMALIZE, v != 0); break;
-  case GFX_RS_COLORWRITEENABLE:
-    glColorMask((v & 1) != 0, (v & 2) != 0, (v & 4) != 0, (v & 8) != 0);
-    break;
+  case GFX_RS_COLORWRITEENABLE: glColorMask((v & 1) != 0, (v & 2) != 0, (v & 4) != 0, (v & 8) != 0); break;
   default: break;
   }
 }
@@ -267,8 +261,7 @@ GfxResult GlDevice::setRenderState(GfxRenderState state, uint32_t value) {
   return GFX_OK;
 }
 
-GfxResult GlDevice::setTextureStageState(int stage, GfxTextureStageState state,
-                                         uint32_t value) {
+GfxResult GlDevice::setTextureStageState(int stage, GfxTextureStageState state, uint32_t value) {
   if (stage < 0 || stage >= STAGES || state <= 0 || state >= GFX_TSS_COUNT)
     return GFX_FAIL;
   stageStates[stage][state] = value;
@@ -305,8 +298,7 @@ GfxResult GlDevice::clear(int flags, uint32_t argb, float z, uint32_t stencil) {
   GLbitfield bits = 0;
   if (flags & GFX_CLEAR_TARGET) {
     glClearColor(static_cast<float>((argb >> 16) & 0xff) / 255.0f,
-                 static_cast<float>((argb >> 8) & 0xff) / 255.0f,
-                 static_cast<float>(argb & 0xff) / 255.0f,
+                 static_cast<float>((argb >> 8) & 0xff) / 255.0f, static_cast<float>(argb & 0xff) / 255.0f,
                  static_cast<float>(argb >> 24) / 255.0f);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     bits |= GL_COLOR_BUFFER_BIT;
@@ -322,8 +314,7 @@ GfxResult GlDevice::clear(int flags, uint32_t argb, float z, uint32_t stencil) {
     bits |= GL_STENCIL_BUFFER_BIT;
   }
   glEnable(GL_SCISSOR_TEST);
-  glScissor(viewport.x,
-            drawingToTexture() ? viewport.y : targetHeight() - viewport.y - viewport.height,
+  glScissor(viewport.x, drawingToTexture() ? viewport.y : targetHeight() - viewport.y - viewport.height,
             viewport.width, viewport.height);
   glClear(bits);
   glDisable(GL_SCISSOR_TEST);
@@ -395,11 +386,10 @@ GfxResult GlDevice::setMaterial(const GfxMaterial &m) {
   return GFX_OK;
 }
 
-GfxResult GlDevice::createTexture(int width, int height, int levels, int usage,
-                                  GfxFormat format, GfxPool, GfxTexture **out) {
+GfxResult GlDevice::createTexture(int width, int height, int levels, int usage, GfxFormat format, GfxPool,
+                                  GfxTexture **out) {
   bool target = (usage & GFX_USAGE_RENDERTARGET) != 0;
-  if (width <= 0 || height <= 0 || !textureFormatOk(format) ||
-      (usage & GFX_USAGE_DEPTHSTENCIL) ||
+  if (width <= 0 || height <= 0 || !textureFormatOk(format) || (usage & GFX_USAGE_DEPTHSTENCIL) ||
       (target && (!gfxGlFramebuffersAvailable() || !gfxGlRenderTargetFormat(format))))
     return GFX_FAIL;
   GLint maxSize = 0;
@@ -428,8 +418,7 @@ GfxResult GlDevice::createVertexBuffer(int length, int, uint32_t vertexFormat, G
   return GFX_OK;
 }
 
-GfxResult GlDevice::createIndexBuffer(int length, int, GfxFormat format, GfxPool,
-                                      GfxIndexBuffer **out) {
+GfxResult GlDevice::createIndexBuffer(int length, int, GfxFormat format, GfxPool, GfxIndexBuffer **out) {
   if (length <= 0 || format != GFX_FMT_INDEX16)
     return GFX_FAIL;
   *out = new GlIndexBuffer(length, format);

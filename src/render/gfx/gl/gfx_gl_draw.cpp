@@ -68,15 +68,27 @@ void setCombine(bool alpha, uint32_t op, uint32_t arg1, uint32_t arg2) {
     a = GFX_TA_CURRENT;
     break;
   case GFX_TOP_SELECTARG1: mode = GL_REPLACE; break;
-  case GFX_TOP_SELECTARG2: mode = GL_REPLACE; a = arg2; break;
+  case GFX_TOP_SELECTARG2:
+    mode = GL_REPLACE;
+    a = arg2;
+    break;
   case GFX_TOP_MODULATE2X: scale = 2.0f; break;
   case GFX_TOP_MODULATE4X: scale = 4.0f; break;
   case GFX_TOP_ADD: mode = GL_ADD; break;
   case GFX_TOP_ADDSIGNED: mode = GL_ADD_SIGNED; break;
   case GFX_TOP_SUBTRACT: mode = GL_SUBTRACT; break;
-  case GFX_TOP_BLENDDIFFUSEALPHA: mode = GL_INTERPOLATE; thirdSource = GL_PRIMARY_COLOR; break;
-  case GFX_TOP_BLENDTEXTUREALPHA: mode = GL_INTERPOLATE; thirdSource = GL_TEXTURE; break;
-  case GFX_TOP_BLENDCURRENTALPHA: mode = GL_INTERPOLATE; thirdSource = GL_PREVIOUS; break;
+  case GFX_TOP_BLENDDIFFUSEALPHA:
+    mode = GL_INTERPOLATE;
+    thirdSource = GL_PRIMARY_COLOR;
+    break;
+  case GFX_TOP_BLENDTEXTUREALPHA:
+    mode = GL_INTERPOLATE;
+    thirdSource = GL_TEXTURE;
+    break;
+  case GFX_TOP_BLENDCURRENTALPHA:
+    mode = GL_INTERPOLATE;
+    thirdSource = GL_PREVIOUS;
+    break;
   case GFX_TOP_DOTPRODUCT3: mode = alpha ? GL_MODULATE : GL_DOT3_RGBA; break;
   default: break;
   }
@@ -249,8 +261,7 @@ void GlDevice::sendLights() {
     }
     const float position[4] = {l.position.x, l.position.y, l.position.z, 1.0f};
     glLightfv(gl, GL_POSITION, position);
-    bool noAttenuation = l.attenuation0 == 0.0f && l.attenuation1 == 0.0f &&
-                         l.attenuation2 == 0.0f;
+    bool noAttenuation = l.attenuation0 == 0.0f && l.attenuation1 == 0.0f && l.attenuation2 == 0.0f;
     glLightf(gl, GL_CONSTANT_ATTENUATION, noAttenuation ? 1.0f : l.attenuation0);
     glLightf(gl, GL_LINEAR_ATTENUATION, l.attenuation1);
     glLightf(gl, GL_QUADRATIC_ATTENUATION, l.attenuation2);
@@ -273,11 +284,9 @@ void GlDevice::sendLights() {
 void GlDevice::sendMaterial() {
   materialColor(GL_AMBIENT, material.ambient);
   materialColor(GL_DIFFUSE, material.diffuse);
-  materialColor(GL_SPECULAR,
-                renderStates[GFX_RS_SPECULARENABLE] ? material.specular : GfxColorValue());
+  materialColor(GL_SPECULAR, renderStates[GFX_RS_SPECULARENABLE] ? material.specular : GfxColorValue());
   materialColor(GL_EMISSION, material.emissive);
-  float shininess = material.power < 0.0f ? 0.0f : material.power > 128.0f ? 128.0f
-                                                                             : material.power;
+  float shininess = material.power < 0.0f ? 0.0f : material.power > 128.0f ? 128.0f : material.power;
   glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shininess);
   materialSent = true;
 }
@@ -324,8 +333,7 @@ bool GlDevice::samplerApplied(int stage, const GlTexture *t) const {
   const uint32_t *st = stageStates[stage];
   return t->appliedMin == glMinFilter(st[GFX_TSS_MINFILTER], st[GFX_TSS_MIPFILTER]) &&
          t->appliedMag == (st[GFX_TSS_MAGFILTER] == GFX_TEXF_LINEAR ? GL_LINEAR : GL_NEAREST) &&
-         t->appliedWrapU == glWrap(st[GFX_TSS_ADDRESSU]) &&
-         t->appliedWrapV == glWrap(st[GFX_TSS_ADDRESSV]);
+         t->appliedWrapU == glWrap(st[GFX_TSS_ADDRESSU]) && t->appliedWrapV == glWrap(st[GFX_TSS_ADDRESSV]);
 }
 
 GlTexture *GlDevice::stageTexture(int stage) {
@@ -342,8 +350,7 @@ GlTexture *GlDevice::stageTexture(int stage) {
   return white.get();
 }
 
-void GlDevice::setupStage(int stage, const unsigned char *base, int stride,
-                          const GfxVertexLayout &layout) {
+void GlDevice::setupStage(int stage, const unsigned char *base, int stride, const GfxVertexLayout &layout) {
   const uint32_t *st = stageStates[stage];
   SentStage &sent = sentStages[stage];
   if (!sent.known || !sent.enabled) {
@@ -393,8 +400,7 @@ void GlDevice::setupStage(int stage, const unsigned char *base, int stride,
 
 // Stages run until the first whose colour operation is off. Unit 0 is left
 // active, as the rest of the backend expects.
-void GlDevice::setupStages(const unsigned char *base, int stride,
-                           const GfxVertexLayout &layout) {
+void GlDevice::setupStages(const unsigned char *base, int stride, const GfxVertexLayout &layout) {
   bool on = true;
   for (int s = 0; s < textureUnits; s++) {
     on = on && stageStates[s][GFX_TSS_COLOROP] != GFX_TOP_DISABLE;
@@ -423,8 +429,8 @@ void GlDevice::setupStages(const unsigned char *base, int stride,
 // Positions of pre-transformed vertices become (x, y, z, 1) / rhw, which
 // keeps texturing perspective-correct; colours are unpacked from their
 // B, G, R, A bytes. Both use vertices first .. first + count - 1.
-void GlDevice::setupArrays(const unsigned char *v, int stride, const GfxVertexLayout &layout,
-                           int first, int count) {
+void GlDevice::setupArrays(const unsigned char *v, int stride, const GfxVertexLayout &layout, int first,
+                           int count) {
   size_t end = static_cast<size_t>(first + count);
   clientArray(GL_VERTEX_ARRAY, true, sentVertexArray);
   if (layout.pretransformed) {
@@ -450,8 +456,7 @@ void GlDevice::setupArrays(const unsigned char *v, int stride, const GfxVertexLa
   if (layout.diffuse >= 0) {
     scratchColors.resize(end * 4);
     for (int i = first; i < first + count; i++) {
-      const unsigned char *c =
-          v + static_cast<size_t>(i) * static_cast<size_t>(stride) + layout.diffuse;
+      const unsigned char *c = v + static_cast<size_t>(i) * static_cast<size_t>(stride) + layout.diffuse;
       unsigned char *out = &scratchColors[static_cast<size_t>(i) * 4];
       out[0] = c[2], out[1] = c[1], out[2] = c[0], out[3] = c[3];
     }
@@ -463,9 +468,8 @@ void GlDevice::setupArrays(const unsigned char *v, int stride, const GfxVertexLa
   }
 }
 
-GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, int stride,
-                         int firstVertex, int vertexCount, const uint16_t *indexData,
-                         int indexCount) {
+GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, int stride, int firstVertex,
+                         int vertexCount, const uint16_t *indexData, int indexCount) {
   if (!contextCurrent())
     return GFX_FAIL;
   GfxVertexLayout layout = gfxVertexLayout(fvf);
@@ -556,8 +560,7 @@ GfxResult GlDevice::drawIndexedPrimitive(GfxPrimitiveType type, int, int, int st
     return GFX_FAIL;
   const GfxBufferMemory &ib = static_cast<GlIndexBuffer *>(boundIndices())->memory;
   const GfxBufferMemory &vb = static_cast<GlVertexBuffer *>(stream())->memory;
-  if ((static_cast<size_t>(startIndex) + static_cast<size_t>(n)) * 2 >
-      static_cast<size_t>(ib.length()))
+  if ((static_cast<size_t>(startIndex) + static_cast<size_t>(n)) * 2 > static_cast<size_t>(ib.length()))
     return GFX_FAIL;
   const uint16_t *index = reinterpret_cast<const uint16_t *>(ib.data()) + startIndex;
   int lowest = 65535, highest = 0;
@@ -565,12 +568,11 @@ GfxResult GlDevice::drawIndexedPrimitive(GfxPrimitiveType type, int, int, int st
     lowest = index[i] < lowest ? index[i] : lowest;
     highest = index[i] > highest ? index[i] : highest;
   }
-  size_t vertexBytes = (static_cast<size_t>(base) + static_cast<size_t>(highest) + 1) *
-                       static_cast<size_t>(stride);
+  size_t vertexBytes =
+      (static_cast<size_t>(base) + static_cast<size_t>(highest) + 1) * static_cast<size_t>(stride);
   if (vertexBytes > static_cast<size_t>(vb.length()))
     return GFX_FAIL;
-  const unsigned char *vertices =
-      vb.data() + static_cast<size_t>(base) * static_cast<size_t>(stride);
+  const unsigned char *vertices = vb.data() + static_cast<size_t>(base) * static_cast<size_t>(stride);
   drawStream1 = stream1Base(base, highest);
   GfxResult r = draw(type, vertices, stride, lowest, highest - lowest + 1, index, n);
   drawStream1 = nullptr;
@@ -588,8 +590,8 @@ const unsigned char *GlDevice::stream1Base(int firstVertex, int highest) {
   return b.data() + static_cast<size_t>(firstVertex) * static_cast<size_t>(stream1Stride);
 }
 
-GfxResult GlDevice::drawFromMemory(GfxPrimitiveType type, int primitiveCount,
-                                   const void *vertices, int stride) {
+GfxResult GlDevice::drawFromMemory(GfxPrimitiveType type, int primitiveCount, const void *vertices,
+                                   int stride) {
   int n = gfxPrimitiveVertexCount(type, primitiveCount);
   if (!vertices || n <= 0)
     return GFX_FAIL;

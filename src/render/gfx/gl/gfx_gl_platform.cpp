@@ -81,8 +81,7 @@ bool GlPlatform::setVideoMode(int w, int h, int bitsPerPixel) {
   // The context of the old window may be gone even when this one fails.
   context++;
   if (!screen) {
-    std::fprintf(stderr, "Couldn't set video mode %dx%dx%d: %s\n", w, h, bitsPerPixel,
-                 SDL_GetError());
+    std::fprintf(stderr, "Couldn't set video mode %dx%dx%d: %s\n", w, h, bitsPerPixel, SDL_GetError());
     windowOpen = false;
     return false;
   }
@@ -135,9 +134,7 @@ std::vector<GfxDisplayMode> GlSystem::modes() {
   return list;
 }
 
-int GlSystem::adapterModeCount(int adapter) {
-  return adapter == 0 ? static_cast<int>(modes().size()) : 0;
-}
+int GlSystem::adapterModeCount(int adapter) { return adapter == 0 ? static_cast<int>(modes().size()) : 0; }
 
 GfxResult GlSystem::enumAdapterModes(int adapter, int index, GfxDisplayMode *out) {
   std::vector<GfxDisplayMode> list = modes();
@@ -147,12 +144,11 @@ GfxResult GlSystem::enumAdapterModes(int adapter, int index, GfxDisplayMode *out
   return GFX_OK;
 }
 
-GfxResult GlSystem::checkDeviceType(int adapter, GfxDeviceType, GfxFormat display,
-                                    GfxFormat backBuffer, bool) {
+GfxResult GlSystem::checkDeviceType(int adapter, GfxDeviceType, GfxFormat display, GfxFormat backBuffer,
+                                    bool) {
   if (adapter != 0 || display != backBuffer)
     return GFX_FAIL;
-  bool ok = display == GFX_FMT_R5G6B5 || display == GFX_FMT_X1R5G5B5 ||
-            display == GFX_FMT_X8R8G8B8;
+  bool ok = display == GFX_FMT_R5G6B5 || display == GFX_FMT_X1R5G5B5 || display == GFX_FMT_X8R8G8B8;
   return ok ? GFX_OK : GFX_FAIL;
 }
 
@@ -164,19 +160,15 @@ GfxResult GlSystem::checkDeviceFormat(int adapter, GfxDeviceType, GfxFormat, int
   if (adapter != 0 || (usage & GFX_USAGE_DEPTHSTENCIL) || resource != GFX_RTYPE_TEXTURE)
     return GFX_FAIL;
   if (usage & GFX_USAGE_RENDERTARGET)
-    return platform->windowOpen && gfxGlFramebuffersAvailable() &&
-                   gfxGlRenderTargetFormat(format)
-               ? GFX_OK
-               : GFX_FAIL;
+    return platform->windowOpen && gfxGlFramebuffersAvailable() && gfxGlRenderTargetFormat(format) ? GFX_OK
+                                                                                                   : GFX_FAIL;
   switch (format) {
   case GFX_FMT_R5G6B5:
   case GFX_FMT_X1R5G5B5:
   case GFX_FMT_A4R4G4B4:
   case GFX_FMT_X8R8G8B8:
-  case GFX_FMT_A8R8G8B8:
-    return GFX_OK;
-  default:
-    return GFX_FAIL;
+  case GFX_FMT_A8R8G8B8: return GFX_OK;
+  default: return GFX_FAIL;
   }
 }
 
@@ -215,10 +207,9 @@ GfxResult GlSystem::getDeviceCaps(int adapter, GfxDeviceType, GfxCaps *out) {
 
 // ---------------------------------------------------------------- textures
 
-GlTexture::GlTexture(GlPlatform *platform_, int width, int height, int levelCount,
-                     GfxFormat format, bool target)
-    : platform(platform_), w(width), h(height), fmt(format),
-      memory(width, height, levelCount, format),
+GlTexture::GlTexture(GlPlatform *platform_, int width, int height, int levelCount, GfxFormat format,
+                     bool target)
+    : platform(platform_), w(width), h(height), fmt(format), memory(width, height, levelCount, format),
       dirty(static_cast<size_t>(memory.count()), 1), renderTarget(target) {}
 
 GlTexture::~GlTexture() {
@@ -269,16 +260,16 @@ GlPixelFormat glFormatOf(GfxFormat f) {
 GfxResult GlTexture::getSurfaceLevel(int level, GfxSurface **out) {
   if (!memory.has(level))
     return GFX_FAIL;
-  *out = new GlSurface(platform, memory.width(level), memory.height(level), fmt,
-                       renderTarget ? this : nullptr);
+  *out =
+      new GlSurface(platform, memory.width(level), memory.height(level), fmt, renderTarget ? this : nullptr);
   return GFX_OK;
 }
 
 void GlTexture::upload(int index) {
   GlPixelFormat f = glFormatOf(fmt);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, index, f.internal, memory.width(index), memory.height(index), 0,
-               f.format, f.type, memory.bytes(index));
+  glTexImage2D(GL_TEXTURE_2D, index, f.internal, memory.width(index), memory.height(index), 0, f.format,
+               f.type, memory.bytes(index));
   dirty[static_cast<size_t>(index)] = 0;
 }
 

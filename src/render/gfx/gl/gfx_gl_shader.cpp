@@ -44,27 +44,23 @@ ArbFunctions &arb() {
     f.deletePrograms = reinterpret_cast<PFNGLDELETEPROGRAMSARBPROC>(get("glDeleteProgramsARB"));
     f.bindProgram = reinterpret_cast<PFNGLBINDPROGRAMARBPROC>(get("glBindProgramARB"));
     f.programString = reinterpret_cast<PFNGLPROGRAMSTRINGARBPROC>(get("glProgramStringARB"));
-    f.envParameter =
-        reinterpret_cast<PFNGLPROGRAMENVPARAMETER4FVARBPROC>(get("glProgramEnvParameter4fvARB"));
-    f.localParameter = reinterpret_cast<PFNGLPROGRAMLOCALPARAMETER4FARBPROC>(
-        get("glProgramLocalParameter4fARB"));
-    f.enableAttribute = reinterpret_cast<PFNGLENABLEVERTEXATTRIBARRAYARBPROC>(
-        get("glEnableVertexAttribArrayARB"));
-    f.disableAttribute = reinterpret_cast<PFNGLDISABLEVERTEXATTRIBARRAYARBPROC>(
-        get("glDisableVertexAttribArrayARB"));
-    f.attributePointer =
-        reinterpret_cast<PFNGLVERTEXATTRIBPOINTERARBPROC>(get("glVertexAttribPointerARB"));
-    f.complete = f.genPrograms && f.deletePrograms && f.bindProgram && f.programString &&
-                 f.envParameter && f.localParameter && f.enableAttribute &&
-                 f.disableAttribute && f.attributePointer;
+    f.envParameter = reinterpret_cast<PFNGLPROGRAMENVPARAMETER4FVARBPROC>(get("glProgramEnvParameter4fvARB"));
+    f.localParameter =
+        reinterpret_cast<PFNGLPROGRAMLOCALPARAMETER4FARBPROC>(get("glProgramLocalParameter4fARB"));
+    f.enableAttribute =
+        reinterpret_cast<PFNGLENABLEVERTEXATTRIBARRAYARBPROC>(get("glEnableVertexAttribArrayARB"));
+    f.disableAttribute =
+        reinterpret_cast<PFNGLDISABLEVERTEXATTRIBARRAYARBPROC>(get("glDisableVertexAttribArrayARB"));
+    f.attributePointer = reinterpret_cast<PFNGLVERTEXATTRIBPOINTERARBPROC>(get("glVertexAttribPointerARB"));
+    f.complete = f.genPrograms && f.deletePrograms && f.bindProgram && f.programString && f.envParameter &&
+                 f.localParameter && f.enableAttribute && f.disableAttribute && f.attributePointer;
   }
   return f;
 }
 
 }  // namespace
 
-GlShader::GlShader(GlPlatform *p, bool isPixel, std::string text,
-                   std::vector<GfxShaderInput> declared)
+GlShader::GlShader(GlPlatform *p, bool isPixel, std::string text, std::vector<GfxShaderInput> declared)
     : pixel(isPixel), program(std::move(text)), inputs(std::move(declared)), platform(p) {}
 
 GlShader::~GlShader() {
@@ -85,7 +81,7 @@ bool GlShader::bind() {
   arb().genPrograms(1, &glName);
   arb().bindProgram(target, glName);
   arb().programString(target, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(program.size()),
-                     program.data());
+                      program.data());
   GLint position = -1;
   glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
   if (position != -1) {
@@ -199,16 +195,13 @@ void vertexAttribute(const GfxShaderInput &in, const unsigned char *vertices, in
   case GFX_INPUT_UBYTE:
     arb().attributePointer(index, in.components, GL_UNSIGNED_BYTE, GL_FALSE, stride, at);
     break;
-  default:
-    arb().attributePointer(index, in.components, GL_FLOAT, GL_FALSE, stride, at);
-    break;
+  default: arb().attributePointer(index, in.components, GL_FLOAT, GL_FALSE, stride, at); break;
   }
 }
 
 }  // namespace
 
-bool GlDevice::beginShaderDraw(const unsigned char *vertices, int stride,
-                               const GfxVertexLayout &layout) {
+bool GlDevice::beginShaderDraw(const unsigned char *vertices, int stride, const GfxVertexLayout &layout) {
   if (vertexShader) {
     if (!vertexShader->bind())
       return false;
@@ -218,8 +211,7 @@ bool GlDevice::beginShaderDraw(const unsigned char *vertices, int stride,
     arb().localParameter(GL_VERTEX_PROGRAM_ARB, 0, 1.0f / w, -2.0f * shiftY / h,
                          drawingToTexture() ? -1.0f : 1.0f, 0);
     for (int i = 0; i < 96; i++)
-      arb().envParameter(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(i),
-                                  vertexConstants[i]);
+      arb().envParameter(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(i), vertexConstants[i]);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
@@ -242,8 +234,7 @@ bool GlDevice::beginShaderDraw(const unsigned char *vertices, int stride,
       return false;
     glEnable(GL_FRAGMENT_PROGRAM_ARB);
     for (int i = 0; i < 8; i++)
-      arb().envParameter(GL_FRAGMENT_PROGRAM_ARB, static_cast<GLuint>(i),
-                                  pixelConstants[i]);
+      arb().envParameter(GL_FRAGMENT_PROGRAM_ARB, static_cast<GLuint>(i), pixelConstants[i]);
     // Every unit the program may sample holds its stage's texture; without
     // a vertex shader, coordinate register tN is the set the stage names.
     for (int s = 0; s < textureUnits && s < PS_TEXTURES; s++) {

@@ -50,8 +50,8 @@ FramebufferFunctions &fbo() {
     return f;
   f.genFramebuffers =
       reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(entry("glGenFramebuffers", "glGenFramebuffersEXT"));
-  f.deleteFramebuffers = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(
-      entry("glDeleteFramebuffers", "glDeleteFramebuffersEXT"));
+  f.deleteFramebuffers =
+      reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(entry("glDeleteFramebuffers", "glDeleteFramebuffersEXT"));
   f.bindFramebuffer =
       reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(entry("glBindFramebuffer", "glBindFramebufferEXT"));
   f.framebufferTexture2D = reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DPROC>(
@@ -60,18 +60,17 @@ FramebufferFunctions &fbo() {
       entry("glFramebufferRenderbuffer", "glFramebufferRenderbufferEXT"));
   f.checkFramebufferStatus = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(
       entry("glCheckFramebufferStatus", "glCheckFramebufferStatusEXT"));
-  f.genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(
-      entry("glGenRenderbuffers", "glGenRenderbuffersEXT"));
+  f.genRenderbuffers =
+      reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(entry("glGenRenderbuffers", "glGenRenderbuffersEXT"));
   f.deleteRenderbuffers = reinterpret_cast<PFNGLDELETERENDERBUFFERSPROC>(
       entry("glDeleteRenderbuffers", "glDeleteRenderbuffersEXT"));
-  f.bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(
-      entry("glBindRenderbuffer", "glBindRenderbufferEXT"));
+  f.bindRenderbuffer =
+      reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(entry("glBindRenderbuffer", "glBindRenderbufferEXT"));
   f.renderbufferStorage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(
       entry("glRenderbufferStorage", "glRenderbufferStorageEXT"));
-  f.complete = f.genFramebuffers && f.deleteFramebuffers && f.bindFramebuffer &&
-               f.framebufferTexture2D && f.framebufferRenderbuffer && f.checkFramebufferStatus &&
-               f.genRenderbuffers && f.deleteRenderbuffers && f.bindRenderbuffer &&
-               f.renderbufferStorage;
+  f.complete = f.genFramebuffers && f.deleteFramebuffers && f.bindFramebuffer && f.framebufferTexture2D &&
+               f.framebufferRenderbuffer && f.checkFramebufferStatus && f.genRenderbuffers &&
+               f.deleteRenderbuffers && f.bindRenderbuffer && f.renderbufferStorage;
   return f;
 }
 
@@ -97,17 +96,17 @@ bool gfxGlRenderTargetFormat(GfxFormat format) {
 
 // ---------------------------------------------------------------- surfaces
 
-GlSurface::GlSurface(GlPlatform *p, int w, int h, GfxFormat f, GlTexture *target, bool depth)
-    : platform(p), w_(w), h_(h), f_(f), target_(target), depth_(depth) {
-  if (target_)
-    target_->addRef();
+GlSurface::GlSurface(GlPlatform *p, int width, int height, GfxFormat f, GlTexture *target, bool depth_)
+    : platform(p), w(width), h(height), fmt(f), targetTexture(target), depth(depth_) {
+  if (targetTexture)
+    targetTexture->addRef();
 }
 
 GlSurface::~GlSurface() {
   if (glName && generation == platform->context && platform->windowOpen)
     fbo().deleteRenderbuffers(1, &glName);
-  if (target_)
-    target_->release();
+  if (targetTexture)
+    targetTexture->release();
 }
 
 unsigned GlSurface::renderbuffer() {
@@ -115,19 +114,17 @@ unsigned GlSurface::renderbuffer() {
     glName = 0;
     generation = platform->context;
   }
-  if (glName || !depth_ || !fbo().complete)
+  if (glName || !depth || !fbo().complete)
     return glName;
   fbo().genRenderbuffers(1, &glName);
   fbo().bindRenderbuffer(GL_RENDERBUFFER, glName);
-  fbo().renderbufferStorage(GL_RENDERBUFFER, renderbufferFormat(f_), w_, h_);
+  fbo().renderbufferStorage(GL_RENDERBUFFER, renderbufferFormat(fmt), w, h);
   fbo().bindRenderbuffer(GL_RENDERBUFFER, 0);
   return glName;
 }
 
-GfxResult GlDevice::createDepthStencilSurface(int width, int height, GfxFormat format,
-                                              GfxSurface **out) {
-  if (width <= 0 || height <= 0 || !renderbufferFormat(format) || !contextCurrent() ||
-      !fbo().complete)
+GfxResult GlDevice::createDepthStencilSurface(int width, int height, GfxFormat format, GfxSurface **out) {
+  if (width <= 0 || height <= 0 || !renderbufferFormat(format) || !contextCurrent() || !fbo().complete)
     return GFX_FAIL;
   *out = new GlSurface(platform, width, height, format, nullptr, true);
   return GFX_OK;
@@ -135,13 +132,10 @@ GfxResult GlDevice::createDepthStencilSurface(int width, int height, GfxFormat f
 
 // ---------------------------------------------------------------- the target
 
-int GlDevice::targetHeight() const {
-  return drawingToTexture() ? colorTarget->height() : platform->height;
-}
+int GlDevice::targetHeight() const { return drawingToTexture() ? colorTarget->height() : platform->height; }
 
 void GlDevice::releaseFramebuffer() {
-  if (framebuffer && framebufferGeneration == platform->context && platform->windowOpen &&
-      fbo().complete)
+  if (framebuffer && framebufferGeneration == platform->context && platform->windowOpen && fbo().complete)
     fbo().deleteFramebuffers(1, &framebuffer);
   framebuffer = 0;
 }
@@ -164,14 +158,12 @@ bool GlDevice::bindTarget() {
   texture->bind();
   glBindTexture(GL_TEXTURE_2D, 0);
   forgetSentState();
-  fbo().framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                             texture->glObject(), 0);
+  fbo().framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->glObject(), 0);
   GlSurface *depth = static_cast<GlSurface *>(depthTarget.get());
   GLuint rb = depth ? depth->renderbuffer() : 0;
   bool stencil = depth && gfxFormatStencilBits(depth->format()) > 0;
   fbo().framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb);
-  fbo().framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                stencil ? rb : 0);
+  fbo().framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil ? rb : 0);
   if (fbo().checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     fbo().bindFramebuffer(GL_FRAMEBUFFER, 0);
     return false;

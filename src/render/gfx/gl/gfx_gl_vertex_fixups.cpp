@@ -21,8 +21,7 @@ struct V3 {
 
 V3 transformPoint(const float p[3], const GfxMatrix &m) {
   const float *a = m.m;
-  return {p[0] * a[0] + p[1] * a[4] + p[2] * a[8] + a[12],
-          p[0] * a[1] + p[1] * a[5] + p[2] * a[9] + a[13],
+  return {p[0] * a[0] + p[1] * a[4] + p[2] * a[8] + a[12], p[0] * a[1] + p[1] * a[5] + p[2] * a[9] + a[13],
           p[0] * a[2] + p[1] * a[6] + p[2] * a[10] + a[14]};
 }
 
@@ -66,8 +65,8 @@ bool GlDevice::needsRangeLighting(const unsigned char *v, int stride, int first,
 // The colour of each vertex: emissive + ambient terms + the diffuse and
 // specular of every enabled light that reaches it, in world space, with the
 // vertex colour as the diffuse material when there is one.
-void GlDevice::lightVertices(const unsigned char *v, int stride, const GfxVertexLayout &layout,
-                             int first, int count) {
+void GlDevice::lightVertices(const unsigned char *v, int stride, const GfxVertexLayout &layout, int first,
+                             int count) {
   GfxMatrix inverseView;
   if (!gfxMatrixInverse(&inverseView, view))
     inverseView = GfxMatrix();
@@ -110,8 +109,7 @@ void GlDevice::lightVertices(const unsigned char *v, int stride, const GfxVertex
         if (l.range > 0.0f && distance > l.range)
           continue;
         toLight = unit(d);
-        float denominator = l.attenuation0 + l.attenuation1 * distance +
-                            l.attenuation2 * distance * distance;
+        float denominator = l.attenuation0 + l.attenuation1 * distance + l.attenuation2 * distance * distance;
         attenuation = denominator > 0.0f ? 1.0f / denominator : 1.0f;
       }
       float diffuse = dot(normal, toLight);
@@ -161,8 +159,7 @@ void GlDevice::endVertexLighting() {
 // tween factor: p = (1 - t) p0 + t p1. A stream-1 vertex holds a position
 // and, from byte 12, a normal, as the tweened layouts have them.
 const unsigned char *GlDevice::tweenVertices(const unsigned char *v, int stride,
-                                             const GfxVertexLayout &layout, int first,
-                                             int count) {
+                                             const GfxVertexLayout &layout, int first, int count) {
   float t;
   std::memcpy(&t, &renderStates[GFX_RS_TWEENFACTOR], sizeof t);
   size_t bytes = static_cast<size_t>(first + count) * static_cast<size_t>(stride);
@@ -170,8 +167,7 @@ const unsigned char *GlDevice::tweenVertices(const unsigned char *v, int stride,
   bool normals = layout.normal >= 0 && stream1Stride >= 24;
   for (int k = first; k < first + count; k++) {
     unsigned char *vertex = &scratchTweened[static_cast<size_t>(k) * static_cast<size_t>(stride)];
-    const unsigned char *target =
-        drawStream1 + static_cast<size_t>(k) * static_cast<size_t>(stream1Stride);
+    const unsigned char *target = drawStream1 + static_cast<size_t>(k) * static_cast<size_t>(stream1Stride);
     float a[3], b[3];
     for (int part = 0; part < (normals ? 2 : 1); part++) {
       int from = part == 0 ? 0 : layout.normal;
@@ -195,16 +191,15 @@ bool GlDevice::wrapTriangles(const unsigned char *v, int stride, const GfxVertex
   scratchWrapped.resize(corners * static_cast<size_t>(stride));
   for (size_t c = 0; c < corners; c++) {
     size_t source = indices ? indices[c] : static_cast<size_t>(firstVertex) + c;
-    std::memcpy(&scratchWrapped[c * static_cast<size_t>(stride)],
-                v + source * static_cast<size_t>(stride), static_cast<size_t>(stride));
+    std::memcpy(&scratchWrapped[c * static_cast<size_t>(stride)], v + source * static_cast<size_t>(stride),
+                static_cast<size_t>(stride));
   }
   for (int set = 0; set < 2 && set < layout.texCount; set++) {
     if (!wrap[set])
       continue;
     for (size_t t = 0; t + 2 < corners; t += 3) {
       float base[2];
-      std::memcpy(base, &scratchWrapped[t * static_cast<size_t>(stride) + layout.texCoord[set]],
-                  sizeof base);
+      std::memcpy(base, &scratchWrapped[t * static_cast<size_t>(stride) + layout.texCoord[set]], sizeof base);
       for (size_t k = 1; k < 3; k++) {
         float *uv = reinterpret_cast<float *>(
             &scratchWrapped[(t + k) * static_cast<size_t>(stride) + layout.texCoord[set]]);

@@ -26,29 +26,39 @@ std::string fmt(const char *format, ...) {
 std::string floatText(float f) { return fmt("%g", static_cast<double>(f)); }
 
 const char *compareName(uint32_t v) {
-  static const char *const names[] = {"?", "NEVER", "LESS", "EQUAL", "LESSEQUAL",
+  static const char *const names[] = {"?",       "NEVER",    "LESS",         "EQUAL", "LESSEQUAL",
                                       "GREATER", "NOTEQUAL", "GREATEREQUAL", "ALWAYS"};
   return v < 9 ? names[v] : "?";
 }
 
 const char *blendName(uint32_t v) {
-  static const char *const names[] = {"?", "ZERO", "ONE", "SRCCOLOR", "INVSRCCOLOR",
-                                      "SRCALPHA", "INVSRCALPHA", "DESTALPHA",
-                                      "INVDESTALPHA", "DESTCOLOR", "INVDESTCOLOR"};
+  static const char *const names[] = {
+      "?",           "ZERO",      "ONE",          "SRCCOLOR",  "INVSRCCOLOR", "SRCALPHA",
+      "INVSRCALPHA", "DESTALPHA", "INVDESTALPHA", "DESTCOLOR", "INVDESTCOLOR"};
   return v < 11 ? names[v] : "?";
 }
 
 const char *stencilOpName(uint32_t v) {
-  static const char *const names[] = {"?", "KEEP", "ZERO", "REPLACE", "INCRSAT",
+  static const char *const names[] = {"?",       "KEEP",   "ZERO", "REPLACE", "INCRSAT",
                                       "DECRSAT", "INVERT", "INCR", "DECR"};
   return v < 9 ? names[v] : "?";
 }
 
 const char *textureOpName(uint32_t v) {
-  static const char *const names[] = {"?", "DISABLE", "SELECTARG1", "SELECTARG2", "MODULATE",
-                                      "MODULATE2X", "MODULATE4X", "ADD", "ADDSIGNED",
-                                      "SUBTRACT", "BLENDDIFFUSEALPHA", "BLENDTEXTUREALPHA",
-                                      "BLENDCURRENTALPHA", "DOTPRODUCT3"};
+  static const char *const names[] = {"?",
+                                      "DISABLE",
+                                      "SELECTARG1",
+                                      "SELECTARG2",
+                                      "MODULATE",
+                                      "MODULATE2X",
+                                      "MODULATE4X",
+                                      "ADD",
+                                      "ADDSIGNED",
+                                      "SUBTRACT",
+                                      "BLENDDIFFUSEALPHA",
+                                      "BLENDTEXTUREALPHA",
+                                      "BLENDCURRENTALPHA",
+                                      "DOTPRODUCT3"};
   return v < 14 ? names[v] : "?";
 }
 
@@ -82,8 +92,8 @@ const char *transformName(GfxTransform t) {
 }
 
 const char *primitiveName(GfxPrimitiveType t) {
-  static const char *const names[] = {"?", "POINTLIST", "LINELIST", "LINESTRIP",
-                                      "TRIANGLELIST", "TRIANGLESTRIP", "TRIANGLEFAN"};
+  static const char *const names[] = {
+      "?", "POINTLIST", "LINELIST", "LINESTRIP", "TRIANGLELIST", "TRIANGLESTRIP", "TRIANGLEFAN"};
   return (t >= 1 && t <= 6) ? names[t] : "?";
 }
 
@@ -105,36 +115,36 @@ std::string colorText(const GfxColorValue &c) {
 
 class RecSurface : public GfxSurface {
 public:
-  RecSurface(GfxRecording *r, std::string n, int w, int h, GfxFormat f)
-      : rec(r), name(std::move(n)), w_(w), h_(h), f_(f) {
+  RecSurface(GfxRecording *r, std::string n, int width, int height, GfxFormat f)
+      : rec(r), name(std::move(n)), w(width), h(height), pixelFormat(f) {
     rec->liveObjects++;
   }
   ~RecSurface() override { rec->liveObjects--; }
-  int width() const override { return w_; }
-  int height() const override { return h_; }
-  GfxFormat format() const override { return f_; }
+  int width() const override { return w; }
+  int height() const override { return h; }
+  GfxFormat format() const override { return pixelFormat; }
 
   GfxRecording *rec;
   std::string name;
 
 private:
-  int w_, h_;
-  GfxFormat f_;
+  int w, h;
+  GfxFormat pixelFormat;
 };
 
 std::string nameOf(GfxSurface *s) { return s ? static_cast<RecSurface *>(s)->name : "null"; }
 
 class RecTexture : public GfxTexture {
 public:
-  RecTexture(GfxRecording *r, std::string n, int w, int h, int levels, GfxFormat f)
-      : rec(r), name(std::move(n)), memory(w, h, levels, f), w_(w), h_(h), f_(f) {
+  RecTexture(GfxRecording *r, std::string n, int width, int height, int levels, GfxFormat f)
+      : rec(r), name(std::move(n)), memory(width, height, levels, f), w(width), h(height), pixelFormat(f) {
     rec->liveObjects++;
   }
   ~RecTexture() override { rec->liveObjects--; }
-  int width() const override { return w_; }
-  int height() const override { return h_; }
+  int width() const override { return w; }
+  int height() const override { return h; }
   int levelCount() const override { return memory.count(); }
-  GfxFormat format() const override { return f_; }
+  GfxFormat format() const override { return pixelFormat; }
 
   GfxResult lockRect(int level, GfxLockedRect *out) override {
     if (rec->logging)
@@ -150,8 +160,7 @@ public:
     if (!rec->logging)
       return GFX_OK;
     if (r)
-      rec->log(fmt("AddDirtyRect(%s, %d, %d, %d, %d)", name.c_str(), r->left, r->top, r->right,
-                   r->bottom));
+      rec->log(fmt("AddDirtyRect(%s, %d, %d, %d, %d)", name.c_str(), r->left, r->top, r->right, r->bottom));
     else
       rec->log(fmt("AddDirtyRect(%s, all)", name.c_str()));
     return GFX_OK;
@@ -161,8 +170,8 @@ public:
       rec->log(fmt("GetSurfaceLevel(%s, %d)", name.c_str(), level));
     if (!memory.has(level))
       return GFX_FAIL;
-    *out = new RecSurface(rec, name + "." + std::to_string(level), memory.width(level),
-                          memory.height(level), f_);
+    *out = new RecSurface(rec, name + "." + std::to_string(level), memory.width(level), memory.height(level),
+                          pixelFormat);
     return GFX_OK;
   }
 
@@ -171,8 +180,8 @@ public:
   GfxLevelMemory memory;
 
 private:
-  int w_, h_;
-  GfxFormat f_;
+  int w, h;
+  GfxFormat pixelFormat;
 };
 
 std::string nameOf(GfxTexture *t) { return t ? static_cast<RecTexture *>(t)->name : "null"; }
@@ -180,8 +189,7 @@ std::string nameOf(GfxTexture *t) { return t ? static_cast<RecTexture *>(t)->nam
 // Vertex and index buffers write down their locks alike.
 class RecBufferMemory {
 public:
-  RecBufferMemory(GfxRecording *r, std::string n, int length)
-      : rec(r), name(std::move(n)), bytes(length) {}
+  RecBufferMemory(GfxRecording *r, std::string n, int length) : rec(r), name(std::move(n)), bytes(length) {}
   GfxResult lock(int offset, int size, void **out) {
     if (rec->logging)
       rec->log(fmt("Lock(%s, %d, %d)", name.c_str(), offset, size));
@@ -201,41 +209,37 @@ public:
 class RecVertexBuffer : public GfxVertexBuffer {
 public:
   RecVertexBuffer(GfxRecording *r, std::string n, int length, uint32_t fvf)
-      : memory(r, std::move(n), length), fvf_(fvf) {
+      : memory(r, std::move(n), length), vertexFormat(fvf) {
     r->liveObjects++;
   }
   ~RecVertexBuffer() override { memory.rec->liveObjects--; }
   int length() const override { return memory.bytes.length(); }
-  uint32_t fvf() const override { return fvf_; }
-  GfxResult lock(int offset, int size, void **out) override {
-    return memory.lock(offset, size, out);
-  }
+  uint32_t fvf() const override { return vertexFormat; }
+  GfxResult lock(int offset, int size, void **out) override { return memory.lock(offset, size, out); }
   GfxResult unlock() override { return memory.unlock(); }
 
   RecBufferMemory memory;
 
 private:
-  uint32_t fvf_;
+  uint32_t vertexFormat;
 };
 
 class RecIndexBuffer : public GfxIndexBuffer {
 public:
   RecIndexBuffer(GfxRecording *r, std::string n, int length, GfxFormat f)
-      : memory(r, std::move(n), length), f_(f) {
+      : memory(r, std::move(n), length), indexFormat(f) {
     r->liveObjects++;
   }
   ~RecIndexBuffer() override { memory.rec->liveObjects--; }
   int length() const override { return memory.bytes.length(); }
-  GfxFormat format() const override { return f_; }
-  GfxResult lock(int offset, int size, void **out) override {
-    return memory.lock(offset, size, out);
-  }
+  GfxFormat format() const override { return indexFormat; }
+  GfxResult lock(int offset, int size, void **out) override { return memory.lock(offset, size, out); }
   GfxResult unlock() override { return memory.unlock(); }
 
   RecBufferMemory memory;
 
 private:
-  GfxFormat f_;
+  GfxFormat indexFormat;
 };
 
 // One technique of a recording effect: its name, passes and whether the
@@ -247,8 +251,7 @@ struct RecTechnique {
 };
 
 // The techniques of an effect text, or false when it does not parse.
-bool techniquesOf(const char *text, int length, const GfxCaps &caps,
-                  std::vector<RecTechnique> *out) {
+bool techniquesOf(const char *text, int length, const GfxCaps &caps, std::vector<RecTechnique> *out) {
   EffectDescription d;
   if (parseEffectText(text, length, &d).status != EFFECT_PARSE_OK)
     return false;
@@ -315,8 +318,7 @@ public:
   GfxResult setVector(const char *p, const float v[4]) override {
     if (rec->logging)
       rec->log(fmt("SetVector(%s, %s, %g %g %g %g)", name.c_str(), p, static_cast<double>(v[0]),
-                 static_cast<double>(v[1]), static_cast<double>(v[2]),
-                 static_cast<double>(v[3])));
+                   static_cast<double>(v[1]), static_cast<double>(v[2]), static_cast<double>(v[3])));
     return GFX_OK;
   }
   GfxResult setMatrix(const char *p, const GfxMatrix &m) override {
@@ -368,10 +370,10 @@ class RecDevice : public GfxDeviceBase {
 public:
   RecDevice(GfxRecording *r, const GfxPresentParams &p) : rec(r), params(p) {
     rec->liveObjects++;
-    backBuffer.reset(new RecSurface(rec, "backbuffer", p.backBufferWidth, p.backBufferHeight,
-                                    p.backBufferFormat));
-    depth.reset(new RecSurface(rec, "depthbuffer", p.backBufferWidth, p.backBufferHeight,
-                               p.autoDepthStencilFormat));
+    backBuffer.reset(
+        new RecSurface(rec, "backbuffer", p.backBufferWidth, p.backBufferHeight, p.backBufferFormat));
+    depth.reset(
+        new RecSurface(rec, "depthbuffer", p.backBufferWidth, p.backBufferHeight, p.autoDepthStencilFormat));
     renderTarget.hold(backBuffer.get());
     viewport.width = p.backBufferWidth;
     viewport.height = p.backBufferHeight;
@@ -387,8 +389,8 @@ public:
   GfxResult reset(const GfxPresentParams &p) override {
     if (rec->logging)
       rec->log(fmt("Reset(%dx%d, %s, %s, interval %d)", p.backBufferWidth, p.backBufferHeight,
-                 gfxFormatName(p.backBufferFormat), gfxFormatName(p.autoDepthStencilFormat),
-                 p.presentationInterval));
+                   gfxFormatName(p.backBufferFormat), gfxFormatName(p.autoDepthStencilFormat),
+                   p.presentationInterval));
     params = p;
     viewport = GfxViewport();
     viewport.width = p.backBufferWidth;
@@ -447,8 +449,7 @@ public:
     bool fail = rec->refuses(f) || rec->config.failCreateDepthStencilSurface;
     std::string n = fail ? "fail" : rec->newName("depth");
     if (rec->logging)
-      rec->log(fmt("CreateDepthStencilSurface(%d, %d, %s) -> %s", w, h, gfxFormatName(f),
-                 n.c_str()));
+      rec->log(fmt("CreateDepthStencilSurface(%d, %d, %s) -> %s", w, h, gfxFormatName(f), n.c_str()));
     if (fail)
       return GFX_FAIL;
     *out = new RecSurface(rec, n, w, h, f);
@@ -457,7 +458,7 @@ public:
   GfxResult setViewport(const GfxViewport &v) override {
     if (rec->logging)
       rec->log(fmt("SetViewport(%d, %d, %d, %d, %g, %g)", v.x, v.y, v.width, v.height,
-                 static_cast<double>(v.minZ), static_cast<double>(v.maxZ)));
+                   static_cast<double>(v.minZ), static_cast<double>(v.maxZ)));
     viewport = v;
     return GFX_OK;
   }
@@ -485,17 +486,17 @@ public:
                        : l.type == GFX_LIGHT_DIRECTIONAL ? "DIRECTIONAL"
                                                          : "SPOT";
     if (rec->logging)
-      rec->log(fmt("SetLight(%d, %s, diffuse %s, specular %s, ambient %s, position %g %g %g, "
-                 "direction %g %g %g, range %g, falloff %g, attenuation %g %g %g, theta %g, "
-                 "phi %g)",
-                 index, type, colorText(l.diffuse).c_str(), colorText(l.specular).c_str(),
-                 colorText(l.ambient).c_str(), static_cast<double>(l.position.x),
-                 static_cast<double>(l.position.y), static_cast<double>(l.position.z),
-                 static_cast<double>(l.direction.x), static_cast<double>(l.direction.y),
-                 static_cast<double>(l.direction.z), static_cast<double>(l.range),
-                 static_cast<double>(l.falloff), static_cast<double>(l.attenuation0),
-                 static_cast<double>(l.attenuation1), static_cast<double>(l.attenuation2),
-                 static_cast<double>(l.theta), static_cast<double>(l.phi)));
+      rec->log(fmt(
+          "SetLight(%d, %s, diffuse %s, specular %s, ambient %s, position %g %g %g, "
+          "direction %g %g %g, range %g, falloff %g, attenuation %g %g %g, theta %g, "
+          "phi %g)",
+          index, type, colorText(l.diffuse).c_str(), colorText(l.specular).c_str(),
+          colorText(l.ambient).c_str(), static_cast<double>(l.position.x), static_cast<double>(l.position.y),
+          static_cast<double>(l.position.z), static_cast<double>(l.direction.x),
+          static_cast<double>(l.direction.y), static_cast<double>(l.direction.z),
+          static_cast<double>(l.range), static_cast<double>(l.falloff), static_cast<double>(l.attenuation0),
+          static_cast<double>(l.attenuation1), static_cast<double>(l.attenuation2),
+          static_cast<double>(l.theta), static_cast<double>(l.phi)));
     return GFX_OK;
   }
   GfxResult lightEnable(int index, bool enable) override {
@@ -506,15 +507,14 @@ public:
   GfxResult setMaterial(const GfxMaterial &m) override {
     if (rec->logging)
       rec->log(fmt("SetMaterial(diffuse %s, ambient %s, specular %s, emissive %s, power %g)",
-                 colorText(m.diffuse).c_str(), colorText(m.ambient).c_str(),
-                 colorText(m.specular).c_str(), colorText(m.emissive).c_str(),
-                 static_cast<double>(m.power)));
+                   colorText(m.diffuse).c_str(), colorText(m.ambient).c_str(), colorText(m.specular).c_str(),
+                   colorText(m.emissive).c_str(), static_cast<double>(m.power)));
     return GFX_OK;
   }
   GfxResult setRenderState(GfxRenderState state, uint32_t value) override {
     if (rec->logging)
       rec->log(fmt("SetRenderState(%s, %s)", gfxRenderStateName(state),
-                 gfxRenderStateValueText(state, value).c_str()));
+                   gfxRenderStateValueText(state, value).c_str()));
     if (state > 0 && state < GFX_RS_COUNT)
       renderStates[state] = value;
     return GFX_OK;
@@ -526,18 +526,16 @@ public:
     *out = renderStates[state];
     return GFX_OK;
   }
-  GfxResult getTextureStageState(int stage, GfxTextureStageState state,
-                                 uint32_t *out) override {
+  GfxResult getTextureStageState(int stage, GfxTextureStageState state, uint32_t *out) override {
     if (stage < 0 || stage >= 8 || state <= 0 || state >= GFX_TSS_COUNT)
       return GFX_FAIL;
     *out = stageStates[stage][state];
     return GFX_OK;
   }
-  GfxResult setTextureStageState(int stage, GfxTextureStageState state,
-                                 uint32_t value) override {
+  GfxResult setTextureStageState(int stage, GfxTextureStageState state, uint32_t value) override {
     if (rec->logging)
       rec->log(fmt("SetTextureStageState(%d, %s, %s)", stage, gfxTextureStageStateName(state),
-                 gfxTextureStageValueText(state, value).c_str()));
+                   gfxTextureStageValueText(state, value).c_str()));
     if (stage >= 0 && stage < 8 && state > 0 && state < GFX_TSS_COUNT)
       stageStates[stage][state] = value;
     return GFX_OK;
@@ -558,8 +556,8 @@ public:
     bool fail = rec->refuses(f) || w <= 0 || h <= 0 || levels <= 0 || levels > 16;
     std::string n = fail ? "fail" : rec->newName("tex");
     if (rec->logging)
-      rec->log(fmt("CreateTexture(%d, %d, %d, %d, %s, %s) -> %s", w, h, levels, usage,
-                 gfxFormatName(f), poolName(pool), n.c_str()));
+      rec->log(fmt("CreateTexture(%d, %d, %d, %d, %s, %s) -> %s", w, h, levels, usage, gfxFormatName(f),
+                   poolName(pool), n.c_str()));
     if (fail)
       return GFX_FAIL;
     *out = new RecTexture(rec, n, w, h, levels, f);
@@ -570,8 +568,8 @@ public:
     bool fail = length <= 0 || rec->config.failCreateBuffers;
     std::string n = fail ? "fail" : rec->newName("vb");
     if (rec->logging)
-      rec->log(fmt("CreateVertexBuffer(%d, %d, %#x, %s) -> %s", length, usage, fvf,
-                 poolName(pool), n.c_str()));
+      rec->log(
+          fmt("CreateVertexBuffer(%d, %d, %#x, %s) -> %s", length, usage, fvf, poolName(pool), n.c_str()));
     if (fail)
       return GFX_FAIL;
     *out = new RecVertexBuffer(rec, n, length, fvf);
@@ -582,8 +580,8 @@ public:
     bool fail = length <= 0 || rec->config.failCreateBuffers;
     std::string n = fail ? "fail" : rec->newName("ib");
     if (rec->logging)
-      rec->log(fmt("CreateIndexBuffer(%d, %d, %s, %s) -> %s", length, usage, gfxFormatName(f),
-                 poolName(pool), n.c_str()));
+      rec->log(fmt("CreateIndexBuffer(%d, %d, %s, %s) -> %s", length, usage, gfxFormatName(f), poolName(pool),
+                   n.c_str()));
     if (fail)
       return GFX_FAIL;
     *out = new RecIndexBuffer(rec, n, length, f);
@@ -592,8 +590,7 @@ public:
   GfxResult createEffect(const char *text, int length, GfxEffect **out) override {
     std::vector<RecTechnique> techniques;
     bool fail = rec->config.failCreateEffect ||
-                (rec->config.effectsFromText &&
-                 !techniquesOf(text, length, rec->config.caps, &techniques));
+                (rec->config.effectsFromText && !techniquesOf(text, length, rec->config.caps, &techniques));
     std::string n = fail ? "fail" : rec->newName("fx");
     if (rec->logging)
       rec->log(fmt("CreateEffect(%d) -> %s", length, n.c_str()));
@@ -606,14 +603,13 @@ public:
   GfxResult setStreamSource(int stream, GfxVertexBuffer *b, int stride) override {
     if (rec->logging)
       rec->log(fmt("SetStreamSource(%d, %s, %d)", stream,
-                 b ? static_cast<RecVertexBuffer *>(b)->memory.name.c_str() : "null", stride));
+                   b ? static_cast<RecVertexBuffer *>(b)->memory.name.c_str() : "null", stride));
     return GfxDeviceBase::setStreamSource(stream, b, stride);
   }
   GfxResult setIndices(GfxIndexBuffer *b, int baseVertex) override {
     if (rec->logging)
-      rec->log(fmt("SetIndices(%s, %d)",
-                 b ? static_cast<RecIndexBuffer *>(b)->memory.name.c_str() : "null",
-                 baseVertex));
+      rec->log(fmt("SetIndices(%s, %d)", b ? static_cast<RecIndexBuffer *>(b)->memory.name.c_str() : "null",
+                   baseVertex));
     return GfxDeviceBase::setIndices(b, baseVertex);
   }
   GfxResult setVertexShader(uint32_t fvf) override {
@@ -626,11 +622,11 @@ public:
       rec->log(fmt("DrawPrimitive(%s, %d, %d)", primitiveName(t), start, count));
     return GFX_OK;
   }
-  GfxResult drawIndexedPrimitive(GfxPrimitiveType t, int minIndex, int vertexCount,
-                                 int startIndex, int count) override {
+  GfxResult drawIndexedPrimitive(GfxPrimitiveType t, int minIndex, int vertexCount, int startIndex,
+                                 int count) override {
     if (rec->logging)
-      rec->log(fmt("DrawIndexedPrimitive(%s, %d, %d, %d, %d)", primitiveName(t), minIndex,
-                 vertexCount, startIndex, count));
+      rec->log(fmt("DrawIndexedPrimitive(%s, %d, %d, %d, %d)", primitiveName(t), minIndex, vertexCount,
+                   startIndex, count));
     return GFX_OK;
   }
 
@@ -640,8 +636,7 @@ public:
   uint32_t stageStates[8][GFX_TSS_COUNT] = {};
 
 private:
-  GfxResult drawFromMemory(GfxPrimitiveType t, int count, const void *v,
-                           int stride) override {
+  GfxResult drawFromMemory(GfxPrimitiveType t, int count, const void *v, int stride) override {
     if (rec->logging)
       rec->log(fmt("DrawPrimitiveUP(%s, %d, %d)", primitiveName(t), count, stride));
     const char *bytes = static_cast<const char *>(v);
@@ -686,33 +681,30 @@ public:
     *out = rec->config.adapterModes[static_cast<size_t>(index)];
     return GFX_OK;
   }
-  GfxResult checkDeviceType(int adapter, GfxDeviceType type, GfxFormat display,
-                            GfxFormat back, bool windowed) override {
-    bool ok = !rec->refuses(display) && !rec->refuses(back) &&
-              rec->config.refusedAdapters.count(adapter) == 0;
+  GfxResult checkDeviceType(int adapter, GfxDeviceType type, GfxFormat display, GfxFormat back,
+                            bool windowed) override {
+    bool ok =
+        !rec->refuses(display) && !rec->refuses(back) && rec->config.refusedAdapters.count(adapter) == 0;
     if (rec->logging)
       rec->log(fmt("CheckDeviceType(%d, %s, %s, %s, %s) -> %s", adapter,
-                 type == GFX_DEVTYPE_HAL ? "HAL" : "REF", gfxFormatName(display),
-                 gfxFormatName(back), windowed ? "windowed" : "fullscreen",
-                 ok ? "ok" : "fail"));
+                   type == GFX_DEVTYPE_HAL ? "HAL" : "REF", gfxFormatName(display), gfxFormatName(back),
+                   windowed ? "windowed" : "fullscreen", ok ? "ok" : "fail"));
     return ok ? GFX_OK : GFX_FAIL;
   }
   GfxResult checkDeviceFormat(int adapter, GfxDeviceType, GfxFormat adapterFormat, int usage,
                               GfxResourceType resource, GfxFormat f) override {
     bool ok = !rec->refuses(f);
     if (rec->logging)
-      rec->log(fmt("CheckDeviceFormat(%d, %s, %d, %d, %s) -> %s", adapter,
-                 gfxFormatName(adapterFormat), usage, resource, gfxFormatName(f),
-                 ok ? "ok" : "fail"));
+      rec->log(fmt("CheckDeviceFormat(%d, %s, %d, %d, %s) -> %s", adapter, gfxFormatName(adapterFormat),
+                   usage, resource, gfxFormatName(f), ok ? "ok" : "fail"));
     return ok ? GFX_OK : GFX_FAIL;
   }
-  GfxResult checkDepthStencilMatch(int adapter, GfxDeviceType, GfxFormat adapterFormat,
-                                   GfxFormat target, GfxFormat depthFormat) override {
+  GfxResult checkDepthStencilMatch(int adapter, GfxDeviceType, GfxFormat adapterFormat, GfxFormat target,
+                                   GfxFormat depthFormat) override {
     bool ok = !rec->refuses(depthFormat);
     if (rec->logging)
-      rec->log(fmt("CheckDepthStencilMatch(%d, %s, %s, %s) -> %s", adapter,
-                 gfxFormatName(adapterFormat), gfxFormatName(target),
-                 gfxFormatName(depthFormat), ok ? "ok" : "fail"));
+      rec->log(fmt("CheckDepthStencilMatch(%d, %s, %s, %s) -> %s", adapter, gfxFormatName(adapterFormat),
+                   gfxFormatName(target), gfxFormatName(depthFormat), ok ? "ok" : "fail"));
     return ok ? GFX_OK : GFX_FAIL;
   }
   GfxResult getDeviceCaps(int adapter, GfxDeviceType, GfxCaps *out) override {
@@ -721,16 +713,14 @@ public:
     *out = rec->config.caps;
     return GFX_OK;
   }
-  GfxResult createDevice(int adapter, GfxDeviceType type, void *, int flags,
-                         const GfxPresentParams &p, GfxDevice **out) override {
-    bool fail = type == GFX_DEVTYPE_HAL ? rec->config.failCreateDeviceHal
-                                        : rec->config.failCreateDeviceRef;
+  GfxResult createDevice(int adapter, GfxDeviceType type, void *, int flags, const GfxPresentParams &p,
+                         GfxDevice **out) override {
+    bool fail = type == GFX_DEVTYPE_HAL ? rec->config.failCreateDeviceHal : rec->config.failCreateDeviceRef;
     if (rec->logging)
       rec->log(fmt("CreateDevice(%d, %s, %#x, %dx%d, %s, %s, interval %d) -> %s", adapter,
-                 type == GFX_DEVTYPE_HAL ? "HAL" : "REF", flags, p.backBufferWidth,
-                 p.backBufferHeight, gfxFormatName(p.backBufferFormat),
-                 gfxFormatName(p.autoDepthStencilFormat), p.presentationInterval,
-                 fail ? "fail" : "ok"));
+                   type == GFX_DEVTYPE_HAL ? "HAL" : "REF", flags, p.backBufferWidth, p.backBufferHeight,
+                   gfxFormatName(p.backBufferFormat), gfxFormatName(p.autoDepthStencilFormat),
+                   p.presentationInterval, fail ? "fail" : "ok"));
     if (fail)
       return GFX_FAIL;
     *out = new RecDevice(rec, p);
@@ -804,9 +794,7 @@ GfxSystem *GfxRecording::createSystem() {
   return new RecSystem(this);
 }
 
-std::string GfxRecording::newName(const char *kind) {
-  return std::string(kind) + std::to_string(nextName++);
-}
+std::string GfxRecording::newName(const char *kind) { return std::string(kind) + std::to_string(nextName++); }
 
 int GfxRecording::countCalls(const std::string &prefix) const {
   int n = 0;
@@ -841,42 +829,37 @@ std::string gfxRenderStateValueText(GfxRenderState state, uint32_t value) {
   case GFX_RS_SPECULARENABLE:
   case GFX_RS_STENCILENABLE:
   case GFX_RS_FOGENABLE:
-  case GFX_RS_NORMALIZENORMALS:
-    return value == 1 ? "TRUE" : value == 0 ? "FALSE" : std::to_string(value);
+  case GFX_RS_NORMALIZENORMALS: return value == 1 ? "TRUE" : value == 0 ? "FALSE" : std::to_string(value);
   case GFX_RS_ZFUNC:
   case GFX_RS_ALPHAFUNC:
-  case GFX_RS_STENCILFUNC:
-    return compareName(value);
+  case GFX_RS_STENCILFUNC: return compareName(value);
   case GFX_RS_CULLMODE:
-    return value == GFX_CULL_NONE ? "NONE" : value == GFX_CULL_CW ? "CW" : value == GFX_CULL_CCW ? "CCW" : "?";
+    return value == GFX_CULL_NONE  ? "NONE"
+           : value == GFX_CULL_CW  ? "CW"
+           : value == GFX_CULL_CCW ? "CCW"
+                                   : "?";
   case GFX_RS_SHADEMODE:
     return value == GFX_SHADE_FLAT ? "FLAT" : value == GFX_SHADE_GOURAUD ? "GOURAUD" : "?";
   case GFX_RS_SRCBLEND:
-  case GFX_RS_DESTBLEND:
-    return blendName(value);
+  case GFX_RS_DESTBLEND: return blendName(value);
   case GFX_RS_STENCILFAIL:
   case GFX_RS_STENCILZFAIL:
-  case GFX_RS_STENCILPASS:
-    return stencilOpName(value);
+  case GFX_RS_STENCILPASS: return stencilOpName(value);
   case GFX_RS_AMBIENT:
   case GFX_RS_STENCILMASK:
-  case GFX_RS_STENCILWRITEMASK:
-    return fmt("%08x", value);
-  default:
-    return std::to_string(value);
+  case GFX_RS_STENCILWRITEMASK: return fmt("%08x", value);
+  default: return std::to_string(value);
   }
 }
 
 std::string gfxTextureStageValueText(GfxTextureStageState state, uint32_t value) {
   switch (state) {
   case GFX_TSS_COLOROP:
-  case GFX_TSS_ALPHAOP:
-    return textureOpName(value);
+  case GFX_TSS_ALPHAOP: return textureOpName(value);
   case GFX_TSS_COLORARG1:
   case GFX_TSS_COLORARG2:
   case GFX_TSS_ALPHAARG1:
-  case GFX_TSS_ALPHAARG2:
-    return textureArgText(value);
+  case GFX_TSS_ALPHAARG2: return textureArgText(value);
   case GFX_TSS_ADDRESSU:
   case GFX_TSS_ADDRESSV:
     return value == GFX_TADDRESS_WRAP     ? "WRAP"
@@ -886,11 +869,10 @@ std::string gfxTextureStageValueText(GfxTextureStageState state, uint32_t value)
   case GFX_TSS_MAGFILTER:
   case GFX_TSS_MINFILTER:
   case GFX_TSS_MIPFILTER:
-    return value == GFX_TEXF_NONE    ? "NONE"
+    return value == GFX_TEXF_NONE     ? "NONE"
            : value == GFX_TEXF_POINT  ? "POINT"
            : value == GFX_TEXF_LINEAR ? "LINEAR"
                                       : "?";
-  default:
-    return std::to_string(value);
+  default: return std::to_string(value);
   }
 }
