@@ -40,11 +40,17 @@ void BM_LogoFrameAt(benchmark::State &state) {
   holdLogoAt(intro, static_cast<float>(state.range(0)));
   for (auto _ : state)
     intro.frame();
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                             benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   intro.cleanup();
 }
-BENCHMARK(BM_LogoFrameAt)->Arg(720)->Arg(360)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LogoFrameAt)
+    ->Arg(720)
+    ->Arg(360)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
 
 // The whole logo as its 417 frames of 20 ms; init and clean-up are not
 // timed. seconds_at_20ms is the sequence's own length at that frame time.

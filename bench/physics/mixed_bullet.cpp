@@ -36,8 +36,8 @@ public:
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                      solver.get(), config.get());
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                      config.get());
     world->setGravity(btVector3(0, btScalar(SCENE_GRAVITY * S), 0));
     gDeactivationTime = btScalar(SCENE_SLEEP_SUBSTEPS * SCENE_FRAME / SCENE_SUBSTEPS);
     // Restitution and friction multiply between two objects: the bodies
@@ -59,8 +59,8 @@ public:
                                                            btScalar(MIXED_CYLINDER_LENGTH * S / 2),
                                                            btScalar(MIXED_CYLINDER_RADIUS * S)));
     // The tree: its two halves in a compound, with the whole box's inertia.
-    halfBox = std::make_unique<btBoxShape>(btVector3(
-        btScalar(MIXED_HALF * S), btScalar(MIXED_HALF * S / 2), btScalar(MIXED_HALF * S)));
+    halfBox = std::make_unique<btBoxShape>(
+        btVector3(btScalar(MIXED_HALF * S), btScalar(MIXED_HALF * S / 2), btScalar(MIXED_HALF * S)));
     tree = std::make_unique<btCompoundShape>();
     for (double y : {-0.5, 0.5}) {
       btTransform t = btTransform::getIdentity();
@@ -72,24 +72,20 @@ public:
     sphereTree = std::make_unique<btCompoundShape>();
     for (int c = 0; c < MIXED_GRID_SPHERES; c++) {
       btTransform t = btTransform::getIdentity();
-      t.setOrigin(btVector3(btScalar(mixedGridOffset(c % 3) * S),
-                            btScalar(mixedGridOffset(c / 3 % 3) * S),
+      t.setOrigin(btVector3(btScalar(mixedGridOffset(c % 3) * S), btScalar(mixedGridOffset(c / 3 % 3) * S),
                             btScalar(mixedGridOffset(c / 9) * S)));
       sphereTree->addChildShape(t, gridSphere.get());
     }
     for (int k = 0; k < MIXED_BODIES; k++) {
-      btCollisionShape *shapes[5] = {sphere.get(), box.get(), cylinder.get(), tree.get(),
-                                     sphereTree.get()};
+      btCollisionShape *shapes[5] = {sphere.get(), box.get(), cylinder.get(), tree.get(), sphereTree.get()};
       btCollisionShape *shape = shapes[mixedShape(k)];
       const DieState &s = start.body[k];
       btTransform t;
       t.setOrigin(btVector3(btScalar(s.p[0] * S), btScalar(s.p[1] * S), btScalar(s.p[2] * S)));
-      t.setRotation(
-          btQuaternion(btScalar(s.q[1]), btScalar(s.q[2]), btScalar(s.q[3]), btScalar(s.q[0])));
+      t.setRotation(btQuaternion(btScalar(s.q[1]), btScalar(s.q[2]), btScalar(s.q[3]), btScalar(s.q[0])));
       btRigidBody *b = addBody(shape, 1, t, e, mu);
       b->setSleepingThresholds(btScalar(SCENE_SLEEP_SPEED * S), btScalar(SCENE_SLEEP_SPIN));
-      b->setLinearVelocity(
-          btVector3(btScalar(s.v[0] * S), btScalar(s.v[1] * S), btScalar(s.v[2] * S)));
+      b->setLinearVelocity(btVector3(btScalar(s.v[0] * S), btScalar(s.v[1] * S), btScalar(s.v[2] * S)));
       b->setAngularVelocity(btVector3(btScalar(s.w[0]), btScalar(s.w[1]), btScalar(s.w[2])));
       moving[k] = b;
     }
@@ -191,11 +187,9 @@ private:
   }
 };
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<MixedEngine> makeBulletMixedEngine() {
-  return std::make_unique<BulletMixedEngine>();
-}
+std::unique_ptr<MixedEngine> makeBulletMixedEngine() { return std::make_unique<BulletMixedEngine>(); }
 
 #else
 std::unique_ptr<MixedEngine> makeBulletMixedEngine() { return nullptr; }

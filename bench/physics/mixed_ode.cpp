@@ -159,11 +159,11 @@ private:
     if (contacts)
       dJointGroupDestroy(contacts);
     if (space)
-      dSpaceDestroy(space); // destroys its geoms
+      dSpaceDestroy(space);  // destroys its geoms
     if (mesh)
       dGeomTriMeshDataDestroy(mesh);
     if (world)
-      dWorldDestroy(world); // destroys its bodies
+      dWorldDestroy(world);  // destroys its bodies
     contacts = nullptr;
     space = nullptr;
     mesh = nullptr;
@@ -189,7 +189,7 @@ private:
   }
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<MixedEngine> makeOdeMixedEngine() { return std::make_unique<OdeMixedEngine>(); }
 

@@ -54,9 +54,7 @@ void shapeBody(RigidBody &b, MixedShape s, SphereTree &spheres) {
     b.obbTree = root;
     break;
   }
-  case MIXED_SPHERE_TREE:
-    makeSphereTreeDie(b, spheres);
-    break;
+  case MIXED_SPHERE_TREE: makeSphereTreeDie(b, spheres); break;
   }
   b.setMass(1.0f);
   b.setRestitution(MIXED_BODY_RESTITUTION);
@@ -67,12 +65,10 @@ class OurMixedEngine : public MixedEngine {
 public:
   OurMixedEngine() {
     const MixedFloor f = makeMixedFloor();
-    const int nv = static_cast<int>(f.vertices.size() / 3),
-              nt = static_cast<int>(f.triangles.size() / 3);
+    const int nv = static_cast<int>(f.vertices.size() / 3), nt = static_cast<int>(f.triangles.size() / 3);
     floor.allocate(nv, nt);
     for (int v = 0; v < nv; v++)
-      floor.vertices[v].position.set(f.vertices[3 * v], f.vertices[3 * v + 1],
-                                     f.vertices[3 * v + 2]);
+      floor.vertices[v].position.set(f.vertices[3 * v], f.vertices[3 * v + 1], f.vertices[3 * v + 2]);
     for (int t = 0; t < nt; t++)
       for (int k = 0; k < 3; k++)
         floor.faces[t].index[k] = f.triangles[3 * t + k];
@@ -144,7 +140,7 @@ private:
   RigidBody body[MIXED_BODIES];
 };
 
-} // namespace
+}  // namespace
 
 MixedStart makeMixedStart(uint32_t seed) {
   Uniform u(seed);

@@ -27,7 +27,7 @@ namespace {
 
 const double SETTLE_LIMIT_MS = 10000.0;
 const double FRAME_DAMPING = 0.98;
-const double SIZE = 2.0 * MIXED_HALF; // the dice's size, the measure of rest heights
+const double SIZE = 2.0 * MIXED_HALF;  // the dice's size, the measure of rest heights
 // A body whose lowest point is this far above the floor lies on others.
 const double ON_FLOOR = 0.1 * SIZE;
 
@@ -68,11 +68,9 @@ double lowestPoint(const DieState &d, int k) {
   const double ay[3] = {2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)};
   const double box = std::fabs(ay[0]) + std::fabs(ay[1]) + std::fabs(ay[2]);
   switch (mixedShape(k)) {
-  case MIXED_SPHERE:
-    return d.p[1] - MIXED_RADIUS;
+  case MIXED_SPHERE: return d.p[1] - MIXED_RADIUS;
   case MIXED_BOX:
-  case MIXED_TREE:
-    return d.p[1] - MIXED_HALF * box;
+  case MIXED_TREE: return d.p[1] - MIXED_HALF * box;
   case MIXED_CYLINDER: {
     const double along = std::fabs(ay[1]);
     return d.p[1] - (0.5 * MIXED_CYLINDER_LENGTH * along +
@@ -150,7 +148,7 @@ Report run(MixedEngine &engine, int throws, const FrameSchedule &schedule) {
   return r;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) {
   const int throws = argc > 1 ? std::atoi(argv[1]) : 10;
@@ -171,27 +169,28 @@ int main(int argc, char **argv) {
   for (size_t k = 1; k < engines.size(); k++)
     if (!engines[k])
       std::printf("%s not built: skipped\n", k == 1 ? "ODE" : "Bullet");
-  std::printf("\n%d seeded drops of %d spheres, boxes, cylinders, box and sphere trees onto %d "
-              "triangles per engine and frame schedule, %d substeps a frame\n",
-              throws, MIXED_BODIES, 2 * MIXED_FLOOR_CELLS * MIXED_FLOOR_CELLS, SCENE_SUBSTEPS);
-  std::printf("rest: the lowest point of the bodies lying on the floor, mean and deepest, in "
-              "hundredths of the dice's size\n");
+  std::printf(
+      "\n%d seeded drops of %d spheres, boxes, cylinders, box and sphere trees onto %d "
+      "triangles per engine and frame schedule, %d substeps a frame\n",
+      throws, MIXED_BODIES, 2 * MIXED_FLOOR_CELLS * MIXED_FLOOR_CELLS, SCENE_SUBSTEPS);
+  std::printf(
+      "rest: the lowest point of the bodies lying on the floor, mean and deepest, in "
+      "hundredths of the dice's size\n");
   for (size_t s = 0; s < schedules.size(); s++) {
     if (only >= 0 && static_cast<int>(s) != only)
       continue;
     std::printf("\n%s\n", schedules[s].name().c_str());
-    std::printf("%-8s %11s %12s %7s %7s %7s %7s %5s %5s %7s %5s\n", "engine", "CPU us/step",
-                "CPU us/drop", "frames", "p99", "rest", "deepest", "unset", "NaN", "through", "off");
+    std::printf("%-8s %11s %12s %7s %7s %7s %7s %5s %5s %7s %5s\n", "engine", "CPU us/step", "CPU us/drop",
+                "frames", "p99", "rest", "deepest", "unset", "NaN", "through", "off");
     for (const auto &e : engines) {
       if (!e)
         continue;
       const Report r = run(*e, throws, schedules[s]);
       const double mean = r.restCount > 0 ? r.restSum / r.restCount : 0.0;
-      std::printf("%-8s %11.1f %12.0f %7.0f %7.0f %+7.2f %+7.2f %5d %5d %7d %5d\n",
-                  e->name().c_str(), percentile(r.stepMicros, 0.5), percentile(r.throwMicros, 0.5),
-                  percentile(r.settleFrames, 0.5), percentile(r.settleFrames, 0.99),
-                  100.0 * mean / SIZE, 100.0 * r.deepest / SIZE, r.unsettled, r.nanThrows,
-                  r.through, r.off);
+      std::printf("%-8s %11.1f %12.0f %7.0f %7.0f %+7.2f %+7.2f %5d %5d %7d %5d\n", e->name().c_str(),
+                  percentile(r.stepMicros, 0.5), percentile(r.throwMicros, 0.5),
+                  percentile(r.settleFrames, 0.5), percentile(r.settleFrames, 0.99), 100.0 * mean / SIZE,
+                  100.0 * r.deepest / SIZE, r.unsettled, r.nanThrows, r.through, r.off);
       std::fflush(stdout);
     }
   }

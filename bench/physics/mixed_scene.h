@@ -25,9 +25,9 @@ enum MixedShape {
   MIXED_TREE = 3,
   MIXED_SPHERE_TREE = 4
 };
-const float MIXED_RADIUS = 0.005f;          // spheres
-const float MIXED_HALF = 0.005f;            // boxes
-const float MIXED_CYLINDER_RADIUS = 0.004f; // cylinders, along their body y axis
+const float MIXED_RADIUS = 0.005f;           // spheres
+const float MIXED_HALF = 0.005f;             // boxes
+const float MIXED_CYLINDER_RADIUS = 0.004f;  // cylinders, along their body y axis
 const float MIXED_CYLINDER_LENGTH = 0.012f;
 // Trees: a box of MIXED_HALF cut in two along its y axis, the halves the
 // leaves (a compound of two boxes in the peers).
@@ -78,7 +78,7 @@ public:
 };
 
 std::unique_ptr<MixedEngine> makeOurMixedEngine();
-std::unique_ptr<MixedEngine> makeOdeMixedEngine();    // null when not built
-std::unique_ptr<MixedEngine> makeBulletMixedEngine(); // null when not built
+std::unique_ptr<MixedEngine> makeOdeMixedEngine();     // null when not built
+std::unique_ptr<MixedEngine> makeBulletMixedEngine();  // null when not built
 
 #endif

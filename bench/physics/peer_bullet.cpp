@@ -26,8 +26,8 @@ public:
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                      solver.get(), config.get());
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                      config.get());
     world->setGravity(btVector3(0, btScalar(SCENE_GRAVITY * S), 0));
     // Restitution and friction multiply between two objects: the dice
     // carry the die-on-die values' roots, the planes what makes up the
@@ -52,8 +52,7 @@ public:
       info.m_restitution = e;
       info.m_friction = mu;
       bodies.push_back(std::make_unique<btRigidBody>(info));
-      bodies.back()->setSleepingThresholds(btScalar(SCENE_SLEEP_SPEED * S),
-                                           btScalar(SCENE_SLEEP_SPIN));
+      bodies.back()->setSleepingThresholds(btScalar(SCENE_SLEEP_SPEED * S), btScalar(SCENE_SLEEP_SPIN));
       world->addRigidBody(bodies.back().get());
       die[k] = bodies.back().get();
     }
@@ -95,12 +94,10 @@ public:
       const DieState &s = in[k];
       btTransform t;
       t.setOrigin(btVector3(btScalar(s.p[0] * S), btScalar(s.p[1] * S), btScalar(s.p[2] * S)));
-      t.setRotation(btQuaternion(btScalar(s.q[1]), btScalar(s.q[2]), btScalar(s.q[3]),
-                                 btScalar(s.q[0])));
+      t.setRotation(btQuaternion(btScalar(s.q[1]), btScalar(s.q[2]), btScalar(s.q[3]), btScalar(s.q[0])));
       die[k]->setWorldTransform(t);
       die[k]->getMotionState()->setWorldTransform(t);
-      die[k]->setLinearVelocity(
-          btVector3(btScalar(s.v[0] * S), btScalar(s.v[1] * S), btScalar(s.v[2] * S)));
+      die[k]->setLinearVelocity(btVector3(btScalar(s.v[0] * S), btScalar(s.v[1] * S), btScalar(s.v[2] * S)));
       die[k]->setAngularVelocity(btVector3(btScalar(s.w[0]), btScalar(s.w[1]), btScalar(s.w[2])));
     }
   }
@@ -145,7 +142,7 @@ private:
   }
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<PeerEngine> makeBulletEngine() { return std::make_unique<BulletEngine>(); }
 

@@ -99,9 +99,9 @@ private:
     if (contacts)
       dJointGroupDestroy(contacts);
     if (space)
-      dSpaceDestroy(space); // destroys its geoms
+      dSpaceDestroy(space);  // destroys its geoms
     if (world)
-      dWorldDestroy(world); // destroys its bodies
+      dWorldDestroy(world);  // destroys its bodies
     contacts = nullptr;
     space = nullptr;
     world = nullptr;
@@ -126,7 +126,7 @@ private:
   }
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<PeerEngine> makeOdeEngine() { return std::make_unique<OdeEngine>(); }
 

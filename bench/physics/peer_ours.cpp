@@ -10,7 +10,7 @@ namespace {
 struct Uniform {
   SceneRandom r;
   explicit Uniform(uint32_t seed) : r(seed) {}
-  double next() { return (r.next() + 0.5) / 32768.0; }           // (0, 1)
+  double next() { return (r.next() + 0.5) / 32768.0; }  // (0, 1)
   double between(double a, double b) { return a + (b - a) * next(); }
 };
 
@@ -69,7 +69,7 @@ private:
   RigidBody dice[SCENE_DICE];
 };
 
-} // namespace
+}  // namespace
 
 ThrowStart makeThrowStart(uint32_t seed) {
   Uniform u(seed);

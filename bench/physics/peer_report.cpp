@@ -51,12 +51,18 @@ int upperFace(const DieState &d) {
   double a[3][3];
   for (int k = 0; k < 3; k++)
     bodyAxis(d.q, k, a[k]);
-  if (a[0][1] > 0.8) return 3;
-  if (a[0][1] < -0.8) return 4;
-  if (a[1][1] > 0.8) return 1;
-  if (a[1][1] < -0.8) return 6;
-  if (a[2][1] > 0.8) return 5;
-  if (a[2][1] < -0.8) return 2;
+  if (a[0][1] > 0.8)
+    return 3;
+  if (a[0][1] < -0.8)
+    return 4;
+  if (a[1][1] > 0.8)
+    return 1;
+  if (a[1][1] < -0.8)
+    return 6;
+  if (a[2][1] > 0.8)
+    return 5;
+  if (a[2][1] < -0.8)
+    return 2;
   return 0;
 }
 
@@ -128,8 +134,10 @@ void gameFrame(DieState *d, bool contain) {
   for (int k = 0; k < SCENE_DICE; k++) {
     DieState &s = d[k];
     if (contain && s.p[0] * s.p[0] + s.p[2] * s.p[2] > 0.009) {
-      if (s.p[0] * s.v[0] > 0) s.v[0] = -s.v[0];
-      if (s.p[2] * s.v[2] > 0) s.v[2] = -s.v[2];
+      if (s.p[0] * s.v[0] > 0)
+        s.v[0] = -s.v[0];
+      if (s.p[2] * s.v[2] > 0)
+        s.v[2] = -s.v[2];
     }
   }
   for (int i = 0; i < 3; i++)
@@ -277,12 +285,11 @@ void print(const char *engine, const FrameSchedule &s, const Report &r) {
   std::printf("%-8s %-16s %9.0f %7.0f %7.0f %5d %5d %8.2f %8.3f %9.1f %6.1f %7.2f\n", engine,
               s.name().c_str(), percentile(r.throwMicros, 0.5), percentile(r.settleFrames, 0.5),
               percentile(r.settleFrames, 0.99), r.unsettled, r.nanThrows, 100 * r.worstRise,
-              100 * r.worstRegain, 100 * r.worstOverlap, 100.0 * r.flatThrows / r.throws,
-              chiSquare(r));
+              100 * r.worstRegain, 100 * r.worstOverlap, 100.0 * r.flatThrows / r.throws, chiSquare(r));
   std::fflush(stdout);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) {
   const int throws = argc > 1 ? std::atoi(argv[1]) : 100;
@@ -298,13 +305,10 @@ int main(int argc, char **argv) {
     if (!engines[k])
       std::printf("%s not built: skipped\n", k == 1 ? "ODE" : "Bullet");
   for (bool increments : {false, true}) {
-    std::printf("\n%d seeded throws of five dice per engine and schedule, %s, %d substeps\n",
-                throws,
-                increments ? "in the game's fixed 16 ms increments" : "one step per frame",
-                SCENE_SUBSTEPS);
-    std::printf("%-8s %-16s %9s %7s %7s %5s %5s %8s %8s %9s %6s %7s\n", "engine", "frames",
-                "CPU us", "frames", "p99", "unset", "NaN", "rise %", "regain %", "overlap %",
-                "flat %", "chi2");
+    std::printf("\n%d seeded throws of five dice per engine and schedule, %s, %d substeps\n", throws,
+                increments ? "in the game's fixed 16 ms increments" : "one step per frame", SCENE_SUBSTEPS);
+    std::printf("%-8s %-16s %9s %7s %7s %5s %5s %8s %8s %9s %6s %7s\n", "engine", "frames", "CPU us",
+                "frames", "p99", "unset", "NaN", "rise %", "regain %", "overlap %", "flat %", "chi2");
     for (size_t k = 0; k < engines.size(); k++) {
       if (!engines[k])
         continue;

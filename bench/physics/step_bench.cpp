@@ -107,7 +107,7 @@ void BM_SphereTreePlaneContacts(benchmark::State &state) {
 }
 BENCHMARK(BM_SphereTreePlaneContacts);
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -135,4 +135,4 @@ void BM_OverlappingMeshFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_OverlappingMeshFrame)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

@@ -9,10 +9,10 @@ namespace {
 // How far the two boxes overlap along the unit direction l (negative when
 // l separates them).
 float overlapAlong(Vector3 l, const BoxFrame &a, const BoxFrame &b, Vector3 d) {
-  const float ra = absFloat(l.dot(a.halfAxis(0))) + absFloat(l.dot(a.halfAxis(1))) +
-                   absFloat(l.dot(a.halfAxis(2)));
-  const float rb = absFloat(l.dot(b.halfAxis(0))) + absFloat(l.dot(b.halfAxis(1))) +
-                   absFloat(l.dot(b.halfAxis(2)));
+  const float ra =
+      absFloat(l.dot(a.halfAxis(0))) + absFloat(l.dot(a.halfAxis(1))) + absFloat(l.dot(a.halfAxis(2)));
+  const float rb =
+      absFloat(l.dot(b.halfAxis(0))) + absFloat(l.dot(b.halfAxis(1))) + absFloat(l.dot(b.halfAxis(2)));
   return ra + rb - absFloat(l.dot(d));
 }
 
@@ -47,7 +47,7 @@ void crossFaces(const BoxFrame &face, const BoxFrame &seg, Vector3 normal, Conta
   }
 }
 
-} // namespace
+}  // namespace
 
 int boxBoxContact(const RigidBody &ba, const RigidBody &bb, ContactSink &sink) {
   const Vector3 d = bb.position - ba.position;

@@ -29,15 +29,13 @@ extern const BoxFace BOX_FACES[6];
 // face of half extent `half`, its border included: a die placed square on
 // another meets it where their sides line up, and counting those crossings
 // out would leave it standing on the centre lines alone.
-inline bool onFaceSpan(float offset, float half) {
-  return absFloat(offset) <= half * 1.0001f;
-}
+inline bool onFaceSpan(float offset, float half) { return absFloat(offset) <= half * 1.0001f; }
 
 struct BoxFrame {
   Vector3 centre;
-  Vector3 axis[3];      // world directions of the box axes, unit length
+  Vector3 axis[3];  // world directions of the box axes, unit length
   float halfExtent[3];
-  Vector3 point[14];    // world reference points, filled by buildPoints
+  Vector3 point[14];  // world reference points, filled by buildPoints
 
   // Axes from the body's current orientation (computed now, not cached).
   explicit BoxFrame(const RigidBody &body);

@@ -32,8 +32,8 @@ bool insideFace(const BoxFrame &box, const BoxFace &f, Vector3 n, Vector3 q) {
 
 // Appends the contacts; sign +1 puts the normals from the sphere towards
 // the box (the box is the body), -1 the other way.
-int boxSphereContacts(const BoxFrame &box, float boundingRadius, const SphereShape &s,
-                      float sign, ContactSink &sink) {
+int boxSphereContacts(const BoxFrame &box, float boundingRadius, const SphereShape &s, float sign,
+                      ContactSink &sink) {
   const Vector3 C = s.centre;
   const float r = s.radius;
   const Vector3 d = C - box.centre;
@@ -77,15 +77,13 @@ int boxSphereContacts(const BoxFrame &box, float boundingRadius, const SphereSha
   return sink.written > before ? 1 : 0;
 }
 
-} // namespace
+}  // namespace
 
-int boxSphereContact(const BoxFrame &box, float boundingRadius, const SphereShape &s,
-                     ContactSink &sink) {
+int boxSphereContact(const BoxFrame &box, float boundingRadius, const SphereShape &s, ContactSink &sink) {
   return boxSphereContacts(box, boundingRadius, s, 1.0f, sink);
 }
 
-int sphereBoxContact(const SphereShape &s, const BoxFrame &box, float boundingRadius,
-                     ContactSink &sink) {
+int sphereBoxContact(const SphereShape &s, const BoxFrame &box, float boundingRadius, ContactSink &sink) {
   return boxSphereContacts(box, boundingRadius, s, -1.0f, sink);
 }
 
@@ -99,8 +97,7 @@ static int boxSpherePair(PhysicsWorld &w, int boxBody, int sphereBody, int partn
   box.buildPoints(b);
   ContactSink sink(w.contacts, partner, writeFlag == 1);
   const SphereShape s = sphereOf(*w.bodies[sphereBody]);
-  return boxFirst ? boxSphereContact(box, b.radius, s, sink)
-                  : sphereBoxContact(s, box, b.radius, sink);
+  return boxFirst ? boxSphereContact(box, b.radius, s, sink) : sphereBoxContact(s, box, b.radius, sink);
 }
 
 int PhysicsWorld::collideBoxSphere(int body, int partner, int writeFlag) {

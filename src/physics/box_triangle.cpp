@@ -17,8 +17,7 @@ void grownCorners(const ObbBox &box, Vector3 out[8]) {
 // Triangle edges that cross a face's plane inside the face's rectangle.
 // The crossing is both points of the contact: it is where the edge enters
 // the box.
-int edgesThroughFaces(const ObbBox &box, const Vector3 corner[8], const TriangleShape &t,
-                      ContactSink &sink) {
+int edgesThroughFaces(const ObbBox &box, const Vector3 corner[8], const TriangleShape &t, ContactSink &sink) {
   int result = 0;
   for (const BoxFace &f : BOX_FACES) {
     const Vector3 nf = box.axis[f.normalAxis] * f.normalSign;
@@ -67,14 +66,13 @@ int edgesThroughTriangle(const Vector3 corner[8], const TriangleShape &t, Contac
   return result;
 }
 
-} // namespace
+}  // namespace
 
 // A box wholly in front of the triangle's plane can have no crossing with
 // it: that cheap test comes first.
 int boxTriangleContact(const ObbBox &box, const TriangleShape &t, ContactSink &sink) {
   const float centreDistance = t.normal.dot(box.centre) - t.normal.dot(t.vertex[0]);
-  const float reach = absFloat(t.normal.dot(box.halfAxis(0))) +
-                      absFloat(t.normal.dot(box.halfAxis(1))) +
+  const float reach = absFloat(t.normal.dot(box.halfAxis(0))) + absFloat(t.normal.dot(box.halfAxis(1))) +
                       absFloat(t.normal.dot(box.halfAxis(2)));
   if (!(centreDistance >= 0.0f) || centreDistance > reach || !boxOverlapsTriangleBounds(box, t))
     return 0;

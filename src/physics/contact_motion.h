@@ -37,8 +37,8 @@ inline float responseAlong(Vector3 n, Vector3 b, Vector3 r, float m, const Matri
 // sliding it sees, and no more: a point at rest (its velocity only rounding
 // noise) then gets no push along the direction of that noise, which turned
 // a cylinder standing on its end.
-inline Vector3 slidingFriction(Vector3 u, Vector3 n, Vector3 r, float m, const Matrix4 &w,
-                               float most, float dt, float share) {
+inline Vector3 slidingFriction(Vector3 u, Vector3 n, Vector3 r, float m, const Matrix4 &w, float most,
+                               float dt, float share) {
   Vector3 t = u - n * u.dot(n);
   const float speed = t.length();
   if (!(speed > 0.0f) || !(most > 0.0f))
@@ -73,8 +73,7 @@ inline void clipDisplacement(RigidBody &b, Vector3 n) {
 // w.L + (W L).L / 2 for the spin, with L = r x J.
 inline float energyGain(const RigidBody &b, Vector3 v, Vector3 r, Vector3 J) {
   const Vector3 L = r.cross(J);
-  return v.dot(J) + 0.5f * J.dot(J) / b.mass + b.spin.dot(L) +
-         0.5f * (L * b.worldInverseInertia).dot(L);
+  return v.dot(J) + 0.5f * J.dot(J) / b.mass + b.spin.dot(L) + 0.5f * (L * b.worldInverseInertia).dot(L);
 }
 
 inline Vector3 bendDirection(Vector3 u) {
@@ -92,8 +91,8 @@ struct PairContactMotion {
   Vector3 ui, uj;
 };
 
-inline PairContactMotion pairContactMotion(const RigidBody &bi, Vector3 vi, const RigidBody &bj,
-                                    Vector3 vj, Vector3 P) {
+inline PairContactMotion pairContactMotion(const RigidBody &bi, Vector3 vi, const RigidBody &bj, Vector3 vj,
+                                           Vector3 P) {
   PairContactMotion m;
   m.ri = P - bi.position;
   m.rj = P - bj.position;
@@ -102,6 +101,6 @@ inline PairContactMotion pairContactMotion(const RigidBody &bi, Vector3 vi, cons
   return m;
 }
 
-} // namespace contact_motion
+}  // namespace contact_motion
 
 #endif

@@ -119,9 +119,9 @@ void PhysicsWorld::clipBodyDisplacement(int i, Vector3 n) {
 
 // Impacts: each contact that strikes (faster than a resting one) gets an
 // impulse along the normal bent by the two bodies' contact-point
-// velocities, shared by all contacts of the body. A bent direction whose denominator is not safely positive, or
-// that would add energy to the pair, falls back to the plain normal; when
-// even that is unsafe the contact is skipped.
+// velocities, shared by all contacts of the body. A bent direction whose denominator is not safely positive,
+// or that would add energy to the pair, falls back to the plain normal; when even that is unsafe the contact
+// is skipped.
 void PhysicsWorld::applyBodyImpacts(int i, Vector3 vi, float dt) {
   RigidBody &bi = *bodies[i];
   const float mi = bi.mass;
@@ -134,8 +134,7 @@ void PhysicsWorld::applyBodyImpacts(int i, Vector3 vi, float dt) {
     const float mj = bj.mass;
     const Vector3 n = contacts.normal[c];
     clipBodyDisplacement(i, n);
-    const PairContactMotion m =
-        pairContactMotion(bi, vi, bj, savedVelocity[j], contacts.point[c]);
+    const PairContactMotion m = pairContactMotion(bi, vi, bj, savedVelocity[j], contacts.point[c]);
     const Vector3 ri = m.ri, rj = m.rj;
     const float vn = (m.ui - m.uj).dot(n);
     if (!(vn < -SLOW_CONTACT_SPEED))
@@ -205,7 +204,6 @@ void PhysicsWorld::collideStaticContacts(float dt) {
   }
 }
 
-
 // Planes and static meshes: per partner code the mean normal and point.
 void PhysicsWorld::accumulateStaticContacts(int) {
   partnerListCount = 0;
@@ -246,8 +244,7 @@ void PhysicsWorld::applyStaticContacts(int i, float dt) {
   const float count = static_cast<float>(contacts.count);
   for (int c = 0; c < contacts.count; c++) {
     StaticContact sc;
-    if (!staticContactOf(i, vi, partnerCode(contacts, c), contacts.normal[c], contacts.point[c],
-                         sc))
+    if (!staticContactOf(i, vi, partnerCode(contacts, c), contacts.normal[c], contacts.point[c], sc))
       continue;
     const Vector3 n = sc.n, r = sc.r;
     if (sc.vn < 0.0f)
@@ -259,8 +256,8 @@ void PhysicsWorld::applyStaticContacts(int i, float dt) {
       const Vector3 N = n * s;
       bi.force += N;
       bi.torque += r.cross(N);
-      const Vector3 Ff = slidingFriction(sc.u, n, r, mi, bi.worldInverseInertia,
-                                         sc.friction * N.length(), dt, count);
+      const Vector3 Ff =
+          slidingFriction(sc.u, n, r, mi, bi.worldInverseInertia, sc.friction * N.length(), dt, count);
       bi.force += Ff;
       bi.torque += r.cross(Ff);
       // Carried into the next step as the impulses are, so that a frame of

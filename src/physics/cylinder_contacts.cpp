@@ -11,7 +11,7 @@ Vector3 across(Vector3 axis) {
   return unitOr(p, Vector3(1, 0, 0));
 }
 
-} // namespace
+}  // namespace
 
 // The sphere against the cylinder's own surface: its curved side, its end
 // discs and the rims between them. The one contact lies where the sphere
@@ -30,7 +30,7 @@ int cylinderSphereContact(const CylinderShape &c, const SphereShape &s, ContactS
   const Vector3 side = unitOr(radial, across(c.axis));
   const float clamped = along < -half ? -half : (along > half ? half : along);
   Vector3 nearest = c.centre + c.axis * clamped + (out > c.radius ? side * c.radius : radial);
-  Vector3 n; // from the sphere towards the cylinder
+  Vector3 n;  // from the sphere towards the cylinder
   const bool inside = !(absFloat(along) > half) && !(out > c.radius);
   if (inside) {
     if (half - absFloat(along) < c.radius - out) {
@@ -66,16 +66,14 @@ int sphereCylinderContact(const SphereShape &s, const CylinderShape &c, ContactS
   return r;
 }
 
-int PhysicsWorld::collideCylinderSphere(int body, int partner, Vector3 centre, float radius,
-                                        int writeFlag) {
+int PhysicsWorld::collideCylinderSphere(int body, int partner, Vector3 centre, float radius, int writeFlag) {
   ContactSink sink(contacts, partner, writeFlag != 0);
   return cylinderSphereContact(cylinderOf(*bodies[body]), SphereShape{centre, radius}, sink);
 }
 
 // The sphere's side of a sphere against a cylinder: the cylinder's contacts
 // turned round.
-int PhysicsWorld::collideSphereCylinder(int, int partner, Vector3 centre, float radius,
-                                        int writeFlag) {
+int PhysicsWorld::collideSphereCylinder(int, int partner, Vector3 centre, float radius, int writeFlag) {
   ContactSink sink(contacts, partner, writeFlag != 0);
   return sphereCylinderContact(SphereShape{centre, radius}, cylinderOf(*bodies[partner]), sink);
 }

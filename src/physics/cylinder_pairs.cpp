@@ -79,8 +79,7 @@ bool insideCylinder(const CylinderShape &c, Vector3 p) {
 // The part [t0, t1] of the segment p + t e, t in [0, 1], between the two
 // planes at -half and +half along the unit axis a from centre; false when
 // none of it is.
-bool clipToSlab(Vector3 p, Vector3 e, Vector3 centre, Vector3 a, float half, float &t0,
-                float &t1) {
+bool clipToSlab(Vector3 p, Vector3 e, Vector3 centre, Vector3 a, float half, float &t0, float &t1) {
   const float s = (p - centre).dot(a), de = e.dot(a);
   if (absFloat(de) < 1e-12f)
     return absFloat(s) <= half + INSIDE_SLACK;
@@ -158,8 +157,7 @@ void acrossAxis(const CylinderShape &c, Vector3 towards, Vector3 &u, Vector3 &v)
 // centres, and the line of its side nearest the partner (across the
 // normal, which points from the partner to the cylinder).
 template <typename Inside, typename Clip>
-void cylinderFeatures(const CylinderShape &c, Vector3 normal, Inside inside, Clip clip,
-                      Points &points) {
+void cylinderFeatures(const CylinderShape &c, Vector3 normal, Inside inside, Clip clip, Points &points) {
   Vector3 u, v;
   acrossAxis(c, -normal, u, v);
   const float half = 0.5f * c.length;
@@ -177,11 +175,10 @@ void cylinderFeatures(const CylinderShape &c, Vector3 normal, Inside inside, Cli
   // The side line; none when the normal runs along the axis (an end faces
   // the partner, and its rim is tested above).
   if (absFloat(normal.dot(c.axis)) < 0.99f)
-    points.clipped(c.centre + c.axis * half + u * c.radius, c.centre - c.axis * half + u * c.radius,
-                   clip);
+    points.clipped(c.centre + c.axis * half + u * c.radius, c.centre - c.axis * half + u * c.radius, clip);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -197,16 +194,14 @@ bool cylinderBoxLeast(const CylinderShape &c, const ObbBox &box, Vector3 &normal
                                  c.axis.cross(box.axis[1]),
                                  c.axis.cross(box.axis[2]),
                                  d - c.axis * d.dot(c.axis)};
-  const auto overlap = [&](Vector3 l) {
-    return cylinderReach(c, l) + boxReach(box, l) - absFloat(l.dot(d));
-  };
+  const auto overlap = [&](Vector3 l) { return cylinderReach(c, l) + boxReach(box, l) - absFloat(l.dot(d)); };
   if (!leastOverlap(candidates, 8, d, overlap, normal))
     return false;
   depth = overlap(normal);
   return true;
 }
 
-} // namespace
+}  // namespace
 
 float cylinderBoxOverlap(const CylinderShape &c, const ObbBox &box, Vector3 &normal) {
   Vector3 n;
@@ -224,8 +219,7 @@ int cylinderBoxContact(const CylinderShape &c, const ObbBox &box, ContactSink &s
     return 0;
   cylinderFeatures(
       c, points.normal, [&](Vector3 p) { return insideBox(box, p); },
-      [&](Vector3 p, Vector3 e, float &t0, float &t1) { return clipToBox(p, e, box, t0, t1); },
-      points);
+      [&](Vector3 p, Vector3 e, float &t0, float &t1) { return clipToBox(p, e, box, t0, t1); }, points);
   // The box's corners and edges inside the cylinder.
   Vector3 corner[8];
   for (int k = 0; k < 8; k++) {
@@ -236,10 +230,9 @@ int cylinderBoxContact(const CylinderShape &c, const ObbBox &box, ContactSink &s
       points.add(corner[k]);
   }
   for (int s = 0; s < 12; s++)
-    points.clipped(corner[BOX_SEGMENTS[s][0]], corner[BOX_SEGMENTS[s][1]],
-                   [&](Vector3 p, Vector3 e, float &t0, float &t1) {
-                     return clipToCylinder(p, e, c, t0, t1);
-                   });
+    points.clipped(
+        corner[BOX_SEGMENTS[s][0]], corner[BOX_SEGMENTS[s][1]],
+        [&](Vector3 p, Vector3 e, float &t0, float &t1) { return clipToCylinder(p, e, c, t0, t1); });
   return points.found;
 }
 
@@ -251,8 +244,7 @@ int cylinderCylinderContact(const CylinderShape &ci, const CylinderShape &cj, Co
   Vector3 between = d - ci.axis * d.dot(ci.axis);
   if (w.lengthSquared() > 1e-6f)
     between = w * (d.dot(w) / w.lengthSquared());
-  const Vector3 candidates[5] = {ci.axis, cj.axis, w, between,
-                                 d - cj.axis * d.dot(cj.axis)};
+  const Vector3 candidates[5] = {ci.axis, cj.axis, w, between, d - cj.axis * d.dot(cj.axis)};
   Points points{sink, Vector3()};
   const auto overlap = [&](Vector3 l) {
     return cylinderReach(ci, l) + cylinderReach(cj, l) - absFloat(l.dot(d));
@@ -261,11 +253,9 @@ int cylinderCylinderContact(const CylinderShape &ci, const CylinderShape &cj, Co
     return 0;
   cylinderFeatures(
       ci, points.normal, [&](Vector3 p) { return insideCylinder(cj, p); },
-      [&](Vector3 p, Vector3 e, float &t0, float &t1) { return clipToCylinder(p, e, cj, t0, t1); },
-      points);
+      [&](Vector3 p, Vector3 e, float &t0, float &t1) { return clipToCylinder(p, e, cj, t0, t1); }, points);
   cylinderFeatures(
       cj, -points.normal, [&](Vector3 p) { return insideCylinder(ci, p); },
-      [&](Vector3 p, Vector3 e, float &t0, float &t1) { return clipToCylinder(p, e, ci, t0, t1); },
-      points);
+      [&](Vector3 p, Vector3 e, float &t0, float &t1) { return clipToCylinder(p, e, ci, t0, t1); }, points);
   return points.found;
 }

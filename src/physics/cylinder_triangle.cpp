@@ -28,16 +28,14 @@ bool overTriangle(const TriangleShape &t, Vector3 x) {
   return true;
 }
 
-float planeDistance(const TriangleShape &t, Vector3 p) {
-  return t.normal.dot(p) - t.normal.dot(t.vertex[0]);
-}
+float planeDistance(const TriangleShape &t, Vector3 p) { return t.normal.dot(p) - t.normal.dot(t.vertex[0]); }
 
 // Points of each end's rim that are tested, by the cosine and sine of
 // their angle round the axis.
 const int RIM_POINTS = 8;
-const float RIM_COS[RIM_POINTS] = {1.0f, 0.70710678f, 0.0f, -0.70710678f,
+const float RIM_COS[RIM_POINTS] = {1.0f,  0.70710678f,  0.0f, -0.70710678f,
                                    -1.0f, -0.70710678f, 0.0f, 0.70710678f};
-const float RIM_SIN[RIM_POINTS] = {0.0f, 0.70710678f, 1.0f, 0.70710678f,
+const float RIM_SIN[RIM_POINTS] = {0.0f, 0.70710678f,  1.0f,  0.70710678f,
                                    0.0f, -0.70710678f, -1.0f, -0.70710678f};
 
 // Each end's rim, and its centre, where it lies below the triangle's plane
@@ -101,7 +99,7 @@ int sideBelow(const CylinderShape &c, const TriangleShape &t, ContactSink &sink)
     return 0;
   for (int k = 0; k < 3; k++) {
     const Vector3 va = t.vertex[k], vb = t.vertex[(k + 1) % 3];
-    const Vector3 side = n.cross(vb - va); // (vb - va) x (x - va) . n = side . (x - va)
+    const Vector3 side = n.cross(vb - va);  // (vb - va) x (x - va) . n = side . (x - va)
     if (!keep(side.dot(p - va) - EDGE_SLACK * (vb - va).length(), side.dot(e)))
       return 0;
   }
@@ -115,8 +113,7 @@ int sideBelow(const CylinderShape &c, const TriangleShape &t, ContactSink &sink)
 }
 
 // The triangle's edges where they pass through an end cap's disc.
-int edgesThroughCap(const TriangleShape &t, Vector3 centre, Vector3 normal, float radius,
-                    ContactSink &sink) {
+int edgesThroughCap(const TriangleShape &t, Vector3 centre, Vector3 normal, float radius, ContactSink &sink) {
   float d[3];
   for (int k = 0; k < 3; k++)
     d[k] = normal.dot(t.vertex[k] - centre);
@@ -138,7 +135,7 @@ int edgesThroughCap(const TriangleShape &t, Vector3 centre, Vector3 normal, floa
   return result;
 }
 
-} // namespace
+}  // namespace
 
 // A cylinder whose centre lies before the triangle's plane by more than
 // its reach along the normal has no part in the plane: that cheap test

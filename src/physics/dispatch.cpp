@@ -29,9 +29,7 @@ int boxBox(PhysicsWorld &w, int i, int j, int f) { return w.collideBoxBox(i, j, 
 int sphereSphere(PhysicsWorld &w, int i, int j, int f) { return w.collideSphereSphere(i, j, f); }
 int sphereBox(PhysicsWorld &w, int i, int j, int f) { return w.collideSphereBox(i, j, f); }
 int boxSphere(PhysicsWorld &w, int i, int j, int f) { return w.collideBoxSphere(i, j, f); }
-int cylinderCylinder(PhysicsWorld &w, int i, int j, int f) {
-  return w.collideCylinderCylinder(i, j, f);
-}
+int cylinderCylinder(PhysicsWorld &w, int i, int j, int f) { return w.collideCylinderCylinder(i, j, f); }
 int cylinderSphereTree(PhysicsWorld &w, int i, int j, int f) {
   return w.collideCylinderSphereTree(i, j, sphereTreeRoot(*w.bodies[j]), f);
 }
@@ -134,7 +132,7 @@ constexpr ShapePairRow<CollideEntry> COLLIDE_ROWS[] = {
 
 constexpr ShapePairTable<CollideEntry> COLLIDE_TABLE = makeShapePairTable(COLLIDE_ROWS);
 
-} // namespace
+}  // namespace
 
 int PhysicsWorld::collideBodies(int body, int partner, int writeFlag) {
   const RigidBody &a = *bodies[body];

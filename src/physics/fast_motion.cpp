@@ -11,58 +11,50 @@
 namespace {
 
 // The leaf-level boxes under node, single-child boxes only descended.
-int anyObbNodeTooFast(PhysicsWorld &w, int body, ObbTreeNode *node, float dt, Vector3 velocity,
-                      Vector3 spin, int depth, TreeWalkBudget &budget) {
+int anyObbNodeTooFast(PhysicsWorld &w, int body, ObbTreeNode *node, float dt, Vector3 velocity, Vector3 spin,
+                      int depth, TreeWalkBudget &budget) {
   if (!node || depth > MAX_OBB_WALK_DEPTH || !budget.take())
     return 0;
   auto below = [&](ObbTreeNode *child) {
     return anyObbNodeTooFast(w, body, child, dt, velocity, spin, depth + 1, budget);
   };
   switch (node->kind) {
-  case OBB_NODE_LEAF:
-    return w.obbNodeMovesTooFast(body, node, dt, velocity, spin);
+  case OBB_NODE_LEAF: return w.obbNodeMovesTooFast(body, node, dt, velocity, spin);
   case OBB_NODE_LEAF_CHAIN:
     return w.obbNodeMovesTooFast(body, node, dt, velocity, spin) | below(node->firstChild);
-  case OBB_NODE_SINGLE:
-    return below(node->firstChild);
-  default:
-    return below(node->firstChild) | below(node->secondChild);
+  case OBB_NODE_SINGLE: return below(node->firstChild);
+  default: return below(node->firstChild) | below(node->secondChild);
   }
 }
 
-} // namespace
+}  // namespace
 
 int PhysicsWorld::movesTooFast(int body, float dt, Vector3 velocity, Vector3 spin) {
   const RigidBody &b = *bodies[body];
   switch (b.shapeType) {
   case SHAPE_SPHERE:
-  case SHAPE_CYLINDER:
-    return sphereMovesTooFast(Vector3(), b.radius, dt, velocity, spin);
+  case SHAPE_CYLINDER: return sphereMovesTooFast(Vector3(), b.radius, dt, velocity, spin);
   case SHAPE_SPHERE_TREE:
     if (!b.sphereTree || b.sphereTree->count <= 0)
       return 0;
     return sphereTreeMovesTooFast(body, b.sphereTree->count - 1, dt, velocity, spin);
-  case SHAPE_OBB_TREE:
-    return obbTreeMovesTooFast(body, b.obbTree, dt, velocity, spin);
-  default:
-    return 0;
+  case SHAPE_OBB_TREE: return obbTreeMovesTooFast(body, b.obbTree, dt, velocity, spin);
+  default: return 0;
   }
 }
 
-int PhysicsWorld::sphereMovesTooFast(Vector3 centre, float radius, float dt, Vector3 velocity,
-                                     Vector3 spin) {
+int PhysicsWorld::sphereMovesTooFast(Vector3 centre, float radius, float dt, Vector3 velocity, Vector3 spin) {
   return sphereMotionTooFast(centre, radius, dt, velocity, spin) ? 1 : 0;
 }
 
 // The boxes of the tree are tested as a walk tests them, each at most once.
-int PhysicsWorld::obbTreeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity,
-                                      Vector3 spin, int depth) {
+int PhysicsWorld::obbTreeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity, Vector3 spin,
+                                      int depth) {
   TreeWalkBudget budget = obbTreeBudget(node);
   return anyObbNodeTooFast(*this, body, node, dt, velocity, spin, depth, budget);
 }
 
-int PhysicsWorld::obbNodeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity,
-                                      Vector3 spin) {
+int PhysicsWorld::obbNodeMovesTooFast(int body, ObbTreeNode *node, float dt, Vector3 velocity, Vector3 spin) {
   if (!node)
     return 0;
   Matrix4 r;

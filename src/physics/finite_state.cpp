@@ -30,7 +30,7 @@ const char *nonFinitePart(const RigidBody &b) {
   return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void PhysicsWorld::stopNonFiniteBodies() {
   for (int i = 0; i < bodyCount; i++) {

@@ -28,7 +28,7 @@ bool jointNamesItsBodies(const Joint *j) {
   return j->type == JOINT_WORLD_ANCHOR;
 }
 
-} // namespace
+}  // namespace
 
 int numberJoints(Joint *first) {
   int n = 0;

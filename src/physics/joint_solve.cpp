@@ -12,9 +12,7 @@
 
 namespace {
 
-Vector3 rowOf(const DenseMatrix &x, int r) {
-  return Vector3(x.at(r, 0), x.at(r + 1, 0), x.at(r + 2, 0));
-}
+Vector3 rowOf(const DenseMatrix &x, int r) { return Vector3(x.at(r, 0), x.at(r + 1, 0), x.at(r + 2, 0)); }
 
 void setRow(DenseMatrix &b, int r, Vector3 v) {
   b.at(r, 0) = v.x;
@@ -83,9 +81,8 @@ const int ANCHOR_PASSES = 2;
 
 Vector3 anchorGap(const Joint &j) {
   const Vector3 pa = j.bodyA->position + j.anchorA * j.bodyA->rotationMatrixCache;
-  const Vector3 target = j.type == JOINT_BALL
-                             ? j.bodyB->position + j.anchorB * j.bodyB->rotationMatrixCache
-                             : j.worldAnchor;
+  const Vector3 target =
+      j.type == JOINT_BALL ? j.bodyB->position + j.anchorB * j.bodyB->rotationMatrixCache : j.worldAnchor;
   return target - pa;
 }
 
@@ -112,7 +109,7 @@ void moveOntoAnchors(Joint *first, const DenseMatrix &m, float dt) {
   }
 }
 
-} // namespace
+}  // namespace
 
 void PhysicsWorld::markJointedBodies() {
   std::memset(jointed, 0, sizeof jointed);

@@ -107,7 +107,7 @@ Vector3 turned(Vector3 d, const Matrix4 &m) {
                  d.x * m.m[0][2] + d.y * m.m[1][2] + d.z * m.m[2][2]);
 }
 
-} // namespace
+}  // namespace
 
 void freeMeshTree(MeshPlaneNode *node) {
   if (!node)
@@ -146,8 +146,8 @@ int buildMeshTree(MeshPlaneTree &tree, const MeshGeometry &mesh) {
 // placement that scales the mesh still measures the sphere's distance in
 // world units. A matrix that flattens the normal away leaves the side
 // unknown: both sides are searched.
-void collectMeshTreeFaces(MeshPlaneTree &tree, const MeshPlaneNode *node, Vector3 centre,
-                          float radius, const Matrix4 &placement) {
+void collectMeshTreeFaces(MeshPlaneTree &tree, const MeshPlaneNode *node, Vector3 centre, float radius,
+                          const Matrix4 &placement) {
   while (node) {
     if (node->kind != MESH_NODE_SPLIT) {
       for (int t : node->triangles) {

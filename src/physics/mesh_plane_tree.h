@@ -17,11 +17,11 @@ const int MESH_NODE_LEAF = 2;
 
 struct MeshPlaneNode {
   int kind = MESH_NODE_LEAF;
-  Vector3 normal; // split nodes: unit normal, pointing to the front child
-  Vector3 point;  // split nodes: a point on the plane
+  Vector3 normal;  // split nodes: unit normal, pointing to the front child
+  Vector3 point;   // split nodes: a point on the plane
   MeshPlaneNode *front = nullptr;
   MeshPlaneNode *back = nullptr;
-  std::vector<int> triangles; // leaves
+  std::vector<int> triangles;  // leaves
 };
 
 struct MeshPlaneTree {
@@ -55,8 +55,8 @@ const std::vector<int> &queryMeshTree(MeshPlaneTree &tree, Vector3 centre, float
 // The descent of one query from node, appending to tree.results the
 // triangles the current query has not listed yet (a negative index names
 // no triangle and is never listed).
-void collectMeshTreeFaces(MeshPlaneTree &tree, const MeshPlaneNode *node, Vector3 centre,
-                          float radius, const Matrix4 &placement);
+void collectMeshTreeFaces(MeshPlaneTree &tree, const MeshPlaneNode *node, Vector3 centre, float radius,
+                          const Matrix4 &placement);
 
 void freeMeshTree(MeshPlaneNode *node);
 

@@ -4,8 +4,8 @@
 void ObbBox::buildPoints() {
   const Vector3 h[3] = {halfAxis(0), halfAxis(1), halfAxis(2)};
   for (int p = 0; p < 14; p++)
-    point[p] = centre + h[0] * BOX_POINT_SIGNS[p][0] + h[1] * BOX_POINT_SIGNS[p][1] +
-               h[2] * BOX_POINT_SIGNS[p][2];
+    point[p] =
+        centre + h[0] * BOX_POINT_SIGNS[p][0] + h[1] * BOX_POINT_SIGNS[p][1] + h[2] * BOX_POINT_SIGNS[p][2];
 }
 
 // Axes that cannot be made unit (a node whose record holds a zero axis)

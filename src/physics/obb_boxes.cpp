@@ -46,8 +46,7 @@ Vector3 leastOverlapNormal(const ObbBox &a, const ObbBox &b) {
 
 // The faces of `face` against the segments of `seg`, each crossing a
 // contact with the pair's normal.
-void crossFaces(const ObbBox &face, const ObbBox &seg, Vector3 normal, CrossRule rule,
-                ContactSink &sink) {
+void crossFaces(const ObbBox &face, const ObbBox &seg, Vector3 normal, CrossRule rule, ContactSink &sink) {
   for (const BoxFace &f : BOX_FACES) {
     const Vector3 n = face.faceNormal(f);
     const float off = n.dot(face.point[f.corner[0]]);
@@ -73,7 +72,7 @@ void crossFaces(const ObbBox &face, const ObbBox &seg, Vector3 normal, CrossRule
   }
 }
 
-} // namespace
+}  // namespace
 
 int obbNodesContact(const ObbBox &a, const ObbBox &b, ObbOverlap &record, ContactSink &sink) {
   const Vector3 d = b.centre - a.centre;
@@ -119,8 +118,7 @@ int obbNodesContact(const ObbBox &a, const ObbBox &b, ObbOverlap &record, Contac
 
 int obbNodeBoxContact(const ObbBox &a, const ObbBox &box, ObbOverlap &record, ContactSink &sink) {
   const Vector3 d = box.centre - a.centre;
-  const Vector3 dirs[6] = {a.axis[0],   a.axis[1],   a.axis[2],
-                           box.axis[0], box.axis[1], box.axis[2]};
+  const Vector3 dirs[6] = {a.axis[0], a.axis[1], a.axis[2], box.axis[0], box.axis[1], box.axis[2]};
   float min = d.length();
   Vector3 normal = unitOr(d, a.axis[0]);
   for (int k = 0; k < 6; k++) {

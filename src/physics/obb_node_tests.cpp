@@ -37,22 +37,17 @@ CylinderShape cachedCylinder(const RigidBody &b) {
 }
 
 // A gate bounds the leaves below it; its box is no surface of the tree.
-bool isGate(const ObbTreeNode &n) {
-  return n.kind != OBB_NODE_LEAF && n.kind != OBB_NODE_LEAF_CHAIN;
-}
+bool isGate(const ObbTreeNode &n) { return n.kind != OBB_NODE_LEAF && n.kind != OBB_NODE_LEAF_CHAIN; }
 
-} // namespace
+}  // namespace
 
 // Only a gate is widened by the contact margin, so that it never shuts out
 // a leaf that touches. The leaves meet their partners with their own
 // faces: widened, a tree would rest a margin above what it stands on (and
 // in the first substep, whose margin outgrows a die, meet it from afar).
-float PhysicsWorld::nodeMargin(const ObbTreeNode &node) const {
-  return isGate(node) ? contactMargin : 0.0f;
-}
+float PhysicsWorld::nodeMargin(const ObbTreeNode &node) const { return isGate(node) ? contactMargin : 0.0f; }
 
-int PhysicsWorld::collideObbNodes(int body, int partner, ObbTreeNode *a, ObbTreeNode *b,
-                                  int writeFlag) {
+int PhysicsWorld::collideObbNodes(int body, int partner, ObbTreeNode *a, ObbTreeNode *b, int writeFlag) {
   if (!a || !b)
     return 0;
   ObbOverlap record = recordOf(*this);
@@ -85,8 +80,8 @@ int PhysicsWorld::collideObbNodeSphere(int body, int partner, ObbTreeNode *node,
   return r;
 }
 
-int PhysicsWorld::collideObbNodeFreeSphere(int body, int partner, ObbTreeNode *node, float cx,
-                                           float cy, float cz, float radius, int writeFlag) {
+int PhysicsWorld::collideObbNodeFreeSphere(int body, int partner, ObbTreeNode *node, float cx, float cy,
+                                           float cz, float radius, int writeFlag) {
   if (!node)
     return 0;
   ObbOverlap record = recordOf(*this);
@@ -155,6 +150,5 @@ int PhysicsWorld::collideBoxCylinder(int body, int partner, int writeFlag) {
 float PhysicsWorld::boxCylinderOverlap(int box, int cylinder, Vector3 &normal) {
   if (collideBoxCylinder(box, cylinder, 0) != 1)
     return 0.0f;
-  return cylinderBoxOverlap(cachedCylinder(*bodies[cylinder]), obbBodyBox(*bodies[box], 0.0f),
-                            normal);
+  return cylinderBoxOverlap(cachedCylinder(*bodies[cylinder]), obbBodyBox(*bodies[box], 0.0f), normal);
 }

@@ -29,8 +29,7 @@ bool sphereApart(const ObbBox &a, Vector3 d, float R, float &min, Vector3 &norma
   normal = unitOr(d, a.axis[0]);
   for (Vector3 l : dirs) {
     l.normalize();
-    const float s = absFloat(h0.dot(l)) + absFloat(h1.dot(l)) + absFloat(h2.dot(l)) + R -
-                    absFloat(d.dot(l));
+    const float s = absFloat(h0.dot(l)) + absFloat(h1.dot(l)) + absFloat(h2.dot(l)) + R - absFloat(d.dot(l));
     if (s < 0.0f)
       return true;
     if (s < min) {
@@ -82,7 +81,7 @@ void sphereSegmentContacts(const ObbBox &box, const SphereShape &s, float R, Con
   }
 }
 
-} // namespace
+}  // namespace
 
 int obbNodeSphereContact(const ObbBox &a, const SphereShape &s, float reach, ObbOverlap &record,
                          ContactSink &sink) {
@@ -114,8 +113,9 @@ namespace {
 // the sign of each overlap counts.
 bool cylinderBoxApart(const Vector3 c[3], const ObbBox &a, Vector3 d) {
   const Vector3 h[3] = {a.halfAxis(0), a.halfAxis(1), a.halfAxis(2)};
-  Vector3 dirs[13] = {c[0], c[1], c[2], h[0], h[1], h[2], h[0] + h[1], h[1] + h[2],
-                      h[0] + h[2], h[0] + h[1] + h[2], c[0] + c[1], c[1] + c[2], c[0] + c[2]};
+  Vector3 dirs[13] = {c[0],        c[1],        c[2],        h[0],        h[1],
+                      h[2],        h[0] + h[1], h[1] + h[2], h[0] + h[2], h[0] + h[1] + h[2],
+                      c[0] + c[1], c[1] + c[2], c[0] + c[2]};
   for (int k = 0; k < 6; k++)
     dirs[k].normalize();
   for (const Vector3 &l : dirs) {
@@ -138,7 +138,7 @@ void cylinderBox(const CylinderShape &c, float margin, Vector3 around[3]) {
   around[2] = c.axis * (c.length * 0.5f + margin);
 }
 
-} // namespace
+}  // namespace
 
 int cylinderObbNodeOverlap(const CylinderShape &c, float margin, const ObbBox &a) {
   Vector3 around[3];

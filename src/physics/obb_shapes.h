@@ -23,11 +23,11 @@ const int MAX_OBB_WALK_DEPTH = 256;
 // rectangles that a crossing must fall inside keep the box's own extents.
 struct ObbBox {
   Vector3 centre;
-  Vector3 axis[3];           // unit world directions
+  Vector3 axis[3];  // unit world directions
   float halfExtent[3] = {0.0f, 0.0f, 0.0f};
   float margin = 0.0f;
-  bool leaf = true;          // a contact box: a leaf-level node or a box body
-  Vector3 point[14];         // widened reference points, filled by buildPoints
+  bool leaf = true;   // a contact box: a leaf-level node or a box body
+  Vector3 point[14];  // widened reference points, filled by buildPoints
 
   Vector3 halfAxis(int k) const { return axis[k] * (halfExtent[k] + margin); }
   Vector3 faceNormal(const BoxFace &f) const { return axis[f.normalAxis] * f.normalSign; }

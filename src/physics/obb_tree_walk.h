@@ -44,14 +44,12 @@ int walkObbTree(Node *node, int flag, NodeTest &test, TreeWalkBudget &budget, in
     return 0;
   switch (node->kind) {
   case OBB_NODE_SINGLE:
-    return test(node, 0) == 1 ? walkObbTree(node->firstChild, flag, test, budget, depth + 1, buffer)
-                              : 0;
+    return test(node, 0) == 1 ? walkObbTree(node->firstChild, flag, test, budget, depth + 1, buffer) : 0;
   case OBB_NODE_LEAF_CHAIN: {
     const int r1 = test(node, flag);
     return combineResults(r1, walkObbTree(node->firstChild, flag, test, budget, depth + 1, buffer));
   }
-  case OBB_NODE_LEAF:
-    return test(node, flag);
+  case OBB_NODE_LEAF: return test(node, flag);
   default: {
     if (test(node, 0) != 1)
       return 0;

@@ -25,8 +25,7 @@ int countObbTreeNodes(const ObbTreeNode *root) {
     seen[seenCount++] = n;
     const bool leaf = n->kind == OBB_NODE_LEAF;
     const bool chain = n->kind == OBB_NODE_LEAF_CHAIN || n->kind == OBB_NODE_SINGLE;
-    const ObbTreeNode *links[2] = {leaf ? nullptr : n->firstChild,
-                                   leaf || chain ? nullptr : n->secondChild};
+    const ObbTreeNode *links[2] = {leaf ? nullptr : n->firstChild, leaf || chain ? nullptr : n->secondChild};
     for (const ObbTreeNode *l : links)
       if (l && toSeeCount <= MAX_OBB_TREE_NODES)
         toSee[toSeeCount++] = l;
@@ -70,38 +69,31 @@ template <typename NodeTest> struct Mirrored {
   }
 };
 
-template <typename NodeTest>
-Mirrored<NodeTest> mirrored(ContactBuffer &b, int partner, NodeTest t) {
+template <typename NodeTest> Mirrored<NodeTest> mirrored(ContactBuffer &b, int partner, NodeTest t) {
   return Mirrored<NodeTest>{b, partner, t};
 }
 
-} // namespace
+}  // namespace
 
 int PhysicsWorld::collideObbTreeBox(int body, int partner, ObbTreeNode *node, int writeFlag) {
-  auto test = [&](ObbTreeNode *n, int f) {
-    return collideObbNodeBox(body, partner, n, f);
-  };
+  auto test = [&](ObbTreeNode *n, int f) { return collideObbNodeBox(body, partner, n, f); };
   return walkTree(node, writeFlag, test, contacts);
 }
 
 int PhysicsWorld::collideBoxObbTree(int body, int partner, ObbTreeNode *node, int writeFlag) {
-  auto test = mirrored(contacts, partner, [&](ObbTreeNode *n, int f) {
-    return collideObbNodeBox(partner, body, n, f);
-  });
+  auto test = mirrored(contacts, partner,
+                       [&](ObbTreeNode *n, int f) { return collideObbNodeBox(partner, body, n, f); });
   return walkTree(node, writeFlag, test, contacts);
 }
 
 int PhysicsWorld::collideObbTreeSphere(int body, int partner, ObbTreeNode *node, int writeFlag) {
-  auto test = [&](ObbTreeNode *n, int f) {
-    return collideObbNodeSphere(body, partner, n, f);
-  };
+  auto test = [&](ObbTreeNode *n, int f) { return collideObbNodeSphere(body, partner, n, f); };
   return walkTree(node, writeFlag, test, contacts);
 }
 
 int PhysicsWorld::collideSphereObbTree(int body, int partner, ObbTreeNode *node, int writeFlag) {
-  auto test = mirrored(contacts, partner, [&](ObbTreeNode *n, int f) {
-    return collideObbNodeSphere(partner, body, n, f);
-  });
+  auto test = mirrored(contacts, partner,
+                       [&](ObbTreeNode *n, int f) { return collideObbNodeSphere(partner, body, n, f); });
   return walkTree(node, writeFlag, test, contacts);
 }
 
@@ -110,18 +102,14 @@ int PhysicsWorld::collideSphereObbTree(int body, int partner, ObbTreeNode *node,
 int PhysicsWorld::collideObbTreeCylinder(int body, int partner, ObbTreeNode *node, int writeFlag) {
   if (ObbTreeNode *own = bodies[partner]->obbTree)
     return collideObbTrees(body, partner, node, own, writeFlag, 0);
-  auto test = [&](ObbTreeNode *n, int f) {
-    return collideObbNodeCylinder(body, partner, n, f);
-  };
+  auto test = [&](ObbTreeNode *n, int f) { return collideObbNodeCylinder(body, partner, n, f); };
   return walkTree(node, writeFlag, test, contacts);
 }
 
 int PhysicsWorld::collideCylinderObbTree(int body, int partner, ObbTreeNode *node, int writeFlag) {
   if (ObbTreeNode *own = bodies[body]->obbTree)
     return collideObbTrees(body, partner, own, node, writeFlag, 0);
-  auto test = [&](ObbTreeNode *n, int f) {
-    return collideCylinderObbNode(body, partner, n, f);
-  };
+  auto test = [&](ObbTreeNode *n, int f) { return collideCylinderObbNode(body, partner, n, f); };
   return walkTree(node, writeFlag, test, contacts);
 }
 
@@ -145,8 +133,8 @@ struct PairWalk {
   int pairs(ObbTreeNode *a, ObbTreeNode *b, int depth) {
     if (!a || !b || depth > MAX_OBB_WALK_DEPTH || full())
       return 0;
-    const bool twoChild = (a->kind == OBB_NODE_INNER || isLeaf(a)) &&
-                          (b->kind == OBB_NODE_INNER || isLeaf(b));
+    const bool twoChild =
+        (a->kind == OBB_NODE_INNER || isLeaf(a)) && (b->kind == OBB_NODE_INNER || isLeaf(b));
     if (!twoChild)
       return entry(a, b, depth);
     if (isLeaf(a) && isLeaf(b))
@@ -251,10 +239,10 @@ struct PairWalk {
   }
 };
 
-} // namespace
+}  // namespace
 
-int PhysicsWorld::collideObbTrees(int body, int partner, ObbTreeNode *a, ObbTreeNode *b,
-                                  int writeFlag, int depth) {
+int PhysicsWorld::collideObbTrees(int body, int partner, ObbTreeNode *a, ObbTreeNode *b, int writeFlag,
+                                  int depth) {
   PairWalk walk{*this, body, partner, writeFlag,
                 TreeWalkBudget::forPairs(countObbTreeNodes(a), countObbTreeNodes(b))};
   return walk.entry(a, b, depth < 0 ? 0 : depth);

@@ -27,7 +27,7 @@ float boxReach(Vector3 d, const Vector3 axis[3], const float half[3], const Matr
   return s;
 }
 
-} // namespace
+}  // namespace
 
 // The furthest the body's surface reaches from its centre along the unit
 // direction d, at its current pose: a tree of boxes by its root box, a
@@ -36,16 +36,13 @@ float PhysicsWorld::shapeReach(const RigidBody &b, Vector3 d) const {
   Matrix4 r;
   b.rotationMatrix(r);
   switch (b.shapeType) {
-  case SHAPE_BOX:
-    return boxReach(d, b.boxAxis, b.halfExtent, r);
-  case SHAPE_SPHERE:
-    return b.radius;
+  case SHAPE_BOX: return boxReach(d, b.boxAxis, b.halfExtent, r);
+  case SHAPE_SPHERE: return b.radius;
   case SHAPE_CYLINDER: {
     Vector3 a = turned(b.cylinderAxis, r);
     a.normalize();
     const float along = absFloat(d.dot(a));
-    return b.radius * std::sqrt(std::fmax(0.0f, 1.0f - along * along)) +
-           0.5f * b.cylinderLength * along;
+    return b.radius * std::sqrt(std::fmax(0.0f, 1.0f - along * along)) + 0.5f * b.cylinderLength * along;
   }
   case SHAPE_SPHERE_TREE: {
     const SphereTree *t = b.sphereTree;
@@ -67,10 +64,8 @@ float PhysicsWorld::shapeReach(const RigidBody &b, Vector3 d) const {
   case SHAPE_MESH:
     if (!b.obbTree)
       return 0.0f;
-    return d.dot(turned(b.obbTree->centre, r)) +
-           boxReach(d, b.obbTree->axis, b.obbTree->halfExtent, r);
-  default:
-    return 0.0f;
+    return d.dot(turned(b.obbTree->centre, r)) + boxReach(d, b.obbTree->axis, b.obbTree->halfExtent, r);
+  default: return 0.0f;
   }
 }
 
@@ -99,9 +94,8 @@ void PhysicsWorld::separateByContacts(int i, int j) {
   n.normalize();
   const RigidBody &bi = *bodies[i];
   const RigidBody &bj = *bodies[j];
-  const float overlap = measured ? deepest
-                                 : shapeReach(bj, n) + shapeReach(bi, -n) -
-                                       n.dot(bi.position - bj.position);
+  const float overlap =
+      measured ? deepest : shapeReach(bj, n) + shapeReach(bi, -n) - n.dot(bi.position - bj.position);
   if (overlap > 0.0f && std::isfinite(overlap))
     pushPair(i, j, overlap / 16.0f, n, n);
 }

@@ -68,8 +68,7 @@ int PhysicsWorld::addBody(RigidBody *body) {
 
 // A plane is kept with a unit normal; one whose normal cannot be made unit
 // (zero, or not finite) would put NaN into every contact, so it is refused.
-int PhysicsWorld::addPlane(float a, float b, float c, float d, float restitution,
-                           float friction) {
+int PhysicsWorld::addPlane(float a, float b, float c, float d, float restitution, float friction) {
   if (planeCount >= MAX_PLANES)
     return -1;
   const float len = std::sqrt(a * a + b * b + c * c);
@@ -136,8 +135,7 @@ ContactEvent *PhysicsWorld::appendEvent() {
   return &node->value;
 }
 
-bool PhysicsWorld::appendContact(int kind, int partner, Vector3 normal, Vector3 point,
-                                 float depth) {
+bool PhysicsWorld::appendContact(int kind, int partner, Vector3 normal, Vector3 point, float depth) {
   const int e = contacts.count;
   if (e >= MAX_CONTACTS)
     return false;

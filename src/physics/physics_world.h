@@ -149,8 +149,7 @@ public:
   // or a face whose indices leave its vertex array, or a value is not
   // finite. The mesh's face normals must be computed; faces without one
   // (and degenerate ones) are left out of the tree. The mesh is not owned.
-  int addStaticItem(MeshGeometry *mesh, const Matrix4 &matrix, float restitution,
-                    float friction);
+  int addStaticItem(MeshGeometry *mesh, const Matrix4 &matrix, float restitution, float friction);
   // Adds a group of joints allocated with new and linked through next; the
   // world then owns them. Returns the group's index, or -1 (the world takes
   // nothing) when the groups are full or a joint lacks a body its type
@@ -195,8 +194,8 @@ public:
                                   int writeFlag);
   int collideBodySphereWithSphere(int body, int partner, float x, float y, float z, float radius,
                                   int writeFlag);
-  int collideFreeSpheres(int body, int partner, float x1, float y1, float z1, float radius1,
-                         float x2, float y2, float z2, float radius2, int writeFlag);
+  int collideFreeSpheres(int body, int partner, float x1, float y1, float z1, float radius1, float x2,
+                         float y2, float z2, float radius2, int writeFlag);
   int collideBoxSphere(int body, int partner, int writeFlag);
   int collideSphereBox(int body, int partner, int writeFlag);
   int collideCylinderSphere(int body, int partner, Vector3 centre, float radius, int writeFlag);
@@ -208,8 +207,7 @@ public:
   // a node's box by its owner's cached matrices, widen a gate by
   // contactMargin and leave what overlapping leaf boxes found in the
   // overlap record.
-  int collideObbTrees(int body, int partner, ObbTreeNode *a, ObbTreeNode *b, int writeFlag,
-                      int depth);
+  int collideObbTrees(int body, int partner, ObbTreeNode *a, ObbTreeNode *b, int writeFlag, int depth);
   int collideObbTreeBox(int body, int partner, ObbTreeNode *node, int writeFlag);
   int collideBoxObbTree(int body, int partner, ObbTreeNode *node, int writeFlag);
   int collideObbTreeSphere(int body, int partner, ObbTreeNode *node, int writeFlag);
@@ -224,8 +222,8 @@ public:
   int collideObbNodeSphere(int body, int partner, ObbTreeNode *node, int writeFlag);
   // The sphere is given in world space and is not widened; partner is the
   // code its contacts carry.
-  int collideObbNodeFreeSphere(int body, int partner, ObbTreeNode *node, float cx, float cy,
-                               float cz, float radius, int writeFlag);
+  int collideObbNodeFreeSphere(int body, int partner, ObbTreeNode *node, float cx, float cy, float cz,
+                               float radius, int writeFlag);
   // The cylinder is the body; the node belongs to the partner's tree.
   int collideCylinderObbNode(int body, int partner, ObbTreeNode *node, int writeFlag);
   // The node belongs to the body's tree, the partner is the cylinder.
@@ -247,10 +245,8 @@ public:
   int collideCylinderSphereTree(int body, int partner, int node, int writeFlag);
   int collideBoxSphereTree(int body, int partner, int node, int writeFlag);
   int collideSphereTreeBox(int body, int partner, int node, int writeFlag);
-  int collideSphereTreeObbTree(int body, int partner, int node, ObbTreeNode *tree,
-                               int writeFlag);
-  int collideObbTreeSphereTree(int body, int partner, ObbTreeNode *tree, int node,
-                               int writeFlag);
+  int collideSphereTreeObbTree(int body, int partner, int node, ObbTreeNode *tree, int writeFlag);
+  int collideObbTreeSphereTree(int body, int partner, ObbTreeNode *tree, int node, int writeFlag);
 
   // Plane contacts.
   int collidePlane(int body, int plane, int writeFlag);
@@ -275,12 +271,11 @@ public:
   // box reaches the triangle's bounding box. Walks end at null or
   // out-of-range children, and when visitsLeft (one visit per node tested,
   // callers start from the tree's node count) runs out.
-  int collideObbNodeTriangle(int body, const ObbTreeNode *node, const TriangleShape &t,
-                             ContactSink &sink);
-  int collideObbTreeTriangle(int body, const ObbTreeNode *node, const TriangleShape &t,
-                             ContactSink &sink, int depth, int &visitsLeft);
-  int collideSphereTreeTriangle(int body, int nodeIndex, const TriangleShape &t,
-                                ContactSink &sink, int depth, int &visitsLeft);
+  int collideObbNodeTriangle(int body, const ObbTreeNode *node, const TriangleShape &t, ContactSink &sink);
+  int collideObbTreeTriangle(int body, const ObbTreeNode *node, const TriangleShape &t, ContactSink &sink,
+                             int depth, int &visitsLeft);
+  int collideSphereTreeTriangle(int body, int nodeIndex, const TriangleShape &t, ContactSink &sink, int depth,
+                                int &visitsLeft);
   bool obbOverlapsTriangleBox(int body, const ObbTreeNode *node, const TriangleShape &t);
   int collideMeshEdgesTriangle(int body, const TriangleShape &t, ContactSink &sink);
 
@@ -374,7 +369,7 @@ private:
     float kn, pn;
     Vector3 pt;
   };
-  RestingContact *restingContacts = nullptr; // MAX_CONTACTS entries
+  RestingContact *restingContacts = nullptr;  // MAX_CONTACTS entries
   bool slowContact(int i, Vector3 vi, int c) const;
   void solveRestingContacts(int i, Vector3 vi, float dt);
   // Friction and restitution of the plane or static item of a partner

@@ -21,8 +21,7 @@ bool reachesPlane(float d, int mode) { return d < 0.0f || (mode == 0 && d == 0.0
 
 // The eight corners of a box given by centre, unit axes and half extents,
 // in the corner order shared with the box-box routine.
-void boxCorners(Vector3 centre, const Vector3 axis[3], const float he[3], const Matrix4 &w,
-                Vector3 out[8]) {
+void boxCorners(Vector3 centre, const Vector3 axis[3], const float he[3], const Matrix4 &w, Vector3 out[8]) {
   for (int c = 0; c < 8; c++) {
     Vector3 local = centre;
     for (int k = 0; k < 3; k++)
@@ -31,7 +30,7 @@ void boxCorners(Vector3 centre, const Vector3 axis[3], const float he[3], const 
   }
 }
 
-} // namespace
+}  // namespace
 
 // A plane contact of a round surface: the point is halfway between the
 // body's deepest point and the partner's point on the plane, and both are
@@ -53,8 +52,7 @@ int PhysicsWorld::collidePlane(int body, int plane, int writeFlag) {
   int result = 0;
 
   switch (b.shapeType) {
-  case SHAPE_CYLINDER:
-    return collideCylinderPlane(body, plane, writeFlag);
+  case SHAPE_CYLINDER: return collideCylinderPlane(body, plane, writeFlag);
   case SHAPE_SPHERE:
     // A sphere touches when it reaches the plane, or lies on it within a
     // thousandth of its radius, as the push-out leaves it: so one at rest
@@ -65,8 +63,8 @@ int PhysicsWorld::collidePlane(int body, int plane, int writeFlag) {
     if (centreDist < b.radius * SPHERE_ON_PLANE) {
       result = 1;
       if (writeFlag == 1)
-        appendRoundPlaneContact(*this, plane, n, b.position - n * b.radius,
-                                b.position - n * centreDist, b.radius - centreDist);
+        appendRoundPlaneContact(*this, plane, n, b.position - n * b.radius, b.position - n * centreDist,
+                                b.radius - centreDist);
     }
     break;
   case SHAPE_SPHERE_TREE:
@@ -97,8 +95,7 @@ int PhysicsWorld::collidePlane(int body, int plane, int writeFlag) {
     if (centreDist < b.radius && b.obbTree)
       return collideObbTreePlane(body, b.obbTree, plane, writeFlag);
     break;
-  default:
-    break;
+  default: break;
   }
   return result;
 }
@@ -180,16 +177,14 @@ int PhysicsWorld::collideObbNodePlane(int body, ObbTreeNode *node, int plane, in
 
 // An inner box is only a gate: it tests its corners as the leaves do, but
 // writes nothing.
-int PhysicsWorld::collideObbTreePlane(int body, ObbTreeNode *node, int plane, int writeFlag,
-                                      int depth) {
+int PhysicsWorld::collideObbTreePlane(int body, ObbTreeNode *node, int plane, int writeFlag, int depth) {
   auto test = [&](ObbTreeNode *n, int f) { return collideObbNodePlane(body, n, plane, f); };
   TreeWalkBudget budget = obbTreeBudget(node);
   return walkObbTree(node, writeFlag, test, budget, depth, nullptr);
 }
 
 // A free sphere (a node of a sphere tree) against a plane.
-int PhysicsWorld::collideSphereNodePlane(float x, float y, float z, float radius, int plane,
-                                         int writeFlag) {
+int PhysicsWorld::collideSphereNodePlane(float x, float y, float z, float radius, int plane, int writeFlag) {
   ContactSink sink(contacts, plane, writeFlag == 1);
   sink.kind = CONTACT_PLANE;
   return spherePlaneContact(SphereShape{Vector3(x, y, z), radius}, planes[plane], sink);

@@ -23,7 +23,7 @@ const float GAP_TO_MEASURE = 2.0f - 0.25f;
 // How far past a half turn the gaps of a lying cylinder may reach.
 const float ROLL_SLACK = 0.02f;
 
-} // namespace
+}  // namespace
 
 // The rest test compares the net force per mass with the magnitude of
 // gravity: a falling body (|F| / m = |g|) never passes, a supported one can.
@@ -37,8 +37,7 @@ bool PhysicsWorld::passesRestTest(const RigidBody &b) const {
   return b.velocity.length() < REST_SPEED &&
          REST_FORCE_FACTOR * absFloat(gravity) > b.force.length() / b.mass &&
          b.torque.length() < REST_TORQUE &&
-         !(b.index >= 0 && b.index < MAX_BODIES &&
-           separationPush[b.index] > REST_PUSH * b.radius) &&
+         !(b.index >= 0 && b.index < MAX_BODIES && separationPush[b.index] > REST_PUSH * b.radius) &&
          isSupported(b.index);
 }
 
@@ -94,7 +93,7 @@ bool PhysicsWorld::isSupported(int i) const {
   for (int k = 0; k < s.count; k++) {
     const float u = s.u[k], v = s.v[k];
     if (u * u + v * v < 1e-12f)
-      return true; // a contact right under the centre
+      return true;  // a contact right under the centre
     const float t = v / (absFloat(u) + absFloat(v));
     angle[n] = u >= 0.0f ? (v >= 0.0f ? t : 4.0f + t) : 2.0f - t;
     order[n++] = k;
@@ -127,7 +126,7 @@ bool PhysicsWorld::isSupported(int i) const {
     if (gap < GAP_TO_MEASURE)
       continue;
     if (gap > widest)
-      return false; // wider than the limit in either measure
+      return false;  // wider than the limit in either measure
     const float au = s.u[order[k]], av = s.v[order[k]];
     const float bu = s.u[order[next]], bv = s.v[order[next]];
     float turn = std::atan2(au * bv - av * bu, au * bu + av * bv);

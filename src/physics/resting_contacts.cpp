@@ -34,7 +34,7 @@ float answer(Vector3 t, Vector3 r, float im, const Matrix4 &w) {
   return im + ((r.cross(t) * w).cross(r)).dot(t);
 }
 
-} // namespace
+}  // namespace
 
 // Solver mode 1 strikes contact by contact, mode 0 partner by partner at
 // the mean of the partner's contacts: what one strikes is not resting.
@@ -108,9 +108,8 @@ void PhysicsWorld::solveRestingContacts(int i, Vector3 vi, float dt) {
   for (int c = 0; c < contacts.count; c++) {
     const bool body = contacts.kind[c] == CONTACT_BODY;
     float mu = BODY_FRICTION, e = 0.0f;
-    if (body ? bodyAccumulators[contacts.partner[c]].count == 0
-             : !surfaceOf(partnerCode(contacts, c), mu, e))
-      continue; // a partner the accumulation could not list
+    if (body ? bodyAccumulators[contacts.partner[c]].count == 0 : !surfaceOf(partnerCode(contacts, c), mu, e))
+      continue;  // a partner the accumulation could not list
     if (!slowContact(i, vi, c))
       continue;
     RestingContact &rc = restingContacts[n++];

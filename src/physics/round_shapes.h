@@ -24,7 +24,7 @@ struct SphereShape {
 
 struct CylinderShape {
   Vector3 centre;
-  Vector3 axis;         // world direction, unit length
+  Vector3 axis;  // world direction, unit length
   float radius = 0.0f;
   float length = 0.0f;  // full length; the end centres lie half of it away
 };
@@ -49,16 +49,13 @@ void solveQuadratic(float a, float b, float c, float *root1, float *root2, float
 
 // Two spheres touch when their centres are closer than the sum of the
 // radii plus reach (the contact margin for two body spheres, 0 otherwise).
-int sphereSphereContact(const SphereShape &s1, const SphereShape &s2, float reach,
-                        ContactSink &sink);
+int sphereSphereContact(const SphereShape &s1, const SphereShape &s2, float reach, ContactSink &sink);
 int cylinderSphereContact(const CylinderShape &c, const SphereShape &s, ContactSink &sink);
 int sphereCylinderContact(const SphereShape &s, const CylinderShape &c, ContactSink &sink);
 int cylinderCylinderContact(const CylinderShape &ci, const CylinderShape &cj, ContactSink &sink);
 // The box's reference points must be built (BoxFrame::buildPoints).
-int boxSphereContact(const BoxFrame &box, float boundingRadius, const SphereShape &s,
-                     ContactSink &sink);
-int sphereBoxContact(const SphereShape &s, const BoxFrame &box, float boundingRadius,
-                     ContactSink &sink);
+int boxSphereContact(const BoxFrame &box, float boundingRadius, const SphereShape &s, ContactSink &sink);
+int sphereBoxContact(const SphereShape &s, const BoxFrame &box, float boundingRadius, ContactSink &sink);
 
 // v made unit, or fallback when v has no direction.
 inline Vector3 unitOr(Vector3 v, Vector3 fallback) {

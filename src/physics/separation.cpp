@@ -142,8 +142,7 @@ bool boxAndSphere(const RigidBody &box, float sphereRadius, const PairGap &g, Pa
   const Vector3 half[3] = {a.halfAxis(0), a.halfAxis(1), a.halfAxis(2)};
   float m = g.dist;
   for (int k = 0; k < 3; k++) {
-    const float ov = sumOfProjections(a.axis[k], half, 3) + sphereRadius -
-                     absFloat(a.axis[k].dot(g.d));
+    const float ov = sumOfProjections(a.axis[k], half, 3) + sphereRadius - absFloat(a.axis[k].dot(g.d));
     if (ov < 0.0f)
       return false;
     if (ov < m)
@@ -162,8 +161,7 @@ bool sphereBox(PhysicsWorld &w, int i, int j, const PairGap &g, PairPush &push) 
 
 bool obbTreeSphere(PhysicsWorld &w, int i, int j, const PairGap &g, PairPush &push) {
   clearOverlap(w);
-  if (!(w.collideObbTreeSphere(i, j, w.bodies[i]->obbTree, 0) == 1 &&
-        w.overlapDepth > KEPT_OVERLAP))
+  if (!(w.collideObbTreeSphere(i, j, w.bodies[i]->obbTree, 0) == 1 && w.overlapDepth > KEPT_OVERLAP))
     return false;
   w.overlapDepth -= KEPT_OVERLAP;
   w.overlapNormal = projectedDirection(g.dn, w.overlapNormal);
@@ -172,8 +170,7 @@ bool obbTreeSphere(PhysicsWorld &w, int i, int j, const PairGap &g, PairPush &pu
 
 bool sphereObbTree(PhysicsWorld &w, int i, int j, const PairGap &g, PairPush &push) {
   clearOverlap(w);
-  if (!(w.collideSphereObbTree(i, j, w.bodies[j]->obbTree, 0) == 1 &&
-        w.overlapDepth > KEPT_OVERLAP))
+  if (!(w.collideSphereObbTree(i, j, w.bodies[j]->obbTree, 0) == 1 && w.overlapDepth > KEPT_OVERLAP))
     return false;
   w.overlapDepth -= KEPT_OVERLAP;
   w.overlapNormal = projectedDirection(g.dn, w.overlapNormal);
@@ -248,7 +245,7 @@ constexpr ShapePairRow<SeparateEntry> SEPARATE_ROWS[] = {
 
 constexpr ShapePairTable<SeparateEntry> SEPARATE_TABLE = makeShapePairTable(SEPARATE_ROWS);
 
-} // namespace
+}  // namespace
 
 // Moves j by -s * a and i by +s * b. A fixed body never moves, nor does
 // one frozen in this substep: when one of the two stays the other takes

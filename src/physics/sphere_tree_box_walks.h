@@ -46,7 +46,7 @@ int spheresAgainstBox(const ObbTreeNode &box, const PlacedSphereTree &t, int k, 
   return any;
 }
 
-} // namespace sphere_tree_box_walk
+}  // namespace sphere_tree_box_walk
 
 // One box against the sphere tree from node s down.
 template <typename BoxTest>
@@ -61,8 +61,8 @@ int sphereTreeAgainstBox(const ObbTreeNode *box, const PlacedSphereTree &t, int 
 // A chain headed by a box of kind 4: when the head touches, every box of
 // the chain below it, down to the first of kind 2, is tried.
 template <typename BoxTest>
-int boxChainAgainstSphereTree(const ObbTreeNode *head, const PlacedSphereTree &t, int s,
-                              BoxTest &test, ContactSink &sink, TreeWalkBudget &boxes) {
+int boxChainAgainstSphereTree(const ObbTreeNode *head, const PlacedSphereTree &t, int s, BoxTest &test,
+                              ContactSink &sink, TreeWalkBudget &boxes) {
   if (!head || head->kind != OBB_NODE_SINGLE || !boxes.take())
     return 0;
   ContactSink probe = sphere_tree_box_walk::testing(sink);
@@ -82,9 +82,8 @@ int boxChainAgainstSphereTree(const ObbTreeNode *head, const PlacedSphereTree &t
 // A tree of two-child boxes: a gate box descends both children when the
 // sphere tree touches it.
 template <typename BoxTest>
-int boxTreeAgainstSphereTree(const ObbTreeNode *node, const PlacedSphereTree &t, int s,
-                             BoxTest &test, ContactSink &sink, TreeWalkBudget &boxes,
-                             int depth = 0) {
+int boxTreeAgainstSphereTree(const ObbTreeNode *node, const PlacedSphereTree &t, int s, BoxTest &test,
+                             ContactSink &sink, TreeWalkBudget &boxes, int depth = 0) {
   if (!node || depth > MAX_OBB_WALK_DEPTH || !boxes.take())
     return 0;
   if (node->kind == OBB_NODE_LEAF)
@@ -101,20 +100,16 @@ int boxTreeAgainstSphereTree(const ObbTreeNode *node, const PlacedSphereTree &t,
 // (a leaf of a chain) touches nothing. Each box is tried at most once, and
 // against each the sphere tree is walked at most once per sphere.
 template <typename BoxTest>
-int boxTreeSphereTreeContact(const ObbTreeNode *root, const PlacedSphereTree &t, int s,
-                             BoxTest &test, ContactSink &sink) {
+int boxTreeSphereTreeContact(const ObbTreeNode *root, const PlacedSphereTree &t, int s, BoxTest &test,
+                             ContactSink &sink) {
   if (!root)
     return 0;
   TreeWalkBudget boxes = obbTreeBudget(root);
   switch (root->kind) {
-  case OBB_NODE_LEAF:
-    return sphereTreeAgainstBox(root, t, s, test, sink);
-  case OBB_NODE_SINGLE:
-    return boxChainAgainstSphereTree(root, t, s, test, sink, boxes);
-  case OBB_NODE_INNER:
-    return boxTreeAgainstSphereTree(root, t, s, test, sink, boxes);
-  default:
-    return 0;
+  case OBB_NODE_LEAF: return sphereTreeAgainstBox(root, t, s, test, sink);
+  case OBB_NODE_SINGLE: return boxChainAgainstSphereTree(root, t, s, test, sink, boxes);
+  case OBB_NODE_INNER: return boxTreeAgainstSphereTree(root, t, s, test, sink, boxes);
+  default: return 0;
   }
 }
 

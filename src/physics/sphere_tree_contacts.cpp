@@ -19,8 +19,7 @@ struct FreeSphereBoxTest {
   const ObbTreeNode *placedNode = nullptr;
   ObbBox placed;
 
-  FreeSphereBoxTest(const RigidBody &owner, float m, ObbOverlap &r)
-      : boxOwner(owner), margin(m), record(r) {}
+  FreeSphereBoxTest(const RigidBody &owner, float m, ObbOverlap &r) : boxOwner(owner), margin(m), record(r) {}
 
   int operator()(const ObbTreeNode &node, const SphereShape &s, ContactSink &sink) {
     if (placedNode != &node) {
@@ -43,31 +42,31 @@ void keepOverlapRecord(PhysicsWorld &w, const ObbOverlap &r) {
   w.overlapDirectionB = r.directionB;
 }
 
-} // namespace
+}  // namespace
 
 int PhysicsWorld::collideSphereTreeSphere(int body, int partner, int node, int writeFlag) {
   ContactSink sink(contacts, partner, writeFlag == 1);
-  return sphereTreeSphereContact(placedSphereTree(*bodies[body]), node,
-                                 sphereOf(*bodies[partner]), sphereTreeLeafLevel, sink);
+  return sphereTreeSphereContact(placedSphereTree(*bodies[body]), node, sphereOf(*bodies[partner]),
+                                 sphereTreeLeafLevel, sink);
 }
 
 int PhysicsWorld::collideSphereSphereTree(int body, int partner, int node, int writeFlag) {
   ContactSink sink(contacts, partner, writeFlag == 1);
-  return sphereSphereTreeContact(sphereOf(*bodies[body]), placedSphereTree(*bodies[partner]),
-                                 node, sphereTreeLeafLevel, sink);
+  return sphereSphereTreeContact(sphereOf(*bodies[body]), placedSphereTree(*bodies[partner]), node,
+                                 sphereTreeLeafLevel, sink);
 }
 
 // The cylinder routines write for any non-zero flag, and so do these.
 int PhysicsWorld::collideSphereTreeCylinder(int body, int partner, int node, int writeFlag) {
   ContactSink sink(contacts, partner, writeFlag != 0);
-  return sphereTreeCylinderContact(placedSphereTree(*bodies[body]), node,
-                                   cylinderOf(*bodies[partner]), sphereTreeLeafLevel, sink);
+  return sphereTreeCylinderContact(placedSphereTree(*bodies[body]), node, cylinderOf(*bodies[partner]),
+                                   sphereTreeLeafLevel, sink);
 }
 
 int PhysicsWorld::collideCylinderSphereTree(int body, int partner, int node, int writeFlag) {
   ContactSink sink(contacts, partner, writeFlag != 0);
-  return cylinderSphereTreeContact(cylinderOf(*bodies[body]), placedSphereTree(*bodies[partner]),
-                                   node, sphereTreeLeafLevel, sink);
+  return cylinderSphereTreeContact(cylinderOf(*bodies[body]), placedSphereTree(*bodies[partner]), node,
+                                   sphereTreeLeafLevel, sink);
 }
 
 // Like the box-sphere routines, these write for flag 1, test for 0 and do
@@ -79,8 +78,8 @@ int PhysicsWorld::collideBoxSphereTree(int body, int partner, int node, int writ
   BoxFrame box(b);
   box.buildPoints(b);
   ContactSink sink(contacts, partner, writeFlag == 1);
-  return boxSphereTreeContact(box, b.radius, placedSphereTree(*bodies[partner]), node,
-                              sphereTreeLeafLevel, sink);
+  return boxSphereTreeContact(box, b.radius, placedSphereTree(*bodies[partner]), node, sphereTreeLeafLevel,
+                              sink);
 }
 
 int PhysicsWorld::collideSphereTreeBox(int body, int partner, int node, int writeFlag) {
@@ -90,18 +89,16 @@ int PhysicsWorld::collideSphereTreeBox(int body, int partner, int node, int writ
   BoxFrame box(b);
   box.buildPoints(b);
   ContactSink sink(contacts, partner, writeFlag == 1);
-  return sphereTreeBoxContact(placedSphereTree(*bodies[body]), node, box, b.radius,
-                              sphereTreeLeafLevel, sink);
+  return sphereTreeBoxContact(placedSphereTree(*bodies[body]), node, box, b.radius, sphereTreeLeafLevel,
+                              sink);
 }
 
-int PhysicsWorld::collideSphereTrees(int body, int partner, int nodeA, int nodeB, int writeFlag,
-                                     int depth) {
+int PhysicsWorld::collideSphereTrees(int body, int partner, int nodeA, int nodeB, int writeFlag, int depth) {
   if (depth == 0)
     overlapDepth = 0.0f;
   ContactSink sink(contacts, partner, writeFlag == 1);
-  return sphereTreesContact(placedSphereTree(*bodies[body]), nodeA,
-                            placedSphereTree(*bodies[partner]), nodeB, sphereTreeLeafLevel, depth,
-                            sink);
+  return sphereTreesContact(placedSphereTree(*bodies[body]), nodeA, placedSphereTree(*bodies[partner]), nodeB,
+                            sphereTreeLeafLevel, depth, sink);
 }
 
 int PhysicsWorld::collideObbTreeSphereTree(int body, int partner, ObbTreeNode *tree, int node,
@@ -109,8 +106,7 @@ int PhysicsWorld::collideObbTreeSphereTree(int body, int partner, ObbTreeNode *t
   ObbOverlap record = overlapRecord(*this);
   FreeSphereBoxTest test(*bodies[body], contactMargin, record);
   ContactSink sink(contacts, partner, writeFlag == 1);
-  const int r =
-      boxTreeSphereTreeContact(tree, placedSphereTree(*bodies[partner]), node, test, sink);
+  const int r = boxTreeSphereTreeContact(tree, placedSphereTree(*bodies[partner]), node, test, sink);
   keepOverlapRecord(*this, record);
   return r;
 }
@@ -137,7 +133,6 @@ int PhysicsWorld::collideSphereTreePlane(int body, int nodeIndex, int plane, int
   return sphereTreePlaneContact(placedSphereTree(*bodies[body]), nodeIndex, planes[plane], sink);
 }
 
-int PhysicsWorld::sphereTreeMovesTooFast(int body, int node, float dt, Vector3 velocity,
-                                         Vector3 spin) {
+int PhysicsWorld::sphereTreeMovesTooFast(int body, int node, float dt, Vector3 velocity, Vector3 spin) {
   return sphereTreeNodesMoveTooFast(bodies[body]->sphereTree, node, dt, velocity, spin) ? 1 : 0;
 }

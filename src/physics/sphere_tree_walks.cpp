@@ -13,8 +13,8 @@ ContactSink testingSink(const ContactSink &sink) {
 // one node's sphere; IsContact(level) says whether a node is a contact
 // sphere. Returns 1 when a contact sphere touched (test mode) or wrote.
 template <typename IsContact, typename NodeTest>
-int walkTree(const PlacedSphereTree &t, int k, int depth, TreeWalkBudget &budget,
-             IsContact isContact, NodeTest test, ContactSink &sink) {
+int walkTree(const PlacedSphereTree &t, int k, int depth, TreeWalkBudget &budget, IsContact isContact,
+             NodeTest test, ContactSink &sink) {
   if (!t.hasNode(k) || depth >= MAX_SPHERE_TREE_DEPTH || !budget.take())
     return 0;
   const SphereTreeNode &n = t.node(k);
@@ -32,17 +32,15 @@ int walkTree(const PlacedSphereTree &t, int k, int depth, TreeWalkBudget &budget
 }
 
 template <typename NodeTest>
-int walkBelowLevel(const PlacedSphereTree &t, int node, int level, NodeTest test,
-                   ContactSink &sink) {
+int walkBelowLevel(const PlacedSphereTree &t, int node, int level, NodeTest test, ContactSink &sink) {
   TreeWalkBudget budget = TreeWalkBudget::forNodes(t.count());
   return walkTree(
       t, node, 0, budget, [level](int l) { return l < level; }, test, sink);
 }
 
-int walkPair(const PlacedSphereTree &a, int ka, const PlacedSphereTree &b, int kb, int leafLevel,
-             int depth, TreeWalkBudget &budget, ContactSink &sink) {
-  if (!a.hasNode(ka) || !b.hasNode(kb) || depth < 0 || depth >= 2 * MAX_SPHERE_TREE_DEPTH ||
-      !budget.take())
+int walkPair(const PlacedSphereTree &a, int ka, const PlacedSphereTree &b, int kb, int leafLevel, int depth,
+             TreeWalkBudget &budget, ContactSink &sink) {
+  if (!a.hasNode(ka) || !b.hasNode(kb) || depth < 0 || depth >= 2 * MAX_SPHERE_TREE_DEPTH || !budget.take())
     return 0;
   const SphereTreeNode &na = a.node(ka);
   const SphereTreeNode &nb = b.node(kb);
@@ -83,46 +81,42 @@ bool anyNodeTooFast(const SphereTree &tree, int k, int depth, TreeWalkBudget &bu
   return fast;
 }
 
-} // namespace
+}  // namespace
 
 PlacedSphereTree placedSphereTree(const RigidBody &owner) {
   return PlacedSphereTree{owner.sphereTree, owner.worldMatrixCache};
 }
 
-int sphereTreeSphereContact(const PlacedSphereTree &tree, int node, const SphereShape &s,
-                            int leafLevel, ContactSink &sink) {
+int sphereTreeSphereContact(const PlacedSphereTree &tree, int node, const SphereShape &s, int leafLevel,
+                            ContactSink &sink) {
   return walkBelowLevel(
       tree, node, leafLevel,
-      [&s](const SphereShape &n, ContactSink &k) { return sphereSphereContact(n, s, 0.0f, k); },
-      sink);
+      [&s](const SphereShape &n, ContactSink &k) { return sphereSphereContact(n, s, 0.0f, k); }, sink);
 }
 
-int sphereSphereTreeContact(const SphereShape &s, const PlacedSphereTree &tree, int node,
-                            int leafLevel, ContactSink &sink) {
+int sphereSphereTreeContact(const SphereShape &s, const PlacedSphereTree &tree, int node, int leafLevel,
+                            ContactSink &sink) {
   return walkBelowLevel(
       tree, node, leafLevel,
-      [&s](const SphereShape &n, ContactSink &k) { return sphereSphereContact(s, n, 0.0f, k); },
-      sink);
+      [&s](const SphereShape &n, ContactSink &k) { return sphereSphereContact(s, n, 0.0f, k); }, sink);
 }
 
-int sphereTreeCylinderContact(const PlacedSphereTree &tree, int node, const CylinderShape &c,
-                              int leafLevel, ContactSink &sink) {
+int sphereTreeCylinderContact(const PlacedSphereTree &tree, int node, const CylinderShape &c, int leafLevel,
+                              ContactSink &sink) {
   return walkBelowLevel(
       tree, node, leafLevel,
-      [&c](const SphereShape &n, ContactSink &k) { return sphereCylinderContact(n, c, k); },
-      sink);
+      [&c](const SphereShape &n, ContactSink &k) { return sphereCylinderContact(n, c, k); }, sink);
 }
 
-int cylinderSphereTreeContact(const CylinderShape &c, const PlacedSphereTree &tree, int node,
-                              int leafLevel, ContactSink &sink) {
+int cylinderSphereTreeContact(const CylinderShape &c, const PlacedSphereTree &tree, int node, int leafLevel,
+                              ContactSink &sink) {
   return walkBelowLevel(
       tree, node, leafLevel,
-      [&c](const SphereShape &n, ContactSink &k) { return cylinderSphereContact(c, n, k); },
-      sink);
+      [&c](const SphereShape &n, ContactSink &k) { return cylinderSphereContact(c, n, k); }, sink);
 }
 
-int boxSphereTreeContact(const BoxFrame &box, float boundingRadius, const PlacedSphereTree &tree,
-                         int node, int leafLevel, ContactSink &sink) {
+int boxSphereTreeContact(const BoxFrame &box, float boundingRadius, const PlacedSphereTree &tree, int node,
+                         int leafLevel, ContactSink &sink) {
   return walkBelowLevel(
       tree, node, leafLevel,
       [&box, boundingRadius](const SphereShape &n, ContactSink &k) {
@@ -131,8 +125,8 @@ int boxSphereTreeContact(const BoxFrame &box, float boundingRadius, const Placed
       sink);
 }
 
-int sphereTreeBoxContact(const PlacedSphereTree &tree, int node, const BoxFrame &box,
-                         float boundingRadius, int leafLevel, ContactSink &sink) {
+int sphereTreeBoxContact(const PlacedSphereTree &tree, int node, const BoxFrame &box, float boundingRadius,
+                         int leafLevel, ContactSink &sink) {
   return walkBelowLevel(
       tree, node, leafLevel,
       [&box, boundingRadius](const SphereShape &n, ContactSink &k) {
@@ -141,8 +135,8 @@ int sphereTreeBoxContact(const PlacedSphereTree &tree, int node, const BoxFrame 
       sink);
 }
 
-int sphereTreesContact(const PlacedSphereTree &a, int nodeA, const PlacedSphereTree &b,
-                       int nodeB, int leafLevel, int depth, ContactSink &sink) {
+int sphereTreesContact(const PlacedSphereTree &a, int nodeA, const PlacedSphereTree &b, int nodeB,
+                       int leafLevel, int depth, ContactSink &sink) {
   TreeWalkBudget budget = TreeWalkBudget::forPairs(a.count(), b.count());
   return walkPair(a, nodeA, b, nodeB, leafLevel, depth, budget, sink);
 }
@@ -181,12 +175,10 @@ int spherePlaneContact(const SphereShape &s, const Plane &plane, ContactSink &si
   return 1;
 }
 
-int sphereTreePlaneContact(const PlacedSphereTree &tree, int node, const Plane &plane,
-                           ContactSink &sink) {
+int sphereTreePlaneContact(const PlacedSphereTree &tree, int node, const Plane &plane, ContactSink &sink) {
   return walkBelowLevel(
       tree, node, SPHERE_TREE_PLANE_LEVEL,
-      [&plane](const SphereShape &n, ContactSink &k) { return spherePlaneContact(n, plane, k); },
-      sink);
+      [&plane](const SphereShape &n, ContactSink &k) { return spherePlaneContact(n, plane, k); }, sink);
 }
 
 bool sphereMotionTooFast(Vector3 centre, float radius, float dt, Vector3 velocity, Vector3 spin) {
@@ -194,8 +186,7 @@ bool sphereMotionTooFast(Vector3 centre, float radius, float dt, Vector3 velocit
   return w.cross(centre).length() * dt > radius;
 }
 
-bool sphereTreeNodesMoveTooFast(const SphereTree *tree, int node, float dt, Vector3 velocity,
-                                Vector3 spin) {
+bool sphereTreeNodesMoveTooFast(const SphereTree *tree, int node, float dt, Vector3 velocity, Vector3 spin) {
   if (!tree || !tree->nodes || tree->count <= 0)
     return false;
   TreeWalkBudget budget = TreeWalkBudget::forNodes(tree->count);

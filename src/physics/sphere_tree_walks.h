@@ -53,28 +53,28 @@ PlacedSphereTree placedSphereTree(const RigidBody &owner);
 // The body's tree against the partner's sphere and the reverse; spheres
 // touch when they overlap (no margin). Nodes of a level below leafLevel
 // are contact spheres.
-int sphereTreeSphereContact(const PlacedSphereTree &tree, int node, const SphereShape &s,
-                            int leafLevel, ContactSink &sink);
-int sphereSphereTreeContact(const SphereShape &s, const PlacedSphereTree &tree, int node,
-                            int leafLevel, ContactSink &sink);
-int sphereTreeCylinderContact(const PlacedSphereTree &tree, int node, const CylinderShape &c,
-                              int leafLevel, ContactSink &sink);
-int cylinderSphereTreeContact(const CylinderShape &c, const PlacedSphereTree &tree, int node,
-                              int leafLevel, ContactSink &sink);
+int sphereTreeSphereContact(const PlacedSphereTree &tree, int node, const SphereShape &s, int leafLevel,
+                            ContactSink &sink);
+int sphereSphereTreeContact(const SphereShape &s, const PlacedSphereTree &tree, int node, int leafLevel,
+                            ContactSink &sink);
+int sphereTreeCylinderContact(const PlacedSphereTree &tree, int node, const CylinderShape &c, int leafLevel,
+                              ContactSink &sink);
+int cylinderSphereTreeContact(const CylinderShape &c, const PlacedSphereTree &tree, int node, int leafLevel,
+                              ContactSink &sink);
 
 // A box body against the partner's tree and the reverse, each node's
 // sphere met as the box-sphere routines meet a sphere body. The box's
 // reference points must be built; boundingRadius is the box body's.
-int boxSphereTreeContact(const BoxFrame &box, float boundingRadius, const PlacedSphereTree &tree,
-                         int node, int leafLevel, ContactSink &sink);
-int sphereTreeBoxContact(const PlacedSphereTree &tree, int node, const BoxFrame &box,
-                         float boundingRadius, int leafLevel, ContactSink &sink);
+int boxSphereTreeContact(const BoxFrame &box, float boundingRadius, const PlacedSphereTree &tree, int node,
+                         int leafLevel, ContactSink &sink);
+int sphereTreeBoxContact(const PlacedSphereTree &tree, int node, const BoxFrame &box, float boundingRadius,
+                         int leafLevel, ContactSink &sink);
 
 // Two trees refined together: at an even depth the body's node is split
 // unless it is a contact sphere, at an odd depth the partner's unless it
 // is one. Callers start at depth 0.
-int sphereTreesContact(const PlacedSphereTree &a, int nodeA, const PlacedSphereTree &b,
-                       int nodeB, int leafLevel, int depth, ContactSink &sink);
+int sphereTreesContact(const PlacedSphereTree &a, int nodeA, const PlacedSphereTree &b, int nodeB,
+                       int leafLevel, int depth, ContactSink &sink);
 
 // The deepest overlap of the two trees' touching contact spheres, 0 when
 // none touch; direction, when given, receives its normal (from b towards a)
@@ -88,8 +88,7 @@ float sphereTreesOverlap(const PlacedSphereTree &a, const PlacedSphereTree &b, i
 // radius, with its depth. The sink's kind and partner code are the plane's.
 int spherePlaneContact(const SphereShape &s, const Plane &plane, ContactSink &sink);
 // The nodes below level 2 against the plane, the others gates.
-int sphereTreePlaneContact(const PlacedSphereTree &tree, int node, const Plane &plane,
-                           ContactSink &sink);
+int sphereTreePlaneContact(const PlacedSphereTree &tree, int node, const Plane &plane, ContactSink &sink);
 
 // Whether a sphere, its centre in the body's own space, would move
 // further than its radius in dt: the speed is taken as |(v + w) x c|, the
@@ -97,7 +96,6 @@ int sphereTreePlaneContact(const PlacedSphereTree &tree, int node, const Plane &
 bool sphereMotionTooFast(Vector3 centre, float radius, float dt, Vector3 velocity, Vector3 spin);
 // The same for every node of level below 2 under the given node; the
 // nodes above are not tested, only descended.
-bool sphereTreeNodesMoveTooFast(const SphereTree *tree, int node, float dt, Vector3 velocity,
-                                Vector3 spin);
+bool sphereTreeNodesMoveTooFast(const SphereTree *tree, int node, float dt, Vector3 velocity, Vector3 spin);
 
 #endif

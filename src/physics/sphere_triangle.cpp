@@ -56,7 +56,7 @@ Vector3 nearestOnSegment(Vector3 a, Vector3 b, Vector3 q) {
   return a + d * t;
 }
 
-} // namespace
+}  // namespace
 
 int sphereTriangleContact(const SphereShape &s, const TriangleShape &t, ContactSink &sink) {
   // A centre behind the plane, or further before it than the radius, meets
@@ -88,8 +88,8 @@ int sphereTriangleContact(const SphereShape &s, const TriangleShape &t, ContactS
   for (int k = 0; k < 3; k++) {
     const Vector3 a = t.vertex[k], b = t.vertex[(k + 1) % 3], d = b - a, w = a - s.centre;
     float roots[2] = {2.0f, 2.0f}, disc = -1.0f;
-    solveQuadratic(d.lengthSquared(), 2.0f * d.dot(w), w.lengthSquared() - s.radius * s.radius,
-                   &roots[0], &roots[1], &disc);
+    solveQuadratic(d.lengthSquared(), 2.0f * d.dot(w), w.lengthSquared() - s.radius * s.radius, &roots[0],
+                   &roots[1], &disc);
     if (!(disc >= 0.0f))
       continue;
     for (float r : roots) {

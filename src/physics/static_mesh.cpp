@@ -21,8 +21,8 @@ bool finiteMatrix(const Matrix4 &m) {
 // may hold no more triangles than that leaves room for, and every face
 // must name vertices the mesh has.
 bool acceptableMesh(const MeshGeometry &mesh) {
-  if (mesh.faceCount < 1 || mesh.faceCount > MAX_ITEM_TRIANGLES || mesh.vertexCount < 3 ||
-      !mesh.faces || !mesh.vertices)
+  if (mesh.faceCount < 1 || mesh.faceCount > MAX_ITEM_TRIANGLES || mesh.vertexCount < 3 || !mesh.faces ||
+      !mesh.vertices)
     return false;
   for (int f = 0; f < mesh.faceCount; f++)
     if (!mesh.faceIndicesValid(mesh.faces[f]))
@@ -50,7 +50,7 @@ Matrix4 withoutTranslation(Matrix4 m) {
   return m;
 }
 
-} // namespace
+}  // namespace
 
 void StaticMeshItem::clear() {
   planeTree.release();
@@ -64,8 +64,8 @@ void StaticMeshItem::clear() {
 
 int PhysicsWorld::addStaticItem(MeshGeometry *mesh, const Matrix4 &matrix, float restitution,
                                 float friction) {
-  if (!mesh || staticItemCount >= MAX_STATIC_ITEMS || !acceptableMesh(*mesh) ||
-      !finiteMatrix(matrix) || !std::isfinite(restitution) || !std::isfinite(friction))
+  if (!mesh || staticItemCount >= MAX_STATIC_ITEMS || !acceptableMesh(*mesh) || !finiteMatrix(matrix) ||
+      !std::isfinite(restitution) || !std::isfinite(friction))
     return -1;
   // Two items on one mesh would overwrite each other's world positions.
   for (int k = 0; k < staticItemCount; k++)
@@ -119,10 +119,9 @@ int PhysicsWorld::collideStaticMesh(int body, StaticMeshItem *item, int writeFla
   const MeshGeometry &mesh = *item->mesh;
   // A cylinder's radius field is that of its section: the sphere around
   // it reaches its end caps too.
-  const float reach =
-      shape == SHAPE_CYLINDER
-          ? std::sqrt(b.radius * b.radius + 0.25f * b.cylinderLength * b.cylinderLength)
-          : b.radius;
+  const float reach = shape == SHAPE_CYLINDER
+                          ? std::sqrt(b.radius * b.radius + 0.25f * b.cylinderLength * b.cylinderLength)
+                          : b.radius;
   const std::vector<int> &listed = queryMeshTree(item->planeTree, b.position, reach, item->matrix);
 
   const SphereShape sphere = sphereOf(b);
@@ -152,15 +151,9 @@ int PhysicsWorld::collideStaticMesh(int body, StaticMeshItem *item, int writeFla
     ContactSink sink(contacts, faceCode(itemIndex, t), writeFlag == 1);
     sink.kind = CONTACT_MESH;
     switch (shape) {
-    case SHAPE_SPHERE:
-      sum += sphereTriangleContact(sphere, tri, sink);
-      break;
-    case SHAPE_BOX:
-      sum += boxTriangleContact(box, tri, sink);
-      break;
-    case SHAPE_CYLINDER:
-      sum += cylinderTriangleContact(cylinder, tri, sink);
-      break;
+    case SHAPE_SPHERE: sum += sphereTriangleContact(sphere, tri, sink); break;
+    case SHAPE_BOX: sum += boxTriangleContact(box, tri, sink); break;
+    case SHAPE_CYLINDER: sum += cylinderTriangleContact(cylinder, tri, sink); break;
     case SHAPE_OBB_TREE: {
       int visits = boxCount;
       sum += collideObbTreeTriangle(body, b.obbTree, tri, sink, 0, visits);
@@ -172,9 +165,7 @@ int PhysicsWorld::collideStaticMesh(int body, StaticMeshItem *item, int writeFla
         sum += collideSphereTreeTriangle(body, b.sphereTree->count - 1, tri, sink, 0, visits);
       }
       break;
-    default:
-      sum += collideMeshEdgesTriangle(body, tri, sink);
-      break;
+    default: sum += collideMeshEdgesTriangle(body, tri, sink); break;
     }
     // Nothing further can change the answer: a test has found a touch, or
     // the buffer has no room for another contact.

@@ -6,8 +6,7 @@
 
 using namespace contact_motion;
 
-bool PhysicsWorld::staticContactOf(int i, Vector3 vi, int code, Vector3 n, Vector3 P,
-                                   StaticContact &sc) {
+bool PhysicsWorld::staticContactOf(int i, Vector3 vi, int code, Vector3 n, Vector3 P, StaticContact &sc) {
   if (!surfaceOf(code, sc.friction, sc.restitution))
     return false;
   RigidBody &bi = *bodies[i];

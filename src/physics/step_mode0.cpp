@@ -51,15 +51,14 @@ bool overPatch(const ContactBuffer &contacts, int p, Vector3 centre, Vector3 n) 
 // landing flat on a face whose contacts are cut unevenly by the partner's
 // edges (a column standing on a die as wide as it, a little off its
 // middle) was struck off its centre, spun, and fell off.
-Vector3 impactPoint(const ContactBuffer &contacts, int p, const ContactAccumulator &acc,
-                    Vector3 centre) {
+Vector3 impactPoint(const ContactBuffer &contacts, int p, const ContactAccumulator &acc, Vector3 centre) {
   const Vector3 n = acc.normalSum;
   if (!overPatch(contacts, p, centre, n))
     return acc.pointSum;
   return centre + n * (acc.pointSum - centre).dot(n);
 }
 
-} // namespace
+}  // namespace
 
 void PhysicsWorld::stepMode0() {
   if (!(timeStep > 0.0f) || !std::isfinite(timeStep) || substeps < 1)
@@ -81,8 +80,8 @@ void PhysicsWorld::applyBodyPartnersMode0(int i, Vector3 vi, float dt) {
     const ContactAccumulator &acc = bodyAccumulators[j];
     const Vector3 n = acc.normalSum;
     clipBodyDisplacement(i, n);
-    const PairContactMotion m = pairContactMotion(bi, vi, bj, savedVelocity[j],
-                                                  impactPoint(contacts, j, acc, bi.position));
+    const PairContactMotion m =
+        pairContactMotion(bi, vi, bj, savedVelocity[j], impactPoint(contacts, j, acc, bi.position));
     const float vn = (m.ui - m.uj).dot(n);
     if (!(vn < -SLOW_CONTACT_SPEED))
       continue;

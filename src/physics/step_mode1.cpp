@@ -25,7 +25,7 @@ Matrix4 transposed(const Matrix4 &a) {
   return t;
 }
 
-} // namespace
+}  // namespace
 
 // Step start: substep count and length, cleared pair bits, the events of
 // the last step dropped, extra substeps for bodies that would move too far,
@@ -65,8 +65,7 @@ void PhysicsWorld::beginStep(int &nsub, float &dt) {
       // (A cylinder's radius field is that of its section: a body dropped
       // onto one standing on its end was paired with it only while some
       // force widened the reach.)
-      const float reach =
-          boundingRadius(a) + a.forceReach + boundingRadius(b) + b.forceReach;
+      const float reach = boundingRadius(a) + a.forceReach + boundingRadius(b) + b.forceReach;
       if ((a.predictedPosition - b.predictedPosition).length() < reach || a.kinematic) {
         setCandidatePair(j * 64 + i);
         setCandidatePair(i * 64 + j);
@@ -209,8 +208,8 @@ void PhysicsWorld::rebuildPoses(float dt) {
     const float s = b.velocity.length();
     if (s < SMOOTHING_SPEED) {
       const float w = (1.0f - s) * (1.0f - s);
-      b.position = b.savedPosition + ((d - bodyClip[i]) * w + kept * SMOOTHING_WEIGHT) /
-                                         (w + SMOOTHING_WEIGHT);
+      b.position =
+          b.savedPosition + ((d - bodyClip[i]) * w + kept * SMOOTHING_WEIGHT) / (w + SMOOTHING_WEIGHT);
       b.stepDisplacement = (d * w + kept * SMOOTHING_WEIGHT) / (w + SMOOTHING_WEIGHT);
     } else {
       b.position = b.savedPosition + kept;

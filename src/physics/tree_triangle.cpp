@@ -18,7 +18,7 @@ const int MAX_WALK_DEPTH = 64;
 // seen from the body's centre, lies on the triangle's side and is skipped.
 const float FRONT_EDGE = 0.1f;
 
-} // namespace
+}  // namespace
 
 int meshEdgeTriangleContact(Vector3 pa, Vector3 pb, const TriangleShape &t, ContactSink &sink) {
   const Vector3 n = t.normal;
@@ -46,8 +46,7 @@ int meshEdgeTriangleContact(Vector3 pa, Vector3 pb, const TriangleShape &t, Cont
 // and the corner sank into the mesh unseen.)
 bool gateMeetsTriangle(const ObbBox &box, const TriangleShape &t) {
   const float d = t.normal.dot(box.centre) - t.normal.dot(t.vertex[0]);
-  const float reach = absFloat(t.normal.dot(box.halfAxis(0))) +
-                      absFloat(t.normal.dot(box.halfAxis(1))) +
+  const float reach = absFloat(t.normal.dot(box.halfAxis(0))) + absFloat(t.normal.dot(box.halfAxis(1))) +
                       absFloat(t.normal.dot(box.halfAxis(2)));
   return absFloat(d) <= reach && boxOverlapsTriangleBounds(box, t);
 }
@@ -88,8 +87,8 @@ int PhysicsWorld::collideSphereTreeTriangle(int body, int nodeIndex, const Trian
                                             ContactSink &sink, int depth, int &visitsLeft) {
   const RigidBody &b = *bodies[body];
   const SphereTree *tree = b.sphereTree;
-  if (!tree || !tree->nodes || nodeIndex < 0 || nodeIndex >= tree->count ||
-      depth > MAX_WALK_DEPTH || visitsLeft <= 0)
+  if (!tree || !tree->nodes || nodeIndex < 0 || nodeIndex >= tree->count || depth > MAX_WALK_DEPTH ||
+      visitsLeft <= 0)
     return 0;
   visitsLeft--;
   const SphereTreeNode &node = tree->nodes[nodeIndex];
@@ -106,8 +105,7 @@ int PhysicsWorld::collideSphereTreeTriangle(int body, int nodeIndex, const Trian
   return sum > 0 ? 1 : 0;
 }
 
-bool PhysicsWorld::obbOverlapsTriangleBox(int body, const ObbTreeNode *node,
-                                          const TriangleShape &t) {
+bool PhysicsWorld::obbOverlapsTriangleBox(int body, const ObbTreeNode *node, const TriangleShape &t) {
   return node && boxOverlapsTriangleBounds(obbNodeBox(*bodies[body], *node, contactMargin), t);
 }
 

@@ -11,9 +11,7 @@ struct TreeWalkBudget {
   long long visitsLeft;
 
   static TreeWalkBudget forNodes(long long count) { return {count}; }
-  static TreeWalkBudget forPairs(long long countA, long long countB) {
-    return {countA * countB};
-  }
+  static TreeWalkBudget forPairs(long long countA, long long countB) { return {countA * countB}; }
   bool take() {
     if (visitsLeft <= 0)
       return false;

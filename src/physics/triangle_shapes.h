@@ -18,8 +18,8 @@
 class MeshGeometry;
 
 struct TriangleShape {
-  Vector3 vertex[3]; // world positions
-  Vector3 normal;    // world normal, unit length
+  Vector3 vertex[3];  // world positions
+  Vector3 normal;     // world normal, unit length
 };
 
 // The face's world vertex positions and world normal; the caller checks

@@ -13,7 +13,7 @@ struct PairCase {
   const char *name;
   Vector3 offset;  // B's centre from A's, before the vertical placement
   Vector3 eulerB;
-  float dip;       // how far B's lowest point reaches below A's top face
+  float dip;  // how far B's lowest point reaches below A's top face
   bool touching;
 };
 
@@ -121,7 +121,7 @@ TEST(BoxBox, SmallBoxOnAFaceGivesUprightEdgesAndCentreLines) {
     EXPECT_NEAR(k.normal.y, 1.0f, 1e-6f);
     marked += k.depth == 1.0f;
   }
-  EXPECT_EQ(marked, 2); // the first contact on each face
+  EXPECT_EQ(marked, 2);  // the first contact on each face
 }
 
 TEST(BoxBox, BoundingSpheresJustTouchingIsNoContact) {
@@ -212,8 +212,10 @@ TEST(Dispatch, PairsWithoutARoutineYieldNothing) {
   d.place(0, Vector3());
   d.place(1, Vector3(0.001f, 0, 0));
   d.addAll(2);
-  const int pairs[][2] = {{SHAPE_MESH, SHAPE_BOX}, {SHAPE_NONE, SHAPE_BOX},
-                          {SHAPE_BOX, SHAPE_SPHERE_TREE}, {SHAPE_BOX, SHAPE_NONE}};
+  const int pairs[][2] = {{SHAPE_MESH, SHAPE_BOX},
+                          {SHAPE_NONE, SHAPE_BOX},
+                          {SHAPE_BOX, SHAPE_SPHERE_TREE},
+                          {SHAPE_BOX, SHAPE_NONE}};
   for (const auto &p : pairs) {
     d.body[0].shapeType = p[0];
     d.body[1].shapeType = p[1];
@@ -223,4 +225,4 @@ TEST(Dispatch, PairsWithoutARoutineYieldNothing) {
   }
 }
 
-} // namespace
+}  // namespace

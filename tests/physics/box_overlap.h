@@ -10,7 +10,7 @@
 
 struct OverlapBox {
   double centre[3];
-  double axis[3][3]; // unit world directions of the three box axes
+  double axis[3][3];  // unit world directions of the three box axes
   double half[3];
 };
 
@@ -34,8 +34,7 @@ inline double boxOverlapDepth(const OverlapBox &a, const OverlapBox &b) {
   for (int p = 0; p < 3; p++)
     for (int q = 0; q < 3; q++) {
       const double *u = a.axis[p], *v = b.axis[q];
-      double c[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
-                     u[0] * v[1] - u[1] * v[0]};
+      double c[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
       const double len = std::sqrt(overlapDot(c, c));
       // Nearly parallel edges give no direction the face normals miss.
       if (len < 1e-6)

@@ -20,8 +20,7 @@ const float TABLE_HEIGHT = 0.002f;
 const float TABLE_RESTITUTION = 0.5f;
 const float TABLE_FRICTION = 0.7f;
 const float HAND[DICE][3] = {
-    {0, 0.1f, 0}, {-0.05f, 0.1f, 0.05f}, {-0.05f, 0.1f, -0.05f}, {0.05f, 0.1f, -0.05f},
-    {0.05f, 0.1f, 0.05f}};
+    {0, 0.1f, 0}, {-0.05f, 0.1f, 0.05f}, {-0.05f, 0.1f, -0.05f}, {0.05f, 0.1f, -0.05f}, {0.05f, 0.1f, 0.05f}};
 
 // A small deterministic generator with the shape of rand() % n.
 struct SceneRandom {
@@ -51,12 +50,18 @@ inline int upperFace(const RigidBody &b) {
   const float yx = (Vector3(1, 0, 0) * r).y;
   const float yy = (Vector3(0, 1, 0) * r).y;
   const float yz = (Vector3(0, 0, 1) * r).y;
-  if (yx > 0.8f) return 3;
-  if (yx < -0.8f) return 4;
-  if (yy > 0.8f) return 1;
-  if (yy < -0.8f) return 6;
-  if (yz > 0.8f) return 5;
-  if (yz < -0.8f) return 2;
+  if (yx > 0.8f)
+    return 3;
+  if (yx < -0.8f)
+    return 4;
+  if (yy > 0.8f)
+    return 1;
+  if (yy < -0.8f)
+    return 6;
+  if (yz > 0.8f)
+    return 5;
+  if (yz < -0.8f)
+    return 2;
   return 0;
 }
 
@@ -136,8 +141,10 @@ struct DiceScene {
       for (RigidBody &d : dice) {
         const Vector3 p = d.position;
         if (p.x * p.x + p.z * p.z > 0.009f) {
-          if (p.x * d.velocity.x > 0) d.velocity.x = -d.velocity.x;
-          if (p.z * d.velocity.z > 0) d.velocity.z = -d.velocity.z;
+          if (p.x * d.velocity.x > 0)
+            d.velocity.x = -d.velocity.x;
+          if (p.z * d.velocity.z > 0)
+            d.velocity.z = -d.velocity.z;
         }
       }
       dice[0].spin = dice[0].spin * 0.9f;
@@ -163,8 +170,7 @@ struct DiceScene {
   // The game's test for dice still moving.
   bool moving() const {
     for (const RigidBody &d : dice)
-      if (d.velocity.lengthSquared() > 0.05f || d.spin.lengthSquared() > 15.0f ||
-          d.position.y > 0.05f)
+      if (d.velocity.lengthSquared() > 0.05f || d.spin.lengthSquared() > 15.0f || d.position.y > 0.05f)
         return true;
     return false;
   }

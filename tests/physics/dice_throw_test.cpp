@@ -73,8 +73,7 @@ ThrowResult throwDice(uint32_t seed, FrameSchedule schedule) {
       r.gainAfterBounce = std::fmax(r.gainAfterBounce, (e - atBounce) / release);
     for (const RigidBody &d : s.dice) {
       const Vector3 p = d.position;
-      r.finite = r.finite && std::isfinite(p.x + p.y + p.z) &&
-                 std::isfinite(d.orientation.length());
+      r.finite = r.finite && std::isfinite(p.x + p.y + p.z) && std::isfinite(d.orientation.length());
       r.onTable = r.onTable && p.x * p.x + p.z * p.z < 0.015f && p.y > FLOOR;
       r.deepest = std::fmax(r.deepest, deepestCorner(d));
     }
@@ -135,4 +134,4 @@ TEST(DiceThrow, HandKeepsDiceInPlace) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -158,8 +158,7 @@ TEST(Joints, PendulumKeepsItsLengthAndPeriod) {
     if (lastX > 0.0f && x <= 0.0f)
       crossings.push_back(f * FRAME - FRAME * x / (x - lastX));
     lastX = x;
-    maxLengthError = std::fmax(maxLengthError,
-                               std::fabs((w.body[0].position - pivot).length() - L));
+    maxLengthError = std::fmax(maxLengthError, std::fabs((w.body[0].position - pivot).length() - L));
   }
   ASSERT_GE(crossings.size(), 2u);
   const float period = (crossings.back() - crossings.front()) / (crossings.size() - 1);
@@ -309,8 +308,7 @@ TEST(Joints, JointFixedBodyStaysStill) {
   w.body[1].position = Vector3(0.02f, 0.1f, 0);
   w.start();
   w.body[0].jointFixed = 1;
-  ASSERT_EQ(w.world.addJointGroup(
-                ball(&w.body[0], Vector3(0.01f, 0, 0), &w.body[1], Vector3(-0.01f, 0, 0))),
+  ASSERT_EQ(w.world.addJointGroup(ball(&w.body[0], Vector3(0.01f, 0, 0), &w.body[1], Vector3(-0.01f, 0, 0))),
             0);
   const Quaternion q = w.body[0].orientation;
   for (int f = 0; f < 50; f++)
@@ -378,4 +376,4 @@ TEST(ModeZero, SettlesAStack) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -49,8 +49,8 @@ inline void buildRandomTriangles(MeshGeometry &mesh, int count, float half, std:
 // above or below y, scattered over a square of the given side centred on
 // the y axis so that they overlap many times over, wound like the grid's
 // so that their normals point up.
-inline void buildOverlappingTriangles(MeshGeometry &mesh, int count, float side, float size,
-                                      float y, std::mt19937 &rng) {
+inline void buildOverlappingTriangles(MeshGeometry &mesh, int count, float side, float size, float y,
+                                      std::mt19937 &rng) {
   std::uniform_real_distribution<float> at(-0.5f * side, 0.5f * side), lift(-size / 3, size / 3);
   mesh.allocate(3 * count, count);
   for (int f = 0; f < count; f++) {

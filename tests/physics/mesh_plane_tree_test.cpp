@@ -21,17 +21,22 @@ namespace {
 Vector3 nearestOnTriangle(Vector3 p, Vector3 a, Vector3 b, Vector3 c) {
   const Vector3 ab = b - a, ac = c - a, ap = p - a;
   const float d1 = ab.dot(ap), d2 = ac.dot(ap);
-  if (d1 <= 0 && d2 <= 0) return a;
+  if (d1 <= 0 && d2 <= 0)
+    return a;
   const Vector3 bp = p - b;
   const float d3 = ab.dot(bp), d4 = ac.dot(bp);
-  if (d3 >= 0 && d4 <= d3) return b;
+  if (d3 >= 0 && d4 <= d3)
+    return b;
   const float vc = d1 * d4 - d3 * d2;
-  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+  if (vc <= 0 && d1 >= 0 && d3 <= 0)
+    return a + ab * (d1 / (d1 - d3));
   const Vector3 cp = p - c;
   const float d5 = ab.dot(cp), d6 = ac.dot(cp);
-  if (d6 >= 0 && d5 <= d6) return c;
+  if (d6 >= 0 && d5 <= d6)
+    return c;
   const float vb = d5 * d2 - d1 * d6;
-  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+  if (vb <= 0 && d2 >= 0 && d6 <= 0)
+    return a + ac * (d2 / (d2 - d6));
   const float va = d3 * d6 - d5 * d4;
   if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
     return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
@@ -42,8 +47,7 @@ Vector3 nearestOnTriangle(Vector3 p, Vector3 a, Vector3 b, Vector3 c) {
 Matrix4 placement(int k) {
   Matrix4 m;
   switch (k) {
-  case 0:
-    break;
+  case 0: break;
   case 1:
     m.rotateEuler(30, 45, -60);
     m.translate(0.3f, -0.2f, 0.1f);
@@ -59,18 +63,18 @@ Matrix4 placement(int k) {
 
 // The query of the sphere (c, r) lists no triangle twice, and every
 // triangle of the mesh (at its world positions) that the sphere reaches.
-void expectListsEveryReachedTriangleOnce(MeshPlaneTree &tree, const MeshGeometry &mesh, Vector3 c,
-                                         float r, const Matrix4 &m) {
+void expectListsEveryReachedTriangleOnce(MeshPlaneTree &tree, const MeshGeometry &mesh, Vector3 c, float r,
+                                         const Matrix4 &m) {
   std::vector<int> sorted = queryMeshTree(tree, c, r, m);
   std::sort(sorted.begin(), sorted.end());
   ASSERT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end());
   for (int t = 0; t < mesh.faceCount; t++) {
     const MeshFace &f = mesh.faces[t];
-    const float d = (nearestOnTriangle(c, mesh.vertices[f.index[0]].worldPosition,
-                                       mesh.vertices[f.index[1]].worldPosition,
-                                       mesh.vertices[f.index[2]].worldPosition) -
-                     c)
-                        .length();
+    const float d =
+        (nearestOnTriangle(c, mesh.vertices[f.index[0]].worldPosition,
+                           mesh.vertices[f.index[1]].worldPosition, mesh.vertices[f.index[2]].worldPosition) -
+         c)
+            .length();
     if (d < r * 0.999f) {
       ASSERT_TRUE(std::binary_search(sorted.begin(), sorted.end(), t)) << "triangle " << t;
     }
@@ -84,8 +88,7 @@ TEST(MeshPlaneTree, QueryListsEveryReachedTriangleOnceUnderAnyPlacement) {
   // Small triangles as well as long slivers across many split planes.
   for (int v = 0; v < 3 * 400; v++)
     mesh.vertices[v].position = mesh.vertices[v - v % 3].position +
-                                (mesh.vertices[v].position - mesh.vertices[v - v % 3].position) *
-                                    0.1f;
+                                (mesh.vertices[v].position - mesh.vertices[v - v % 3].position) * 0.1f;
   mesh.computeNormals(-1);
   MeshPlaneTree tree;
   ASSERT_EQ(buildMeshTree(tree, mesh), 600);
@@ -164,8 +167,7 @@ TEST(MeshPlaneTree, DescentOfHandBuiltTree) {
   };
   HandTree h;
   for (const Case &c : cases)
-    EXPECT_EQ(queryMeshTree(h.tree, Vector3(c.x, 0, 0), c.radius, Matrix4()), c.expected)
-        << c.name;
+    EXPECT_EQ(queryMeshTree(h.tree, Vector3(c.x, 0, 0), c.radius, Matrix4()), c.expected) << c.name;
   // The matrix places the plane: moved by 2 along x, the sphere at 1 is
   // behind it.
   Matrix4 m;
@@ -324,4 +326,4 @@ TEST(StaticItems, MeshShrunkAfterAddIsNotReadPastItsEnd) {
     EXPECT_LT(world->contacts.partner[e], 2);
 }
 
-} // namespace
+}  // namespace

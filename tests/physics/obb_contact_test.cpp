@@ -31,13 +31,18 @@ const TreeCase TREE_CASES[] = {
     {"trees apart", SHAPE_OBB_TREE, {}, {0.03f, 0, 0}, {}, false},
     {"trees face on face", SHAPE_OBB_TREE, {}, {0.001f, 2 * H - 0.0004f, 0.0015f}, {}, true},
     {"trees side by side", SHAPE_OBB_TREE, {}, {2 * H - 0.0003f, 0.001f, 0.0012f}, {}, true},
-    {"tree edge on a tree face", SHAPE_OBB_TREE, {}, {0, H + H * S2 - 0.0004f, 0.001f}, {0, 0, 45}, true},
-    {"tree corner into a tree face", SHAPE_OBB_TREE, {}, {0.0005f, H + H * S3 - 0.0005f, 0.0007f}, {35.26439f, 0, 45}, true},
+    {"tree edge on a tree face", SHAPE_OBB_TREE, {}, {0, H + H *S2 - 0.0004f, 0.001f}, {0, 0, 45}, true},
+    {"tree corner into a tree face",
+     SHAPE_OBB_TREE,
+     {},
+     {0.0005f, H + H *S3 - 0.0005f, 0.0007f},
+     {35.26439f, 0, 45},
+     true},
     {"trees overlapping deeply", SHAPE_OBB_TREE, {}, {0.0021f, 0.0063f, 0.0013f}, {0, 20, 0}, true},
     {"box apart", SHAPE_BOX, {}, {0, 0.03f, 0}, {}, false},
     {"box face on a tree face", SHAPE_BOX, {}, {0.001f, 2 * H - 0.0004f, 0.0015f}, {}, true},
-    {"box edge on a tree face", SHAPE_BOX, {}, {0, H + H * S2 - 0.0004f, 0.001f}, {0, 0, 45}, true},
-    {"box on a tree edge", SHAPE_BOX, {0, 0, 45}, {0.0003f, H * S2 + H - 0.0004f, 0.001f}, {}, true},
+    {"box edge on a tree face", SHAPE_BOX, {}, {0, H + H *S2 - 0.0004f, 0.001f}, {0, 0, 45}, true},
+    {"box on a tree edge", SHAPE_BOX, {0, 0, 45}, {0.0003f, H *S2 + H - 0.0004f, 0.001f}, {}, true},
     {"box turned on a tree", SHAPE_BOX, {}, {0.002f, 2 * H - 0.0005f, 0.001f}, {0, 30, 0}, true},
     {"sphere apart", SHAPE_SPHERE, {}, {0, H + R + 0.003f, 0}, {}, false},
     {"sphere over a tree face", SHAPE_SPHERE, {}, {0.001f, H + R - 0.0003f, 0.0015f}, {}, true},
@@ -47,7 +52,12 @@ const TreeCase TREE_CASES[] = {
     {"cylinder apart", SHAPE_CYLINDER, {}, {0.03f, 0, 0}, {}, false},
     {"cylinder lying on a tree", SHAPE_CYLINDER, {}, {0.0005f, H + CR - 0.0003f, 0.0007f}, {0, 0, 90}, true},
     {"cylinder standing on a tree", SHAPE_CYLINDER, {}, {0.0005f, H + CL / 2 - 0.0003f, 0.0007f}, {}, true},
-    {"cylinder across a tree edge", SHAPE_CYLINDER, {0, 0, 45}, {0.0005f, H * S2 + CR - 0.0003f, 0.0007f}, {0, 0, 90}, true},
+    {"cylinder across a tree edge",
+     SHAPE_CYLINDER,
+     {0, 0, 45},
+     {0.0005f, H *S2 + CR - 0.0003f, 0.0007f},
+     {0, 0, 90},
+     true},
     {"cylinder beside a tree", SHAPE_CYLINDER, {}, {H + CR - 0.0003f, 0.001f, 0.0005f}, {}, true},
 };
 
@@ -89,8 +99,8 @@ TEST_P(TreeContacts, NormalsPointFromPartnerToBody) {
     Placed t(c, form);
     for (int order = 0; order < 2; order++) {
       const int i = order, j = 1 - order;
-      SCOPED_TRACE(std::string(c.name) + (form == ONE_LEAF ? " one leaf" : " octants") +
-                   " order " + std::to_string(order));
+      SCOPED_TRACE(std::string(c.name) + (form == ONE_LEAF ? " one leaf" : " octants") + " order " +
+                   std::to_string(order));
       int tested = -1, written = -1;
       EXPECT_TRUE(t.collide(i, j, 0, &tested).empty());
       const std::vector<Contact> got = t.collide(i, j, 1, &written);
@@ -102,8 +112,7 @@ TEST_P(TreeContacts, NormalsPointFromPartnerToBody) {
       Vector3 sum;
       for (const Contact &k : got) {
         EXPECT_NEAR(k.normal.length(), 1.0f, 1e-5f);
-        EXPECT_TRUE(innerFaces || k.normal.dot(k.point - pj) > 0.0f ||
-                    k.normal.dot(pi - k.point) > 0.0f)
+        EXPECT_TRUE(innerFaces || k.normal.dot(k.point - pj) > 0.0f || k.normal.dot(pi - k.point) > 0.0f)
             << k.normal.x << " " << k.normal.y << " " << k.normal.z;
         EXPECT_EQ(k.partner, j);
         EXPECT_EQ(k.kind, CONTACT_BODY);
@@ -123,11 +132,10 @@ TEST_P(TreeContacts, ExchangedOrderNegatesTheContacts) {
     const std::vector<Contact> ab = t.collide(0, 1, 1);
     const std::vector<Contact> ba = t.collide(1, 0, 1);
     EXPECT_TRUE(sameContactsNegated(ab, ba))
-        << c.name << (form == ONE_LEAF ? " one leaf: " : " octants: ") << ab.size() << " vs "
-        << ba.size();
+        << c.name << (form == ONE_LEAF ? " one leaf: " : " octants: ") << ab.size() << " vs " << ba.size();
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, TreeContacts, ::testing::ValuesIn(TREE_CASES), caseName);
 
-} // namespace
+}  // namespace

@@ -29,9 +29,18 @@ inline ObbTreeNode *splitTree(Vector3 c, Vector3 h, int levels, int k = 0) {
     return obbNode(OBB_NODE_LEAF, c, h);
   ObbTreeNode *n = obbNode(OBB_NODE_INNER, c, h);
   Vector3 half = h, offset;
-  if (k == 0) { half.x *= 0.5f; offset.x = half.x; }
-  if (k == 1) { half.y *= 0.5f; offset.y = half.y; }
-  if (k == 2) { half.z *= 0.5f; offset.z = half.z; }
+  if (k == 0) {
+    half.x *= 0.5f;
+    offset.x = half.x;
+  }
+  if (k == 1) {
+    half.y *= 0.5f;
+    offset.y = half.y;
+  }
+  if (k == 2) {
+    half.z *= 0.5f;
+    offset.z = half.z;
+  }
   n->firstChild = splitTree(c - offset, half, levels - 1, (k + 1) % 3);
   n->secondChild = splitTree(c + offset, half, levels - 1, (k + 1) % 3);
   return n;

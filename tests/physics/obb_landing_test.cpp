@@ -81,8 +81,8 @@ TEST(ObbLanding, TreeDieComesToRestLikeTheBoxDie) {
       EXPECT_GT(got.flatness, 0.999f);
       EXPECT_NEAR(got.position.y, want.position.y, 0.0002f);
       const float apart = std::hypot(got.position.x - want.position.x, got.position.z - want.position.z);
-      EXPECT_LT(apart, 0.005f) << got.position.x << " " << got.position.z << " vs " << want.position.x
-                               << " " << want.position.z;
+      EXPECT_LT(apart, 0.005f) << got.position.x << " " << got.position.z << " vs " << want.position.x << " "
+                               << want.position.z;
     }
   }
 }
@@ -112,4 +112,4 @@ TEST(ObbLanding, OnlyCornersBelowTheTableTouchIt) {
   }
 }
 
-} // namespace
+}  // namespace

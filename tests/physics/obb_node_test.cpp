@@ -40,9 +40,7 @@ struct TwoTrees : TreePair {
     makeTreeDie(body[1], ONE_LEAF, p, euler);
     addBoth();
   }
-  int nodes(int flag) {
-    return world->collideObbNodes(0, 1, body[0].obbTree, body[1].obbTree, flag);
-  }
+  int nodes(int flag) { return world->collideObbNodes(0, 1, body[0].obbTree, body[1].obbTree, flag); }
 };
 
 // Coincident leaves: nothing is smaller than the distance 0 of the
@@ -52,8 +50,7 @@ TEST(ObbOverlapRecord, CoincidentLeavesGiveDepthZeroAndDefinedDirections) {
   spoilRecord(*t.world);
   EXPECT_EQ(t.nodes(0), 1);
   EXPECT_EQ(t.world->overlapDepth, 0.0f);
-  EXPECT_NEAR((t.world->overlapNormal - Vector3(1, 1, 1) * (1.0f / std::sqrt(3.0f))).length(), 0.0f,
-              1e-6f);
+  EXPECT_NEAR((t.world->overlapNormal - Vector3(1, 1, 1) * (1.0f / std::sqrt(3.0f))).length(), 0.0f, 1e-6f);
   expectRecordSound(*t.world);
 }
 
@@ -110,7 +107,8 @@ TEST(ObbNodes, EveryContactTakesTheDirectionOfLeastOverlap) {
   ObbTreeNode *rod = t.body[0].obbTree;
   rod->halfExtent[0] = 3 * H;
   rod->halfExtent[1] = rod->halfExtent[2] = 0.0005f;
-  const std::vector<Contact> c = t.run([&](PhysicsWorld &w) { return w.collideObbNodes(0, 1, rod, w.bodies[1]->obbTree, 1); });
+  const std::vector<Contact> c =
+      t.run([&](PhysicsWorld &w) { return w.collideObbNodes(0, 1, rod, w.bodies[1]->obbTree, 1); });
   ASSERT_FALSE(c.empty());
   for (const Contact &k : c)
     EXPECT_NEAR((k.normal - Vector3(0, 1, 0)).length(), 0.0f, 1e-6f);
@@ -129,7 +127,8 @@ TEST(ObbNodeBox, FirstContactOfEachFaceIsMarked) {
   t.body[1].setBoxAxis2(small, 0, 0, 1);
   turn(t.body[1], Vector3(0.0002f, H + small - 0.0004f, -0.0001f), Vector3());
   t.addBoth();
-  const std::vector<Contact> c = t.run([](PhysicsWorld &w) { return w.collideObbNodeBox(0, 1, w.bodies[0]->obbTree, 1); });
+  const std::vector<Contact> c =
+      t.run([](PhysicsWorld &w) { return w.collideObbNodeBox(0, 1, w.bodies[0]->obbTree, 1); });
   ASSERT_EQ(c.size(), 6u);
   const float depths[6] = {1, 1, -1, -1, -1, -1};
   for (size_t k = 0; k < c.size(); k++) {
@@ -178,7 +177,12 @@ TEST(ObbNodeSphere, LeafIsNotWidened) {
   int r = -1;
   EXPECT_TRUE(t.run([&](PhysicsWorld &w) { return w.collideObbNodeSphere(0, 1, leaf, 1); }, &r).empty());
   EXPECT_EQ(r, 0);
-  EXPECT_TRUE(t.run([&](PhysicsWorld &w) { return w.collideObbNodeFreeSphere(0, 7, leaf, c.x, c.y, c.z, BALL_RADIUS, 1); }, &r).empty());
+  EXPECT_TRUE(t.run(
+                   [&](PhysicsWorld &w) {
+                     return w.collideObbNodeFreeSphere(0, 7, leaf, c.x, c.y, c.z, BALL_RADIUS, 1);
+                   },
+                   &r)
+                  .empty());
   EXPECT_EQ(r, 0);
   makeBall(t.body[1], c - Vector3(0, M, 0));
   t.addBoth();
@@ -187,7 +191,10 @@ TEST(ObbNodeSphere, LeafIsNotWidened) {
   ASSERT_EQ(body.size(), 1u);
   EXPECT_NEAR(body[0].normal.y, -1.0f, 1e-6f);
   const std::vector<Contact> near = t.run(
-      [&](PhysicsWorld &w) { return w.collideObbNodeFreeSphere(0, 7, leaf, c.x, c.y - M, c.z, BALL_RADIUS, 1); }, &r);
+      [&](PhysicsWorld &w) {
+        return w.collideObbNodeFreeSphere(0, 7, leaf, c.x, c.y - M, c.z, BALL_RADIUS, 1);
+      },
+      &r);
   ASSERT_EQ(near.size(), 1u);
   EXPECT_EQ(near[0].partner, 7);
 }
@@ -202,7 +209,8 @@ struct CylinderAndNode : TreePair {
     addBoth();
   }
   std::vector<Contact> node(int flag, int *r) {
-    return run([&](PhysicsWorld &w) { return w.collideCylinderObbNode(0, 1, w.bodies[1]->obbTree, flag); }, r);
+    return run([&](PhysicsWorld &w) { return w.collideCylinderObbNode(0, 1, w.bodies[1]->obbTree, flag); },
+               r);
   }
 };
 
@@ -224,7 +232,7 @@ TEST(CylinderObbNode, NodeInsideGivesItsCornersAlongTheLeastOverlap) {
       EXPECT_NEAR((e.normal - k.normal).length(), 0.0f, 1e-5f) << k.centre.y;
     for (const auto &s : BOX_POINT_SIGNS) {
       if (s[0] == 0.0f || s[1] == 0.0f || s[2] == 0.0f)
-        continue; // a face centre
+        continue;  // a face centre
       const Vector3 corner = k.centre + Vector3(s[0], s[1], s[2]) * 0.0005f;
       bool found = false;
       for (const Contact &e : c)
@@ -264,8 +272,8 @@ TEST(CylinderObbNode, NodeOnTheEndCapIsPushedAlongTheAxis) {
       EXPECT_LE(k.point.y, ROLLER_LENGTH / 2 + 1e-5f);
       EXPECT_GE(k.point.y, ROLLER_LENGTH / 2 + at.y - 0.003f - 1e-5f);
     }
-    const std::vector<Contact> m = t.run(
-        [](PhysicsWorld &w) { return w.collideObbNodeCylinder(1, 0, w.bodies[1]->obbTree, 1); });
+    const std::vector<Contact> m =
+        t.run([](PhysicsWorld &w) { return w.collideObbNodeCylinder(1, 0, w.bodies[1]->obbTree, 1); });
     ASSERT_EQ(m.size(), c.size());
     for (size_t k = 0; k < m.size(); k++) {
       EXPECT_NEAR((m[k].normal + c[k].normal).length(), 0.0f, 1e-6f);
@@ -315,8 +323,7 @@ TEST(CylinderObbNode, CylinderInsideAGateBoxMeetsTheLeafBelowIt) {
     const std::vector<Contact> walked = t.collide(order, 1 - order, 1);
     ASSERT_EQ(walked.size(), leaf.size()) << order;
     for (size_t k = 0; k < leaf.size(); k++)
-      EXPECT_NEAR((walked[k].normal - leaf[k].normal * (order == 0 ? 1.0f : -1.0f)).length(), 0.0f,
-                  1e-6f);
+      EXPECT_NEAR((walked[k].normal - leaf[k].normal * (order == 0 ? 1.0f : -1.0f)).length(), 0.0f, 1e-6f);
   }
 }
 
@@ -386,4 +393,4 @@ TEST(ObbSeparation, OverlappingTreePairsMoveApart) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -36,9 +36,9 @@ ObbTreeNode *randomTree(Random &r, int levels) {
   int kind = levels == 0 ? OBB_NODE_LEAF : kinds[r.below(4)];
   if (r.below(40) == 0)
     kind = r.below(256);
-  ObbTreeNode *n = obbNode(kind, Vector3(r.uniform(-0.004f, 0.004f), r.uniform(-0.004f, 0.004f),
-                                         r.uniform(-0.004f, 0.004f)),
-                           Vector3(r.size(0.008f), r.size(0.008f), r.size(0.008f)));
+  ObbTreeNode *n = obbNode(
+      kind, Vector3(r.uniform(-0.004f, 0.004f), r.uniform(-0.004f, 0.004f), r.uniform(-0.004f, 0.004f)),
+      Vector3(r.size(0.008f), r.size(0.008f), r.size(0.008f)));
   const int axes = r.below(8);
   if (axes < 5) {
     const Vector3 a = randomUnit(r);
@@ -64,8 +64,7 @@ const int SHAPES[] = {SHAPE_OBB_TREE, SHAPE_MESH, SHAPE_BOX, SHAPE_SPHERE, SHAPE
 void randomBody(RigidBody &b, Random &r) {
   b.clear();
   b.shapeType = SHAPES[r.below(5)];
-  const Vector3 p(r.uniform(-0.008f, 0.008f), r.uniform(-0.008f, 0.008f),
-                  r.uniform(-0.008f, 0.008f));
+  const Vector3 p(r.uniform(-0.008f, 0.008f), r.uniform(-0.008f, 0.008f), r.uniform(-0.008f, 0.008f));
   const Vector3 euler(r.uniform(-180, 180), r.uniform(-180, 180), r.uniform(-180, 180));
   switch (b.shapeType) {
   case SHAPE_BOX:
@@ -73,9 +72,7 @@ void randomBody(RigidBody &b, Random &r) {
     b.setBoxAxis1(r.size(0.008f), 0, 1, 0);
     b.setBoxAxis2(r.size(0.008f), 0, 0, 1);
     break;
-  case SHAPE_SPHERE:
-    b.radius = r.size(0.008f);
-    break;
+  case SHAPE_SPHERE: b.radius = r.size(0.008f); break;
   case SHAPE_CYLINDER:
     b.radius = r.size(0.006f);
     b.cylinderLength = r.size(0.02f);
@@ -156,4 +153,4 @@ TEST(ObbRobustness, RandomTreesWriteSoundContactsWithinCapacity) {
   }
 }
 
-} // namespace
+}  // namespace

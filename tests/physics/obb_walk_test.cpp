@@ -20,8 +20,8 @@ bool sameList(const std::vector<Contact> &a, const std::vector<Contact> &b, floa
   if (a.size() != b.size())
     return false;
   for (size_t k = 0; k < a.size(); k++)
-    if ((a[k].point - b[k].point).length() > 1e-7f ||
-        (a[k].normal - b[k].normal * sign).length() > 1e-6f || a[k].depth != b[k].depth)
+    if ((a[k].point - b[k].point).length() > 1e-7f || (a[k].normal - b[k].normal * sign).length() > 1e-6f ||
+        a[k].depth != b[k].depth)
       return false;
   return true;
 }
@@ -108,8 +108,7 @@ TEST(ObbTreeWalk, BoxAgainstTreeTurnsEachContactOnce) {
   for (const Contact &k : box)
     EXPECT_EQ(k.partner, 0);
   EXPECT_TRUE(
-      t.run([](PhysicsWorld &w) { return w.collideBoxObbTree(1, 0, w.bodies[0]->obbTree, 0); }, &r)
-          .empty());
+      t.run([](PhysicsWorld &w) { return w.collideBoxObbTree(1, 0, w.bodies[0]->obbTree, 0); }, &r).empty());
   EXPECT_EQ(r, 1);
 }
 
@@ -161,9 +160,9 @@ TEST(ObbPairWalk, ChainStopsAtItsFirstTouchingBoxAndLeafChainsTakeNoPart) {
   leaf->kind = OBB_NODE_LEAF_CHAIN;
   for (int order = 0; order < 2; order++) {
     t.world->contacts.count = 0;
-    EXPECT_EQ(t.world->collideObbTrees(order, 1 - order, t.body[order].obbTree,
-                                       t.body[1 - order].obbTree, 1, 0),
-              0);
+    EXPECT_EQ(
+        t.world->collideObbTrees(order, 1 - order, t.body[order].obbTree, t.body[1 - order].obbTree, 1, 0),
+        0);
     EXPECT_EQ(t.world->contacts.count, 0);
   }
 }
@@ -278,7 +277,7 @@ TEST(ObbTreeWalk, ChainsThatLoopEnd) {
   }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -376,9 +375,7 @@ struct SharedTreeWorld : TreePair {
         written([&](PhysicsWorld &x) { return x.collideStaticMesh(0, &x.staticItems[0], 1); }),
     };
     if (other == SHAPE_SPHERE_TREE)
-      n.push_back(written([&](PhysicsWorld &x) {
-        return x.collideObbTreeSphereTree(0, 1, root, 1, 1);
-      }));
+      n.push_back(written([&](PhysicsWorld &x) { return x.collideObbTreeSphereTree(0, 1, root, 1, 1); }));
     // Test mode, the separation and the fast-motion test must end too.
     w.contacts.count = 0;
     w.collideBodies(0, 1, 0);
@@ -396,14 +393,12 @@ struct SharedTreeWorld : TreePair {
 // ends within its pairs of boxes. (Walks counted only their depth, and a
 // step with such a tree did not end.)
 TEST(ObbTreeWalk, SharedBoxesAreTestedOncePerWalk) {
-  std::unique_ptr<ObbTreeNode, void (*)(ObbTreeNode *)> octants(dieTree(OCTANTS),
-                                                                RigidBody::freeObbTree);
+  std::unique_ptr<ObbTreeNode, void (*)(ObbTreeNode *)> octants(dieTree(OCTANTS), RigidBody::freeObbTree);
   EXPECT_EQ(countObbTreeNodes(octants.get()), 15);
   EXPECT_EQ(countObbTreeNodes(nullptr), 0);
   SharedTreeWorld t;
   for (SharedTree (*make)() : {&SharedTree::selfLinked, &SharedTree::sharedChain})
-    for (int other : {SHAPE_BOX, SHAPE_SPHERE, SHAPE_CYLINDER, SHAPE_SPHERE_TREE,
-                      SHAPE_OBB_TREE}) {
+    for (int other : {SHAPE_BOX, SHAPE_SPHERE, SHAPE_CYLINDER, SHAPE_SPHERE_TREE, SHAPE_OBB_TREE}) {
       SharedTree tree = make();
       SCOPED_TRACE(std::string(tree.name) + " against shape " + std::to_string(other));
       EXPECT_EQ(countObbTreeNodes(tree.root), tree.boxes);
@@ -430,4 +425,4 @@ TEST(ObbTreeWalk, SharedBoxesAreTestedOncePerWalk) {
     }
 }
 
-} // namespace
+}  // namespace

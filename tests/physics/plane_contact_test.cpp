@@ -170,4 +170,4 @@ TEST(PlaneContacts, ObbTreeLeafGivesCornerFeet) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -14,8 +14,8 @@
 enum RestShape { REST_BOX, REST_SPHERE, REST_LYING, REST_STANDING, REST_BOX_TREE, REST_SPHERE_TREE };
 const int REST_SHAPES = 6;
 inline const char *restShapeName(int s) {
-  static const char *names[REST_SHAPES] = {"box",          "sphere",       "lying cylinder",
-                                           "standing cylinder", "box-tree die", "sphere-tree die"};
+  static const char *names[REST_SHAPES] = {
+      "box", "sphere", "lying cylinder", "standing cylinder", "box-tree die", "sphere-tree die"};
   return names[s];
 }
 
@@ -25,9 +25,7 @@ const float REST_CYLINDER_RADIUS = DIE_HALF;
 const float REST_CYLINDER_LENGTH = 4 * DIE_HALF;
 
 // The shape's full height in its resting pose.
-inline float restShapeSize(int s) {
-  return s == REST_STANDING ? REST_CYLINDER_LENGTH : 2 * DIE_HALF;
-}
+inline float restShapeSize(int s) { return s == REST_STANDING ? REST_CYLINDER_LENGTH : 2 * DIE_HALF; }
 
 // A die as a tree of boxes: its two halves under a gate of the whole die.
 inline ObbTreeNode *halvesTree() {
@@ -54,9 +52,7 @@ inline void makeRestShape(RigidBody &b, int s, SphereTree &spheres) {
   }
   b.clear();
   switch (s) {
-  case REST_BOX:
-    makeDie(b);
-    break;
+  case REST_BOX: makeDie(b); break;
   case REST_SPHERE:
     b.shapeType = SHAPE_SPHERE;
     b.radius = DIE_HALF;
@@ -72,8 +68,7 @@ inline void makeRestShape(RigidBody &b, int s, SphereTree &spheres) {
     b.shapeType = SHAPE_OBB_TREE;
     b.obbTree = halvesTree();
     break;
-  default:
-    break;
+  default: break;
   }
   b.setMass(1.0f);
   b.setRestitution(1.0f);

@@ -37,8 +37,8 @@ const double STILL_FOR_MS = 250.0;
 // what holds it, which its contacts take away before it moves).
 const float STILL_MOVE = 0.0005f;
 const float STILL_TURN = 0.001f;
-const float DROP = 0.2f;          // of the dropped shape's size
-const float OFFSET_X = 0.0003f;   // the drop lands off the support's centre
+const float DROP = 0.2f;         // of the dropped shape's size
+const float OFFSET_X = 0.0003f;  // the drop lands off the support's centre
 const float OFFSET_Z = 0.0002f;
 const float FRAME_DAMPING = 0.98f;
 const float HEIGHT_TOLERANCE = 0.01f;
@@ -49,16 +49,14 @@ const int ON_MESH = -2;
 const Vector3 DOWN(0, -1, 0);
 const Vector3 UP(0, 1, 0);
 
-bool canHold(int support) {
-  return support != REST_SPHERE && support != REST_LYING;
-}
+bool canHold(int support) { return support != REST_SPHERE && support != REST_LYING; }
 
 struct RunResult {
   bool settled = false;
   double settleMs = 0;
-  float error = 0.0f;        // the dropped body's rest height, share of its size
-  float supportError = 0.0f; // the support's on the floor
-  float floorDepth = 0.0f;   // deepest reach into the floor at rest, share of size
+  float error = 0.0f;         // the dropped body's rest height, share of its size
+  float supportError = 0.0f;  // the support's on the floor
+  float floorDepth = 0.0f;    // deepest reach into the floor at rest, share of size
   double rise = 0.0;
   bool onSupport = false;
   bool supportUpright = true;
@@ -69,44 +67,43 @@ struct RunResult {
 // above its top, released at once.
 class Drop {
 public:
-  Drop(int shape, int support, bool meshFloor, int mode, MeshGeometry &floorMesh)
-      : shape_(shape), support_(support) {
+  Drop(int shape_, int support_, bool meshFloor, int mode, MeshGeometry &floorMesh)
+      : shape(shape_), support(support_) {
     if (meshFloor)
-      world_.addStaticItem(&floorMesh, Matrix4(), TABLE_RESTITUTION, TABLE_FRICTION);
+      world.addStaticItem(&floorMesh, Matrix4(), TABLE_RESTITUTION, TABLE_FRICTION);
     else
-      world_.addPlane(0, 1, 0, 0, TABLE_RESTITUTION, TABLE_FRICTION);
+      world.addPlane(0, 1, 0, 0, TABLE_RESTITUTION, TABLE_FRICTION);
     float top = 0.0f;
-    if (support >= 0) {
-      makeRestShape(body_[0], support, spheres_[0]);
-      body_[0].position = Vector3(0, world_.shapeReach(body_[0], DOWN), 0);
-      top = body_[0].position.y + world_.shapeReach(body_[0], UP);
-      world_.addBody(&body_[0]);
-      count_ = 1;
+    if (support_ >= 0) {
+      makeRestShape(body[0], support_, spheres[0]);
+      body[0].position = Vector3(0, world.shapeReach(body[0], DOWN), 0);
+      top = body[0].position.y + world.shapeReach(body[0], UP);
+      world.addBody(&body[0]);
+      count = 1;
     }
     RigidBody &x = dropped();
-    makeRestShape(x, shape, spheres_[count_]);
-    x.position = Vector3(OFFSET_X, top + world_.shapeReach(x, DOWN) + DROP * restShapeSize(shape),
-                         OFFSET_Z);
-    world_.addBody(&x);
-    count_++;
-    restWorld(world_, mode);
-    world_.resetBodies();
-    for (int k = 0; k < count_; k++) {
-      body_[k].restCountdown = 1;
-      ref_[k] = body_[k].position.y - (k == count_ - 1 ? DROP * restShapeSize(shape) : 0.0f);
-      axis_[k] = upAxis(body_[k]);
+    makeRestShape(x, shape_, spheres[count]);
+    x.position = Vector3(OFFSET_X, top + world.shapeReach(x, DOWN) + DROP * restShapeSize(shape_), OFFSET_Z);
+    world.addBody(&x);
+    count++;
+    restWorld(world, mode);
+    world.resetBodies();
+    for (int k = 0; k < count; k++) {
+      body[k].restCountdown = 1;
+      ref[k] = body[k].position.y - (k == count - 1 ? DROP * restShapeSize(shape_) : 0.0f);
+      axis[k] = upAxis(body[k]);
     }
   }
   // Whether the narrow phase has a routine for the pair at all: two
   // bodies at one place meet if it has.
   bool pairMeets() {
-    if (count_ < 2)
+    if (count < 2)
       return true;
     RigidBody &x = dropped();
     const Vector3 keep = x.position;
-    x.position = body_[0].position;
+    x.position = body[0].position;
     cachePose(x);
-    cachePose(body_[0]);
+    cachePose(body[0]);
     const bool meets = touching();
     x.position = keep;
     cachePose(x);
@@ -123,13 +120,13 @@ public:
       damp();
       Vector3 was[2];
       Quaternion turned[2];
-      for (int k = 0; k < count_; k++) {
-        was[k] = body_[k].position;
-        turned[k] = body_[k].orientation;
+      for (int k = 0; k < count; k++) {
+        was[k] = body[k].position;
+        turned[k] = body[k].orientation;
       }
       const float falling = dropped().velocity.y;
-      world_.setTimeStep(ms * 0.0002f);
-      world_.step();
+      world.setTimeStep(ms * 0.0002f);
+      world.step();
       elapsed += ms;
       const double e = energy();
       if (before < 0.0 && (dropped().velocity.y > falling || dropped().contactMarks != 0))
@@ -139,16 +136,15 @@ public:
       last = e;
       bool allStill = true;
       float depth = 0.0f;
-      for (int k = 0; k < count_; k++) {
-        const RigidBody &b = body_[k];
+      for (int k = 0; k < count; k++) {
+        const RigidBody &b = body[k];
         r.finite = r.finite && std::isfinite(b.position.lengthSquared()) &&
                    std::isfinite(b.velocity.lengthSquared());
-        depth = std::fmax(depth, -(b.position.y - world_.shapeReach(b, DOWN)) / sizeOf(k));
+        depth = std::fmax(depth, -(b.position.y - world.shapeReach(b, DOWN)) / sizeOf(k));
         const Quaternion q = turned[k], p = b.orientation;
         const float dot = std::fabs(q.w * p.w + q.x * p.x + q.y * p.y + q.z * p.z);
         const float turn = 2.0f * std::acos(std::fmin(1.0f, dot));
-        allStill = allStill && (b.position - was[k]).length() < STILL_MOVE * sizeOf(k) &&
-                   turn < STILL_TURN;
+        allStill = allStill && (b.position - was[k]).length() < STILL_MOVE * sizeOf(k) && turn < STILL_TURN;
       }
       if (!r.finite)
         return r;
@@ -164,19 +160,17 @@ public:
   }
 
 private:
-  int shape_, support_;
-  int count_ = 0;
-  PhysicsWorld world_;
+  int shape, support;
+  int count = 0;
+  PhysicsWorld world;
   // The records outlive the bodies, which free their nodes.
-  SphereTree spheres_[2];
-  RigidBody body_[2];
-  double ref_[2] = {0, 0};
-  Vector3 axis_[2];
+  SphereTree spheres[2];
+  RigidBody body[2];
+  double ref[2] = {0, 0};
+  Vector3 axis[2];
 
-  RigidBody &dropped() { return body_[support_ >= 0 ? 1 : 0]; }
-  float sizeOf(int k) const {
-    return restShapeSize(k == count_ - 1 ? shape_ : support_);
-  }
+  RigidBody &dropped() { return body[support >= 0 ? 1 : 0]; }
+  float sizeOf(int k) const { return restShapeSize(k == count - 1 ? shape : support); }
 
   static Vector3 upAxis(const RigidBody &b) {
     Matrix4 r;
@@ -187,8 +181,8 @@ private:
   }
 
   void damp() {
-    for (int k = 0; k < count_; k++) {
-      RigidBody &b = body_[k];
+    for (int k = 0; k < count; k++) {
+      RigidBody &b = body[k];
       b.velocity.x *= FRAME_DAMPING;
       b.velocity.z *= FRAME_DAMPING;
       b.spin = b.spin * FRAME_DAMPING;
@@ -197,15 +191,15 @@ private:
 
   double energy() const {
     double e = 0;
-    for (int k = 0; k < count_; k++)
-      e += restEnergy(body_[k], ref_[k]);
+    for (int k = 0; k < count; k++)
+      e += restEnergy(body[k], ref[k]);
     return e;
   }
 
   bool touching() {
-    world_.contacts.count = 0;
-    const int a = world_.collideBodies(1, 0, 0), b = world_.collideBodies(0, 1, 0);
-    world_.contacts.count = 0;
+    world.contacts.count = 0;
+    const int a = world.collideBodies(1, 0, 0), b = world.collideBodies(0, 1, 0);
+    world.contacts.count = 0;
     return a != 0 || b != 0;
   }
 
@@ -213,7 +207,7 @@ private:
   // the support, moved straight up or down from where it lies, as the
   // narrow phase finds it; -1 when it is not over the support at all.
   float touchHeightOverSupport() {
-    RigidBody &x = dropped(), &s = body_[0];
+    RigidBody &x = dropped(), &s = body[0];
     const Vector3 keep = x.position;
     cachePose(s);
     auto touchesAt = [&](float y) {
@@ -222,8 +216,7 @@ private:
       return touching();
     };
     float low = s.position.y;
-    float high = s.position.y + world_.shapeReach(s, UP) + world_.shapeReach(x, DOWN) +
-                 restShapeSize(shape_);
+    float high = s.position.y + world.shapeReach(s, UP) + world.shapeReach(x, DOWN) + restShapeSize(shape);
     float result = -1.0f;
     if (touchesAt(low) && !touchesAt(high)) {
       for (int k = 0; k < 40; k++) {
@@ -239,18 +232,18 @@ private:
 
   void measureRest(RunResult &r) {
     RigidBody &x = dropped();
-    const float onFloor = world_.shapeReach(x, DOWN);
+    const float onFloor = world.shapeReach(x, DOWN);
     float expected = onFloor;
-    if (count_ == 2) {
+    if (count == 2) {
       const float over = touchHeightOverSupport();
       r.onSupport = over > onFloor;
       if (r.onSupport)
         expected = over;
-      const RigidBody &s = body_[0];
-      r.supportError = (s.position.y - world_.shapeReach(s, DOWN)) / restShapeSize(support_);
-      r.supportUpright = upAxis(s).dot(axis_[0]) > 0.99f;
+      const RigidBody &s = body[0];
+      r.supportError = (s.position.y - world.shapeReach(s, DOWN)) / restShapeSize(support);
+      r.supportUpright = upAxis(s).dot(axis[0]) > 0.99f;
     }
-    r.error = (x.position.y - expected) / restShapeSize(shape_);
+    r.error = (x.position.y - expected) / restShapeSize(shape);
   }
 };
 
@@ -316,17 +309,14 @@ std::string percent(double share) {
 std::vector<std::string> outOfBounds(const RunResult &r, int support, const Bounds &bounds) {
   std::vector<std::string> out;
   if (bounds.settles && !r.settled)
-    out.push_back("not settled within " + std::to_string(static_cast<int>(SETTLE_LIMIT_MS)) +
-                  " ms");
+    out.push_back("not settled within " + std::to_string(static_cast<int>(SETTLE_LIMIT_MS)) + " ms");
   if (!(std::fabs(r.error) < bounds.height))
-    out.push_back("rest height " + percent(r.error) + " of its size, bound " +
-                  percent(bounds.height));
+    out.push_back("rest height " + percent(r.error) + " of its size, bound " + percent(bounds.height));
   if (!(std::fabs(r.supportError) < HEIGHT_TOLERANCE))
     out.push_back("support's rest height " + percent(r.supportError) + ", bound " +
                   percent(HEIGHT_TOLERANCE));
   if (!(r.floorDepth < HEIGHT_TOLERANCE))
-    out.push_back("reach into the floor " + percent(r.floorDepth) + ", bound " +
-                  percent(HEIGHT_TOLERANCE));
+    out.push_back("reach into the floor " + percent(r.floorDepth) + ", bound " + percent(HEIGHT_TOLERANCE));
   if (!(r.rise < bounds.rise))
     out.push_back("energy rise " + percent(r.rise) + ", bound " + percent(bounds.rise));
   if (support >= 0 && canHold(support)) {
@@ -339,21 +329,22 @@ std::vector<std::string> outOfBounds(const RunResult &r, int support, const Boun
 }
 
 // One drop, checked against the table's bounds.
-void dropAndCheck(int shape, int support, bool mesh, FrameSchedule schedule, int mode,
-                  const Bounds &bounds, MeshGeometry &floor) {
+void dropAndCheck(int shape, int support, bool mesh, FrameSchedule schedule, int mode, const Bounds &bounds,
+                  MeshGeometry &floor) {
   Drop drop(shape, support, mesh, mode, floor);
   const std::string what = std::string(restShapeName(shape)) + " on " + supportName(support) +
-                           (support >= 0 && mesh ? " on the mesh" : "") + ", " +
-                           schedule.name() + ", mode " + std::to_string(mode);
+                           (support >= 0 && mesh ? " on the mesh" : "") + ", " + schedule.name() + ", mode " +
+                           std::to_string(mode);
   if (!drop.pairMeets()) {
     ADD_FAILURE() << what << ": the narrow phase has no routine for the pair";
     return;
   }
   const RunResult r = drop.run(schedule);
-  std::printf("%-70s settled %5.0f ms, height %+.2f%%, support %+.2f%%, floor %.2f%%, rise "
-              "%.2f%%%s\n",
-              what.c_str(), r.settleMs, 100 * r.error, 100 * r.supportError, 100 * r.floorDepth,
-              100 * r.rise, r.onSupport ? "" : ", on the floor");
+  std::printf(
+      "%-70s settled %5.0f ms, height %+.2f%%, support %+.2f%%, floor %.2f%%, rise "
+      "%.2f%%%s\n",
+      what.c_str(), r.settleMs, 100 * r.error, 100 * r.supportError, 100 * r.floorDepth, 100 * r.rise,
+      r.onSupport ? "" : ", on the floor");
   ASSERT_TRUE(r.finite) << what;
   const bool known = stillOutOfBounds(what);
   const std::vector<std::string> out = outOfBounds(r, support, bounds);
@@ -401,9 +392,9 @@ TEST(RestTable, DropsThatSankOrWentThroughRestOnTheirSupport) {
     int shape, support;
     bool mesh;
     int ms;
-  } cases[] = {{REST_SPHERE_TREE, REST_BOX, false, 16}, {REST_SPHERE_TREE, REST_BOX, false, 33},
-               {REST_SPHERE_TREE, REST_BOX, true, 16},  {REST_SPHERE_TREE, REST_BOX, true, 33},
-               {REST_SPHERE, REST_SPHERE_TREE, true, 7}, {REST_SPHERE, REST_SPHERE_TREE, true, 16},
+  } cases[] = {{REST_SPHERE_TREE, REST_BOX, false, 16},   {REST_SPHERE_TREE, REST_BOX, false, 33},
+               {REST_SPHERE_TREE, REST_BOX, true, 16},    {REST_SPHERE_TREE, REST_BOX, true, 33},
+               {REST_SPHERE, REST_SPHERE_TREE, true, 7},  {REST_SPHERE, REST_SPHERE_TREE, true, 16},
                {REST_SPHERE, REST_SPHERE_TREE, true, 33}, {REST_SPHERE, REST_BOX, true, 33},
                {REST_BOX, REST_BOX_TREE, true, 5}};
   MeshGeometry floor;
@@ -412,19 +403,18 @@ TEST(RestTable, DropsThatSankOrWentThroughRestOnTheirSupport) {
   restsThere.settles = false;
   for (const Case &c : cases)
     for (int mode : {1, 0})
-      dropAndCheck(c.shape, c.support, c.mesh, FrameSchedule::steady(c.ms), mode, restsThere,
-                   floor);
+      dropAndCheck(c.shape, c.support, c.mesh, FrameSchedule::steady(c.ms), mode, restsThere, floor);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RestTable, ::testing::Range(0, static_cast<int>(allRows().size())),
                          [](const ::testing::TestParamInfo<int> &i) {
                            const Row row = allRows()[i.param];
-                           std::string n = std::string(restShapeName(row.shape)) + " on " +
-                                           supportName(row.support);
+                           std::string n =
+                               std::string(restShapeName(row.shape)) + " on " + supportName(row.support);
                            for (char &ch : n)
                              if (!std::isalnum(static_cast<unsigned char>(ch)))
                                ch = '_';
                            return n;
                          });
 
-} // namespace
+}  // namespace

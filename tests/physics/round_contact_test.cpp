@@ -9,9 +9,9 @@
 
 namespace {
 
-const float R = 0.01f;   // sphere radius
-const float CR = 0.005f; // cylinder radius
-const float CL = 0.02f;  // cylinder length
+const float R = 0.01f;    // sphere radius
+const float CR = 0.005f;  // cylinder radius
+const float CL = 0.02f;   // cylinder length
 
 void makeSphere(RigidBody &b, Vector3 p) {
   b.clear();
@@ -76,29 +76,97 @@ struct RoundCase {
 const float H = DIE_HALF;
 const RoundCase ROUND_CASES[] = {
     {"spheres apart", {SHAPE_SPHERE, {}, {}}, {SHAPE_SPHERE, {0.03f, 0, 0}, {}}, false, true},
-    {"spheres within the margin apart", {SHAPE_SPHERE, {}, {}}, {SHAPE_SPHERE, {0, 0.0205f, 0}, {}}, false, true},
+    {"spheres within the margin apart",
+     {SHAPE_SPHERE, {}, {}},
+     {SHAPE_SPHERE, {0, 0.0205f, 0}, {}},
+     false,
+     true},
     {"spheres overlapping", {SHAPE_SPHERE, {}, {}}, {SHAPE_SPHERE, {0.01f, 0.012f, 0.003f}, {}}, true, true},
     {"spheres coincident", {SHAPE_SPHERE, {}, {}}, {SHAPE_SPHERE, {}, {}}, true, false},
-    {"sphere over a box face", {SHAPE_BOX, {}, {}}, {SHAPE_SPHERE, {0.001f, H + 0.002f - 0.0003f, 0.0015f}, {}, 0.002f}, true, true},
+    {"sphere over a box face",
+     {SHAPE_BOX, {}, {}},
+     {SHAPE_SPHERE, {0.001f, H + 0.002f - 0.0003f, 0.0015f}, {}, 0.002f},
+     true,
+     true},
     {"sphere on a box edge", {SHAPE_BOX, {}, {}}, {SHAPE_SPHERE, {0.0115f, 0.0115f, 0.001f}, {}}, true, true},
-    {"sphere on a turned box edge", {SHAPE_BOX, {}, {0, 0, 45}}, {SHAPE_SPHERE, {0.001f, 0.00707f + R - 0.0003f, 0.001f}, {}}, true, true},
-    {"sphere on a box corner", {SHAPE_BOX, {}, {35.26439f, 0, 45}}, {SHAPE_SPHERE, {0.0002f, 0.00866f + R - 0.0006f, 0.0001f}, {}}, true, true},
+    {"sphere on a turned box edge",
+     {SHAPE_BOX, {}, {0, 0, 45}},
+     {SHAPE_SPHERE, {0.001f, 0.00707f + R - 0.0003f, 0.001f}, {}},
+     true,
+     true},
+    {"sphere on a box corner",
+     {SHAPE_BOX, {}, {35.26439f, 0, 45}},
+     {SHAPE_SPHERE, {0.0002f, 0.00866f + R - 0.0006f, 0.0001f}, {}},
+     true,
+     true},
     {"sphere beside a box", {SHAPE_BOX, {}, {}}, {SHAPE_SPHERE, {H + R + 0.001f, 0, 0}, {}}, false, true},
-    {"sphere beside a cylinder", {SHAPE_CYLINDER, {}, {}}, {SHAPE_SPHERE, {CR + R - 0.001f, 0.002f, 0}, {}}, true, true},
-    {"sphere on a cylinder end", {SHAPE_CYLINDER, {}, {}}, {SHAPE_SPHERE, {0.002f, CL / 2 + R - 0.0005f, 0.001f}, {}}, true, true},
-    {"sphere by a cylinder rim", {SHAPE_CYLINDER, {}, {}}, {SHAPE_SPHERE, {0.0115f, 0.0165f, 0}, {}}, true, true},
-    {"sphere off a cylinder end", {SHAPE_CYLINDER, {}, {}}, {SHAPE_SPHERE, {0, CL / 2 + R + 0.001f, 0}, {}}, false, true},
+    {"sphere beside a cylinder",
+     {SHAPE_CYLINDER, {}, {}},
+     {SHAPE_SPHERE, {CR + R - 0.001f, 0.002f, 0}, {}},
+     true,
+     true},
+    {"sphere on a cylinder end",
+     {SHAPE_CYLINDER, {}, {}},
+     {SHAPE_SPHERE, {0.002f, CL / 2 + R - 0.0005f, 0.001f}, {}},
+     true,
+     true},
+    {"sphere by a cylinder rim",
+     {SHAPE_CYLINDER, {}, {}},
+     {SHAPE_SPHERE, {0.0115f, 0.0165f, 0}, {}},
+     true,
+     true},
+    {"sphere off a cylinder end",
+     {SHAPE_CYLINDER, {}, {}},
+     {SHAPE_SPHERE, {0, CL / 2 + R + 0.001f, 0}, {}},
+     false,
+     true},
     {"cylinders side by side", {SHAPE_CYLINDER, {}, {}}, {SHAPE_CYLINDER, {0.0098f, 0, 0}, {}}, true, false},
-    {"cylinders crossed", {SHAPE_CYLINDER, {}, {}}, {SHAPE_CYLINDER, {0.0098f, 0.002f, 0}, {90, 0, 0}}, true, false},
-    {"cylinders end on end", {SHAPE_CYLINDER, {}, {}}, {SHAPE_CYLINDER, {0.001f, 0.0198f, 0}, {}}, true, false},
-    {"cylinder end on a side", {SHAPE_CYLINDER, {}, {0, 0, 90}}, {SHAPE_CYLINDER, {0.002f, 0.0148f, 0.001f}, {}}, true, false},
+    {"cylinders crossed",
+     {SHAPE_CYLINDER, {}, {}},
+     {SHAPE_CYLINDER, {0.0098f, 0.002f, 0}, {90, 0, 0}},
+     true,
+     false},
+    {"cylinders end on end",
+     {SHAPE_CYLINDER, {}, {}},
+     {SHAPE_CYLINDER, {0.001f, 0.0198f, 0}, {}},
+     true,
+     false},
+    {"cylinder end on a side",
+     {SHAPE_CYLINDER, {}, {0, 0, 90}},
+     {SHAPE_CYLINDER, {0.002f, 0.0148f, 0.001f}, {}},
+     true,
+     false},
     {"cylinders apart", {SHAPE_CYLINDER, {}, {}}, {SHAPE_CYLINDER, {0.03f, 0, 0}, {90, 0, 0}}, false, false},
-    {"box on a cylinder end", {SHAPE_CYLINDER, {}, {}}, {SHAPE_BOX, {0.001f, CL / 2 + H - 0.0003f, 0.0015f}, {0, 25, 0}}, true, true},
-    {"box tipped on a cylinder rim", {SHAPE_CYLINDER, {}, {}}, {SHAPE_BOX, {0.004f, CL / 2 + H, 0.001f}, {10, 0, 30}}, true, true},
-    {"box on a lying cylinder", {SHAPE_CYLINDER, {}, {0, 0, 90}}, {SHAPE_BOX, {0.002f, CR + H - 0.0003f, 0.001f}, {0, 20, 0}}, true, true},
-    {"box beside a cylinder", {SHAPE_CYLINDER, {}, {}}, {SHAPE_BOX, {CR + H - 0.0003f, 0.002f, 0.0005f}, {0, 10, 0}}, true, true},
-    {"box above a cylinder end", {SHAPE_CYLINDER, {}, {}}, {SHAPE_BOX, {0, CL / 2 + H + 0.001f, 0}, {}}, false, true},
-    {"box off a lying cylinder's end", {SHAPE_CYLINDER, {}, {0, 0, 90}}, {SHAPE_BOX, {CL / 2 + 1.4f * H + 0.001f, 0, 0}, {0, 30, 0}}, false, true},
+    {"box on a cylinder end",
+     {SHAPE_CYLINDER, {}, {}},
+     {SHAPE_BOX, {0.001f, CL / 2 + H - 0.0003f, 0.0015f}, {0, 25, 0}},
+     true,
+     true},
+    {"box tipped on a cylinder rim",
+     {SHAPE_CYLINDER, {}, {}},
+     {SHAPE_BOX, {0.004f, CL / 2 + H, 0.001f}, {10, 0, 30}},
+     true,
+     true},
+    {"box on a lying cylinder",
+     {SHAPE_CYLINDER, {}, {0, 0, 90}},
+     {SHAPE_BOX, {0.002f, CR + H - 0.0003f, 0.001f}, {0, 20, 0}},
+     true,
+     true},
+    {"box beside a cylinder",
+     {SHAPE_CYLINDER, {}, {}},
+     {SHAPE_BOX, {CR + H - 0.0003f, 0.002f, 0.0005f}, {0, 10, 0}},
+     true,
+     true},
+    {"box above a cylinder end",
+     {SHAPE_CYLINDER, {}, {}},
+     {SHAPE_BOX, {0, CL / 2 + H + 0.001f, 0}, {}},
+     false,
+     true},
+    {"box off a lying cylinder's end",
+     {SHAPE_CYLINDER, {}, {0, 0, 90}},
+     {SHAPE_BOX, {CL / 2 + 1.4f * H + 0.001f, 0, 0}, {0, 30, 0}},
+     false,
+     true},
 };
 
 struct TwoBodies {
@@ -243,12 +311,9 @@ TEST(LineHelpers, SolveQuadratic) {
     float a, b, c;
     float disc, r1, r2;  // roots expected when disc >= 0
   } cases[] = {
-      {1, -3, 2, 1, 2, 1},
-      {2, 0, -8, 64, 2, -2},
-      {1, 2, 1, 0, -1, -1},
-      {0, 2, -4, 4, 2, 2},     // linear
-      {0, 0, 1, -1, 0, 0},     // no equation: no root
-      {1, 0, 1, -4, 0, 0},     // complex roots
+      {1, -3, 2, 1, 2, 1}, {2, 0, -8, 64, 2, -2}, {1, 2, 1, 0, -1, -1}, {0, 2, -4, 4, 2, 2},  // linear
+      {0, 0, 1, -1, 0, 0},  // no equation: no root
+      {1, 0, 1, -4, 0, 0},  // complex roots
   };
   for (const Case &c : cases) {
     float r1 = 99, r2 = 99, d = 0;
@@ -264,4 +329,4 @@ TEST(LineHelpers, SolveQuadratic) {
   }
 }
 
-} // namespace
+}  // namespace

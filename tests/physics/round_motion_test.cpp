@@ -56,8 +56,7 @@ double energyOf(const RigidBody &b) {
   b.rotationMatrix(r);
   rt.setTranspose(r);
   const Vector3 iw = b.spin * (rt * b.inertia * r);
-  return 0.5 * b.mass * b.velocity.lengthSquared() + 0.5 * b.spin.dot(iw) +
-         b.mass * 9.8 * b.position.y;
+  return 0.5 * b.mass * b.velocity.lengthSquared() + 0.5 * b.spin.dot(iw) + b.mass * 9.8 * b.position.y;
 }
 
 // A sphere released on a slope of angle a rolls without slipping: its
@@ -214,7 +213,7 @@ TEST(RoundMotion, BodiesDroppedOnAColumnStayOnIt) {
   }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -271,10 +270,9 @@ TEST(RoundMotion, DieDroppedOntoACylinderStaysOutOfIt) {
   for (const CylinderSupport *s : {&UPRIGHT, &LYING})
     for (float tilt : {0.0f, 20.0f})
       for (int k = 0; k < 8; k++) {
-        SCOPED_TRACE(std::string(s->name) + " tilt " + std::to_string(tilt) + " drop " +
-                     std::to_string(k));
-        DieOnCylinder t(*s, Vector3(0.001f * (k % 3 - 1), 0.002f * k, 0.001f * (k % 2)),
-                        40.0f * k, tilt, 16.0f);
+        SCOPED_TRACE(std::string(s->name) + " tilt " + std::to_string(tilt) + " drop " + std::to_string(k));
+        DieOnCylinder t(*s, Vector3(0.001f * (k % 3 - 1), 0.002f * k, 0.001f * (k % 2)), 40.0f * k, tilt,
+                        16.0f);
         float deepest = -1.0f;
         for (int f = 0; f < 400; f++) {
           t.w.step();
@@ -294,8 +292,8 @@ TEST(RoundMotion, DieComesToRestOnAnUprightCylinder) {
   for (float ms : {5.0f, 7.0f, 16.0f, 33.0f})
     for (int k = 0; k < 4; k++) {
       SCOPED_TRACE(std::to_string(ms) + " ms, drop " + std::to_string(k));
-      DieOnCylinder t(UPRIGHT, Vector3(0.001f * (k % 3 - 1), 0.0015f * k, 0.001f * (k % 2)),
-                      40.0f * k, 0.0f, ms);
+      DieOnCylinder t(UPRIGHT, Vector3(0.001f * (k % 3 - 1), 0.0015f * k, 0.001f * (k % 2)), 40.0f * k, 0.0f,
+                      ms);
       const int frames = static_cast<int>(2000.0f / ms);
       for (int f = 0; f < frames; f++)
         t.w.step();
@@ -307,4 +305,4 @@ TEST(RoundMotion, DieComesToRestOnAnUprightCylinder) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -15,8 +15,7 @@ namespace {
 const int SHAPES[] = {SHAPE_BOX, SHAPE_SPHERE, SHAPE_CYLINDER};
 
 void randomBody(RigidBody &b, std::mt19937 &rng) {
-  std::uniform_real_distribution<float> pos(-0.015f, 0.015f), size(0.0f, 0.01f),
-      angle(-180.0f, 180.0f);
+  std::uniform_real_distribution<float> pos(-0.015f, 0.015f), size(0.0f, 0.01f), angle(-180.0f, 180.0f);
   b.clear();
   b.shapeType = SHAPES[rng() % 3];
   // Degenerate sizes (zero radius, zero length, flat boxes) come up too.
@@ -70,4 +69,4 @@ TEST(RoundRobustness, RandomPairsWriteSoundContactsWithinCapacity) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -78,4 +78,4 @@ TEST(FastMotion, ObbLeafOffCentreMovesTooFastWhenSpunHard) {
   EXPECT_EQ(b.world->movesTooFast(0, 0.01f, Vector3(), Vector3(0, 100, 0)), 1);
 }
 
-} // namespace
+}  // namespace

@@ -95,23 +95,41 @@ const TreeCase TREE_CASES[] = {
     // Inside the root's sphere and the gates', but between the leaves.
     {"small sphere by a corner", {TREE, {}, {}}, {SPHERE, {0.0047f, 0.0047f, 0.0047f}, {}, 0.0005f}, false},
     {"cylinder beside", {TREE, {}, {}}, {CYLINDER, {H + CR - 0.0004f, 0.001f, 0}, {}}, true},
-    {"cylinder standing on top", {TREE, {}, {}}, {CYLINDER, {0.001f, H + CL / 2 - 0.0003f, 0.0005f}, {}}, true},
-    {"cylinder lying across", {TREE, {}, {10, 0, 0}}, {CYLINDER, {0, H + CR - 0.0005f, 0.0002f}, {0, 0, 90}}, true},
+    {"cylinder standing on top",
+     {TREE, {}, {}},
+     {CYLINDER, {0.001f, H + CL / 2 - 0.0003f, 0.0005f}, {}},
+     true},
+    {"cylinder lying across",
+     {TREE, {}, {10, 0, 0}},
+     {CYLINDER, {0, H + CR - 0.0005f, 0.0002f}, {0, 0, 90}},
+     true},
     {"cylinder apart", {TREE, {}, {}}, {CYLINDER, {0.02f, 0, 0}, {}}, false},
     {"dice face to face", {TREE_NO_BOX, {}, {}}, {TREE_NO_BOX, {2 * H - 0.0003f, 0.0004f, 0}, {}}, true},
-    {"dice edge to face", {TREE_NO_BOX, {}, {}}, {TREE_NO_BOX, {0.01108f, 0.0003f, 0.0001f}, {0, 0, 45}}, true},
-    {"dice turned both", {TREE_NO_BOX, {}, {15, 25, 0}}, {TREE_NO_BOX, {0.0004f, 0.0098f, 0.0003f}, {0, 40, 10}}, true},
+    {"dice edge to face",
+     {TREE_NO_BOX, {}, {}},
+     {TREE_NO_BOX, {0.01108f, 0.0003f, 0.0001f}, {0, 0, 45}},
+     true},
+    {"dice turned both",
+     {TREE_NO_BOX, {}, {15, 25, 0}},
+     {TREE_NO_BOX, {0.0004f, 0.0098f, 0.0003f}, {0, 40, 10}},
+     true},
     {"dice a hair apart", {TREE_NO_BOX, {}, {}}, {TREE_NO_BOX, {2 * H + 0.0005f, 0, 0}, {}}, false},
     {"dice apart", {TREE_NO_BOX, {}, {}}, {TREE_NO_BOX, {0.03f, 0, 0}, {}}, false},
     // With their box roots the dice are first tested box against box.
     {"dice with boxes face to face", {TREE, {}, {}}, {TREE, {2 * H - 0.0003f, 0.0004f, 0}, {}}, true},
-    {"dice with boxes turned", {TREE, {}, {15, 25, 0}}, {TREE, {0.0004f, 0.0098f, 0.0003f}, {0, 40, 10}}, true},
+    {"dice with boxes turned",
+     {TREE, {}, {15, 25, 0}},
+     {TREE, {0.0004f, 0.0098f, 0.0003f}, {0, 40, 10}},
+     true},
     {"dice with boxes apart", {TREE, {}, {}}, {TREE, {0.03f, 0, 0}, {}}, false},
     {"box die under", {TREE, {}, {}}, {BOX, {0.0002f, -2 * H + 0.0003f, 0.0001f}, {}}, true},
     {"box die edge on", {TREE, {}, {}}, {BOX, {H + 0.00707f - 0.0003f, 0.0002f, 0.0001f}, {0, 0, 45}}, true},
     {"box die apart", {TREE, {}, {}}, {BOX, {0.03f, 0, 0}, {}}, false},
     {"box-tree die face to face", {TREE, {}, {}}, {BOX_TREE, {2 * H - 0.0003f, 0.0004f, 0}, {}}, true},
-    {"box-tree die edge on", {TREE, {}, {10, 0, 0}}, {BOX_TREE, {H + 0.00707f - 0.0003f, 0.0002f, 0.0001f}, {0, 0, 45}}, true},
+    {"box-tree die edge on",
+     {TREE, {}, {10, 0, 0}},
+     {BOX_TREE, {H + 0.00707f - 0.0003f, 0.0002f, 0.0001f}, {0, 0, 45}},
+     true},
     {"box-tree die past the margin", {TREE, {}, {}}, {BOX_TREE, {2 * H + 0.003f, 0, 0}, {}}, false},
 };
 
@@ -180,8 +198,10 @@ TEST(SphereTreeContacts, DieOnAPlaneTouchesWithItsLowestLeaves) {
     Vector3 euler;
     float lift;  // of the lowest point above the plane
     size_t contacts;
-  } cases[] = {{"flat", {}, -0.0002f, 9}, {"on an edge", {0, 0, 45}, -0.0002f, 3},
-               {"on a corner", {35.26439f, 0, 45}, -0.0002f, 1}, {"above", {}, 0.0002f, 0}};
+  } cases[] = {{"flat", {}, -0.0002f, 9},
+               {"on an edge", {0, 0, 45}, -0.0002f, 3},
+               {"on a corner", {35.26439f, 0, 45}, -0.0002f, 1},
+               {"above", {}, 0.0002f, 0}};
   for (const PlaneCase &c : cases) {
     Pair t({TREE, {}, c.euler}, {SPHERE, {0.1f, 0, 0}, {}});
     PhysicsWorld &w = *t.world;
@@ -207,4 +227,4 @@ TEST(SphereTreeContacts, DieOnAPlaneTouchesWithItsLowestLeaves) {
   }
 }
 
-} // namespace
+}  // namespace

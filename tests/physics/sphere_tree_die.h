@@ -22,8 +22,7 @@ inline float dieGridOffset(int i, float half) { return static_cast<float>(i - 1)
 
 // The smallest sphere about centre that holds every leaf of the grid in
 // the given ranges of x, y and z indices.
-inline float dieGroupRadius(Vector3 centre, int x0, int x1, int y0, int y1, int z0, int z1,
-                            float half) {
+inline float dieGroupRadius(Vector3 centre, int x0, int x1, int y0, int y1, int z0, int z1, float half) {
   float r = 0.0f;
   for (int z = z0; z <= z1; z++)
     for (int y = y0; y <= y1; y++)
@@ -34,8 +33,7 @@ inline float dieGroupRadius(Vector3 centre, int x0, int x1, int y0, int y1, int 
   return r;
 }
 
-inline void setGroup(SphereTreeNode &n, Vector3 centre, float radius, int level, int c0, int c1,
-                     int c2) {
+inline void setGroup(SphereTreeNode &n, Vector3 centre, float radius, int level, int c0, int c1, int c2) {
   n.centre = centre;
   n.radius = radius;
   n.level = static_cast<int8_t>(level);
@@ -60,8 +58,8 @@ inline void buildDieSphereTree(SphereTree &tree, float half) {
     for (int y = 0; y < 3; y++) {
       const Vector3 c(0, dieGridOffset(y, half), dieGridOffset(z, half));
       const int first = z * 9 + y * 3;
-      setGroup(tree.nodes[27 + z * 3 + y], c, dieGroupRadius(c, 0, 2, y, y, z, z, half), 3, first,
-               first + 1, first + 2);
+      setGroup(tree.nodes[27 + z * 3 + y], c, dieGroupRadius(c, 0, 2, y, y, z, z, half), 3, first, first + 1,
+               first + 2);
     }
   for (int z = 0; z < 3; z++) {
     const Vector3 c(0, 0, dieGridOffset(z, half));
@@ -69,8 +67,8 @@ inline void buildDieSphereTree(SphereTree &tree, float half) {
     setGroup(tree.nodes[36 + z], c, dieGroupRadius(c, 0, 2, 0, 2, z, z, half), 4, first, first + 1,
              first + 2);
   }
-  setGroup(tree.nodes[DIE_TREE_ROOT], Vector3(), dieGroupRadius(Vector3(), 0, 2, 0, 2, 0, 2, half),
-           5, 36, 37, 38);
+  setGroup(tree.nodes[DIE_TREE_ROOT], Vector3(), dieGroupRadius(Vector3(), 0, 2, 0, 2, 0, 2, half), 5, 36, 37,
+           38);
 }
 
 // The pose the step caches at a substep's start, which the tree walks read.

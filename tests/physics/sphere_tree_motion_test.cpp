@@ -29,8 +29,10 @@ struct Drop {
 // box die does: lying flat on a face, its centre a half extent above the
 // table, still, and frozen there.
 TEST(SphereTreeMotion, ATreeDieLandsAndRestsLikeTheBoxDie) {
-  const Drop drops[] = {{{0, 0, 0}, {3, 1, 2}},     {{20, 30, 10}, {3, 1, 2}},
-                        {{40, 0, 0}, {0, 0, 0}},    {{35.26439f, 45, 0}, {-2, 4, 1}},
+  const Drop drops[] = {{{0, 0, 0}, {3, 1, 2}},
+                        {{20, 30, 10}, {3, 1, 2}},
+                        {{40, 0, 0}, {0, 0, 0}},
+                        {{35.26439f, 45, 0}, {-2, 4, 1}},
                         {{70, 10, 50}, {3, 1, 2}}};
   for (const Drop &d : drops) {
     for (int tree = 0; tree < 2; tree++) {
@@ -212,5 +214,4 @@ TEST(SphereTreeMotion, ATreeDieRestsOnAnotherDie) {
   }
 }
 
-} // namespace
-
+}  // namespace

@@ -46,8 +46,7 @@ void randomTree(SphereTree &t, std::mt19937 &rng) {
 }
 
 void randomBody(RigidBody &b, SphereTree &tree, std::mt19937 &rng) {
-  std::uniform_real_distribution<float> pos(-0.012f, 0.012f), size(0.0f, 0.008f),
-      angle(-180.0f, 180.0f);
+  std::uniform_real_distribution<float> pos(-0.012f, 0.012f), size(0.0f, 0.008f), angle(-180.0f, 180.0f);
   b.clear();
   const unsigned kind = rng() % 6;
   if (kind < 3) {
@@ -118,4 +117,4 @@ TEST(SphereTreeRobustness, RandomTreesWriteSoundContactsWithinCapacity) {
   }
 }
 
-} // namespace
+}  // namespace

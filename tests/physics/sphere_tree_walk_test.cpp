@@ -64,8 +64,7 @@ TEST(SphereTreeWalks, ANodeBelowTheLeafLevelIsOneSphere) {
     HandTree t({{far1, 0.1f, 0}, {far2, 0.1f, 0}, {Vector3(), 1.0f, rootLevel, 0, 1}});
     Buffer buf;
     ContactSink sink = buf.sink(true);
-    const int r = sphereTreeSphereContact(t.placed(), 2, SphereShape{Vector3(1.2f, 0, 0), 0.5f},
-                                          3, sink);
+    const int r = sphereTreeSphereContact(t.placed(), 2, SphereShape{Vector3(1.2f, 0, 0), 0.5f}, 3, sink);
     EXPECT_EQ(r, rootLevel < 3 ? 1 : 0) << rootLevel;
     EXPECT_EQ(buf.b->count, rootLevel < 3 ? 1 : 0) << rootLevel;
     ContactSink planeSink = buf.sink(true, 0);
@@ -159,13 +158,12 @@ TEST(SphereTreeWalks, EveryBoxOfAChainIsTried) {
 // A tree of two-child boxes: a gate box that the spheres miss is not
 // descended; missing links are skipped.
 TEST(SphereTreeWalks, BoxGatesPruneTheirBranches) {
-  HandTree spheres({{Vector3(0.5f, 0, 0), 0.3f, 1}, {Vector3(-0.5f, 0, 0), 0.3f, 1},
-                    {Vector3(), 0.9f, 4, 0, 1}});
-  BoxTree boxes(box(OBB_NODE_INNER, Vector3(), 1.0f,
-                    box(OBB_NODE_INNER, Vector3(0.6f, 0, 0), 0.2f,
-                        box(OBB_NODE_LEAF, Vector3(0.6f, 0, 0), 0.1f), nullptr),
-                    box(OBB_NODE_INNER, Vector3(5, 0, 0), 0.2f,
-                        box(OBB_NODE_LEAF, Vector3(-0.5f, 0, 0), 0.1f), nullptr)));
+  HandTree spheres(
+      {{Vector3(0.5f, 0, 0), 0.3f, 1}, {Vector3(-0.5f, 0, 0), 0.3f, 1}, {Vector3(), 0.9f, 4, 0, 1}});
+  BoxTree boxes(box(
+      OBB_NODE_INNER, Vector3(), 1.0f,
+      box(OBB_NODE_INNER, Vector3(0.6f, 0, 0), 0.2f, box(OBB_NODE_LEAF, Vector3(0.6f, 0, 0), 0.1f), nullptr),
+      box(OBB_NODE_INNER, Vector3(5, 0, 0), 0.2f, box(OBB_NODE_LEAF, Vector3(-0.5f, 0, 0), 0.1f), nullptr)));
   AxisBoxTest test;
   Buffer buf;
   ContactSink sink = buf.sink(true);
@@ -180,10 +178,8 @@ TEST(SphereTreeWalks, BoxGatesPruneTheirBranches) {
 // at odd ones; a contact sphere is never split.
 TEST(SphereTreeWalks, ThePairWalkRefinesBothTreesInTurn) {
   // Two leaves each, side by side along y (a) and z (b), all touching.
-  HandTree a({{Vector3(0, 0.1f, 0), 0.3f, 0}, {Vector3(0, -0.1f, 0), 0.3f, 0},
-              {Vector3(), 0.5f, 4, 0, 1}});
-  HandTree b({{Vector3(0, 0, 0.1f), 0.3f, 0}, {Vector3(0, 0, -0.1f), 0.3f, 0},
-              {Vector3(), 0.5f, 4, 0, 1}});
+  HandTree a({{Vector3(0, 0.1f, 0), 0.3f, 0}, {Vector3(0, -0.1f, 0), 0.3f, 0}, {Vector3(), 0.5f, 4, 0, 1}});
+  HandTree b({{Vector3(0, 0, 0.1f), 0.3f, 0}, {Vector3(0, 0, -0.1f), 0.3f, 0}, {Vector3(), 0.5f, 4, 0, 1}});
   Buffer buf;
   ContactSink sink = buf.sink(true);
   EXPECT_EQ(sphereTreesContact(a.placed(), 2, b.placed(Vector3(0.4f, 0, 0)), 2, 3, 0, sink), 1);
@@ -198,8 +194,7 @@ TEST(SphereTreeWalks, ThePairWalkRefinesBothTreesInTurn) {
   // The body's root a contact sphere: at depth 0 the partner is split.
   HandTree one({{Vector3(), 0.5f, 0}});
   ContactSink second = buf.sink(true);
-  EXPECT_EQ(sphereTreesContact(one.placed(), 0, b.placed(Vector3(0.4f, 0, 0)), 2, 3, 0, second),
-            1);
+  EXPECT_EQ(sphereTreesContact(one.placed(), 0, b.placed(Vector3(0.4f, 0, 0)), 2, 3, 0, second), 1);
   EXPECT_EQ(buf.b->count, 2);
 }
 
@@ -258,8 +253,7 @@ TEST(SphereTreeWalks, MalformedTreesAreWalkedSafely) {
       EXPECT_LE(buffer->count, MAX_CONTACTS);
       ContactSink planeSink(*buffer, 0, write);
       planeSink.kind = CONTACT_PLANE;
-      EXPECT_EQ(sphereTreePlaneContact(p, root, Plane(0, 1, 0, 0.2f), planeSink),
-                bt.touches ? 1 : 0)
+      EXPECT_EQ(sphereTreePlaneContact(p, root, Plane(0, 1, 0, 0.2f), planeSink), bt.touches ? 1 : 0)
           << bt.name;
       EXPECT_LE(buffer->count, MAX_CONTACTS);
     }
@@ -276,4 +270,4 @@ TEST(SphereTreeWalks, MalformedTreesAreWalkedSafely) {
   EXPECT_FALSE(sphereTreeNodesMoveTooFast(&noArray, 4, 1.0f, Vector3(1, 0, 0), Vector3()));
 }
 
-} // namespace
+}  // namespace

@@ -44,8 +44,8 @@ void standsAndSleeps(const StackCase &c) {
   Vector3 placed[5];
   for (int k = 0; k < c.height; k++) {
     makeDie(dice[k]);
-    placed[k] = along * (static_cast<float>(k) * c.shift * H) +
-                Vector3(0, H + 2.0f * H * static_cast<float>(k), 0);
+    placed[k] =
+        along * (static_cast<float>(k) * c.shift * H) + Vector3(0, H + 2.0f * H * static_cast<float>(k), 0);
     dice[k].position = placed[k];
     w.addBody(&dice[k]);
   }
@@ -82,4 +82,4 @@ TEST(Stack, ModeZeroKeepsTwoHighStacks) {
       standsAndSleeps(StackCase{0, 2, shift, diagonal});
 }
 
-} // namespace
+}  // namespace

@@ -24,7 +24,7 @@ namespace {
 
 const float SIDE = 0.2f;  // 2 x 2 cells of 0.1, eight triangles
 const float R = 0.005f;
-const float IN = 1e-4f;   // how far a body reaches into the floor
+const float IN = 1e-4f;  // how far a body reaches into the floor
 
 enum Shape { BALL, BOX, CAN };
 
@@ -52,16 +52,19 @@ const Pose POSES[] = {
     {"box flat, just in", BOX, {0.02f, R - IN, 0.02f}, {}, true},
     {"box flat across the diagonal", BOX, {0.05f, R - IN, 0.05f}, {}, true},
     {"box flat across four triangles", BOX, {0.0f, R - IN, 0.0f}, {}, true},
-    {"box on an edge", BOX, {0.02f, R * S2 - IN, 0.02f}, {0, 0, 45}, true},
-    {"box on a corner", BOX, {0.03f, R * S3 - IN, 0.03f}, {45, 0, 35.2644f}, true},
+    {"box on an edge", BOX, {0.02f, R *S2 - IN, 0.02f}, {0, 0, 45}, true},
+    {"box on a corner", BOX, {0.03f, R *S3 - IN, 0.03f}, {45, 0, 35.2644f}, true},
     {"box turned, partly past the rim", BOX, {0.1f, R - IN, -0.05f}, {0, 30, 0}, true},
     {"box centre behind the floor", BOX, {0.02f, -0.001f, 0.02f}, {}, false},
     {"cylinder standing, just in", CAN, {0.02f, 0.01f - IN, 0.02f}, {}, true},
     {"cylinder standing, apart", CAN, {0.02f, 0.0101f, 0.02f}, {}, false},
     {"cylinder lying, just in", CAN, {0.03f, R - IN, 0.02f}, {0, 0, 90}, true},
     {"cylinder lying across the diagonal", CAN, {0.05f, R - IN, 0.05f}, {0, 45, 90}, true},
-    {"cylinder on its rim", CAN, {0.03f, 0.01f * std::cos(0.5236f) + R * std::sin(0.5236f) - IN,
-                                  0.02f}, {0, 0, 30}, true},
+    {"cylinder on its rim",
+     CAN,
+     {0.03f, 0.01f * std::cos(0.5236f) + R *std::sin(0.5236f) - IN, 0.02f},
+     {0, 0, 30},
+     true},
     {"cylinder lying, apart", CAN, {0.03f, R + 0.001f, 0.02f}, {0, 0, 90}, false},
     {"cylinder centre behind the floor", CAN, {0.02f, -0.001f, 0.02f}, {}, false},
 };
@@ -189,8 +192,8 @@ std::vector<Contact> contactsOf(PhysicsWorld &w, int *result = nullptr) {
     *result = r;
   std::vector<Contact> out;
   for (int e = 0; e < w.contacts.count; e++)
-    out.push_back({w.contacts.normal[e], w.contacts.point[e], w.contacts.partner[e],
-                   w.contacts.kind[e], w.contacts.depth[e]});
+    out.push_back({w.contacts.normal[e], w.contacts.point[e], w.contacts.partner[e], w.contacts.kind[e],
+                   w.contacts.depth[e]});
   return out;
 }
 
@@ -348,27 +351,17 @@ std::vector<Contact> everyFace(PhysicsWorld &w, const MeshGeometry &mesh) {
     sink.kind = CONTACT_MESH;
     int visits = 64;
     switch (b.shapeType) {
-    case SHAPE_SPHERE:
-      sphereTriangleContact(sphereOf(b), tri, sink);
-      break;
-    case SHAPE_BOX:
-      boxTriangleContact(boxBodyNow(b), tri, sink);
-      break;
-    case SHAPE_CYLINDER:
-      cylinderTriangleContact(cylinderOf(b), tri, sink);
-      break;
-    case SHAPE_OBB_TREE:
-      w.collideObbTreeTriangle(0, b.obbTree, tri, sink, 0, visits);
-      break;
-    default:
-      w.collideSphereTreeTriangle(0, b.sphereTree->count - 1, tri, sink, 0, visits);
-      break;
+    case SHAPE_SPHERE: sphereTriangleContact(sphereOf(b), tri, sink); break;
+    case SHAPE_BOX: boxTriangleContact(boxBodyNow(b), tri, sink); break;
+    case SHAPE_CYLINDER: cylinderTriangleContact(cylinderOf(b), tri, sink); break;
+    case SHAPE_OBB_TREE: w.collideObbTreeTriangle(0, b.obbTree, tri, sink, 0, visits); break;
+    default: w.collideSphereTreeTriangle(0, b.sphereTree->count - 1, tri, sink, 0, visits); break;
     }
   }
   std::vector<Contact> out;
   for (int e = 0; e < w.contacts.count; e++)
-    out.push_back({w.contacts.normal[e], w.contacts.point[e], w.contacts.partner[e],
-                   w.contacts.kind[e], w.contacts.depth[e]});
+    out.push_back({w.contacts.normal[e], w.contacts.point[e], w.contacts.partner[e], w.contacts.kind[e],
+                   w.contacts.depth[e]});
   return out;
 }
 
@@ -405,8 +398,7 @@ TEST(StaticMeshContacts, SearchOfAnOverlappingCarpetFindsWhatEveryFaceGives) {
   spheres.nodes[2].level = 2;
   spheres.nodes[2].child[0] = 0;
   spheres.nodes[2].child[1] = 1;
-  std::uniform_real_distribution<float> across(-0.035f, 0.035f), up(-0.004f, 0.01f),
-      angle(-180, 180);
+  std::uniform_real_distribution<float> across(-0.035f, 0.035f), up(-0.004f, 0.01f), angle(-180, 180);
   int touching = 0;
   for (int trial = 0; trial < 100; trial++) {
     const int shape = SHAPE_BOX + trial % 5;
@@ -510,4 +502,4 @@ TEST(StaticMeshContacts, RandomShapesAgainstRandomTrianglesStayInBounds) {
   spheres.clear();
 }
 
-} // namespace
+}  // namespace

@@ -36,7 +36,7 @@ float lowestCorner(const RigidBody &b) {
 
 struct MeshTableThrow {
   bool settled = false, finite = true, allFlat = true;
-  float lowest = 1.0f; // lowest corner seen after the release
+  float lowest = 1.0f;  // lowest corner seen after the release
 };
 
 MeshTableThrow throwOnMeshTable(uint32_t seed, MeshGeometry &table) {
@@ -128,7 +128,7 @@ TEST(StaticMeshMotion, RoundBodiesComeToLieOnAMesh) {
     const char *name;
     int shape;
     Vector3 euler;
-    float height; // of the centre at rest
+    float height;  // of the centre at rest
     int mode = 1;
   } cases[] = {{"ball", SHAPE_SPHERE, {}, r},
                {"die as a tree of boxes", SHAPE_OBB_TREE, {0, 30, 0}, DIE_HALF},
@@ -175,7 +175,7 @@ TEST(StaticMeshMotion, RoundBodiesComeToLieOnAMesh) {
   }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -210,4 +210,4 @@ TEST(StaticMeshMotion, BodiesComeToLieOnACarpetOfOverlappingTriangles) {
   EXPECT_GE(lying, HEAP_BODIES - 1);
 }
 
-} // namespace
+}  // namespace

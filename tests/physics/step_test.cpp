@@ -50,9 +50,9 @@ double energy(const RigidBody *dice, int n) {
 }
 
 bool finite(const RigidBody &b) {
-  return std::isfinite(b.position.x) && std::isfinite(b.position.y) &&
-         std::isfinite(b.position.z) && std::isfinite(b.velocity.length()) &&
-         std::isfinite(b.spin.length()) && std::isfinite(b.orientation.length());
+  return std::isfinite(b.position.x) && std::isfinite(b.position.y) && std::isfinite(b.position.z) &&
+         std::isfinite(b.velocity.length()) && std::isfinite(b.spin.length()) &&
+         std::isfinite(b.orientation.length());
 }
 
 // Explicit integration, position before velocity; the first substep still
@@ -68,8 +68,7 @@ TEST(Step, FreeFallMatchesTheIntegrator) {
   const double dt = FRAME / 10.0;
   const int n = steps * 10;
   const double g = -9.8;
-  EXPECT_NEAR(w.body[0].position.y, 1.0 + n * dt * 0.2 + g * dt * dt * (n - 1) * (n - 2) / 2,
-              1e-6);
+  EXPECT_NEAR(w.body[0].position.y, 1.0 + n * dt * 0.2 + g * dt * dt * (n - 1) * (n - 2) / 2, 1e-6);
   EXPECT_NEAR(w.body[0].velocity.y, 0.2 + (n - 1) * dt * g, 1e-5);
   EXPECT_NEAR(w.body[0].position.x, n * dt * 0.1, 1e-6);
   EXPECT_EQ(w.body[0].resting, 0);
@@ -238,7 +237,7 @@ TEST(Step, FixedBodyNeverMoves) {
   EXPECT_TRUE(finite(w.body[1]));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -263,7 +262,7 @@ TEST(Step, UnsafeImpulseDenominatorNeverReverses) {
   }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -287,11 +286,11 @@ TEST(Step, MeshBodyCarriesItsMeshToItsPose) {
   const Vector3 expected = Vector3(1, 0, 0) * m;
   EXPECT_NEAR((mesh.vertices[0].worldPosition - expected).length(), 0.0f, 1e-6f);
   EXPECT_NEAR((mesh.vertices[0].worldNormal - Vector3(1, 0, 0) * r).length(), 0.0f, 1e-6f);
-  EXPECT_GT((expected - Vector3(1.5f, 0.25f, -1)).length(), 0.5f); // turned, not just moved
+  EXPECT_GT((expected - Vector3(1.5f, 0.25f, -1)).length(), 0.5f);  // turned, not just moved
   w.body[0].mesh = nullptr;
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -366,7 +365,7 @@ TEST(Step, ASphereWithinTheFirstSubstepsMarginTouchesNothing) {
   }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -395,14 +394,15 @@ TEST(Step, DiceMeetingGainNoEnergy) {
     for (int f = 0; f < 60; f++) {
       w.world->step();
       met = met || w.body[1].velocity.length() > 0.01f;
-      ASSERT_LE(kinetic(w.body, 2), start * 1.001) << "turned " << e.x << ", " << e.y << ", " << e.z << " frame " << f;
+      ASSERT_LE(kinetic(w.body, 2), start * 1.001)
+          << "turned " << e.x << ", " << e.y << ", " << e.z << " frame " << f;
     }
     EXPECT_TRUE(met);
     EXPECT_LT(w.body[0].velocity.x, 0.5f);
   }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -428,7 +428,9 @@ TEST(Step, BodyWhoseStateIsNotFiniteIsStoppedAlone) {
     for (float bad : {nan, inf})
       for (int tie = 0; tie < 3; tie++) {
         SCOPED_TRACE(std::string(c.name) + (std::isnan(bad) ? " NaN" : " infinite") +
-                     (tie == 1 ? ", kinematic" : tie == 2 ? ", jointed" : ""));
+                     (tie == 1   ? ", kinematic"
+                      : tie == 2 ? ", jointed"
+                                 : ""));
         StepWorld w(true);
         w.place(0, Vector3(0, REST_Y, 0));
         w.place(1, Vector3(0.0003f, REST_Y + 2 * H - 0.0002f, 0.0002f), Vector3(0, 20, 0));
@@ -490,4 +492,4 @@ TEST(Step, BodyStoppedForItsVelocityFallsAgainFromRest) {
   EXPECT_NEAR(w.body[0].position.x, 0.0f, 1e-6f);
 }
 
-} // namespace
+}  // namespace

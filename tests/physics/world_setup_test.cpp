@@ -170,4 +170,4 @@ TEST(WorldSetup, ContactMarginBelongsToItsWorld) {
   EXPECT_FLOAT_EQ(other->contactMargin, 0.01f);
 }
 
-} // namespace
+}  // namespace
