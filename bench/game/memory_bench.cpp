@@ -156,8 +156,16 @@ int main(int argc, char **argv) {
   bool ok = true;
   {
     Sampler sampler(pid);
-    // Logo and title picture, untouched.
-    ok = waitFor(x, 240000, mainMenuShown);
+    // Logo and title picture, untouched. Frames of the logo's glow can
+    // pass for the plates' wood for a moment; the menu holds still.
+    auto since = Clock::now();
+    bool seen = false;
+    ok = waitFor(x, 240000, [&](const Shot &s) {
+      bool now = mainMenuShown(s);
+      if (now != seen)
+        seen = now, since = Clock::now();
+      return seen && Clock::now() - since >= std::chrono::seconds(3);
+    });
     pauseMs(500);
     sampler.endPhase("intro (logo, title)");
     x.click(RULES);
