@@ -370,6 +370,13 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
 // Decodes the block while the margins hold, with the bit state in locals.
 // Returns the status and sets *done when the block ended or failed; returns
 // with *done false when the careful loop must take over.
+//
+// A refill leaves all 64 bits of the buffer holding input (count, at least
+// 56, is what the next refill builds on), and each round consumes at most
+// 48 of them: two literals, or a length (15 + 5) and a distance (15 + 13).
+// So the entry of the next code is looked up before the round's refill and
+// its match copy, from the 16 or more bits left: the lookup does not wait
+// for the refill's load, and a mispredicted copy does not delay it.
 FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
   *done = false;
   if (size_t(br.end - br.in) <= FAST_INPUT_MARGIN || limit - pos <= FAST_OUTPUT_MARGIN)
@@ -386,8 +393,6 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
   unsigned count = br.count;
   const uint8_t *in = br.in;
   int status = INFLATE_OK;
-  // After a refill the buffer holds 56 bits: enough for two literals and a
-  // length (15 + 15 + 20), then, after another refill, a distance (28).
   auto refill = [&] {
     bits |= load64(in) << count;
     in += (63 - count) >> 3;
@@ -397,53 +402,56 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
     bits >>= n;
     count -= n;
   };
-  // The entry of the next code, its root bits already taken for a long one.
-  auto next = [&](const uint32_t *table, uint64_t rootMask) {
-    unsigned root = 0;
-    uint32_t entry = lookUp(table, rootMask, bits, &root);
-    count -= root;
-    return entry;
+  // A sub-table's entry for a long code, its root bits taken.
+  auto resolve = [&](const uint32_t *table, uint32_t link) {
+    take(huffmanEntryBits(link));
+    return table[huffmanEntryValue(link) + (bits & lowBits(huffmanEntryExtra(link)))];
   };
+  // An entry's value plus its extra bits, which follow its code; takes both.
+  auto valueWithExtra = [&](uint32_t entry) {
+    unsigned n = huffmanEntryBits(entry), extra = huffmanEntryExtra(entry);
+    size_t value = huffmanEntryValue(entry) + ((bits >> (n - extra)) & lowBits(extra));
+    take(n);
+    return value;
+  };
+  refill();
+  uint32_t e = literalTable[bits & literalMask];
   while (in < inStop && o < outStop) {
-    refill();
-    uint32_t e = next(literalTable, literalMask);
-    for (int i = 0; i < 2 && (e & HUFFMAN_LITERAL); i++) {
+    if (e & HUFFMAN_SUBTABLE)
+      e = resolve(literalTable, e);
+    if (e & HUFFMAN_LITERAL) {
       take(huffmanEntryBits(e));
       *o++ = uint8_t(huffmanEntryValue(e));
-      e = next(literalTable, literalMask);
-    }
-    if (e & (HUFFMAN_LITERAL | HUFFMAN_END | HUFFMAN_INVALID)) {
-      if (e & HUFFMAN_INVALID) {
-        status = INFLATE_BAD_CODE;
-        *done = true;
-        break;
+      e = literalTable[bits & literalMask];
+      if (e & HUFFMAN_LITERAL) {
+        take(huffmanEntryBits(e));
+        *o++ = uint8_t(huffmanEntryValue(e));
+        e = literalTable[bits & literalMask];
       }
-      take(huffmanEntryBits(e));
-      if (e & HUFFMAN_END) {
-        *done = true;
-        break;
-      }
-      *o++ = uint8_t(huffmanEntryValue(e));
+      refill();
       continue;
     }
-    // A length, then its distance: each entry's bits are its code followed
-    // by its extra bits.
-    uint64_t saved = bits;
-    unsigned n = huffmanEntryBits(e), extra = huffmanEntryExtra(e);
-    take(n);
-    size_t length = huffmanEntryValue(e) + ((saved >> (n - extra)) & lowBits(extra));
-    refill();
-    e = next(distanceTable, distanceMask);
-    if (e & HUFFMAN_INVALID) {
+    if (e & (HUFFMAN_END | HUFFMAN_INVALID)) {
+      if (e & HUFFMAN_INVALID) {
+        status = INFLATE_BAD_CODE;
+      } else {
+        take(huffmanEntryBits(e));
+      }
+      *done = true;
+      break;
+    }
+    size_t length = valueWithExtra(e);
+    uint32_t d = distanceTable[bits & distanceMask];
+    if (d & HUFFMAN_SUBTABLE)
+      d = resolve(distanceTable, d);
+    if (d & HUFFMAN_INVALID) {
       status = INFLATE_BAD_CODE;
       *done = true;
       break;
     }
-    saved = bits;
-    n = huffmanEntryBits(e);
-    extra = huffmanEntryExtra(e);
-    take(n);
-    size_t distance = huffmanEntryValue(e) + ((saved >> (n - extra)) & lowBits(extra));
+    size_t distance = valueWithExtra(d);
+    e = literalTable[bits & literalMask];
+    refill();
     if (distance > size_t(o - start)) {
       status = INFLATE_BAD_DISTANCE;
       *done = true;
