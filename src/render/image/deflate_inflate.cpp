@@ -340,11 +340,16 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
   const uint8_t *src = dst - distance;
   uint8_t *stop = dst + length;
   if (distance >= 16) {
-    do {
+    // Most matches are short: two chunks without a loop branch.
+    copy16(dst, src);
+    copy16(dst + 16, src + 16);
+    dst += 32;
+    src += 32;
+    while (dst < stop) {
       copy16(dst, src);
       dst += 16;
       src += 16;
-    } while (dst < stop);
+    }
     return;
   }
   if (distance >= 8) {
@@ -360,7 +365,9 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
   uint64_t pattern = load64(src) & lowBits(period);
   for (unsigned shift = period; shift < 64; shift *= 2)
     pattern |= pattern << shift;
-  size_t step = 8 - 8 % distance;
+  // The longest run of whole periods in a word: 8 - 8 % distance.
+  static const uint8_t kStep[8] = {0, 8, 8, 6, 8, 5, 6, 7};
+  size_t step = kStep[distance];
   for (; dst < stop; dst += 2 * step) {
     store64(dst, pattern);
     store64(dst + step, pattern);
