@@ -28,7 +28,9 @@ inline unsigned huffmanEntryBits(uint32_t entry) { return entry & 0x1f; }
 inline unsigned huffmanEntryExtra(uint32_t entry) { return (entry >> 5) & 0xf; }
 inline unsigned huffmanEntryValue(uint32_t entry) { return entry >> 16; }
 
-enum { HUFFMAN_MAX_BITS = 15, HUFFMAN_LITERAL_ROOT_BITS = 10 };
+// The longest code, the literal/length code's root, and the most symbols a
+// code has (the 288 literal/length symbols of the fixed code).
+enum { HUFFMAN_MAX_BITS = 15, HUFFMAN_LITERAL_ROOT_BITS = 10, HUFFMAN_MAX_SYMBOLS = 288 };
 
 // Room for the root table and every sub-table. In a complete code each
 // sub-table holds at least two codes and has at most 2^(15 - root) entries,
@@ -53,7 +55,8 @@ enum HuffmanBuildResult { HUFFMAN_BUILT = 0, HUFFMAN_BAD_LENGTHS, HUFFMAN_NO_ROO
 
 // Builds the canonical code of lengths[0, count) (0 = symbol unused) into
 // code with a root table of rootBits bits, using at most capacity entries of
-// code->table. Over-subscribed codes are refused; incomplete ones too, except
+// code->table. More than HUFFMAN_MAX_SYMBOLS symbols and over-subscribed
+// codes are refused; incomplete ones too, except
 // a literal or distance code made of one code of length 1 (what zlib
 // accepts), and an empty code, whose every lookup is invalid.
 HuffmanBuildResult buildHuffmanCode(const uint8_t *lengths, int count, HuffmanKind kind, int rootBits,
