@@ -22,8 +22,12 @@ uint32_t reverseBits(uint32_t code, int length) {
 }
 
 uint32_t makeEntry(uint32_t value, unsigned bits, unsigned extra, uint32_t flags) {
-  return value << 16 | flags | extra << 5 | (bits + extra);
+  return value << 16 | flags | bits << 5 | (bits + extra);
 }
+
+// A root entry sending the codes that start with its rootBits bits to a
+// sub-table of width index bits (its first index added once known).
+uint32_t makeLink(unsigned rootBits, uint32_t width) { return HUFFMAN_SUBTABLE | width << 5 | rootBits; }
 
 // The entry of symbol s, a code of codeBits bits, in a code of this kind.
 // Symbols the format gives no meaning (literal/length 286 and 287, distance
@@ -130,13 +134,13 @@ HuffmanBuildResult buildHuffmanCode(const uint8_t *lengths, int count, HuffmanKi
     uint32_t width = uint32_t(len - rootBits);
     if (!(link & HUFFMAN_SUBTABLE))
       links[linkCount++] = uint16_t(reversed[s] & rootMask);
-    if (!(link & HUFFMAN_SUBTABLE) || huffmanEntryExtra(link) < width)
-      link = makeEntry(0, unsigned(rootBits), 0, HUFFMAN_SUBTABLE) | width << 5;
+    if (!(link & HUFFMAN_SUBTABLE) || huffmanLinkWidth(link) < width)
+      link = makeLink(unsigned(rootBits), width);
   }
   uint32_t used = rootSize;
   for (int k = 0; k < linkCount; k++) {
     uint32_t &link = table[links[k]];
-    uint32_t size = 1u << huffmanEntryExtra(link);
+    uint32_t size = 1u << huffmanLinkWidth(link);
     if (used + size > uint32_t(capacity))
       return HUFFMAN_NO_ROOM;
     link |= used << 16;
@@ -156,7 +160,7 @@ HuffmanBuildResult buildHuffmanCode(const uint8_t *lengths, int count, HuffmanKi
     // A long code: the bits after the root ones index its sub-table.
     uint32_t link = table[reversed[s] & rootMask];
     uint32_t *sub = table + huffmanEntryValue(link);
-    uint32_t subSize = 1u << huffmanEntryExtra(link);
+    uint32_t subSize = 1u << huffmanLinkWidth(link);
     unsigned subBits = unsigned(len - rootBits);
     uint32_t entry = symbolEntry(kind, s, subBits);
     for (uint32_t i = uint32_t(reversed[s]) >> rootBits; i < subSize; i += 1u << subBits)

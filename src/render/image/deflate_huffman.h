@@ -12,8 +12,8 @@
 // Entry layout:
 //   bits 0-4    bits the entry consumes: its code bits plus its extra bits
 //               (for a sub-table link: the root bits)
-//   bits 5-8    extra bits of a length or distance (for a sub-table link:
-//               the sub-table's index width)
+//   bits 5-8    its code bits alone, the extra bits following them (for a
+//               sub-table link: the sub-table's index width)
 //   bits 9-13   the kind flags below (none: a length or distance)
 //   bits 16-31  the value: literal byte, length or distance base, code-length
 //               symbol, or the sub-table's first index
@@ -25,7 +25,9 @@ enum : uint32_t {
 };
 
 inline unsigned huffmanEntryBits(uint32_t entry) { return entry & 0x1f; }
-inline unsigned huffmanEntryExtra(uint32_t entry) { return (entry >> 5) & 0xf; }
+inline unsigned huffmanEntryCodeBits(uint32_t entry) { return (entry >> 5) & 0xf; }
+inline unsigned huffmanEntryExtra(uint32_t entry) { return huffmanEntryBits(entry) - huffmanEntryCodeBits(entry); }
+inline unsigned huffmanLinkWidth(uint32_t link) { return (link >> 5) & 0xf; }
 inline unsigned huffmanEntryValue(uint32_t entry) { return entry >> 16; }
 
 // The longest code, the literal/length code's root, and the most symbols a

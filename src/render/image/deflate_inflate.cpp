@@ -123,7 +123,7 @@ inline uint32_t lookUp(const uint32_t *table, uint64_t rootMask, uint64_t &bits,
   unsigned root = huffmanEntryBits(entry);
   bits >>= root;
   *dropped += root;
-  return table[huffmanEntryValue(entry) + (bits & lowBits(huffmanEntryExtra(entry)))];
+  return table[huffmanEntryValue(entry) + (bits & lowBits(huffmanLinkWidth(entry)))];
 }
 
 // Decodes one code with every read checked and consumes its code bits (not
@@ -135,7 +135,7 @@ int decodeCareful(BitReader &br, const HuffmanCode &code, uint32_t *entry) {
   uint64_t bits = br.buffer;
   unsigned codeBits = 0;
   uint32_t e = lookUp(code.table, lowBits(unsigned(code.rootBits)), bits, &codeBits);
-  codeBits += huffmanEntryBits(e) - huffmanEntryExtra(e);
+  codeBits += huffmanEntryCodeBits(e);
   if (codeBits > br.count)
     return INFLATE_TRUNCATED;
   if (e & HUFFMAN_INVALID)
@@ -393,9 +393,9 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
   uint8_t *const start = out;
   uint8_t *o = start + pos;
   uint8_t *outStop = start + limit - FAST_OUTPUT_MARGIN;
+  // Every literal and distance code is built with the same root widths.
   const uint32_t *literalTable = literalCode->table, *distanceTable = distanceCode->table;
-  const uint64_t literalMask = lowBits(unsigned(literalCode->rootBits));
-  const uint64_t distanceMask = lowBits(unsigned(distanceCode->rootBits));
+  const uint64_t literalMask = lowBits(LITERAL_ROOT_BITS), distanceMask = lowBits(DISTANCE_ROOT_BITS);
   uint64_t bits = br.buffer;
   unsigned count = br.count;
   const uint8_t *in = br.in;
@@ -412,20 +412,32 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
   // A sub-table's entry for a long code, its root bits taken.
   auto resolve = [&](const uint32_t *table, uint32_t link) {
     take(huffmanEntryBits(link));
-    return table[huffmanEntryValue(link) + (bits & lowBits(huffmanEntryExtra(link)))];
+    return table[huffmanEntryValue(link) + (bits & lowBits(huffmanLinkWidth(link)))];
   };
   // An entry's value plus its extra bits, which follow its code; takes both.
   auto valueWithExtra = [&](uint32_t entry) {
-    unsigned n = huffmanEntryBits(entry), extra = huffmanEntryExtra(entry);
-    size_t value = huffmanEntryValue(entry) + ((bits >> (n - extra)) & lowBits(extra));
+    unsigned n = huffmanEntryBits(entry);
+    size_t value = huffmanEntryValue(entry) + ((bits & lowBits(n)) >> huffmanEntryCodeBits(entry));
     take(n);
     return value;
   };
   refill();
   uint32_t e = literalTable[bits & literalMask];
   while (in < inStop && o < outStop) {
-    if (e & HUFFMAN_SUBTABLE)
-      e = resolve(literalTable, e);
+    // A long code's root entry leads to its sub-table's entry, which may
+    // be a literal too; only then are the rarer kinds told apart.
+    if (e & (HUFFMAN_SUBTABLE | HUFFMAN_END | HUFFMAN_INVALID)) {
+      if (e & HUFFMAN_SUBTABLE)
+        e = resolve(literalTable, e);
+      if (e & (HUFFMAN_END | HUFFMAN_INVALID)) {
+        if (e & HUFFMAN_INVALID)
+          status = INFLATE_BAD_CODE;
+        else
+          take(huffmanEntryBits(e));
+        *done = true;
+        break;
+      }
+    }
     if (e & HUFFMAN_LITERAL) {
       take(huffmanEntryBits(e));
       *o++ = uint8_t(huffmanEntryValue(e));
@@ -438,23 +450,16 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
       refill();
       continue;
     }
-    if (e & (HUFFMAN_END | HUFFMAN_INVALID)) {
-      if (e & HUFFMAN_INVALID) {
-        status = INFLATE_BAD_CODE;
-      } else {
-        take(huffmanEntryBits(e));
-      }
-      *done = true;
-      break;
-    }
     size_t length = valueWithExtra(e);
     uint32_t d = distanceTable[bits & distanceMask];
-    if (d & HUFFMAN_SUBTABLE)
-      d = resolve(distanceTable, d);
-    if (d & HUFFMAN_INVALID) {
-      status = INFLATE_BAD_CODE;
-      *done = true;
-      break;
+    if (d & (HUFFMAN_SUBTABLE | HUFFMAN_INVALID)) {
+      if (d & HUFFMAN_SUBTABLE)
+        d = resolve(distanceTable, d);
+      if (d & HUFFMAN_INVALID) {
+        status = INFLATE_BAD_CODE;
+        *done = true;
+        break;
+      }
     }
     size_t distance = valueWithExtra(d);
     e = literalTable[bits & literalMask];
