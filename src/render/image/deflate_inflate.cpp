@@ -17,11 +17,11 @@ const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 1
 
 enum { LITERAL_ROOT_BITS = HUFFMAN_LITERAL_ROOT_BITS, DISTANCE_ROOT_BITS = 8, CODE_LENGTH_ROOT_BITS = 7 };
 
-// The fast loop's margins. One round refills twice (8 bytes read, at most 7
-// taken each time) and writes at most two literals and a match of 258 bytes
-// whose last word copy may run 15 bytes past it; a short-distance match
-// reads the word before it.
-enum { FAST_INPUT_MARGIN = 16, FAST_OUTPUT_MARGIN = 2 + 258 + 16 };
+// The fast loop's margins. One round refills once (8 bytes read, at most 7
+// taken) and writes two literals or a match of up to 258 bytes, whose chunk
+// copies write at most 288 bytes; a short-distance match reads the word
+// before it.
+enum { FAST_INPUT_MARGIN = 16, FAST_OUTPUT_MARGIN = 258 + 32 };
 
 // The fast loop is also built for x86-64 processors with BMI2 (shifts by a
 // register without the CL register) and picked at load time where the
@@ -58,6 +58,12 @@ inline void copy16(uint8_t *dst, const uint8_t *src) {
   uint8_t chunk[16];
   std::memcpy(chunk, src, 16);
   std::memcpy(dst, chunk, 16);
+}
+
+inline void copy32(uint8_t *dst, const uint8_t *src) {
+  uint8_t chunk[32];
+  std::memcpy(chunk, src, 32);
+  std::memcpy(dst, chunk, 32);
 }
 
 inline uint64_t lowBits(unsigned n) { return (uint64_t(1) << n) - 1; }
@@ -331,16 +337,30 @@ int Inflater::copyMatch(size_t length, size_t distance) {
   return status;
 }
 
-// The fast loop's match copy, with room for 15 bytes past the match. Each
-// chunk read (16 bytes at a distance of 16 or more, else 8) lies wholly
-// before the chunk written, or was written already. A shorter distance repeats a pattern of that
+// The fast loop's match copy, writing up to 64 bytes or the match rounded up
+// to a whole chunk, whichever is more. Each chunk read (32 bytes at a distance of 32 or
+// more, 16 at 16 or more, else 8) lies wholly before the chunk written, or
+// was written already. A shorter distance repeats a pattern of that
 // many bytes: it is spread over a word in registers and stored in steps of
 // whole periods.
 inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
   const uint8_t *src = dst - distance;
   uint8_t *stop = dst + length;
+  // Most matches are short: the first chunks are copied without a loop
+  // branch, which would often be mispredicted.
+  if (distance >= 32) {
+    copy32(dst, src);
+    copy32(dst + 32, src + 32);
+    dst += 64;
+    src += 64;
+    while (dst < stop) {
+      copy32(dst, src);
+      dst += 32;
+      src += 32;
+    }
+    return;
+  }
   if (distance >= 16) {
-    // Most matches are short: two chunks without a loop branch.
     copy16(dst, src);
     copy16(dst + 16, src + 16);
     dst += 32;
