@@ -11,14 +11,23 @@ const uint16_t kDistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   1
 const uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
+// Every byte with its bits in reverse order, built at compile time.
+struct ByteReversal {
+  uint8_t of[256];
+  constexpr ByteReversal() : of() {
+    for (int b = 0; b < 256; b++)
+      for (int i = 0; i < 8; i++)
+        if (b & (1 << i))
+          of[b] = uint8_t(of[b] | (0x80 >> i));
+  }
+};
+constexpr ByteReversal kByteReversal;
+
 // The low length bits of code (length 1 to 16) in reverse order: the
-// 16-bit value reversed by swapping ever smaller halves, then shifted down.
+// 16-bit value reversed a byte at a time, then shifted down.
 uint32_t reverseBits(uint32_t code, int length) {
-  code = (code & 0x5555) << 1 | (code >> 1 & 0x5555);
-  code = (code & 0x3333) << 2 | (code >> 2 & 0x3333);
-  code = (code & 0x0f0f) << 4 | (code >> 4 & 0x0f0f);
-  code = (code & 0x00ff) << 8 | (code >> 8 & 0x00ff);
-  return code >> (16 - length);
+  uint32_t r = uint32_t(kByteReversal.of[code & 0xff]) << 8 | kByteReversal.of[(code >> 8) & 0xff];
+  return r >> (16 - length);
 }
 
 uint32_t makeEntry(uint32_t value, unsigned bits, unsigned extra, uint32_t flags) {

@@ -151,6 +151,22 @@ int decodeCareful(BitReader &br, const HuffmanCode &code, uint32_t *entry) {
   return INFLATE_OK;
 }
 
+// Decodes one code of the code-length code, whose codes (7 bits at most)
+// all fit its root table: with 8 input bytes left one unchecked refill
+// covers the code, else it is read carefully.
+int decodeCodeLength(BitReader &br, const HuffmanCode &code, uint32_t *entry) {
+  if (br.end - br.in < 8)
+    return decodeCareful(br, code, entry);
+  if (br.count < HUFFMAN_MAX_BITS)
+    br.refillFast();
+  uint32_t e = code.table[br.buffer & lowBits(CODE_LENGTH_ROOT_BITS)];
+  if (e & HUFFMAN_INVALID)
+    return INFLATE_BAD_CODE;
+  br.drop(huffmanEntryBits(e));
+  *entry = e;
+  return INFLATE_OK;
+}
+
 // An entry's value plus its extra bits, read carefully.
 bool readExtra(BitReader &br, uint32_t entry, size_t *value) {
   uint32_t extra;
@@ -272,7 +288,7 @@ int Inflater::dynamicCodes() {
   int n = 0;
   while (n < total) {
     uint32_t entry;
-    status = decodeCareful(br, codeLengths, &entry);
+    status = decodeCodeLength(br, codeLengths, &entry);
     if (status != INFLATE_OK)
       return status;
     unsigned symbol = huffmanEntryValue(entry);
