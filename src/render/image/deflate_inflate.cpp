@@ -353,12 +353,12 @@ int Inflater::copyMatch(size_t length, size_t distance) {
   return status;
 }
 
-// The fast loop's match copy, writing up to 64 bytes or the match rounded up
-// to a whole chunk, whichever is more. Each chunk read (32 bytes at a distance of 32 or
-// more, 16 at 16 or more, else 8) lies wholly before the chunk written, or
-// was written already. A shorter distance repeats a pattern of that
-// many bytes: it is spread over a word in registers and stored in steps of
-// whole periods.
+// The fast loop's match copy, writing up to 64 bytes or the match rounded
+// up to a whole chunk, whichever is more. Each chunk read (32 bytes at a
+// distance of 32 or more, 16 at 16 or more, else 8) lies wholly before the
+// chunk written, or was written already. A shorter distance repeats a
+// pattern of that many bytes: it is spread over a word in registers and
+// stored in steps of whole periods.
 inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
   const uint8_t *src = dst - distance;
   uint8_t *stop = dst + length;
