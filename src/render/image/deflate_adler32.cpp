@@ -8,6 +8,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Processors with AVX2 sum 32 bytes a step; the choice is made at run time.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ADLER_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -43,6 +48,40 @@ void addChunks(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
 }
 #endif
 
+#if defined(ADLER_AVX2)
+// As addChunks, over 32-byte chunks: the weights 32..1 are applied by
+// multiplying byte pairs into 16-bit sums and those pairs into 32-bit ones.
+__attribute__((target("avx2"))) void addChunks32(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i weights = _mm256_set_epi8(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                          20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32);
+  const __m256i ones = _mm256_set1_epi16(1);
+  __m256i total = zero, before = zero, weighted = zero;
+  for (size_t k = 0; k < chunks; k++, p += 32) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    before = _mm256_add_epi32(before, total);
+    total = _mm256_add_epi32(total, _mm256_sad_epu8(v, zero));
+    weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(v, weights), ones));
+  }
+  uint32_t lanes[3][8];
+  std::memcpy(lanes[0], &total, 32);
+  std::memcpy(lanes[1], &before, 32);
+  std::memcpy(lanes[2], &weighted, 32);
+  uint64_t sums[3] = {0, 0, 0};
+  for (int s = 0; s < 3; s++)
+    for (int i = 0; i < 8; i++)
+      sums[s] += lanes[s][i];
+  uint64_t sumB = *b + uint64_t(32 * chunks) * *a + 32 * sums[1] + sums[2];
+  *a += uint32_t(sums[0]);
+  *b = uint32_t(sumB % MODULUS);
+}
+
+bool hasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 }  // namespace
 
 uint32_t adler32Checksum(uint32_t adler, const uint8_t *data, size_t size) {
@@ -50,6 +89,14 @@ uint32_t adler32Checksum(uint32_t adler, const uint8_t *data, size_t size) {
   while (size > 0) {
     size_t n = size < BLOCK ? size : BLOCK;
     size -= n;
+#if defined(ADLER_AVX2)
+    if (hasAvx2()) {
+      size_t wide = n / 32;
+      addChunks32(data, wide, &a, &b);
+      data += 32 * wide;
+      n -= 32 * wide;
+    }
+#endif
 #if defined(__SSE2__)
     size_t chunks = n / 16;
     addChunks(data, chunks, &a, &b);

@@ -12,18 +12,32 @@ const uint16_t DISTANCE_BASE[30] = {1,    2,    3,    4,    5,    7,    9,    13
 const uint8_t DISTANCE_EXTRA[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
-uint32_t reverseBits(uint32_t code, int length) {
-  uint32_t r = 0;
-  for (int i = 0; i < length; i++) {
-    r = (r << 1) | (code & 1);
-    code >>= 1;
+// Every byte with its bits in reverse order, built at compile time.
+struct ByteReversal {
+  uint8_t of[256];
+  constexpr ByteReversal() : of() {
+    for (int b = 0; b < 256; b++)
+      for (int i = 0; i < 8; i++)
+        if (b & (1 << i))
+          of[b] = uint8_t(of[b] | (0x80 >> i));
   }
-  return r;
+};
+constexpr ByteReversal BYTE_REVERSAL;
+
+// The low length bits of code (length 1 to 16) in reverse order: the
+// 16-bit value reversed a byte at a time, then shifted down.
+uint32_t reverseBits(uint32_t code, int length) {
+  uint32_t r = uint32_t(BYTE_REVERSAL.of[code & 0xff]) << 8 | BYTE_REVERSAL.of[(code >> 8) & 0xff];
+  return r >> (16 - length);
 }
 
 uint32_t makeEntry(uint32_t value, unsigned bits, unsigned extra, uint32_t flags) {
-  return value << 16 | flags | extra << 5 | (bits + extra);
+  return value << 16 | flags | bits << 5 | (bits + extra);
 }
+
+// A root entry sending the codes that start with its rootBits bits to a
+// sub-table of width index bits (its first index added once known).
+uint32_t makeLink(unsigned rootBits, uint32_t width) { return HUFFMAN_SUBTABLE | width << 5 | rootBits; }
 
 // The entry of symbol s, a code of codeBits bits, in a code of this kind.
 // Symbols the format gives no meaning (literal/length 286 and 287, distance
@@ -47,8 +61,9 @@ uint32_t symbolEntry(HuffmanKind kind, int s, unsigned codeBits) {
 }
 
 // Checks the lengths: none above 15, no over-subscribed code, and only the
-// incomplete codes the kind accepts.
-bool lengthsValid(const int *perLength, HuffmanKind kind) {
+// incomplete codes the kind accepts. *complete tells whether every bit
+// pattern starts a code.
+bool lengthsValid(const int *perLength, HuffmanKind kind, bool *complete) {
   // Kraft sum: more codes of a length than the shorter ones leave room for
   // means two symbols share a code; fewer leaves bit patterns with no symbol.
   int left = 1, longest = 0;
@@ -59,6 +74,7 @@ bool lengthsValid(const int *perLength, HuffmanKind kind) {
     if (perLength[len])
       longest = len;
   }
+  *complete = left == 0 && longest > 0;
   if (longest == 0)
     return kind != HUFFMAN_CODE_LENGTHS;
   return left == 0 || (kind != HUFFMAN_CODE_LENGTHS && longest == 1);
@@ -68,6 +84,8 @@ bool lengthsValid(const int *perLength, HuffmanKind kind) {
 
 HuffmanBuildResult buildHuffmanCode(const uint8_t *lengths, int count, HuffmanKind kind, int rootBits,
                                     HuffmanCode *code, int capacity) {
+  if (count > HUFFMAN_MAX_SYMBOLS)
+    return HUFFMAN_BAD_LENGTHS;
   int perLength[HUFFMAN_MAX_BITS + 1] = {0};
   for (int s = 0; s < count; s++) {
     if (lengths[s] > HUFFMAN_MAX_BITS)
@@ -75,75 +93,86 @@ HuffmanBuildResult buildHuffmanCode(const uint8_t *lengths, int count, HuffmanKi
     perLength[lengths[s]]++;
   }
   perLength[0] = 0;
-  if (!lengthsValid(perLength, kind))
+  bool complete;
+  if (!lengthsValid(perLength, kind, &complete))
     return HUFFMAN_BAD_LENGTHS;
   uint32_t rootSize = 1u << rootBits;
   if (int(rootSize) > capacity)
     return HUFFMAN_NO_ROOM;
 
   // Canonical codes (RFC 1951 3.2.2): first code of each length, then
-  // consecutive codes in symbol order.
+  // consecutive codes in symbol order; each kept bit-reversed, as the
+  // tables are indexed by the bits in the order they arrive.
   uint32_t next[HUFFMAN_MAX_BITS + 1] = {0};
   uint32_t c = 0;
   for (int len = 1; len <= HUFFMAN_MAX_BITS; len++) {
     c = (c + uint32_t(perLength[len - 1])) << 1;
     next[len] = c;
   }
-  uint32_t first[HUFFMAN_MAX_BITS + 1];
-  for (int len = 0; len <= HUFFMAN_MAX_BITS; len++)
-    first[len] = next[len];
+  uint16_t reversed[HUFFMAN_MAX_SYMBOLS];
+  for (int s = 0; s < count; s++)
+    if (lengths[s])
+      reversed[s] = uint16_t(reverseBits(next[lengths[s]]++, lengths[s]));
 
   // Patterns no code starts with stay invalid; reading one takes one bit,
-  // which is all an empty or one-code code needs to tell it apart.
+  // which is all an empty or one-code code needs to tell it apart. A
+  // complete code writes every entry below, and only the root entries of
+  // its long codes are read first: those are cleared.
   code->rootBits = rootBits;
   uint32_t *table = code->table;
-  for (uint32_t i = 0; i < rootSize; i++)
-    table[i] = makeEntry(0, 1, 0, HUFFMAN_INVALID);
+  const uint32_t rootMask = rootSize - 1;
+  if (!complete) {
+    for (uint32_t i = 0; i < rootSize; i++)
+      table[i] = makeEntry(0, 1, 0, HUFFMAN_INVALID);
+  } else {
+    for (int s = 0; s < count; s++)
+      if (lengths[s] > rootBits)
+        table[reversed[s] & rootMask] = 0;
+  }
 
   // Each root pattern that starts longer codes gets a sub-table as wide as
   // its longest code needs; the codes sharing a root pattern are
-  // consecutive, so one pass finds the widths.
+  // consecutive, so one pass finds the widths, and notes each link once.
+  uint16_t links[HUFFMAN_MAX_SYMBOLS];
+  int linkCount = 0;
   for (int s = 0; s < count; s++) {
     int len = lengths[s];
     if (len <= rootBits)
       continue;
-    uint32_t reversed = reverseBits(next[len]++, len);
-    uint32_t &link = table[reversed & (rootSize - 1)];
+    uint32_t &link = table[reversed[s] & rootMask];
     uint32_t width = uint32_t(len - rootBits);
-    if (!(link & HUFFMAN_SUBTABLE) || huffmanEntryExtra(link) < width)
-      link = makeEntry(0, unsigned(rootBits), 0, HUFFMAN_SUBTABLE) | width << 5;
+    if (!(link & HUFFMAN_SUBTABLE))
+      links[linkCount++] = uint16_t(reversed[s] & rootMask);
+    if (!(link & HUFFMAN_SUBTABLE) || huffmanLinkWidth(link) < width)
+      link = makeLink(unsigned(rootBits), width);
   }
   uint32_t used = rootSize;
-  for (uint32_t i = 0; i < rootSize; i++) {
-    if (!(table[i] & HUFFMAN_SUBTABLE))
-      continue;
-    uint32_t size = 1u << huffmanEntryExtra(table[i]);
+  for (int k = 0; k < linkCount; k++) {
+    uint32_t &link = table[links[k]];
+    uint32_t size = 1u << huffmanLinkWidth(link);
     if (used + size > uint32_t(capacity))
       return HUFFMAN_NO_ROOM;
-    table[i] |= used << 16;
+    link |= used << 16;
     used += size;
   }
 
-  for (int len = 0; len <= HUFFMAN_MAX_BITS; len++)
-    next[len] = first[len];
   for (int s = 0; s < count; s++) {
     int len = lengths[s];
     if (len == 0)
       continue;
-    uint32_t reversed = reverseBits(next[len]++, len);
     if (len <= rootBits) {
       uint32_t entry = symbolEntry(kind, s, unsigned(len));
-      for (uint32_t i = reversed; i < rootSize; i += 1u << len)
+      for (uint32_t i = reversed[s]; i < rootSize; i += 1u << len)
         table[i] = entry;
       continue;
     }
     // A long code: the bits after the root ones index its sub-table.
-    uint32_t link = table[reversed & (rootSize - 1)];
+    uint32_t link = table[reversed[s] & rootMask];
     uint32_t *sub = table + huffmanEntryValue(link);
-    uint32_t subSize = 1u << huffmanEntryExtra(link);
+    uint32_t subSize = 1u << huffmanLinkWidth(link);
     unsigned subBits = unsigned(len - rootBits);
     uint32_t entry = symbolEntry(kind, s, subBits);
-    for (uint32_t i = reversed >> rootBits; i < subSize; i += 1u << subBits)
+    for (uint32_t i = uint32_t(reversed[s]) >> rootBits; i < subSize; i += 1u << subBits)
       sub[i] = entry;
   }
   return HUFFMAN_BUILT;

@@ -12,8 +12,8 @@
 // Entry layout:
 //   bits 0-4    bits the entry consumes: its code bits plus its extra bits
 //               (for a sub-table link: the root bits)
-//   bits 5-8    extra bits of a length or distance (for a sub-table link:
-//               the sub-table's index width)
+//   bits 5-8    its code bits alone, the extra bits following them (for a
+//               sub-table link: the sub-table's index width)
 //   bits 9-13   the kind flags below (none: a length or distance)
 //   bits 16-31  the value: literal byte, length or distance base, code-length
 //               symbol, or the sub-table's first index
@@ -25,10 +25,16 @@ enum : uint32_t {
 };
 
 inline unsigned huffmanEntryBits(uint32_t entry) { return entry & 0x1f; }
-inline unsigned huffmanEntryExtra(uint32_t entry) { return (entry >> 5) & 0xf; }
+inline unsigned huffmanEntryCodeBits(uint32_t entry) { return (entry >> 5) & 0xf; }
+inline unsigned huffmanEntryExtra(uint32_t entry) {
+  return huffmanEntryBits(entry) - huffmanEntryCodeBits(entry);
+}
+inline unsigned huffmanLinkWidth(uint32_t link) { return (link >> 5) & 0xf; }
 inline unsigned huffmanEntryValue(uint32_t entry) { return entry >> 16; }
 
-enum { HUFFMAN_MAX_BITS = 15, HUFFMAN_LITERAL_ROOT_BITS = 10 };
+// The longest code, the literal/length code's root, and the most symbols a
+// code has (the 288 literal/length symbols of the fixed code).
+enum { HUFFMAN_MAX_BITS = 15, HUFFMAN_LITERAL_ROOT_BITS = 10, HUFFMAN_MAX_SYMBOLS = 288 };
 
 // Room for the root table and every sub-table. In a complete code each
 // sub-table holds at least two codes and has at most 2^(15 - root) entries,
@@ -54,7 +60,8 @@ enum HuffmanBuildResult { HUFFMAN_BUILT = 0, HUFFMAN_BAD_LENGTHS, HUFFMAN_NO_ROO
 
 // Builds the canonical code of lengths[0, count) (0 = symbol unused) into
 // code with a root table of rootBits bits, using at most capacity entries of
-// code->table. Over-subscribed codes are refused; incomplete ones too, except
+// code->table. More than HUFFMAN_MAX_SYMBOLS symbols and over-subscribed
+// codes are refused; incomplete ones too, except
 // a literal or distance code made of one code of length 1 (what zlib
 // accepts), and an empty code, whose every lookup is invalid.
 HuffmanBuildResult buildHuffmanCode(const uint8_t *lengths, int count, HuffmanKind kind, int rootBits,

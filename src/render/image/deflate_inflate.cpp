@@ -17,11 +17,11 @@ const uint8_t CODE_LENGTH_ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 
 
 enum { LITERAL_ROOT_BITS = HUFFMAN_LITERAL_ROOT_BITS, DISTANCE_ROOT_BITS = 8, CODE_LENGTH_ROOT_BITS = 7 };
 
-// The fast loop's margins. One round refills twice (8 bytes read, at most 7
-// taken each time) and writes at most two literals and a match of 258 bytes
-// whose last word copy may run 15 bytes past it; a short-distance match
-// reads the word before it.
-enum { FAST_INPUT_MARGIN = 16, FAST_OUTPUT_MARGIN = 2 + 258 + 16 };
+// The fast loop's margins. One round refills once (8 bytes read, at most 7
+// taken) and writes two literals or a match of up to 258 bytes, whose chunk
+// copies write at most 288 bytes; a short-distance match reads the word
+// before it.
+enum { FAST_INPUT_MARGIN = 16, FAST_OUTPUT_MARGIN = 258 + 32 };
 
 // The fast loop is also built for x86-64 processors with BMI2 (shifts by a
 // register without the CL register) and picked at load time where the
@@ -58,6 +58,12 @@ inline void copy16(uint8_t *dst, const uint8_t *src) {
   uint8_t chunk[16];
   std::memcpy(chunk, src, 16);
   std::memcpy(dst, chunk, 16);
+}
+
+inline void copy32(uint8_t *dst, const uint8_t *src) {
+  uint8_t chunk[32];
+  std::memcpy(chunk, src, 32);
+  std::memcpy(dst, chunk, 32);
 }
 
 inline uint64_t lowBits(unsigned n) { return (uint64_t(1) << n) - 1; }
@@ -123,7 +129,7 @@ inline uint32_t lookUp(const uint32_t *table, uint64_t rootMask, uint64_t &bits,
   unsigned root = huffmanEntryBits(entry);
   bits >>= root;
   *dropped += root;
-  return table[huffmanEntryValue(entry) + (bits & lowBits(huffmanEntryExtra(entry)))];
+  return table[huffmanEntryValue(entry) + (bits & lowBits(huffmanLinkWidth(entry)))];
 }
 
 // Decodes one code with every read checked and consumes its code bits (not
@@ -135,12 +141,28 @@ int decodeCareful(BitReader &br, const HuffmanCode &code, uint32_t *entry) {
   uint64_t bits = br.buffer;
   unsigned codeBits = 0;
   uint32_t e = lookUp(code.table, lowBits(unsigned(code.rootBits)), bits, &codeBits);
-  codeBits += huffmanEntryBits(e) - huffmanEntryExtra(e);
+  codeBits += huffmanEntryCodeBits(e);
   if (codeBits > br.count)
     return INFLATE_TRUNCATED;
   if (e & HUFFMAN_INVALID)
     return INFLATE_BAD_CODE;
   br.drop(codeBits);
+  *entry = e;
+  return INFLATE_OK;
+}
+
+// Decodes one code of the code-length code, whose codes (7 bits at most)
+// all fit its root table: with 8 input bytes left one unchecked refill
+// covers the code, else it is read carefully.
+int decodeCodeLength(BitReader &br, const HuffmanCode &code, uint32_t *entry) {
+  if (br.end - br.in < 8)
+    return decodeCareful(br, code, entry);
+  if (br.count < HUFFMAN_MAX_BITS)
+    br.refillFast();
+  uint32_t e = code.table[br.buffer & lowBits(CODE_LENGTH_ROOT_BITS)];
+  if (e & HUFFMAN_INVALID)
+    return INFLATE_BAD_CODE;
+  br.drop(huffmanEntryBits(e));
   *entry = e;
   return INFLATE_OK;
 }
@@ -268,7 +290,7 @@ int Inflater::dynamicCodes() {
   int n = 0;
   while (n < total) {
     uint32_t entry;
-    status = decodeCareful(br, codeLengths, &entry);
+    status = decodeCodeLength(br, codeLengths, &entry);
     if (status != INFLATE_OK)
       return status;
     unsigned symbol = huffmanEntryValue(entry);
@@ -334,20 +356,39 @@ int Inflater::copyMatch(size_t length, size_t distance) {
   return status;
 }
 
-// The fast loop's match copy, with room for 15 bytes past the match. Each
-// chunk read (16 bytes at a distance of 16 or more, else 8) lies wholly
-// before the chunk written, or was written already. A shorter distance repeats a pattern of that
-// many bytes: it is spread over a word in registers and stored in steps of
-// whole periods.
+// The fast loop's match copy, writing up to 64 bytes or the match rounded
+// up to a whole chunk, whichever is more. Each chunk read (32 bytes at a
+// distance of 32 or more, 16 at 16 or more, else 8) lies wholly before the
+// chunk written, or was written already. A shorter distance repeats a
+// pattern of that many bytes: it is spread over a word in registers and
+// stored in steps of whole periods.
 inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
   const uint8_t *src = dst - distance;
   uint8_t *stop = dst + length;
+  // Most matches are short: the first chunks are copied without a loop
+  // branch, which would often be mispredicted.
+  if (distance >= 32) {
+    copy32(dst, src);
+    copy32(dst + 32, src + 32);
+    dst += 64;
+    src += 64;
+    while (dst < stop) {
+      copy32(dst, src);
+      dst += 32;
+      src += 32;
+    }
+    return;
+  }
   if (distance >= 16) {
-    do {
+    copy16(dst, src);
+    copy16(dst + 16, src + 16);
+    dst += 32;
+    src += 32;
+    while (dst < stop) {
       copy16(dst, src);
       dst += 16;
       src += 16;
-    } while (dst < stop);
+    }
     return;
   }
   if (distance >= 8) {
@@ -363,7 +404,9 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
   uint64_t pattern = load64(src) & lowBits(period);
   for (unsigned shift = period; shift < 64; shift *= 2)
     pattern |= pattern << shift;
-  size_t step = 8 - 8 % distance;
+  // The longest run of whole periods in a word: 8 - 8 % distance.
+  static const uint8_t WORD_STEP[8] = {0, 8, 8, 6, 8, 5, 6, 7};
+  size_t step = WORD_STEP[distance];
   for (; dst < stop; dst += 2 * step) {
     store64(dst, pattern);
     store64(dst + step, pattern);
@@ -373,6 +416,13 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
 // Decodes the block while the margins hold, with the bit state in locals.
 // Returns the status and sets *done when the block ended or failed; returns
 // with *done false when the careful loop must take over.
+//
+// A refill leaves all 64 bits of the buffer holding input (count, at least
+// 56, is what the next refill builds on), and each round consumes at most
+// 48 of them: two literals, or a length (15 + 5) and a distance (15 + 13).
+// So the entry of the next code is looked up before the round's refill and
+// its match copy, from the 16 or more bits left: the lookup does not wait
+// for the refill's load, and a mispredicted copy does not delay it.
 FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
   *done = false;
   if (size_t(br.end - br.in) <= FAST_INPUT_MARGIN || limit - pos <= FAST_OUTPUT_MARGIN)
@@ -382,15 +432,13 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
   uint8_t *const start = out;
   uint8_t *o = start + pos;
   uint8_t *outStop = start + limit - FAST_OUTPUT_MARGIN;
+  // Every literal and distance code is built with the same root widths.
   const uint32_t *literalTable = literalCode->table, *distanceTable = distanceCode->table;
-  const uint64_t literalMask = lowBits(unsigned(literalCode->rootBits));
-  const uint64_t distanceMask = lowBits(unsigned(distanceCode->rootBits));
+  const uint64_t literalMask = lowBits(LITERAL_ROOT_BITS), distanceMask = lowBits(DISTANCE_ROOT_BITS);
   uint64_t bits = br.buffer;
   unsigned count = br.count;
   const uint8_t *in = br.in;
   int status = INFLATE_OK;
-  // After a refill the buffer holds 56 bits: enough for two literals and a
-  // length (15 + 15 + 20), then, after another refill, a distance (28).
   auto refill = [&] {
     bits |= load64(in) << count;
     in += (63 - count) >> 3;
@@ -400,53 +448,61 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
     bits >>= n;
     count -= n;
   };
-  // The entry of the next code, its root bits already taken for a long one.
-  auto next = [&](const uint32_t *table, uint64_t rootMask) {
-    unsigned root = 0;
-    uint32_t entry = lookUp(table, rootMask, bits, &root);
-    count -= root;
-    return entry;
+  // A sub-table's entry for a long code, its root bits taken.
+  auto resolve = [&](const uint32_t *table, uint32_t link) {
+    take(huffmanEntryBits(link));
+    return table[huffmanEntryValue(link) + (bits & lowBits(huffmanLinkWidth(link)))];
   };
+  // An entry's value plus its extra bits, which follow its code; takes both.
+  auto valueWithExtra = [&](uint32_t entry) {
+    unsigned n = huffmanEntryBits(entry);
+    size_t value = huffmanEntryValue(entry) + ((bits & lowBits(n)) >> huffmanEntryCodeBits(entry));
+    take(n);
+    return value;
+  };
+  refill();
+  uint32_t e = literalTable[bits & literalMask];
   while (in < inStop && o < outStop) {
-    refill();
-    uint32_t e = next(literalTable, literalMask);
-    for (int i = 0; i < 2 && (e & HUFFMAN_LITERAL); i++) {
+    // A long code's root entry leads to its sub-table's entry, which may
+    // be a literal too; only then are the rarer kinds told apart.
+    if (e & (HUFFMAN_SUBTABLE | HUFFMAN_END | HUFFMAN_INVALID)) {
+      if (e & HUFFMAN_SUBTABLE)
+        e = resolve(literalTable, e);
+      if (e & (HUFFMAN_END | HUFFMAN_INVALID)) {
+        if (e & HUFFMAN_INVALID)
+          status = INFLATE_BAD_CODE;
+        else
+          take(huffmanEntryBits(e));
+        *done = true;
+        break;
+      }
+    }
+    if (e & HUFFMAN_LITERAL) {
       take(huffmanEntryBits(e));
       *o++ = uint8_t(huffmanEntryValue(e));
-      e = next(literalTable, literalMask);
+      e = literalTable[bits & literalMask];
+      if (e & HUFFMAN_LITERAL) {
+        take(huffmanEntryBits(e));
+        *o++ = uint8_t(huffmanEntryValue(e));
+        e = literalTable[bits & literalMask];
+      }
+      refill();
+      continue;
     }
-    if (e & (HUFFMAN_LITERAL | HUFFMAN_END | HUFFMAN_INVALID)) {
-      if (e & HUFFMAN_INVALID) {
+    size_t length = valueWithExtra(e);
+    uint32_t d = distanceTable[bits & distanceMask];
+    if (d & (HUFFMAN_SUBTABLE | HUFFMAN_INVALID)) {
+      if (d & HUFFMAN_SUBTABLE)
+        d = resolve(distanceTable, d);
+      if (d & HUFFMAN_INVALID) {
         status = INFLATE_BAD_CODE;
         *done = true;
         break;
       }
-      take(huffmanEntryBits(e));
-      if (e & HUFFMAN_END) {
-        *done = true;
-        break;
-      }
-      *o++ = uint8_t(huffmanEntryValue(e));
-      continue;
     }
-    // A length, then its distance: each entry's bits are its code followed
-    // by its extra bits.
-    uint64_t saved = bits;
-    unsigned n = huffmanEntryBits(e), extra = huffmanEntryExtra(e);
-    take(n);
-    size_t length = huffmanEntryValue(e) + ((saved >> (n - extra)) & lowBits(extra));
+    size_t distance = valueWithExtra(d);
+    e = literalTable[bits & literalMask];
     refill();
-    e = next(distanceTable, distanceMask);
-    if (e & HUFFMAN_INVALID) {
-      status = INFLATE_BAD_CODE;
-      *done = true;
-      break;
-    }
-    saved = bits;
-    n = huffmanEntryBits(e);
-    extra = huffmanEntryExtra(e);
-    take(n);
-    size_t distance = huffmanEntryValue(e) + ((saved >> (n - extra)) & lowBits(extra));
     if (distance > size_t(o - start)) {
       status = INFLATE_BAD_DISTANCE;
       *done = true;

@@ -474,8 +474,9 @@ TEST(InflateAdler32, AgreesWithZlib) {
   Bytes data(3 * 5552 + 100, 0xff);
   Bytes noise = randomBytes(data.size(), 8);
   for (const Bytes *d : {&data, &noise})
-    for (size_t n : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(5551), size_t(5552),
-                     size_t(5553), size_t(2 * 5552 + 31), d->size()}) {
+    for (size_t n :
+         {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(31), size_t(32), size_t(33),
+          size_t(47), size_t(5551), size_t(5552), size_t(5553), size_t(2 * 5552 + 31), d->size()}) {
       uint32_t theirs = uint32_t(adler32(1, d->data(), uInt(n)));
       EXPECT_EQ(adler32Checksum(1, d->data(), n), theirs) << n;
       uint32_t half = adler32Checksum(1, d->data(), n / 2);
