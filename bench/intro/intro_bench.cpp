@@ -31,12 +31,8 @@ void BM_LogoFrameAt(benchmark::State &state) {
   if (!window.ready)
     return;
   LogoIntro intro;
-  intro.setRenderer(window.renderer.get());
-  scriptIntro(intro);
-  if (!intro.init()) {
-    state.SkipWithError("the logo's effects cannot be made");
+  if (!startScriptedLogo(state, window, intro))
     return;
-  }
   holdLogoAt(intro, static_cast<float>(state.range(0)));
   for (auto _ : state)
     intro.frame();
@@ -62,12 +58,8 @@ void BM_LogoSequence(benchmark::State &state) {
   for (auto _ : state) {
     state.PauseTiming();
     LogoIntro intro;
-    intro.setRenderer(window.renderer.get());
-    scriptIntro(intro);
-    if (!intro.init()) {
-      state.SkipWithError("the logo's effects cannot be made");
+    if (!startScriptedLogo(state, window, intro))
       return;
-    }
     state.ResumeTiming();
     perRun = 0;
     do {

@@ -90,6 +90,15 @@ void scriptIntro(LogoIntro &intro) {
   intro.timer.start();
 }
 
+bool startScriptedLogo(benchmark::State &state, IntroWindow &window, LogoIntro &intro) {
+  intro.setRenderer(window.renderer.get());
+  scriptIntro(intro);
+  if (intro.init())
+    return true;
+  state.SkipWithError("the logo's effects cannot be made");
+  return false;
+}
+
 void holdLogoAt(LogoIntro &intro, float angle) {
   intro.animation.angle = angle;
   intro.animation.intensity = angle / 720.0f;

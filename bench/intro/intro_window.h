@@ -43,6 +43,10 @@ struct IntroWindow {
 // Puts the intro on the scripted clock at 0 and gives it no events.
 void scriptIntro(LogoIntro &intro);
 
+// The logo on the window's renderer and the scripted clock, its effects
+// made; false, with the benchmark skipped, when they cannot be.
+bool startScriptedLogo(benchmark::State &state, IntroWindow &window, LogoIntro &intro);
+
 // Holds the logo at the animation values of one angle of its turn (720 the
 // start, 0 the end).
 void holdLogoAt(LogoIntro &intro, float angle);

@@ -61,12 +61,8 @@ void LogoMiddleBesideReference(benchmark::State &state) {
   if (!window.ready)
     return;
   LogoIntro intro;
-  intro.setRenderer(window.renderer.get());
-  scriptIntro(intro);
-  if (!intro.init()) {
-    state.SkipWithError("the logo's effects cannot be made");
+  if (!startScriptedLogo(state, window, intro))
     return;
-  }
   holdLogoAt(intro, 360.0f);
   for (int i = 0; i < FILL_FRAMES + WARM_FRAMES; i++)
     intro.frame();
