@@ -52,7 +52,7 @@ void PhysicsWorld::collideBodyContacts(float dt) {
       applyBodyPartnersMode0(i, vi, dt);
     else
       applyBodyImpacts(i, vi, dt);
-    solveRestingContacts(i, vi, dt);
+    solveRestingContacts(i, vi, dt, false);
   }
 }
 

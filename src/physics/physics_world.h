@@ -371,7 +371,7 @@ private:
   };
   RestingContact *restingContacts = nullptr;  // MAX_CONTACTS entries
   bool slowContact(int i, Vector3 vi, int c) const;
-  void solveRestingContacts(int i, Vector3 vi, float dt);
+  void solveRestingContacts(int i, Vector3 vi, float dt, bool afterGiven);
   // Friction and restitution of the plane or static item of a partner
   // code; false for a code of none.
   bool surfaceOf(int code, float &friction, float &restitution) const;

@@ -77,12 +77,24 @@ bool PhysicsWorld::surfaceOf(int code, float &friction, float &restitution) cons
   return true;
 }
 
-void PhysicsWorld::solveRestingContacts(int i, Vector3 vi, float dt) {
+// With afterGiven, the solve starts from the motion the body has once the
+// impulses it was given earlier in the substep act (those of its partner
+// bodies and its strikes): the floor under a die then holds up the push of
+// a ball lying off the die's centre in the substep it comes. Started from
+// the motion before them, it left that push to turn the die for a substep
+// before the floor answered, and the ball, held by friction to the die's
+// top as it turned, was carried outward in every substep: it rolled off a
+// die on the mesh floor, and a die on another gained energy.
+void PhysicsWorld::solveRestingContacts(int i, Vector3 vi, float dt, bool afterGiven) {
   RigidBody &bi = *bodies[i];
   const float imi = 1.0f / bi.mass;
   const Matrix4 &wi = bi.worldInverseInertia;
   const Vector3 up(0.0f, gravity < 0.0f ? 1.0f : (gravity > 0.0f ? -1.0f : 0.0f), 0.0f);
   Vector3 v = vi, w = bi.spin;
+  if (afterGiven) {
+    v += impactForce[i] * (dt * imi);
+    w += (impactTorque[i] * dt) * wi;
+  }
 
   // The partners' motion as this solve sees it. A partner that stays
   // (fixed, or frozen in this substep) answers no impulse, and nor does one

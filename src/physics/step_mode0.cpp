@@ -150,5 +150,5 @@ void PhysicsWorld::applyStaticContactsMode0(int i, float dt) {
     if (sc.vn < -SLOW_CONTACT_SPEED)
       strikeStatic(i, sc, static_cast<float>(approaching), dt);
   }
-  solveRestingContacts(i, vi, dt);
+  solveRestingContacts(i, vi, dt, true);
 }

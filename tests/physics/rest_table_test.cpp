@@ -274,21 +274,13 @@ struct Bounds {
 // out of bounds, but it does not fail the suite; every other run is held
 // to every bound.
 const char *const STILL_OUT_OF_BOUNDS[] = {
-    // energy rise 6.67%
+    // rest height -1.07% of its size
     "box-tree die on box-tree die on the mesh, random 1-100 ms, mode 0",
-    // energy rise 6.78%
-    "box-tree die on sphere-tree die on the mesh, random 1-100 ms, mode 0",
-    // energy rise 7.78%
-    "lying cylinder on lying cylinder, mix 16/33 ms, mode 0",
-    // rest height -1.25% of its size
-    "lying cylinder on standing cylinder on the mesh, random 1-100 ms, mode 0",
     // rolls off its support onto the floor
-    "sphere on box on the mesh, random 1-100 ms, mode 0",
-    "sphere on box-tree die on the mesh, steady 33 ms, mode 0",
     "sphere on box-tree die on the mesh, random 1-100 ms, mode 0",
     // still creeping at 10 s
     "sphere on box-tree die on the mesh, steady 33 ms, mode 1",
-    // rest height -1.23% of its size, energy rise 6.67%
+    // rest height -1.07% of its size
     "sphere-tree die on box-tree die on the mesh, random 1-100 ms, mode 0",
 };
 
