@@ -11,8 +11,7 @@
 // QUORVEL_PLAY_DIR (default: the source tree), which must hold ./data.
 #include "beside_reference.h"
 #include "game/game_runtime.h"
-
-#include <unistd.h>
+#include "play_folder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,26 +35,15 @@ int differingPixels(const std::vector<unsigned char> &a, const std::vector<unsig
   return n;
 }
 
-std::string scratchConfig(int width, int height) {
-  std::string path = "/tmp/quorvel_dice_table_bench_" + std::to_string(getpid()) + ".ini";
-  if (FILE *f = std::fopen(path.c_str(), "w")) {
-    std::fprintf(f, "*SCREEN_X %d\n*SCREEN_Y %d\n*MUSIC 0\n*NBPLAYER 1\n", width, height);
-    std::fclose(f);
-  }
-  return path;
-}
-
 void DiceTableBesideReference(benchmark::State &state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no X display");
     return;
   }
-  const char *dir = std::getenv("QUORVEL_PLAY_DIR");
-  if (chdir(dir != nullptr ? dir : QUORVEL_SOURCE_DIR) != 0) {
+  if (!enterPlayFolder()) {
     state.SkipWithError("QUORVEL_PLAY_DIR cannot be entered");
     return;
   }
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
   int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   std::string config = scratchConfig(width, height);
   GameApp game(config.c_str());

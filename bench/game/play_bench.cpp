@@ -6,36 +6,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include "game/game_runtime.h"
+#include "play_folder.h"
 
 namespace {
-
-void enterPlayFolder() {
-  const char *dir = std::getenv("QUORVEL_PLAY_DIR");
-  if (chdir(dir != nullptr ? dir : QUORVEL_SOURCE_DIR) != 0)
-    std::perror("QUORVEL_PLAY_DIR");
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-}
 
 double peakResidentMegabytes() {
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-// A scratch configuration, so the player's own is not rewritten.
-std::string scratchConfig(int width, int height) {
-  std::string path = "/tmp/quorvel_bench_config_" + std::to_string(getpid()) + ".ini";
-  if (FILE *f = std::fopen(path.c_str(), "w")) {
-    std::fprintf(f, "*SCREEN_X %d\n*SCREEN_Y %d\n*MUSIC 0\n*NBPLAYER 1\n", width, height);
-    std::fclose(f);
-  }
-  return path;
 }
 
 void StartToFirstMenuFrame(benchmark::State &state) {

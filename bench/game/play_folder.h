@@ -1,0 +1,33 @@
+// What the benchmarks of the assembled game share: the folder they play in
+// and a scratch configuration, so the player's own is not rewritten.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+// Enters the folder named by QUORVEL_PLAY_DIR (default: the source tree),
+// which must hold ./data, with the sound on the dummy driver; false, with
+// the reason on stderr, when it cannot be entered.
+inline bool enterPlayFolder() {
+  const char *dir = std::getenv("QUORVEL_PLAY_DIR");
+  if (chdir(dir != nullptr ? dir : QUORVEL_SOURCE_DIR) != 0) {
+    std::perror("QUORVEL_PLAY_DIR");
+    return false;
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  return true;
+}
+
+// A configuration of one player at width x height without music, in /tmp;
+// the caller removes it.
+inline std::string scratchConfig(int width, int height) {
+  std::string path = "/tmp/quorvel_bench_config_" + std::to_string(getpid()) + ".ini";
+  if (FILE *f = std::fopen(path.c_str(), "w")) {
+    std::fprintf(f, "*SCREEN_X %d\n*SCREEN_Y %d\n*MUSIC 0\n*NBPLAYER 1\n", width, height);
+    std::fclose(f);
+  }
+  return path;
+}
