@@ -46,12 +46,8 @@ void DiceTableBesideReference(benchmark::State &state) {
   }
   int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   std::string config = scratchConfig(width, height);
-  GameApp game(config.c_str());
-  GameRuntime runtime(game);
-  runtime.playsIntro = false;
-  game.init();
-  game.onMenuMessage("BUTTON_TOGAME");
-  game.onGameClick();  // release the dice
+  GameOnTable table(config);
+  GameApp &game = table.game;
   for (int i = 0; i < THROW_FRAMES; i++) {
     game.updateFrame();
     game.renderFrame();

@@ -46,12 +46,8 @@ const int THROW_FRAMES = 120;
 void DiceTableFrame(benchmark::State &state) {
   enterPlayFolder();
   std::string config = scratchConfig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  GameApp game(config.c_str());
-  GameRuntime runtime(game);
-  runtime.playsIntro = false;
-  game.init();
-  game.onMenuMessage("BUTTON_TOGAME");
-  game.onGameClick();  // release the dice
+  GameOnTable table(config);
+  GameApp &game = table.game;
   int frames = 0;
   for (auto _ : state) {
     game.updateFrame();

@@ -1,6 +1,9 @@
-// What the benchmarks of the assembled game share: the folder they play in
-// and a scratch configuration, so the player's own is not rewritten.
+// What the benchmarks of the assembled game share: the folder they play in,
+// a scratch configuration, so the player's own is not rewritten, and a game
+// started on the dice table.
 #pragma once
+
+#include "game/game_runtime.h"
 
 #include <unistd.h>
 
@@ -31,3 +34,16 @@ inline std::string scratchConfig(int width, int height) {
   }
   return path;
 }
+
+// The game of the configuration file config, past the menus without the intro,
+// with the first throw released.
+struct GameOnTable {
+  GameApp game;
+  GameRuntime runtime;
+  explicit GameOnTable(const std::string &config) : game(config.c_str()), runtime(game) {
+    runtime.playsIntro = false;
+    game.init();
+    game.onMenuMessage("BUTTON_TOGAME");
+    game.onGameClick();  // release the dice
+  }
+};
