@@ -286,13 +286,22 @@ void PhysicsWorld::applyCorrections() {
       contacts.count = 0;
       if (collideStaticMesh(i, &staticItems[k], 1) != 1 || contacts.count == 0)
         continue;
+      // Only penetrations push, as on a plane: a contact within the margin
+      // above a triangle has a negative depth, and counted by its size it
+      // pushed a body lying on the mesh down into it, or sideways.
       Vector3 dir;
       float mean = 0.0f;
+      int sunk = 0;
       for (int c = 0; c < contacts.count; c++) {
+        if (!(contacts.depth[c] > 0.0f))
+          continue;
         dir += contacts.normal[c] * contacts.depth[c];
-        mean += absFloat(contacts.depth[c]);
+        mean += contacts.depth[c];
+        sunk++;
       }
-      mean /= static_cast<float>(contacts.count);
+      if (sunk == 0)
+        continue;
+      mean /= static_cast<float>(sunk);
       dir.normalize();
       if (mean > 0.0f) {
         b.position += dir * (mean / 4.0f);
