@@ -35,7 +35,7 @@ float lowestCorner(const RigidBody &b) {
 }
 
 struct MeshTableThrow {
-  bool settled = false, finite = true, allFlat = true;
+  bool settled = false, asleep = false, finite = true, allFlat = true;
   float lowest = 1.0f;  // lowest corner seen after the release
 };
 
@@ -57,7 +57,15 @@ MeshTableThrow throwOnMeshTable(uint32_t seed, MeshGeometry &table) {
     }
     r.settled = frames > 2 && !s.moving();
   }
-  // Still means still: a few more frames move no die.
+  // The game reads the dice once they are slow; a die may still slide a
+  // little then. Once every die is asleep, still means still: a few more
+  // frames move no die.
+  for (int frames = 0; frames < 600 && !r.asleep; frames++) {
+    s.frame(16.0f);
+    r.asleep = true;
+    for (const RigidBody &d : s.dice)
+      r.asleep = r.asleep && d.resting != 0;
+  }
   Vector3 before[DICE];
   for (int k = 0; k < DICE; k++)
     before[k] = s.dice[k].position;
@@ -82,6 +90,7 @@ TEST(StaticMeshMotion, DiceThrownOntoAMeshTableRestFlatOnIt) {
     const std::string what = "throw " + std::to_string(t);
     ASSERT_TRUE(r.finite) << what;
     ASSERT_TRUE(r.settled) << what;
+    ASSERT_TRUE(r.asleep) << what;
     EXPECT_GT(r.lowest, TABLE_HEIGHT - 0.001f) << what;
     EXPECT_TRUE(r.allFlat) << what;
     flat += r.allFlat;
