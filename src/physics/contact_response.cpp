@@ -184,6 +184,12 @@ void PhysicsWorld::collideStaticContacts(float dt) {
       continue;
     if (restCountdownStart != 0 && bi.resting)
       continue;
+    // A tree of boxes meets the floor where its body now is, as a box
+    // body does. Placed where the substep began, a die rocking on a mesh
+    // under a ball was answered for a tilt it had already left, which fed
+    // the rocking, and it crept and hopped for seconds.
+    if (bi.shapeType == SHAPE_OBB_TREE)
+      cacheTreePose(bi);
     contacts.count = 0;
     int any = bodyTouched[i];
     for (int p = 0; p < planeCount; p++)

@@ -118,6 +118,11 @@ void PhysicsWorld::prepareSubstep() {
       }
 }
 
+void PhysicsWorld::cacheTreePose(RigidBody &b) {
+  b.rotationMatrix(b.rotationMatrixCache);
+  b.worldMatrix(b.worldMatrixCache);
+}
+
 // Explicit integration, position before velocity.
 void PhysicsWorld::integrateBody(RigidBody &b, float dt) {
   b.position += b.velocity * dt;
@@ -233,13 +238,9 @@ void PhysicsWorld::applyCorrections() {
   // The trees are measured where their bodies now are: placed where the
   // substep began, a tree resting on a mesh or a box was pushed out by how
   // far it reached in before its last move, and sank by the difference.
-  for (int i = 0; i < bodyCount; i++) {
-    RigidBody &b = *bodies[i];
-    if (b.shapeType == SHAPE_OBB_TREE) {
-      b.rotationMatrix(b.rotationMatrixCache);
-      b.worldMatrix(b.worldMatrixCache);
-    }
-  }
+  for (int i = 0; i < bodyCount; i++)
+    if (bodies[i]->shapeType == SHAPE_OBB_TREE)
+      cacheTreePose(*bodies[i]);
   // A body frozen in this substep that nothing woke, and that the last
   // corrections left where it was, is where it was then: it is not pushed
   // out of the floor again. (Testing every sleeping body against the

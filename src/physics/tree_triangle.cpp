@@ -1,8 +1,9 @@
 // Tree shapes against one triangle of a static mesh: the boxes of an
 // oriented-box tree and the spheres of a sphere tree, each walked from the
 // root with inner nodes as gates, and the edges of a polyhedral mesh
-// through the triangle. The nodes are placed by the pose cached at the
-// start of the substep.
+// through the triangle. The nodes are placed by the body's cached pose: a
+// tree of boxes where its body is when it meets the floor, a sphere tree
+// where the substep began.
 #include <cmath>
 
 #include "math/mesh_geometry.h"

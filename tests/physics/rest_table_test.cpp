@@ -269,28 +269,6 @@ struct Bounds {
   bool settles = true;
 };
 
-// Runs still out of the table's bounds, each with the figure it gave. Each
-// is run and its figures printed beside the bounds, one line per figure
-// out of bounds, but it does not fail the suite; every other run is held
-// to every bound.
-const char *const STILL_OUT_OF_BOUNDS[] = {
-    // rest height -1.07% of its size
-    "box-tree die on box-tree die on the mesh, random 1-100 ms, mode 0",
-    // rolls off its support onto the floor
-    "sphere on box-tree die on the mesh, random 1-100 ms, mode 0",
-    // still creeping at 10 s
-    "sphere on box-tree die on the mesh, steady 33 ms, mode 1",
-    // rest height -1.07% of its size
-    "sphere-tree die on box-tree die on the mesh, random 1-100 ms, mode 0",
-};
-
-bool stillOutOfBounds(const std::string &what) {
-  for (const char *run : STILL_OUT_OF_BOUNDS)
-    if (what == run)
-      return true;
-  return false;
-}
-
 std::string percent(double share) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f%%", 100 * share);
@@ -338,16 +316,8 @@ void dropAndCheck(int shape, int support, bool mesh, FrameSchedule schedule, int
       what.c_str(), r.settleMs, 100 * r.error, 100 * r.supportError, 100 * r.floorDepth, 100 * r.rise,
       r.onSupport ? "" : ", on the floor");
   ASSERT_TRUE(r.finite) << what;
-  const bool known = stillOutOfBounds(what);
-  const std::vector<std::string> out = outOfBounds(r, support, bounds);
-  for (const std::string &figure : out) {
-    if (known)
-      std::printf("still out of bounds: %s: %s\n", what.c_str(), figure.c_str());
-    else
-      ADD_FAILURE() << what << ": " << figure;
-  }
-  if (known && out.empty())
-    std::printf("within bounds now, listed as still out of bounds: %s\n", what.c_str());
+  for (const std::string &figure : outOfBounds(r, support, bounds))
+    ADD_FAILURE() << what << ": " << figure;
 }
 
 class RestTable : public ::testing::TestWithParam<int> {};
