@@ -274,14 +274,8 @@ struct Bounds {
 // out of bounds, but it does not fail the suite; every other run is held
 // to every bound.
 const char *const STILL_OUT_OF_BOUNDS[] = {
-    // rest height -1.07% of its size
-    "box-tree die on box-tree die on the mesh, random 1-100 ms, mode 0",
-    // rolls off its support onto the floor
-    "sphere on box-tree die on the mesh, random 1-100 ms, mode 0",
     // still creeping at 10 s
     "sphere on box-tree die on the mesh, steady 33 ms, mode 1",
-    // rest height -1.07% of its size
-    "sphere-tree die on box-tree die on the mesh, random 1-100 ms, mode 0",
 };
 
 bool stillOutOfBounds(const std::string &what) {
