@@ -338,6 +338,9 @@ private:
   // into the next step changes the velocity by itself and no more.
   Vector3 impactForce[MAX_BODIES];
   Vector3 impactTorque[MAX_BODIES];
+  // The impact force a sleeping body keeps from the substeps before this
+  // one (none for a body awake at the substep's start).
+  Vector3 keptImpactForce[MAX_BODIES];
   float impactSubstep = 0.0f;
   void rescaleCarriedImpacts(float dt);
   void gatherSupport(int i);

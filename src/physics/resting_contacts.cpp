@@ -85,6 +85,11 @@ bool PhysicsWorld::surfaceOf(int code, float &friction, float &restitution) cons
 // before the floor answered, and the ball, held by friction to the die's
 // top as it turned, was carried outward in every substep: it rolled off a
 // die on the mesh floor, and a die on another gained energy.
+// What a sleeping body keeps of the impulses of the substeps before (its
+// support of the last substep it moved in) is not given in this one: a die
+// asleep at the substep's start and woken by the ball on it was counted as
+// held up already, so the floor answered only the turn of the ball's push,
+// lifting and spinning the die, and the ball rolled off it all the same.
 void PhysicsWorld::solveRestingContacts(int i, Vector3 vi, float dt, bool afterGiven) {
   RigidBody &bi = *bodies[i];
   const float imi = 1.0f / bi.mass;
@@ -92,7 +97,7 @@ void PhysicsWorld::solveRestingContacts(int i, Vector3 vi, float dt, bool afterG
   const Vector3 up(0.0f, gravity < 0.0f ? 1.0f : (gravity > 0.0f ? -1.0f : 0.0f), 0.0f);
   Vector3 v = vi, w = bi.spin;
   if (afterGiven) {
-    v += impactForce[i] * (dt * imi);
+    v += (impactForce[i] - keptImpactForce[i]) * (dt * imi);
     w += (impactTorque[i] * dt) * wi;
   }
 

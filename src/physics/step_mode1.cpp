@@ -189,8 +189,11 @@ void PhysicsWorld::resetForces() {
     savedVelocity[i] = b.velocity;
     b.torque.set(0, 0, 0);
     impactTorque[i] = Vector3();
-    if (restCountdownStart != 0 && b.resting)
+    keptImpactForce[i] = Vector3();
+    if (restCountdownStart != 0 && b.resting) {
+      keptImpactForce[i] = impactForce[i];
       continue;
+    }
     impactForce[i] = Vector3();
     b.force.set(0.0f, gravity * b.mass, 0.0f);
   }
