@@ -5,6 +5,7 @@
 // processed.
 #include <cmath>
 
+#include "physics/body_pose.h"
 #include "physics/contact_motion.h"
 
 using namespace contact_motion;
@@ -189,7 +190,7 @@ void PhysicsWorld::collideStaticContacts(float dt) {
     // under a ball was answered for a tilt it had already left, which fed
     // the rocking, and it crept and hopped for seconds.
     if (bi.shapeType == SHAPE_OBB_TREE)
-      cacheTreePose(bi);
+      cachePose(bi);
     contacts.count = 0;
     int any = bodyTouched[i];
     for (int p = 0; p < planeCount; p++)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "math/dense_matrix.h"
+#include "physics/body_pose.h"
 #include "physics/joint.h"
 #include "physics/physics_world.h"
 #include "physics/quaternion_ops.h"
@@ -53,17 +54,6 @@ void buildSystem(const Joint *first, const DenseMatrix &jac, DenseMatrix &m) {
     if (zero)
       m.at(6 * nb + r, 6 * nb + r) = 1.0f;
   }
-}
-
-// The body's position and orientation caches from its present pose.
-void refreshPose(RigidBody &b) {
-  Matrix4 r, rt;
-  b.rotationMatrix(r);
-  b.rotationMatrixCache = r;
-  b.worldMatrix(b.worldMatrixCache);
-  rt.setTranspose(r);
-  b.worldInverseInertia = rt * b.inverseInertia * r;
-  b.worldInertia = rt * b.inertia * r;
 }
 
 // Half of the substep's forces on a free body's motion.

@@ -294,9 +294,6 @@ public:
 
 private:
   void pushPair(int i, int j, float s, Vector3 a, Vector3 b);
-  // Places a tree of boxes' nodes where its body now is (its cached
-  // rotation and world matrices).
-  static void cacheTreePose(RigidBody &b);
 
   // Step phases; the sort table orders bodies from the highest down.
   struct SortEntry {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "math/mesh_geometry.h"
+#include "physics/body_pose.h"
 #include "physics/physics_world.h"
 #include "physics/quaternion_ops.h"
 #include "physics/round_shapes.h"
@@ -18,12 +19,6 @@ const float DISPLACEMENT_TOLERANCE = 0.00001f;
 // A sleeping body that the last corrections moved by less than this share
 // of its radius is left where it is by the next.
 const float QUIET_PUSH = 0.00001f;
-
-Matrix4 transposed(const Matrix4 &a) {
-  Matrix4 t;
-  t.setTranspose(a);
-  return t;
-}
 
 }  // namespace
 
@@ -97,13 +92,7 @@ void PhysicsWorld::prepareSubstep() {
   std::memset(noContactPairs, 0, sizeof noContactPairs);
   for (int i = 0; i < bodyCount; i++) {
     RigidBody &b = *bodies[i];
-    Matrix4 r;
-    b.rotationMatrix(r);
-    b.rotationMatrixCache = r;
-    b.worldMatrix(b.worldMatrixCache);
-    const Matrix4 rt = transposed(r);
-    b.worldInverseInertia = rt * b.inverseInertia * r;
-    b.worldInertia = rt * b.inertia * r;
+    refreshPose(b);
     // A polyhedral body collides through its mesh, carried to this pose.
     if (b.shapeType == SHAPE_MESH && b.mesh)
       b.mesh->transform(b.worldMatrixCache, b.rotationMatrixCache);
@@ -116,11 +105,6 @@ void PhysicsWorld::prepareSubstep() {
         sortTable[p] = sortTable[q];
         sortTable[q] = s;
       }
-}
-
-void PhysicsWorld::cacheTreePose(RigidBody &b) {
-  b.rotationMatrix(b.rotationMatrixCache);
-  b.worldMatrix(b.worldMatrixCache);
 }
 
 // Explicit integration, position before velocity.
@@ -243,7 +227,7 @@ void PhysicsWorld::applyCorrections() {
   // far it reached in before its last move, and sank by the difference.
   for (int i = 0; i < bodyCount; i++)
     if (bodies[i]->shapeType == SHAPE_OBB_TREE)
-      cacheTreePose(*bodies[i]);
+      cachePose(*bodies[i]);
   // A body frozen in this substep that nothing woke, and that the last
   // corrections left where it was, is where it was then: it is not pushed
   // out of the floor again. (Testing every sleeping body against the
@@ -307,10 +291,8 @@ void PhysicsWorld::applyCorrections() {
         continue;
       mean /= static_cast<float>(sunk);
       dir.normalize();
-      if (mean > 0.0f) {
-        b.position += dir * (mean / 4.0f);
-        floorPush[i] += mean / 4.0f;
-      }
+      b.position += dir * (mean / 4.0f);
+      floorPush[i] += mean / 4.0f;
     }
   }
 }

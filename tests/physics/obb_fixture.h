@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "physics/body_pose.h"
 #include "physics/contact_fixture.h"
 
 // A box node of the given kind centred at c with half extents h along the
@@ -51,12 +52,6 @@ enum TreeForm { ONE_LEAF, OCTANTS };
 inline ObbTreeNode *dieTree(TreeForm form) {
   const Vector3 h(DIE_HALF, DIE_HALF, DIE_HALF);
   return form == ONE_LEAF ? obbNode(OBB_NODE_LEAF, Vector3(), h) : splitTree(Vector3(), h, 3);
-}
-
-// The pose the step caches at the start of a substep.
-inline void cachePose(RigidBody &b) {
-  b.rotationMatrix(b.rotationMatrixCache);
-  b.worldMatrix(b.worldMatrixCache);
 }
 
 inline void turn(RigidBody &b, Vector3 p, Vector3 euler) {

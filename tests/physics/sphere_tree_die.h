@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "math/rigid_body.h"
+#include "physics/body_pose.h"
 #include "physics/dice_scene.h"
 
 const int DIE_TREE_NODES = 40;
@@ -69,12 +70,6 @@ inline void buildDieSphereTree(SphereTree &tree, float half) {
   }
   setGroup(tree.nodes[DIE_TREE_ROOT], Vector3(), dieGroupRadius(Vector3(), 0, 2, 0, 2, 0, 2, half), 5, 36, 37,
            38);
-}
-
-// The pose the step caches at a substep's start, which the tree walks read.
-inline void cachePose(RigidBody &b) {
-  b.rotationMatrix(b.rotationMatrixCache);
-  b.worldMatrix(b.worldMatrixCache);
 }
 
 // A sphere-tree die on the given record (which must outlive the body's use
