@@ -49,23 +49,24 @@ MeshTableThrow throwOnMeshTable(uint32_t seed, MeshGeometry &table) {
     s.frame(16.0f);
   s.release();
   MeshTableThrow r;
-  for (int frames = 0; frames < 600 && !r.settled; frames++) {
+  auto watchedFrame = [&]() {
     s.frame(16.0f);
+    r.asleep = true;
     for (const RigidBody &d : s.dice) {
       r.finite = r.finite && std::isfinite(d.position.lengthSquared());
       r.lowest = std::fmin(r.lowest, lowestCorner(d));
+      r.asleep = r.asleep && d.resting != 0;
     }
+  };
+  for (int frames = 0; frames < 600 && !r.settled; frames++) {
+    watchedFrame();
     r.settled = frames > 2 && !s.moving();
   }
   // The game reads the dice once they are slow; a die may still slide a
   // little then. Once every die is asleep, still means still: a few more
   // frames move no die.
-  for (int frames = 0; frames < 600 && !r.asleep; frames++) {
-    s.frame(16.0f);
-    r.asleep = true;
-    for (const RigidBody &d : s.dice)
-      r.asleep = r.asleep && d.resting != 0;
-  }
+  for (int frames = 0; frames < 600 && !r.asleep; frames++)
+    watchedFrame();
   Vector3 before[DICE];
   for (int k = 0; k < DICE; k++)
     before[k] = s.dice[k].position;
