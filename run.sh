@@ -130,8 +130,8 @@ case "$mode" in
     install_packages tools/packages/base.txt
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF
     generate_data build/release
-    if [ -x build/release/src/game/quorvel ]; then
-      exec build/release/src/game/quorvel
+    if [ -x build/release/src/game/play/quorvel ]; then
+      exec build/release/src/game/play/quorvel
     fi
     # Until then the test suite of what is built stands in for the game, and
     # needs the packages of the tests.

@@ -10,7 +10,7 @@
 // prefix_game_WxH.ppm and prefix_ref_WxH.ppm. Needs an X server; runs in
 // QUORVEL_PLAY_DIR (default: the source tree), which must hold ./data.
 #include "beside_reference.h"
-#include "game/game_runtime.h"
+#include "game/play/game_runtime.h"
 #include "play_folder.h"
 
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include <string>
 #include <sys/resource.h>
 
-#include "game/game_runtime.h"
+#include "game/play/game_runtime.h"
 #include "play_folder.h"
 
 namespace {

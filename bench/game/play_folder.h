@@ -3,7 +3,7 @@
 // started on the dice table.
 #pragma once
 
-#include "game/game_runtime.h"
+#include "game/play/game_runtime.h"
 
 #include <unistd.h>
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/config_file.h"
+#include "game/rules/config_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ConfigValues values;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/rules_text.h"
+#include "game/rules/rules_text.h"
 
 static bool dropped(char16_t c) { return c == u' ' || c == u'\n' || c == u'\r' || c == u'|' || c == u'-'; }
 

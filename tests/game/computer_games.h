@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game_app.h"
+#include "game/rules/game_app.h"
 
 // Widgets that make every player a computer and otherwise do nothing.
 class ComputerPlayersWidgets : public SceneWidgets {

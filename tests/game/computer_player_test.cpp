@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/computer_player.h"
+#include "game/rules/computer_player.h"
 #include "game_fakes.h"
 
 namespace {

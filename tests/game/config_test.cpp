@@ -1,4 +1,4 @@
-#include "game/config_file.h"
+#include "game/rules/config_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "game/exception.h"
-#include "game/game_app.h"
+#include "game/rules/exception.h"
+#include "game/rules/game_app.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <functional>
 
-#include "game/dice_throw.h"
-#include "game/game_app.h"
-#include "game/physics_dice_world.h"
+#include "game/rules/dice_throw.h"
+#include "game/rules/game_app.h"
+#include "game/binding/physics_dice_world.h"
 #include "physics/frame_schedule.h"
 
 struct FairnessReport {

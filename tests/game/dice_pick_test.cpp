@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dice_throw_fixture.h"
-#include "game/dice_view.h"
+#include "game/rules/dice_view.h"
 #include "render/gfx/recording/gfx_recording.h"
 #include "render/core/render_core.h"
 

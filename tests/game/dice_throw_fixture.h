@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/dice_throw.h"
+#include "game/rules/dice_throw.h"
 #include "game_fakes.h"
 
 class RecordingWorld : public DiceWorld {

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "dice_throw_fixture.h"
-#include "game/dice_throw.h"
-#include "game/dice_view.h"
+#include "game/rules/dice_throw.h"
+#include "game/rules/dice_view.h"
 #include "game_fakes.h"
 
 namespace {

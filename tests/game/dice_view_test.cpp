@@ -1,5 +1,5 @@
 // The cameras, the dice shown and the tray of the dice-table view.
-#include "game/dice_view.h"
+#include "game/rules/dice_view.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "game/dice_throw.h"
-#include "game/game_app.h"
+#include "game/rules/dice_throw.h"
+#include "game/rules/game_app.h"
 
 namespace {
 

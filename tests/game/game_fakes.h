@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game_app.h"
+#include "game/rules/game_app.h"
 
 struct FakeWidget {
   bool visible = false;

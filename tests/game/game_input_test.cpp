@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/scene_input.h"
-#include "game/scene_widgets.h"
+#include "game/binding/scene_input.h"
+#include "game/binding/scene_widgets.h"
 #include "game_fakes.h"
 #include "scene/headless_scene.h"
 #include "scene/null_node.h"

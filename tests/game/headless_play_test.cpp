@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "computer_games.h"
-#include "game/dice_throw.h"
-#include "game/physics_dice_world.h"
+#include "game/rules/dice_throw.h"
+#include "game/binding/physics_dice_world.h"
 #include "game_fakes.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/scene_input.h"
-#include "game/scene_widgets.h"
+#include "game/binding/scene_input.h"
+#include "game/binding/scene_widgets.h"
 #include "game_fakes.h"
 #include "scene/camera_light.h"
 #include "scene/headless_scene.h"

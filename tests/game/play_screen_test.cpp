@@ -18,7 +18,7 @@
 
 #include <SDL_ttf.h>
 
-#include "game/game_runtime.h"
+#include "game/play/game_runtime.h"
 #include "menu_layout.h"
 #include "render/shots/screenshot.h"
 #include "table_view.h"

@@ -1,4 +1,4 @@
-#include "game/game_random.h"
+#include "game/rules/game_random.h"
 
 #include <gtest/gtest.h>
 

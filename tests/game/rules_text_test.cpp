@@ -1,5 +1,5 @@
 // The rules text: decoding, wrapping and the visible band.
-#include "game/rules_text.h"
+#include "game/rules/rules_text.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "game/scene_widgets.h"
+#include "game/binding/scene_widgets.h"
 #include "game_fakes.h"
 #include "scene/headless_scene.h"
 #include "scene/null_node.h"

@@ -1,4 +1,4 @@
-#include "game/score_grid.h"
+#include "game/rules/score_grid.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "game/sdl_events.h"
+#include "game/binding/sdl_events.h"
 
 namespace {
 

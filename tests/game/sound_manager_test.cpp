@@ -1,6 +1,6 @@
 // The sound manager's bookkeeping against a recording mixer, and one round
 // trip through SDL_mixer itself on the dummy audio driver.
-#include "game/sound_manager.h"
+#include "game/binding/sound_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "game/standard_streams.h"
+#include "game/play/standard_streams.h"
 #include "render/shots/screenshot.h"
 #include "tools/data_set.h"
 #include "x_session.h"

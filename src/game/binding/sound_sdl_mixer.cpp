@@ -1,0 +1,79 @@
+// The mixer interface on SDL_mixer 1.2.
+#include "game/binding/sound_mixer.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+// SDL_mixer's notifications carry no user data: the listener they reach is
+// kept here, the one place that needs it.
+std::atomic<MixerListener *> listener{nullptr};
+
+void onChannelFinished(int channel) {
+  if (MixerListener *l = listener.load())
+    l->channelFinished(channel);
+}
+
+void onMusicFinished() {
+  if (MixerListener *l = listener.load())
+    l->musicFinished();
+}
+
+class SdlMixer : public MixerApi {
+public:
+  bool openAudio(int frequency, int chunkSize) override {
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      std::fprintf(stderr, "Couldn't start SDL audio: %s\n", SDL_GetError());
+      return false;
+    }
+    if (Mix_OpenAudio(frequency, AUDIO_S16LSB, 2, chunkSize) == 0)
+      return true;
+    std::fprintf(stderr, "Couldn't open audio at %d Hz: %s\n", frequency, Mix_GetError());
+    return false;
+  }
+  void closeAudio() override { Mix_CloseAudio(); }
+  int allocateChannels(int count) override { return Mix_AllocateChannels(count); }
+  void setListener(MixerListener *l) override {
+    listener = l;
+    Mix_ChannelFinished(l != nullptr ? onChannelFinished : nullptr);
+    Mix_HookMusicFinished(l != nullptr ? onMusicFinished : nullptr);
+  }
+
+  Mix_Chunk *loadWav(const char *path) override {
+    Mix_Chunk *chunk = Mix_LoadWAV_RW(SDL_RWFromFile(path, "rb"), 1);
+    if (chunk == nullptr)
+      std::fprintf(stderr, "Can't open sound file %s: %s\n", path, Mix_GetError());
+    return chunk;
+  }
+  void freeChunk(Mix_Chunk *chunk) override { Mix_FreeChunk(chunk); }
+  void setChunkVolume(Mix_Chunk *chunk, int volume) override { Mix_VolumeChunk(chunk, volume); }
+  bool playChannel(int channel, Mix_Chunk *chunk) override {
+    return Mix_PlayChannelTimed(channel, chunk, 0, -1) != -1;
+  }
+
+  Mix_Music *loadMusic(const char *path) override {
+    Mix_Music *music = Mix_LoadMUS(path);
+    if (music == nullptr)
+      std::fprintf(stderr, "Can't open music file %s: %s\n", path, Mix_GetError());
+    return music;
+  }
+  void freeMusic(Mix_Music *music) override { Mix_FreeMusic(music); }
+  void fadeInMusic(Mix_Music *music, int loops, int ms) override { Mix_FadeInMusic(music, loops, ms); }
+  void fadeOutMusic(int ms) override { Mix_FadeOutMusic(ms); }
+  void haltMusic() override { Mix_HaltMusic(); }
+  void rewindMusic() override { Mix_RewindMusic(); }
+  bool musicPlaying() override { return Mix_PlayingMusic() != 0; }
+  void setMusicVolume(int volume) override { Mix_VolumeMusic(volume); }
+  void delay(int ms) override { SDL_Delay(static_cast<Uint32>(ms)); }
+};
+
+}  // namespace
+
+MixerApi &sdlMixer() {
+  static SdlMixer mixer;
+  return mixer;
+}

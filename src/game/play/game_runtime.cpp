@@ -1,0 +1,324 @@
+#include "game/play/game_runtime.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "render/image/png_decode.h"
+#include "render/texture/texture_manager.h"
+#include "scene/menu_script.h"
+
+const char *const WINDOW_CAPTION = "3D Quorvel Tavelorn";
+const char *const FONT_PATH = "./data/font.ttf";
+static const char *const MENU_SCRIPT_PATH = "./data/menu.lub";
+static const char *const MENU_TEXT_PATH = "./data/menu.txt";
+// The menu the game shows first; a script that makes none is broken.
+static const char *const MAIN_MENU = "MENU_MAIN";
+static const char *const MUSIC_PATH = "./data/music.mod";
+static const char *const DICE_SOUND_PATH = "./data/dice.wav";
+
+static const int AUDIO_FREQUENCY = 44100;
+static const int AUDIO_CHUNK = 4096;
+static const int AUDIO_CHANNELS = 2;
+static const int MUSIC_VOLUME = 50;
+static const int EFFECT_VOLUME = 100;
+static const int CURSOR_SIZE = 25;
+static const int FONT_POINTS = 22;
+// The rules: the grey of their text, and the band of sky darkened behind
+// them (its opacity, and its margin around the widest line).
+static const float RULES_TEXT_GREY = 0.9f;
+static const float RULES_SHADE_ALPHA = 0.5f;
+static const int RULES_SHADE_PAD = 16;
+
+GameRuntime::GameRuntime(GameApp &g)
+    : game(g), world(new PhysicsWorld), diceWorld(*world), dice(g, diceWorld, SoundManager::instance()),
+      widgets(scene), input(scene), sound(SoundManager::instance()) {
+  game.bindServices(&widgets, &dice, this);
+  game.bindInput(&input);
+  game.bindSound(&sound);
+}
+
+GameRuntime::~GameRuntime() {
+  shutDown(game);
+  game.bindServices(nullptr, nullptr, nullptr);
+  game.bindInput(nullptr);
+  game.bindSound(nullptr);
+  if (game.portraits == portraitSlots)
+    game.portraits = nullptr;
+  stopTtf();
+  renderer.releaseAll();
+  if (sdlStarted)
+    SDL_Quit();
+}
+
+unsigned GameRuntime::ticks() { return sdlStarted ? SDL_GetTicks() : 0; }
+
+// No video driver is forced: SDL takes the one of the session.
+bool GameRuntime::startSdl() {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 && SDL_Init(SDL_INIT_VIDEO) != 0) {
+    fatalError = std::string("Couldn't start SDL: ") + SDL_GetError();
+    std::fprintf(stderr, "%s\n", fatalError.c_str());
+    return false;
+  }
+  sdlStarted = true;
+  SDL_EnableUNICODE(1);
+  SDL_EnableKeyRepeat(500, 30);
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_WM_SetCaption(WINDOW_CAPTION, nullptr);
+  return true;
+}
+
+// Full screen at the configured size in 16-bit colour, or at the desktop's
+// depth when the display refuses 16 bits.
+void GameRuntime::setVideoMode(int width, int height) {
+  if (renderer.setVideoMode(width, height, 1) == 0 && renderer.setVideoMode(width, height, 2) == 0)
+    std::fprintf(stderr, "Couldn't set a video mode of %d x %d\n", width, height);
+}
+
+bool GameRuntime::screenSize(int &width, int &height) {
+  if (!renderer.hasWindow())
+    return false;
+  width = renderer.screenWidth;
+  height = renderer.screenHeight;
+  return true;
+}
+
+static TextureId loadImage(Renderer &renderer, const std::string &path) {
+  PngImage image;
+  if (loadPng(path.c_str(), &image, PNG_ALPHA_BLACK_KEY) != 0)
+    return -1;
+  TextureId id = makePngTexture(&renderer, image);
+  std::free(image.pixels);
+  return id;
+}
+
+void GameRuntime::loadImages(GameApp &g) {
+  for (int d = 1; d <= 6; ++d) {
+    g.digitImages[d] = loadImage(renderer, "./data/int_" + std::to_string(d) + ".png");
+    g.faceImages[d] = loadImage(renderer, "./data/" + std::to_string(d) + ".png");
+  }
+  for (int p = 0; p < 10; ++p) {
+    char name[32];
+    std::snprintf(name, sizeof name, "./data/perso%02d.png", p + 1);
+    portraitSlots[p] = loadImage(renderer, name);
+  }
+  g.portraits = portraitSlots;
+  g.portraitCount = 10;
+  g.cursorTexture = loadImage(renderer, "./data/cursor.png");
+}
+
+// The table, the turning background and the die, each a 3D scene of
+// ./data. A scene that cannot be read is named and left out.
+void GameRuntime::loadModels() {
+  decorModel.renderer = &renderer;
+  if (decorModel.load("./data/", "decor.3ds", "./data/", SCENE_MESHES)) {
+    decorModel.bindMeshes();
+    if (SceneModelMesh *table = decorModel.meshAt(1))
+      TextureMaterial::setPower(renderer.textureMaterial(table->texture), 100);
+  }
+  backgroundModel.renderer = &renderer;
+  if (backgroundModel.load("./data/", "background.3ds", "./data/", SCENE_MESHES))
+    if (SceneModelMesh *sky = backgroundModel.meshAt(0)) {
+      sky->setLit(0);
+      MeshGeometry &g = sky->geometry;
+      for (int v = 0; v < g.vertexCount; ++v)
+        g.vertices[v].colour = Vector4(1, 1, 1, 0.7f);
+    }
+  backgroundModel.bindMeshes();
+  diceModel.renderer = &renderer;
+  if (diceModel.load("./data/", "dice.3ds", "./data/", SCENE_MESHES)) {
+    diceModel.bindMeshes();
+    if (SceneModelMesh *die = diceModel.meshAt(0))
+      dice.useDieModel(die->geometry);
+  }
+}
+
+void GameRuntime::startUp(GameApp &g) {
+  if (!startSdl()) {
+    g.quit = 1;
+    return;
+  }
+  renderer.stencilEnabled = 0;
+  renderer.setState(STATE_RENDER_TARGETS, 0);
+  renderer.setState(STATE_HARDWARE_VP, 0);
+  g.applyVideoMode();
+  renderer.setupViewportMatrix();
+  renderer.focalLength = 768.0f;
+  renderer.nearPlane = 0.1f;
+  renderer.farPlane = 50.0f;
+
+  sound.open(AUDIO_FREQUENCY, AUDIO_CHUNK, AUDIO_CHANNELS);
+  sound.registerMusic(MUSIC_PATH, MUSIC_MAIN);
+  sound.loadSound(DICE_SOUND_PATH, SOUND_DICE);
+  sound.setMusicVolume(MUSIC_VOLUME);
+  sound.setSoundVolume(EFFECT_VOLUME);
+  if (g.musicOn)
+    sound.playMusic(MUSIC_MAIN);
+
+  if (playsIntro)
+    runStartupIntro(renderer, &g.appState);
+
+  loadImages(g);
+  // The game cannot show its texts without its font.
+  if (!openFont()) {
+    g.quit = 1;
+    return;
+  }
+  g.buildMenus();
+  if (!fatalError.empty())
+    return;
+  renderer.setState(STATE_TEXTURE_OPTIONS, 9);
+  loadModels();
+}
+
+// Italic, its texts shaded from light grey at their foot to white at their
+// top; drawn flat on the screen, they take the foot's colour.
+bool GameRuntime::openFont() {
+  font.bind(&renderer);
+  const float bottom[3] = {RULES_TEXT_GREY, RULES_TEXT_GREY, RULES_TEXT_GREY}, top[3] = {1.0f, 1.0f, 1.0f};
+  for (int c = 0; c < 3; ++c) {
+    font.bottomColor[c] = bottom[c];
+    font.topColor[c] = top[c];
+  }
+  if (font.openFont(FONT_PATH, FONT_POINTS) == 0) {
+    fatalError = std::string("Couldn't open font ") + FONT_PATH + ": " + TTF_GetError();
+    return false;
+  }
+  TTF_SetFontStyle(font.font, TTF_STYLE_ITALIC);
+  font.style = TTF_STYLE_ITALIC;
+  return true;
+}
+
+void GameRuntime::renderRulesLines(GameApp &g) {
+  g.rulesTextures.clear();
+  rulesWidth = rulesLineHeight = 0;
+  for (const std::u16string &line : g.rulesLines) {
+    int id = font.renderUtf16(line.c_str(), -1);
+    g.rulesTextures.push_back(id);
+    if (const AtlasEntry *e = id >= 0 ? font.findEntry(id) : nullptr) {
+      rulesWidth = std::max(rulesWidth, e->width);
+      rulesLineHeight = std::max(rulesLineHeight, e->height);
+    }
+  }
+  // Each page that took lines is made into a texture once, after its last
+  // line, rather than again after every line.
+  const AtlasPage *uploaded = nullptr;
+  for (int id : g.rulesTextures) {
+    const AtlasPage *page = nullptr;
+    if (id < 0 || font.findEntry(id, &page) == nullptr || page == uploaded)
+      continue;
+    font.uploadPages(id);
+    uploaded = page;
+  }
+}
+
+// The sky turns behind the rules with bright patches in it: the text is
+// drawn light over a band of it darkened to a shade that keeps the text
+// readable wherever the patches are.
+void GameRuntime::drawRulesShade() {
+  if (rulesWidth <= 0)
+    return;
+  const int top = RULES_BAND_MARGIN, bottom = renderer.screenHeight - RULES_BAND_MARGIN + rulesLineHeight;
+  renderer.setState(STATE_ZBUFFER, 0);
+  renderer.setState(STATE_TEXTURE, 0);
+  renderer.setState(STATE_BLEND, 1);
+  renderer.drawQuad2D(ScreenRect(static_cast<float>(RULES_TEXT_X - RULES_SHADE_PAD), static_cast<float>(top),
+                                 static_cast<float>(rulesWidth + 2 * RULES_SHADE_PAD),
+                                 static_cast<float>(bottom - top)),
+                      UvRect(0, 0, 0, 0), Colour(0, 0, 0, RULES_SHADE_ALPHA));
+  renderer.setState(STATE_BLEND, 0);
+}
+
+void GameRuntime::drawRules(GameApp &g) {
+  drawRulesShade();
+  for (size_t i = 0; i < g.rulesTextures.size(); ++i) {
+    int y = rulesLineY(g.rulesScroll, static_cast<int>(i));
+    if (rulesLineShown(y, renderer.screenHeight))
+      font.blitText(g.rulesTextures[i], RULES_TEXT_X, y, 0, 0, 0, 1);
+  }
+}
+
+// Without its menus the game cannot be played: a script that cannot be
+// read, stops before its end or builds no main menu ends the game, with
+// the reason where it was started.
+void GameRuntime::loadMenuScene(GameApp &g) {
+  renderer.setState(STATE_TEXTURE_OPTIONS, 8);
+  realWidth = renderer.screenWidth;
+  realHeight = renderer.screenHeight;
+  renderer.screenWidth = 1024;
+  renderer.screenHeight = 768;
+  scene.bindRenderer(&renderer);
+  std::string failure;
+  if (!loadMenuScript(scene, MENU_SCRIPT_PATH, MENU_TEXT_PATH, MenuScriptLimits(), &failure))
+    fatalError = std::string("Couldn't build the menus from ") + MENU_SCRIPT_PATH + ": " + failure;
+  else if (scene.findNodeByName(MAIN_MENU) == nullptr)
+    fatalError =
+        std::string("Couldn't build the menus from ") + MENU_SCRIPT_PATH + ": it makes no " + MAIN_MENU;
+  if (!fatalError.empty()) {
+    std::fprintf(stderr, "%s\n", fatalError.c_str());
+    g.quit = 1;
+  }
+  scene.sortNodes();
+  scene.processEvents(0.0f);
+}
+
+void GameRuntime::finishMenuScene(GameApp &) {
+  renderer.screenWidth = realWidth;
+  renderer.screenHeight = realHeight;
+}
+
+void GameRuntime::pumpEvents(GameApp &g) {
+  sound.update();
+  g.pumpEvents(events);
+}
+
+void GameRuntime::drawCursor(GameApp &g) {
+  if (g.appState != MENUS && g.appState != GAME)
+    return;
+  renderer.setState(STATE_BLEND, 1);
+  renderer.setState(STATE_ZBUFFER, 0);
+  renderer.bindTexture(g.cursorTexture);
+  renderer.drawQuad2D(
+      ScreenRect(static_cast<float>(g.mouseX), static_cast<float>(g.mouseY), CURSOR_SIZE, CURSOR_SIZE),
+      UvRect(0, 0, 1, 1), Colour(1, 1, 1, 1));
+  renderer.setState(STATE_BLEND, 0);
+  renderer.setState(STATE_ZBUFFER, 1);
+}
+
+void GameRuntime::drawFrame(GameApp &g) {
+  if (!renderer.hasDevice())
+    return;
+  renderer.beginFrame();
+  renderer.clear();
+  renderer.nearPlane = 0.01f;
+  renderer.farPlane = 1000.0f;
+  renderer.focalLength = static_cast<float>(renderer.screenWidth * 100 / 800);
+  renderer.setState(STATE_LIGHTING, 0);
+  renderer.setState(STATE_CULL, 4);
+  renderer.setState(STATE_ZBUFFER, 1);
+  renderer.setState(STATE_TEXTURE, 1);
+  drawBackground(g);
+  if (g.appState == GAME)
+    drawDiceTable(g);
+  if (g.appState == MENUS || g.appState == GAME)
+    scene.render();
+  else if (g.appState == RULES)
+    drawRules(g);
+  drawCursor(g);
+  renderer.endFrame();
+  renderer.present();
+}
+
+void GameRuntime::shutDown(GameApp &) {
+  font.closeFont();
+  font.clear();
+  diceModel.clear();
+  decorModel.clear();
+  backgroundModel.clear();
+  scene.clear();
+  sound.stopMusicAndWait();
+  sound.close();
+}

@@ -1,0 +1,31 @@
+// The game's program: the settings read, the standard streams sent to
+// their files, the platform started, the frame loop run, and everything
+// released in the reverse order.
+#include <cstdio>
+#include <cstdlib>
+
+#include "game/rules/game_app.h"
+#include "game/play/game_runtime.h"
+#include "game/rules/results_file.h"
+#include "game/play/standard_streams.h"
+
+int main() {
+  GameApp game;
+  // Before the streams go to their files: this is seen where it was run.
+  if (!game.startupError.empty())
+    return runGameApp(game);
+  if (const char *results = std::getenv(RESULTS_PATH_VARIABLE))
+    game.resultsPath = results;
+  StandardStreams streams;
+  int status = 0;
+  {
+    GameRuntime runtime(game);
+    game.run();
+    if (!runtime.fatalError.empty()) {
+      streams.reportFatal(runtime.fatalError.c_str());
+      status = 1;
+    }
+  }
+  streams.restore();
+  return status;
+}

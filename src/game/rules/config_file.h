@@ -1,0 +1,61 @@
+// The game's settings file: whitespace-separated tokens, each key (a word
+// starting with '*') followed by its decimal value. Read in any order with
+// unknown tokens skipped; written one key per line in a fixed order.
+#ifndef QUORVEL_GAME_CONFIG_FILE_H
+#define QUORVEL_GAME_CONFIG_FILE_H
+
+#include <cstddef>
+#include <string>
+
+#include "game/rules/score_grid.h"
+
+// The file the game reads at start-up and writes at exit, relative to the
+// working directory.
+extern const char *const CONFIG_PATH;
+// The name that FileException reports for it.
+extern const char *const CONFIG_NAME;
+
+// The game's settings, held once: the configuration file reads and writes
+// this record, the game is built on it (GameApp derives from it, so the
+// rules name the settings directly), and these are the only defaults.
+struct ConfigValues {
+  int screenX = 800;
+  int screenY = 600;
+  int musicOn = 1;
+  int soundOn = 1;
+  int playerCount = 2;
+  int coefficientsOn = 0;
+  int columnCount = 2;
+  int columnKinds[MAX_COLUMNS] = {0, 0, 0, 0, 0};
+  int controls[MAX_PLAYERS] = {0, 1, 1, 1, 1, 1};  // of each player: 0 human, 1 computer
+};
+
+// The longest token kept; longer ones are read to their end and skipped.
+constexpr int CONFIG_TOKEN_MAX = 31;
+
+// Reads the settings held in text into values. A known key takes the
+// integer at the start of the next token (as atoi reads it, saturated to
+// the int range); a key with no value token keeps its value.
+void parseConfig(const char *text, size_t length, ConfigValues &values);
+
+// The heights kept with a known width: leaving the options keeps the
+// height the display really gave, which need not be the one the menus
+// pair with the width.
+constexpr int SCREEN_HEIGHT_MIN = 480;
+constexpr int SCREEN_HEIGHT_MAX = 4096;
+
+// Replaces each value outside its range by its default: players 1..6,
+// columns 1..5, kinds 0..4, switches and controls 0..1, a screen width of
+// 800, 1024 or 1280 with a height of SCREEN_HEIGHT_MIN..SCREEN_HEIGHT_MAX,
+// else the width's own height (an unknown width gives 800 x 600).
+void sanitizeConfig(ConfigValues &values);
+
+// The 18 lines "key value" in the file's order.
+std::string formatConfig(const ConfigValues &values);
+
+// Read or write the file at path; FileException (CONFIG_NAME, 3) when it
+// cannot be opened.
+void readConfigFile(const char *path, ConfigValues &values);
+void writeConfigFile(const char *path, const ConfigValues &values);
+
+#endif

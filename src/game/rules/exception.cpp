@@ -1,0 +1,17 @@
+#include "game/rules/exception.h"
+
+Exception::Exception(const std::string &name) : message("Exception: " + name) {}
+
+static const char *fileErrorText(int code) {
+  switch (code) {
+  case FILE_MISSING: return "->is missing";
+  case FILE_INVALID: return "->invalid";
+  case FILE_CORRUPTED: return "->corrupted";
+  case FILE_CANNOT_OPEN: return "->cannot be open";
+  default: return "";
+  }
+}
+
+FileException::FileException(const std::string &fileName, int code) : Exception(fileName) {
+  message += fileErrorText(code);
+}

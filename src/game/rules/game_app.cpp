@@ -1,0 +1,123 @@
+// Construction, configuration, frame loop and shutdown of the application
+// object.
+#include "game/rules/game_app.h"
+
+#include <cstdio>
+
+#include "game/rules/exception.h"
+#include "game/rules/game_random.h"
+#include "game/rules/rules_text.h"
+
+// Stand-ins used until the real subsystems are bound.
+static SceneWidgets noWidgets;
+static DiceTable noTable;
+static GamePlatform noPlatform;
+static SoundPlayer noSound;
+
+GameApp::GameApp(const char *path)
+    : configPath(path != nullptr ? path : CONFIG_PATH), widgets(&noWidgets), table(&noTable),
+      platform(&noPlatform), sound(&noSound) {
+  bindInput(nullptr);
+  // The object may be a static one, built before main: an exception here
+  // would end the process without a word, so the message is kept instead.
+  try {
+    loadConfig();
+  } catch (const Exception &e) {
+    startupError = e.getMessage();
+  }
+}
+
+GameApp::~GameApp() {
+  // A configuration that could not be read is not replaced by defaults.
+  if (startupError.empty()) {
+    try {
+      saveConfig();
+    } catch (const Exception &e) {
+      std::fprintf(stderr, "%s\n", e.getMessage().c_str());
+    }
+  }
+  shutdown();
+}
+
+void GameApp::bindServices(SceneWidgets *w, DiceTable *t, GamePlatform *p) {
+  widgets = w != nullptr ? w : &noWidgets;
+  table = t != nullptr ? t : &noTable;
+  platform = p != nullptr ? p : &noPlatform;
+}
+
+// Reads into a copy, so a file that cannot be read changes nothing.
+void GameApp::bindSound(SoundPlayer *s) { sound = s != nullptr ? s : &noSound; }
+
+void GameApp::drawnScreenSize(int &width, int &height) {
+  if (platform->screenSize(width, height))
+    return;
+  width = screenX;
+  height = screenY;
+}
+
+void GameApp::loadConfig() {
+  ConfigValues values = settings();
+  readConfigFile(configPath.c_str(), values);
+  // Counts index fixed arrays: a value the menus never make is not kept.
+  sanitizeConfig(values);
+  settings() = values;
+}
+
+void GameApp::saveConfig() {
+  ConfigValues values = settings();
+  sanitizeConfig(values);
+  writeConfigFile(configPath.c_str(), values);
+}
+
+void GameApp::init() {
+  seedGameRandom(makeRunSeed(platform->ticks()));
+  platform->startUp(*this);
+  appState = MENUS;
+  lastTicks = platform->ticks();
+}
+
+// A display that cannot show the mode asked for opens another: the
+// settings then hold the mode in use, and the options show it, when the
+// options offer it.
+void GameApp::applyVideoMode() {
+  requestedWidth = screenX;
+  requestedHeight = screenY;
+  platform->setVideoMode(screenX, screenY);
+  int width, height;
+  if (platform->screenSize(width, height) && resolutionOffered(width)) {
+    screenX = width;
+    screenY = height;
+  }
+  selectResolutionLabels();
+}
+
+void GameApp::updateFrame() {
+  unsigned now = platform->ticks();
+  unsigned elapsed = now - lastTicks;
+  float dt = static_cast<float>(elapsed);
+  lastTicks = now;
+  totalMs += elapsed;
+  if (appState == MENUS) {
+    handleGuiActions(dt);
+  } else if (appState == GAME) {
+    stepDice(dt);
+    handleGuiActions(dt);
+  }
+  backgroundAngle += dt * 0.05f;
+  // Input is read after the update: a widget's reaction to a click is
+  // handled in the next frame.
+  platform->pumpEvents(*this);
+}
+
+void GameApp::renderFrame() { platform->drawFrame(*this); }
+
+void GameApp::shutdown() { platform->shutDown(*this); }
+
+int runGameApp(GameApp &app) {
+  if (!app.startupError.empty()) {
+    std::fprintf(stderr, "%s\n", app.startupError.c_str());
+    return 1;
+  }
+  app.run();
+  return 0;
+}

@@ -1,0 +1,129 @@
+#include "game/rules/rules_text.h"
+
+#include <cstdio>
+
+const char *const RULES_PATH = "./data/rules.txt";
+
+static const char16_t BYTE_ORDER_MARK = 0xFEFF;
+
+std::u16string decodeRulesText(const std::string &bytes) {
+  std::u16string text;
+  text.reserve(bytes.size() / 2);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                          static_cast<unsigned char>(bytes[i + 1]) << 8);
+    if (unit != BYTE_ORDER_MARK)
+      text += unit;
+  }
+  return text;
+}
+
+bool readRulesFile(const char *path, std::u16string &text) {
+  FILE *f = std::fopen(path, "rb");
+  if (f == nullptr)
+    return false;
+  std::string bytes;
+  char chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    bytes.append(chunk, n);
+  bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed)
+    return false;
+  text = decodeRulesText(bytes);
+  return true;
+}
+
+static bool endsWord(char16_t c) { return c == u' ' || c == u'\n' || c == u'|'; }
+
+static bool isAlphanumeric(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+namespace {
+
+// The lines made so far and the one being filled, which never grows past
+// its capacity of width - 1 characters.
+struct LineWriter {
+  std::vector<std::u16string> lines;
+  std::u16string line;
+  size_t capacity;
+
+  size_t room() const { return capacity - line.size(); }
+  void append(const std::u16string &s) { line += s.substr(0, room()); }
+  void appendChar(char16_t c) {
+    if (room() > 0)
+      line += c;
+  }
+  void finish() {
+    lines.push_back(line);
+    line.clear();
+  }
+};
+
+}  // namespace
+
+std::vector<std::u16string> wrapText(const std::u16string &text, int width) {
+  LineWriter out;
+  if (width < 3)
+    width = 3;
+  out.capacity = static_cast<size_t>(width - 1);
+  // A word fits while the line keeps one place free after it, for the
+  // blank or the hyphen.
+  const size_t fit = static_cast<size_t>(width - 2);
+  size_t pos = 0;
+  for (;;) {
+    size_t end = pos;
+    while (end < text.size() && !endsWord(text[end]))
+      ++end;
+    char16_t ender = end < text.size() ? text[end] : 0;
+    std::u16string word = text.substr(pos, end - pos);
+    // The carriage return of a CR LF line end is no part of the word.
+    if (ender == u'\n' && !word.empty() && word.back() == u'\r')
+      word.pop_back();
+
+    if (out.line.size() + word.size() > fit) {
+      bool split = pos > 0 && text[pos - 1] == u'|' && !word.empty() && isAlphanumeric(word[0]);
+      if (split)
+        out.appendChar(u'-');
+      if (!out.line.empty() || split)
+        out.finish();
+      // A word longer than a whole line: cut at the line's width.
+      while (word.size() > out.capacity) {
+        out.append(word.substr(0, out.capacity));
+        out.finish();
+        word.erase(0, out.capacity);
+      }
+    }
+
+    out.append(word);
+    if (end >= text.size()) {
+      out.finish();
+      break;
+    }
+    if (ender == u'\n') {
+      out.finish();
+    } else if (ender == u' ') {
+      if (out.line.size() < out.capacity)
+        out.appendChar(u' ');
+      else
+        out.finish();
+    }
+    pos = end + 1;
+    if (pos >= text.size()) {
+      if (!out.line.empty())
+        out.finish();
+      break;
+    }
+  }
+  return out.lines;
+}
+
+int rulesLineY(int scroll, int line) { return scroll + RULES_LINE_SPACING * line; }
+
+bool rulesLineShown(int y, int screenHeight) {
+  return y > RULES_BAND_MARGIN && y < screenHeight - RULES_BAND_MARGIN;
+}
+
+int rulesScrollLimit(int lineCount) { return (5 - lineCount) * RULES_LINE_SPACING; }
