@@ -52,21 +52,35 @@ uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 2
 
 }  // namespace
 
-float valueNoise(float x, float y, uint32_t seed) {
+namespace {
+
+// A lattice coordinate taken round a period of lattice cells (0: none).
+int aroundPeriod(int i, int period) { return period > 0 ? ((i % period) + period) % period : i; }
+
+float latticeNoise(float x, float y, int periodX, int periodY, uint32_t seed) {
   float fx = std::floor(x), fy = std::floor(y);
   int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
   float tx = x - fx, ty = y - fy;
   tx = tx * tx * (3 - 2 * tx);
   ty = ty * ty * (3 - 2 * ty);
-  float a = lattice(ix, iy, seed), b = lattice(ix + 1, iy, seed);
-  float c = lattice(ix, iy + 1, seed), d = lattice(ix + 1, iy + 1, seed);
+  int x0 = aroundPeriod(ix, periodX), x1 = aroundPeriod(ix + 1, periodX);
+  int y0 = aroundPeriod(iy, periodY), y1 = aroundPeriod(iy + 1, periodY);
+  float a = lattice(x0, y0, seed), b = lattice(x1, y0, seed);
+  float c = lattice(x0, y1, seed), d = lattice(x1, y1, seed);
   return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
 }
 
-float fractalNoise(float x, float y, int octaves, uint32_t seed) {
+}  // namespace
+
+float valueNoise(float x, float y, uint32_t seed) { return latticeNoise(x, y, 0, 0, seed); }
+
+float fractalNoise(float x, float y, int octaves, uint32_t seed) { return tilingNoise(x, y, 0, 0, octaves, seed); }
+
+float tilingNoise(float x, float y, int periodX, int periodY, int octaves, uint32_t seed) {
   float sum = 0, weight = 0, amp = 1, freq = 1;
   for (int i = 0; i < octaves; i++) {
-    sum += valueNoise(x * freq, y * freq, seed + 17u * i) * amp;
+    // Each octave has twice the cells of the one before, so twice the period.
+    sum += latticeNoise(x * freq, y * freq, periodX << i, periodY << i, seed + 17u * i) * amp;
     weight += amp;
     amp *= 0.5f;
     freq *= 2.0f;

@@ -27,6 +27,10 @@ float segmentDistance(float x, float y, float ax, float ay, float bx, float by);
 // Smooth value noise in [0, 1] and its fractal sum; seed picks the pattern.
 float valueNoise(float x, float y, uint32_t seed);
 float fractalNoise(float x, float y, int octaves, uint32_t seed);
+// The fractal sum repeating every periodX and periodY lattice cells of its
+// first octave (0: no repeat along that axis): a picture sampling one
+// period exactly meets itself without a seam when it is repeated.
+float tilingNoise(float x, float y, int periodX, int periodY, int octaves, uint32_t seed);
 
 class Canvas {
 public:

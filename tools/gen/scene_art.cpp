@@ -185,16 +185,23 @@ Canvas feltPicture() {
   return c;
 }
 
+// Planks along x, the picture meeting itself on every side when the
+// table repeats it: the grain and the rings go round its width a whole
+// number of times, and the seams between planks fall inside it, so that
+// its top and bottom rows belong to the same plank.
 Canvas woodPicture() {
-  const int n = 512;
+  const int n = 512, planks = 8;
+  const float plankWidth = static_cast<float>(n / planks);
   Canvas c(n, n);
-  c.shade([](float x, float y) {
-    float plank = std::floor(y / 64);
-    float grain = fractalNoise(x * 0.008f + plank * 3.1f, y * 0.09f, 5, 21u);
-    float rings = 0.5f + 0.5f * std::sin((x * 0.015f + grain * 9.0f + plank) * 2.2f);
+  c.shade([=](float x, float y) {
+    float across = y + plankWidth / 2;  // the first seam half a plank down
+    int plank = static_cast<int>(std::floor(across / plankWidth)) % planks;
+    float grain = tilingNoise(x / n * 4 + plank * 3.1f, y / n * 48, 4, 48, 5, 21u);
+    float rings = 0.5f + 0.5f * std::sin(2 * PI * 3 * x / n + (grain * 9.0f + plank) * 2.2f);
     Rgba dark = rgb(0.22f, 0.10f, 0.05f), light = rgb(0.48f, 0.25f, 0.12f);
     Rgba w = mix(dark, light, 0.5f * rings + 0.5f * grain);
-    float seam = clamp01(1.5f - std::fabs(std::fmod(y, 64.0f) - 0.5f));
+    float inPlank = std::fmod(across, plankWidth);
+    float seam = clamp01(1.5f - std::min(inPlank, plankWidth - inPlank));
     w = scaled(w, 0.9f + 0.2f * valueNoise(plank * 7.3f, 0.5f, 22u));
     return mix(w, rgb(0.08f, 0.03f, 0.01f), seam * 0.7f);
   });
