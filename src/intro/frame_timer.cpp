@@ -23,3 +23,13 @@ float FrameTimer::tick() {
   dt = std::min(static_cast<float>(milliseconds) * scale, FRAME_TIMER_MAX_DT);
   return dt;
 }
+
+float FrameTimer::framesAt(float rate, float maxFrames) {
+  int64_t now = counter();
+  int64_t elapsedTicks = std::max<int64_t>(0, now - last);
+  last = now;
+  if (frequency <= 0)
+    return 0.0f;
+  double frames = static_cast<double>(elapsedTicks) * rate / static_cast<double>(frequency);
+  return static_cast<float>(std::min(frames, static_cast<double>(maxFrames)));
+}

@@ -1,5 +1,6 @@
 // The intro's frame clock: the time since the last frame in 20-millisecond
-// units, at most 10 units, from the monotonic clock.
+// units, at most 10 units, or in frames of a given rate, from the monotonic
+// clock.
 #ifndef QUORVEL_INTRO_FRAME_TIMER_H
 #define QUORVEL_INTRO_FRAME_TIMER_H
 
@@ -19,6 +20,10 @@ struct FrameTimer {
   void start() { last = counter(); }
   // Measures the frame: dt in 20-millisecond units, at most 10.
   float tick();
+  // Measures the frame as the frames a display showing rate frames a
+  // second would have shown meanwhile, fractions kept, at most maxFrames
+  // (a stall, such as a slow first frame, does not jump ahead).
+  float framesAt(float rate, float maxFrames);
 };
 
 constexpr float FRAME_TIMER_MAX_DT = 10.0f;

@@ -73,8 +73,16 @@ void LightningBolts::update(const Matrix4 &rotation, float h, const MeshGeometry
     else
       i++;
   }
-  if (count > LOGO_BOLT_CAPACITY - 1 || logo.vertexCount <= 0 || !logo.vertices)
+  if (logo.vertexCount <= 0 || !logo.vertices)
     return;
+  spawnDue += std::max(h, 0.0f) / LOGO_BOLT_SPAWN_STEP;
+  for (; spawnDue >= 1.0f && count < LOGO_BOLT_CAPACITY; spawnDue -= 1.0f)
+    spawn(rotation, logo, random);
+  if (count >= LOGO_BOLT_CAPACITY)
+    spawnDue = std::min(spawnDue, 1.0f);
+}
+
+void LightningBolts::spawn(const Matrix4 &rotation, const MeshGeometry &logo, LogoRandom *random) {
   Vector3 s = logo.vertices[random->next() % logo.vertexCount].position * rotation;
   Vector3 e;
   if (random->next() % 100 < 51)

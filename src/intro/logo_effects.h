@@ -16,6 +16,10 @@ constexpr int LOGO_BOLT_CAPACITY = 15;
 constexpr int LOGO_BOLT_POINTS = 34;
 constexpr int LOGO_RIBBON_VERTICES = 64;
 constexpr int LOGO_RIBBON_FACES = 124;
+// New bolts start at this rate however fast the frames come: one every
+// 1/60 s, in the half-frame units of the intro's clock (20 ms / 2).
+constexpr float LOGO_BOLTS_PER_SECOND = 60.0f;
+constexpr float LOGO_BOLT_SPAWN_STEP = 1000.0f / LOGO_BOLTS_PER_SECOND / 40.0f;
 
 // 1024 numbers from the C library's generator, read in a ring: the same
 // start index gives the same numbers.
@@ -50,12 +54,17 @@ struct LightningBolt {
 struct LightningBolts {
   LightningBolt bolts[LOGO_BOLT_CAPACITY];
   int count = 0;
+  float spawnDue = 0.0f;  // bolts owed to the time gone by, in bolts
   // False (nothing added) when every slot is taken.
   bool add(Vector3 end, Vector3 start, const LogoRandom &random);
   void remove(int i);
-  // Ages every bolt by the half frame h, removes the dead, and lets one
-  // new bolt start from a vertex of the logo turned by rotation.
+  // Ages every bolt by the half frame h, removes the dead, and lets new
+  // bolts start from vertices of the logo turned by rotation, as many as
+  // the time gone by owes at LOGO_BOLTS_PER_SECOND (while every slot is
+  // taken, one waits for a free slot and the rest are dropped).
   void update(const Matrix4 &rotation, float h, const MeshGeometry &logo, LogoRandom *random);
+  // One new bolt from a random vertex, to another or out into the distance.
+  void spawn(const Matrix4 &rotation, const MeshGeometry &logo, LogoRandom *random);
 };
 
 // Recursive midpoint displacement of the bolt's centre line between the

@@ -41,6 +41,7 @@ void TitlePicture::start(TitlePictureState *state, int mode, float speed, const 
   state->uploaded = 0;
   state->t = mode == 2 ? 1.9f : 0.0f;
   loadPicture(state, path);
+  timer.start();
 }
 
 void resampleTitlePicture(const uint8_t *rgba, int width, int height, uint8_t *rgbOut) {
@@ -163,9 +164,12 @@ int TitlePicture::frame(TitlePictureState *state) {
   }
   renderer->setState(STATE_BLEND, 0);
 
+  // The clock is read in every frame, so a held picture goes on from where
+  // it was when it is let go.
+  const float frames = timer.framesAt(TITLE_FRAME_RATE, TITLE_LONGEST_STEP);
   if (state->mode == 4 && state->t > 1.5f && state->hold == 0)
     return 0;
-  state->t += state->speed;
+  state->t += state->speed * frames;
   bool finished;
   if (state->mode == 1) {
     finished = state->t > 1.1f;

@@ -4,6 +4,7 @@
 #ifndef QUORVEL_INTRO_TITLE_PICTURE_H
 #define QUORVEL_INTRO_TITLE_PICTURE_H
 
+#include "intro/frame_timer.h"
 #include "render/texture/texture_id.h"
 
 #include <cstdint>
@@ -17,6 +18,12 @@ constexpr int TITLE_SOURCE_HEIGHT = 600;
 constexpr int TITLE_TILE_SIZE = 256;
 // Tile (column c, row r) lives in texture slot base + r x 5 + c.
 constexpr int TITLE_TILE_ROW_STRIDE = 5;
+// The picture moves by elapsed time: speed is added to t as many times as
+// a display of this many frames a second would show frames, so it lasts
+// as long at any frame rate; a frame counts as at most the longest step
+// (the first, which follows the loading, among them).
+constexpr float TITLE_FRAME_RATE = 60.0f;
+constexpr float TITLE_LONGEST_STEP = 10.0f;
 
 struct TitlePictureState {
   // The picture at the screen's size: width x height x 3 bytes (red,
@@ -24,7 +31,7 @@ struct TitlePictureState {
   std::vector<uint8_t> pixels;
   int width = 0, height = 0;
   float t = 0.0f;      // 0..1 fade in, 1..2 full, 2..3 fade out
-  float speed = 0.0f;  // added to t at each frame
+  float speed = 0.0f;  // added to t every 1/60 s
   uint8_t kind = 0;    // 0: a PNG file
   uint8_t mode = 0;    // 1 fades in only, 2 starts near the end, 4 can hold at t = 1.5
   uint8_t hold = 0;    // in mode 4, lets the picture go on past t = 1.5
@@ -44,8 +51,8 @@ public:
   // Fills the screen-size buffer from the file; a file that cannot be read
   // (or is not 800 x 600) leaves the picture black and says so.
   void loadPicture(TitlePictureState *state, const char *path);
-  // Draws one frame and advances t: 1 once the picture is done (its tiles
-  // are then freed), else 0.
+  // Draws one frame and advances t by the time since the last (or since
+  // start): 1 once the picture is done (its tiles are then freed), else 0.
   int frame(TitlePictureState *state);
   void freePixels(TitlePictureState *state);
   // Frees the tile textures of the current screen's grid (for a caller
@@ -55,6 +62,8 @@ public:
 
   Renderer *renderer = nullptr;
   TextureId textureBase = 900;
+  // Started by start; a test may give it its own counter.
+  FrameTimer timer;
 };
 
 // Resamples an 800 x 600 RGBA picture to width x height RGB, bilinearly

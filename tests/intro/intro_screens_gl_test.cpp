@@ -536,6 +536,10 @@ TEST_F(IntroScreens, TitlePictureFadesFromBlackAndBack) {
   TitlePictureState state;
   picture.setRenderer(renderer);
   picture.setTextureBase(900);
+  // A display of 60 frames a second: the clock moves 1/60 s a frame.
+  picture.timer.counter = scriptedClock;
+  picture.timer.frequency = 60;
+  clockMs = 0;
   picture.start(&state, 0, 0.01f, "data/pentals.png", 0);
   // Regions of the picture (tile corners included: tiles 256 wide).
   struct Region {
@@ -556,6 +560,7 @@ TEST_F(IntroScreens, TitlePictureFadesFromBlackAndBack) {
   while (!done && frame < 1000) {
     const float t = state.t;
     renderer->clear();
+    clockMs += 1;
     done = picture.frame(&state);
     if (done)
       picture.freePixels(&state);

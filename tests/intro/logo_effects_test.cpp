@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -53,10 +54,8 @@ TEST(LightningBolts, SpawnUpToFifteenAndDieAtTheLargestStep) {
   Matrix4 identity;
   identity.setIdentity();
   LightningBolts bolts;
-  for (int frame = 0; frame < 40; frame++) {
-    bolts.update(identity, 0.01f, logo, &random);
-    ASSERT_LE(bolts.count, LOGO_BOLT_CAPACITY);
-  }
+  // A frame of 400 ms owes 24 bolts: the slots take fifteen.
+  bolts.update(identity, 10.0f, logo, &random);
   EXPECT_EQ(bolts.count, LOGO_BOLT_CAPACITY);
   EXPECT_FALSE(bolts.add(Vector3(), Vector3(), random));
 
@@ -70,6 +69,42 @@ TEST(LightningBolts, SpawnUpToFifteenAndDieAtTheLargestStep) {
   EXPECT_EQ(fast.bolts[0].life, 0.0f);
   fast.update(identity, 5.0f, empty, &random);
   EXPECT_EQ(fast.count, 0);
+}
+
+// Bolts start by the clock, not by the frame: over two seconds at 30 and
+// at 200 frames a second as many start, and as many are alight at once,
+// as at 60 (a bolt a frame there, each alight for 200 ms).
+TEST(LightningBolts, AsManyAtEveryFrameRate) {
+  MeshGeometry logo = smallLogo();
+  Matrix4 identity;
+  identity.setIdentity();
+  auto run = [&](int rate, double *meanAlight) {
+    LogoRandom random = seededRandom(3);
+    LightningBolts bolts;
+    const float h = 1000.0f / float(rate) / 40.0f;  // half a frame in 20 ms units
+    int started = 0;
+    double alight = 0;
+    for (int frame = 0; frame < 2 * rate; frame++) {
+      const int before = random.index;
+      bolts.update(identity, h, logo, &random);
+      // Each new bolt draws two or three numbers from the table.
+      started += (random.index - before + LOGO_RANDOM_COUNT) % LOGO_RANDOM_COUNT > 0 ? 1 : 0;
+      if (frame >= rate)
+        alight += bolts.count;
+    }
+    *meanAlight = alight / rate;
+    return started;
+  };
+  double alight60 = 0, alight30 = 0, alight200 = 0;
+  run(60, &alight60);
+  const int frames30 = run(30, &alight30), frames200 = run(200, &alight200);
+  std::printf("bolts alight at 30, 60, 200 frames a second: %.2f %.2f %.2f\n", alight30, alight60, alight200);
+  EXPECT_NEAR(alight60, 12.0, 1.0);
+  EXPECT_NEAR(alight30, alight60, 1.0);
+  EXPECT_NEAR(alight200, alight60, 1.0);
+  // At 30 every frame starts bolts (two each); at 200 fewer than a third.
+  EXPECT_EQ(frames30, 60);
+  EXPECT_LE(frames200, 2 * 200 / 3 + 1);
 }
 
 TEST(LightningBolts, ARemovedBoltsSuccessorIsUpdatedInTheSameSlot) {

@@ -1,5 +1,6 @@
-// The title picture: its resampling, its tiles, its frame counts per mode,
-// and that it gives back every tile texture it made.
+// The title picture: its resampling, its tiles, its frame counts per mode
+// on a display of 60 frames a second, its times at other rates, and that
+// it gives back every tile texture it made.
 #include "intro/title_picture.h"
 
 #include "render/gfx/recording_fixture.h"
@@ -89,10 +90,22 @@ TEST(TitleTiles, CoverTheScreenExactly) {
   }
 }
 
+// The picture's clock in the tests: ticks of 1/6000 s, moved by hand.
+const int64_t TICKS_PER_SECOND = 6000;
+int64_t clockTicks = 0;
+int64_t testClock() { return clockTicks; }
+
 class TitleSequence : public RecordingFixture {
 protected:
   TitlePicture picture;
   TitlePictureState state;
+  int64_t ticksPerFrame = TICKS_PER_SECOND / 60;
+
+  void SetUp() override {
+    RecordingFixture::SetUp();
+    picture.timer.counter = testClock;
+    picture.timer.frequency = TICKS_PER_SECOND;
+  }
 
   // Writes an 800 x 600 RGB file and returns its path.
   std::string writePicture() {
@@ -113,6 +126,7 @@ protected:
   // last tile is then let go, as the next frame's first bind would.
   int framesUntilDone(int limit = 1000) {
     for (int n = 1; n <= limit; n++) {
+      clockTicks += ticksPerFrame;
       if (picture.frame(&state)) {
         renderer->bindTexture(1023);
         return n;
@@ -158,12 +172,54 @@ TEST_F(TitleSequence, FrameCountsOfEachMode) {
 
 TEST_F(TitleSequence, HoldsInModeFourUntilReleased) {
   begin(1024, 768, 4);
-  for (int i = 0; i < 400; i++)
+  for (int i = 0; i < 400; i++) {
+    clockTicks += ticksPerFrame;
     ASSERT_EQ(picture.frame(&state), 0);
+  }
   EXPECT_GT(state.t, 1.5f);
   EXPECT_LT(state.t, 1.52f);
   state.hold = 1;
   EXPECT_GT(framesUntilDone(), 100);
+}
+
+// At 30 and at 200 frames a second the picture fades in, stays and fades
+// out over the times it takes at 60 frames a second (1 2/3 s each, 5 s in
+// all), within a frame of the slower rate.
+TEST_F(TitleSequence, LastsAsLongAtEveryFrameRate) {
+  begin(800, 600, 0);
+  struct Times {
+    double fadedIn = 0, fadingOut = 0, done = 0;
+  };
+  auto timesAt = [&](int rate) {
+    picture.start(&state, 0, 0.01f, writePicture().c_str(), 0);
+    ticksPerFrame = TICKS_PER_SECOND / rate;
+    Times times;
+    const int64_t begun = clockTicks;
+    for (int n = 0; n < 10 * rate && times.done == 0; n++) {
+      clockTicks += ticksPerFrame;
+      const int finished = picture.frame(&state);
+      const double seconds = double(clockTicks - begun) / TICKS_PER_SECOND;
+      if (times.fadedIn == 0 && state.t >= 0.999f)
+        times.fadedIn = seconds;
+      if (times.fadingOut == 0 && state.t > 2.0f)
+        times.fadingOut = seconds;
+      if (finished)
+        times.done = seconds;
+    }
+    std::printf("at %d frames a second: full after %.3f s, fading out after %.3f s, gone after %.3f s\n", rate,
+                times.fadedIn, times.fadingOut, times.done);
+    return times;
+  };
+  const Times reference = timesAt(60);
+  EXPECT_NEAR(reference.done, 5.0, 1.0 / 60);
+  for (int rate : {30, 200}) {
+    const Times at = timesAt(rate);
+    const double frame = 1.0 / 30;
+    EXPECT_NEAR(at.fadedIn, reference.fadedIn, frame) << rate << " frames a second";
+    EXPECT_NEAR(at.fadingOut, reference.fadingOut, frame) << rate << " frames a second";
+    EXPECT_NEAR(at.done, reference.done, frame) << rate << " frames a second";
+  }
+  picture.freePixels(&state);
 }
 
 // Tiles are made once, in the slots of the grid, and drawn once each frame.
