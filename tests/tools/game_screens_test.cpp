@@ -350,16 +350,42 @@ double luminance(const uint8_t *p) {
   return l;
 }
 
-// The rules screen from the main menu: the generated rules in the game's
-// italic font, in the band between the margins, light grey with no hue.
-// They can be read over every part of the turning sky: at twelve of its
-// angles the text's colour stands out at least 4.5 : 1 from the brightest
-// pixel behind any part of the text (the frame drawn again without the
-// text tells what is behind it).
+// The band of shade behind the rules: the columns where the frame is
+// darker than the sky alone (drawn in the start-up state, which shows
+// nothing over it) over rows [top, bottom).
+Box shadeBand(const Shot &rules, const Shot &sky, int top, int bottom) {
+  Box band;
+  for (int x = 0; x < rules.width; ++x) {
+    int darker = 0, lit = 0;
+    for (int y = top; y < bottom; ++y) {
+      const uint8_t *r = rules.at(x, y), *s = sky.at(x, y);
+      if (s[0] + s[1] + s[2] < 45)
+        continue;  // too dark a sky to tell
+      ++lit;
+      darker += r[0] + r[1] + r[2] < (s[0] + s[1] + s[2]) * 3 / 4 ? 1 : 0;
+    }
+    if (lit > 20 && darker * 2 > lit)
+      band = Box{std::min(band.left, x), top, std::max(band.right, x), bottom - 1};
+  }
+  return band;
+}
+
+// The rules screen from the main menu at each size the options offer: the
+// generated rules in the game's italic font, in the band between the
+// margins, light grey with no hue, the band of shade behind them and the
+// text in the middle of the screen. They can be read over every part of
+// the turning sky: at twelve of its angles the text's colour stands out
+// at least 4.5 : 1 from the brightest pixel behind any part of the text
+// (the frame drawn again without the text tells what is behind it).
 TEST_F(GameScreens, RulesAreDrawnInTheirBandAndCanBeRead) {
-  writeConfig(800, 600);
-  testing::internal::CaptureStderr();
-  {
+  struct Size {
+    int width, height;
+  };
+  for (Size size : {Size{800, 600}, Size{1024, 768}, Size{1280, 1024}}) {
+    const std::string tag = std::to_string(size.width);
+    SCOPED_TRACE(tag + "x" + std::to_string(size.height));
+    writeConfig(size.width, size.height);
+    testing::internal::CaptureStderr();
     GameApp game(config.c_str());
     GameRuntime runtime(game);
     runtime.playsIntro = false;
@@ -368,7 +394,8 @@ TEST_F(GameScreens, RulesAreDrawnInTheirBandAndCanBeRead) {
     ASSERT_GT(game.rulesLineCount, 20);
     click(game, runtime, 0, 25);  // Rules
     ASSERT_EQ(game.appState, RULES);
-    Shot rules = shoot(game, runtime, "rules");
+    Shot rules = shoot(game, runtime, "rules_" + tag);
+    ASSERT_EQ(rules.width * 10000 + rules.height, size.width * 10000 + size.height);
     auto grey = [&](int top, int bottom) {
       int n = 0;
       for (int y = top; y < bottom; ++y)
@@ -388,7 +415,7 @@ TEST_F(GameScreens, RulesAreDrawnInTheirBandAndCanBeRead) {
       game.backgroundAngle = 120.0f * float(a);
       game.renderFrame();
       // Two of the angles are kept to be looked at.
-      const std::string name = a == 0 || a == 6 ? "rules_sky_" + std::to_string(a * 120) : "";
+      const std::string name = a == 0 || a == 6 ? "rules_" + tag + "_sky_" + std::to_string(a * 120) : "";
       Shot text = shoot(game, runtime, name);
       std::vector<int> lines;
       std::swap(lines, game.rulesTextures);
@@ -415,10 +442,32 @@ TEST_F(GameScreens, RulesAreDrawnInTheirBandAndCanBeRead) {
       double contrast = (textLuminance + 0.05) / (brightest + 0.05);
       EXPECT_GE(contrast, 4.5) << "sky angle " << game.backgroundAngle << ": text " << textLuminance
                                << ", brightest behind it " << brightest;
+      if (a != 0)
+        continue;
+      // The band and the text in the middle of the screen, the text inside
+      // the band: the sky alone, at the same angle, shows where the band is.
+      game.appState = STARTUP;
+      game.renderFrame();
+      Shot sky = shoot(game, runtime, "");
+      game.appState = RULES;
+      Box band = shadeBand(behind, sky, box.top, box.bottom + 1);
+      ASSERT_GT(band.right, band.left) << "no band of shade behind the rules";
+      const double middle = (rules.width - 1) / 2.0;
+      const double bandOffset = (band.left + band.right) / 2.0 - middle,
+                   textOffset = (box.left + box.right) / 2.0 - middle;
+      std::printf("rules at %dx%d: band %d-%d (centre off by %.1f), text %d-%d (off by %.1f), contrast %.1f\n",
+                  size.width, size.height, band.left, band.right, bandOffset, box.left, box.right, textOffset,
+                  contrast);
+      EXPECT_LE(std::fabs(bandOffset), 3.0) << "band " << band.left << "-" << band.right;
+      // The widest line fills the column; the italic lean moves its ink by
+      // a pixel or two.
+      EXPECT_LE(std::fabs(textOffset), 6.0) << "text " << box.left << "-" << box.right;
+      EXPECT_GT(box.left, band.left);
+      EXPECT_LT(box.right, band.right);
     }
     game.shutdown();
+    testing::internal::GetCapturedStderr();
   }
-  testing::internal::GetCapturedStderr();
 }
 
 }  // namespace

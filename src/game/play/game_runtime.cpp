@@ -225,19 +225,24 @@ void GameRuntime::drawRulesShade() {
   renderer.setState(STATE_ZBUFFER, 0);
   renderer.setState(STATE_TEXTURE, 0);
   renderer.setState(STATE_BLEND, 1);
-  renderer.drawQuad2D(ScreenRect(static_cast<float>(RULES_TEXT_X - RULES_SHADE_PAD), static_cast<float>(top),
+  renderer.drawQuad2D(ScreenRect(static_cast<float>(rulesTextLeft() - RULES_SHADE_PAD), static_cast<float>(top),
                                  static_cast<float>(rulesWidth + 2 * RULES_SHADE_PAD),
                                  static_cast<float>(bottom - top)),
                       UvRect(0, 0, 0, 0), Colour(0, 0, 0, RULES_SHADE_ALPHA));
   renderer.setState(STATE_BLEND, 0);
 }
 
+// The column of lines stands in the middle of the screen at every size:
+// its widest line as far from the left edge as from the right.
+int GameRuntime::rulesTextLeft() const { return std::max(0, (renderer.screenWidth - rulesWidth) / 2); }
+
 void GameRuntime::drawRules(GameApp &g) {
   drawRulesShade();
+  const int left = rulesTextLeft();
   for (size_t i = 0; i < g.rulesTextures.size(); ++i) {
     int y = rulesLineY(g.rulesScroll, static_cast<int>(i));
     if (rulesLineShown(y, renderer.screenHeight))
-      font.blitText(g.rulesTextures[i], RULES_TEXT_X, y, 0, 0, 0, 1);
+      font.blitText(g.rulesTextures[i], left, y, 0, 0, 0, 1);
   }
 }
 

@@ -58,6 +58,7 @@ private:
   void drawCursor(GameApp &game);
   void drawRules(GameApp &game);
   void drawRulesShade();
+  int rulesTextLeft() const;
   // dice_table_draw.cpp
   void setTableLights();
   void drawBackground(GameApp &game);
