@@ -267,6 +267,129 @@ TEST_F(GameScreens, DiceAreSeenClearlyInBothViews) {
   EXPECT_NEAR(panelAspects[1] / panelAspects[0], 1.0f, 0.01f) << panelAspects[0] << " " << panelAspects[1];
 }
 
+// Hue (degrees) and saturation (0 to 1) of a pixel.
+void hueSaturation(const uint8_t *p, double *hue, double *saturation) {
+  const double r = p[0], g = p[1], b = p[2];
+  const double hi = std::max(r, std::max(g, b)), lo = std::min(r, std::min(g, b)), d = hi - lo;
+  *saturation = hi > 0 ? d / hi : 0;
+  if (d <= 0)
+    *hue = 0;
+  else if (hi == r)
+    *hue = std::fmod(60 * (g - b) / d + 360, 360);
+  else if (hi == g)
+    *hue = 60 * (b - r) / d + 120;
+  else
+    *hue = 60 * (r - g) / d + 240;
+}
+
+// Where the camera can be during a game: the orbit over the range of
+// elevations a drag allows, at azimuths all round, and the view from
+// above (elevation -1 here).
+struct CameraPlace {
+  float elevation, azimuth;
+};
+
+std::vector<CameraPlace> cameraPlaces() {
+  std::vector<CameraPlace> places;
+  for (float elevation : {312.0f, 326.5f, 341.0f, 355.5f, 370.0f})
+    for (float azimuth : {0.0f, 90.0f, 180.0f, 270.0f})
+      places.push_back(CameraPlace{elevation, azimuth});
+  places.push_back(CameraPlace{-1, 0});
+  return places;
+}
+
+// The felt keeps its green wherever the camera is: no highlight washes it
+// out. Which pixels are felt is told by drawing every view twice, on the
+// generated data set and on a copy whose felt is plain magenta: the pixels
+// that change are the felt's. Of those (the gold ring and the dice's
+// shadows aside) nearly all keep a green hue and a saturation of at least
+// 0.5 (the felt seen right, from above, has 0.65; washed out, under 0.2).
+TEST_F(GameScreens, TheFeltKeepsItsGreenFromEveryView) {
+  const int W = 800, H = 600;
+  writeConfig(W, H);
+  const std::string plainFelt = generateInto("data");
+  ASSERT_FALSE(plainFelt.empty());
+  std::vector<uint8_t> magenta(512 * 512 * 4);
+  for (size_t i = 0; i < magenta.size(); i += 4) {
+    magenta[i] = magenta[i + 2] = magenta[i + 3] = 255;
+    magenta[i + 1] = 0;
+  }
+  ASSERT_TRUE(writeScreenshot(plainFelt + "/felt.png", magenta, 512, 512));
+  const std::vector<CameraPlace> places = cameraPlaces();
+  std::vector<Shot> shots[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(chdir(((pass == 0 ? dataDir() : plainFelt) + "/..").c_str()), 0);
+    testing::internal::CaptureStderr();
+    {
+      GameApp game(config.c_str());
+      GameRuntime runtime(game);
+      runtime.playsIntro = false;
+      game.init();
+      ASSERT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
+      click(game, runtime, 0, 125);     // Play
+      click(game, runtime, 330, -310);  // to the game: the dice in the hand
+      ASSERT_EQ(game.appState, GAME);
+      for (const CameraPlace &place : places) {
+        const bool above = place.elevation < 0;
+        // The view from above shows the table before the first throw.
+        game.turnPhase = above ? CHOOSING : ROLLING;
+        if (!above) {
+          game.cameraElevation = place.elevation;
+          game.cameraAzimuth = place.azimuth;
+        }
+        game.renderFrame();
+        std::string name;
+        if (pass == 0 && (above || place.azimuth == 0))
+          name = above ? "felt_above" : "felt_" + std::to_string(int(place.elevation));
+        shots[pass].push_back(shoot(game, runtime, name));
+      }
+      game.turnPhase = ROLLING;
+      game.shutdown();
+    }
+    testing::internal::GetCapturedStderr();
+  }
+  ASSERT_EQ(chdir((dataDir() + "/..").c_str()), 0);
+
+  double lowestSaturation = 1, lowestHue = 360, highestHue = 0;
+  for (size_t v = 0; v < places.size(); ++v) {
+    const Shot &felt = shots[0][v], &plain = shots[1][v];
+    std::vector<double> saturations;
+    int feltPixels = 0, green = 0;
+    double hueSum = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const uint8_t *p = felt.at(x, y), *q = plain.at(x, y);
+        if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) < 60)
+          continue;
+        ++feltPixels;
+        double hue, saturation;
+        hueSaturation(p, &hue, &saturation);
+        if (hue >= 90 && hue <= 170) {
+          ++green;
+          hueSum += hue;
+        }
+        saturations.push_back(saturation);
+      }
+    std::string where = places[v].elevation < 0 ? std::string("from above")
+                                                : "elevation " + std::to_string(places[v].elevation) +
+                                                      ", azimuth " + std::to_string(places[v].azimuth);
+    ASSERT_GT(feltPixels, W * H / 50) << where << ": no felt seen";
+    std::sort(saturations.begin(), saturations.end());
+    // The weakest twentieth: the ring, the shadows and the felt's edge.
+    const double saturation = saturations[saturations.size() / 20];
+    const double hue = green > 0 ? hueSum / green : 0;
+    lowestSaturation = std::min(lowestSaturation, saturation);
+    lowestHue = std::min(lowestHue, hue);
+    highestHue = std::max(highestHue, hue);
+    std::printf("felt %s: %d pixels, %.1f%% green, mean hue %.0f, saturation of the weakest 5%% %.2f\n",
+                where.c_str(), feltPixels, 100.0 * green / feltPixels, hue, saturation);
+    EXPECT_GE(green, feltPixels * 9 / 10) << where << ": the felt is not green";
+    EXPECT_GE(saturation, 0.5) << where << ": the felt is washed out";
+  }
+  std::printf("felt over every view: mean hue %.0f to %.0f, saturation at least %.2f\n", lowestHue, highestHue,
+              lowestSaturation);
+}
+
 // The mean spread between the strongest and weakest channel over every
 // 16th pixel: about 35 for the menus over their sky, near 0 in grey.
 double meanSaturation(const Shot &s) {

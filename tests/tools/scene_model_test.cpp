@@ -50,9 +50,11 @@ TEST_F(SceneModels, TheTableIsItsSurroundThenItsTexturedFelt) {
   for (int i = 0; i < 2; i++) {
     SceneModelMesh *m = decor.meshAt(i);
     EXPECT_NE(m->texture, -1) << m->name;
-    EXPECT_EQ(m->lit, 1) << m->name;
     EXPECT_EQ(m->twoSided, 1) << m->name;
   }
+  // The wood takes the lights; the felt shows its own colours.
+  EXPECT_EQ(decor.meshAt(0)->lit, 1);
+  EXPECT_EQ(decor.meshAt(1)->lit, 0);
   // The felt's normals point up, to the game's lights above the table.
   const MeshGeometry &felt = decor.meshAt(1)->geometry;
   ASSERT_GT(felt.vertexCount, 0);

@@ -260,8 +260,12 @@ ModelMaterial material(const char *name, const char *texture, bool twoSided, boo
 bool writeSceneArt(const std::string &dir) {
   // Mesh 0 is the surround, mesh 1 the felt the dice land on (the readers
   // take the meshes in the order of their names).
+  // The felt is cloth: it shows its own colours, unlit. Lit, it would take
+  // the lights' white highlight, which in the view from the orbit camera
+  // covers the whole flat disc at once wherever the camera looks steeply
+  // down on it (the felt's picture already holds the lamp's pool of light).
   bool ok = save3ds(dir + "/decor.3ds", {surroundMesh(), feltMesh()},
-                    {material("wood", "wood.png", true, false), material("felt", "felt.png", true, false)});
+                    {material("wood", "wood.png", true, false), material("felt", "felt.png", true, true)});
   ok = ok && save3ds(dir + "/dice.3ds", {dieMesh()}, {material("die", "dice.png", false, true)});
   ok = ok && save3ds(dir + "/background.3ds", {skyMesh()}, {material("sky", "sky.png", true, true)});
   ok = ok && writeRgb(dir + "/felt.png", feltPicture());
