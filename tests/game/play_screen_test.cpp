@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <dlfcn.h>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 
 #include "game/play/game_runtime.h"
 #include "menu_layout.h"
+#include "scene/scene.h"
 #include "render/shots/screenshot.h"
 #include "table_view.h"
 #include "tools/data_set.h"
@@ -142,10 +144,10 @@ struct TableScreen : ::testing::Test {
       ADD_FAILURE();
   }
   // kinds: the column kinds, as the configuration numbers them.
-  void writeConfig(int width, int height, const std::vector<int> &kinds) {
+  void writeConfig(int width, int height, const std::vector<int> &kinds, bool coefficients = false) {
     std::ofstream out(config);
-    out << "*SCREEN_X " << width << "\n*SCREEN_Y " << height
-        << "\n*MUSIC 0\n*SOUND 0\n*NBPLAYER 1\n*COEFF 0\n"
+    out << "*SCREEN_X " << width << "\n*SCREEN_Y " << height << "\n*MUSIC 0\n*SOUND 0\n*NBPLAYER 1\n*COEFF "
+        << (coefficients ? 1 : 0) << "\n"
         << "*CTRL_1 0\n*NBCOLUMN " << kinds.size() << "\n";
     for (size_t k = 0; k < kinds.size(); ++k)
       out << "*IDCOL" << k + 1 << " " << kinds[k] << "\n";
@@ -274,6 +276,103 @@ TEST_F(TableScreen, TheDieUnderTheMouseIsTheOneKeptInBothViews) {
       }
     });
   }
+}
+
+// A cell of the grid as drawn, read against the same cell drawn with each
+// text it can hold: the box where those drawings differ, and each of them.
+struct CellReader {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  std::vector<Shot> drawings;  // blank, then 1, 2, 3
+
+  void widen(const Shot &a, const Shot &b) {
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) {
+        const uint8_t *p = a.at(x, y), *q = b.at(x, y);
+        if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60) {
+          left = std::min(left, x), top = std::min(top, y);
+          right = std::max(right, x), bottom = std::max(bottom, y);
+        }
+      }
+  }
+  // The index of the drawing the shot's cell is nearest to.
+  int read(const Shot &shot) const {
+    int best = -1;
+    long bestDifference = 0;
+    for (size_t d = 0; d < drawings.size(); ++d) {
+      long difference = 0;
+      for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+          for (int c = 0; c < 3; ++c)
+            difference += std::abs(shot.at(x, y)[c] - drawings[d].at(x, y)[c]);
+      if (best < 0 || difference < bestDifference)
+        best = int(d), bestDifference = difference;
+    }
+    return best;
+  }
+};
+
+// With coefficient rolls on three columns, a human's coefficients show as
+// they are rolled: after each roll the coefficient cell of that roll's
+// column shows what the die gave (the face's coefficient, 1 to 3), the
+// cells rolled before keep theirs, and those still to roll stay blank.
+TEST_F(TableScreen, EachCoefficientShowsAsSoonAsItIsRolled) {
+  const int columns = 3;
+  writeConfig(1024, 768, {FREE, FREE, FREE}, true);
+  testing::internal::CaptureStderr();
+  {
+    GameApp game(config.c_str());
+    GameRuntime runtime(game);
+    runtime.playsIntro = false;
+    game.init();
+    ASSERT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
+    clickMenu(game, runtime, 0, 125);
+    clickMenu(game, runtime, 330, -310);
+    ASSERT_EQ(game.appState, GAME);
+    ASSERT_EQ(game.turnPhase, MESSAGE) << "the coefficient rolls are announced";
+    game.onGameClick();  // read: the die in the hand
+    Scene *scene = dynamic_cast<Scene *>(SceneSingleton::instance);
+    ASSERT_NE(scene, nullptr);
+
+    // Each column's coefficient cell drawn blank and with 1, 2 and 3 (the
+    // sky is seen through the view of the frame before: a first frame of
+    // the table settles it).
+    std::vector<CellReader> cells(columns);
+    draw(game, runtime);
+    Shot blank = draw(game, runtime, "coefficients_blank");
+    for (int c = 0; c < columns; ++c) {
+      Node *cell = scene->findNodeByName(("TXT_COL" + std::to_string(c + 1) + "_COEF1").c_str());
+      ASSERT_NE(cell, nullptr);
+      cells[size_t(c)].drawings.push_back(blank);
+      for (const char16_t *text : {u"1", u"2", u"3"}) {
+        writeNodeText(*scene, cell, text);
+        cells[size_t(c)].drawings.push_back(draw(game, runtime));
+        cells[size_t(c)].widen(blank, cells[size_t(c)].drawings.back());
+      }
+      writeNodeText(*scene, cell, u" ");
+      ASSERT_GT(cells[size_t(c)].right, cells[size_t(c)].left) << "column " << c + 1 << "'s cell shows no text";
+    }
+
+    std::vector<int> rolled;
+    for (int roll = 0; roll < columns; ++roll) {
+      SCOPED_TRACE("roll " + std::to_string(roll + 1));
+      // Released, then clicked every 25 steps until a click reads the die.
+      game.onGameClick();
+      for (int step = 0; step < 5000 && game.players[0].columns[roll].slots[COEF1] == EMPTY_SLOT; ++step) {
+        game.stepDice(16.0f);
+        if (step % 25 == 24)
+          game.onGameClick();
+      }
+      ASSERT_NE(game.players[0].columns[roll].slots[COEF1], EMPTY_SLOT) << "the roll was never read";
+      rolled.push_back((game.diceFaces[0] - 1) % 3 + 1);
+      std::printf("coefficient roll %d: face %d, coefficient %d\n", roll + 1, game.diceFaces[0], rolled.back());
+      Shot shot = draw(game, runtime, "coefficient_roll_" + std::to_string(roll + 1));
+      for (int c = 0; c < columns; ++c)
+        EXPECT_EQ(cells[size_t(c)].read(shot), c <= roll ? rolled[size_t(c)] : 0)
+            << "column " << c + 1 << "'s coefficient cell";
+    }
+    game.shutdown();
+  }
+  testing::internal::GetCapturedStderr();
 }
 
 // The columns of ivory text in the turn message's band, right of the grid

@@ -110,6 +110,11 @@ void GameRuntime::drawOrbitView(GameApp &g) {
   renderer.setWorldMatrix(identity);
   if (SceneModelMesh *rim = decorModel.meshAt(0))
     rim->draw();
+  // The widgets over the table are drawn back to front, as over the menus'
+  // background and the view from above: tested against the table's depths
+  // the grid's texts would lie behind its paper and not show (a human's
+  // coefficient rolls are seen from here with the grid up).
+  renderer.setState(STATE_ZBUFFER, 0);
 }
 
 // From above, beside the score grid; the dice drawn over the table in die
