@@ -349,7 +349,8 @@ TEST_F(TableScreen, EachCoefficientShowsAsSoonAsItIsRolled) {
         cells[size_t(c)].widen(blank, cells[size_t(c)].drawings.back());
       }
       writeNodeText(*scene, cell, u" ");
-      ASSERT_GT(cells[size_t(c)].right, cells[size_t(c)].left) << "column " << c + 1 << "'s cell shows no text";
+      ASSERT_GT(cells[size_t(c)].right, cells[size_t(c)].left)
+          << "column " << c + 1 << "'s cell shows no text";
     }
 
     std::vector<int> rolled;
@@ -364,7 +365,8 @@ TEST_F(TableScreen, EachCoefficientShowsAsSoonAsItIsRolled) {
       }
       ASSERT_NE(game.players[0].columns[roll].slots[COEF1], EMPTY_SLOT) << "the roll was never read";
       rolled.push_back((game.diceFaces[0] - 1) % 3 + 1);
-      std::printf("coefficient roll %d: face %d, coefficient %d\n", roll + 1, game.diceFaces[0], rolled.back());
+      std::printf("coefficient roll %d: face %d, coefficient %d\n", roll + 1, game.diceFaces[0],
+                  rolled.back());
       Shot shot = draw(game, runtime, "coefficient_roll_" + std::to_string(roll + 1));
       for (int c = 0; c < columns; ++c)
         EXPECT_EQ(cells[size_t(c)].read(shot), c <= roll ? rolled[size_t(c)] : 0)

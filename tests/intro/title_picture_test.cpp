@@ -206,8 +206,8 @@ TEST_F(TitleSequence, LastsAsLongAtEveryFrameRate) {
       if (finished)
         times.done = seconds;
     }
-    std::printf("at %d frames a second: full after %.3f s, fading out after %.3f s, gone after %.3f s\n", rate,
-                times.fadedIn, times.fadingOut, times.done);
+    std::printf("at %d frames a second: full after %.3f s, fading out after %.3f s, gone after %.3f s\n",
+                rate, times.fadedIn, times.fadingOut, times.done);
     return times;
   };
   const Times reference = timesAt(60);

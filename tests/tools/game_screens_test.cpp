@@ -386,8 +386,8 @@ TEST_F(GameScreens, TheFeltKeepsItsGreenFromEveryView) {
     EXPECT_GE(green, feltPixels * 9 / 10) << where << ": the felt is not green";
     EXPECT_GE(saturation, 0.5) << where << ": the felt is washed out";
   }
-  std::printf("felt over every view: mean hue %.0f to %.0f, saturation at least %.2f\n", lowestHue, highestHue,
-              lowestSaturation);
+  std::printf("felt over every view: mean hue %.0f to %.0f, saturation at least %.2f\n", lowestHue,
+              highestHue, lowestSaturation);
 }
 
 // The mean spread between the strongest and weakest channel over every
@@ -578,9 +578,10 @@ TEST_F(GameScreens, RulesAreDrawnInTheirBandAndCanBeRead) {
       const double middle = (rules.width - 1) / 2.0;
       const double bandOffset = (band.left + band.right) / 2.0 - middle,
                    textOffset = (box.left + box.right) / 2.0 - middle;
-      std::printf("rules at %dx%d: band %d-%d (centre off by %.1f), text %d-%d (off by %.1f), contrast %.1f\n",
-                  size.width, size.height, band.left, band.right, bandOffset, box.left, box.right, textOffset,
-                  contrast);
+      std::printf(
+          "rules at %dx%d: band %d-%d (centre off by %.1f), text %d-%d (off by %.1f), contrast %.1f\n",
+          size.width, size.height, band.left, band.right, bandOffset, box.left, box.right, textOffset,
+          contrast);
       EXPECT_LE(std::fabs(bandOffset), 3.0) << "band " << band.left << "-" << band.right;
       // The widest line fills the column; the italic lean moves its ink by
       // a pixel or two.

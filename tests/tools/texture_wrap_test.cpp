@@ -103,8 +103,8 @@ TEST(DataSet, EveryRepeatedTextureMeetsItselfWithoutASeam) {
       std::printf("%s %s: across the edge %.2f, inside median %.2f, 90th percentile %.2f\n", name.c_str(),
                   axis == 0 ? "left-right" : "top-bottom", across, typical, large);
       EXPECT_LE(across, std::max(large, 2.0 * typical) + 1.0)
-          << name << (axis == 0 ? ": the left and right edges" : ": the top and bottom edges") << " differ by "
-          << across << " where neighbouring lines inside differ by " << typical;
+          << name << (axis == 0 ? ": the left and right edges" : ": the top and bottom edges")
+          << " differ by " << across << " where neighbouring lines inside differ by " << typical;
     }
     std::free(image.pixels);
   }

@@ -74,7 +74,9 @@ float latticeNoise(float x, float y, int periodX, int periodY, uint32_t seed) {
 
 float valueNoise(float x, float y, uint32_t seed) { return latticeNoise(x, y, 0, 0, seed); }
 
-float fractalNoise(float x, float y, int octaves, uint32_t seed) { return tilingNoise(x, y, 0, 0, octaves, seed); }
+float fractalNoise(float x, float y, int octaves, uint32_t seed) {
+  return tilingNoise(x, y, 0, 0, octaves, seed);
+}
 
 float tilingNoise(float x, float y, int periodX, int periodY, int octaves, uint32_t seed) {
   float sum = 0, weight = 0, amp = 1, freq = 1;

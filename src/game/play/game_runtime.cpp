@@ -225,10 +225,10 @@ void GameRuntime::drawRulesShade() {
   renderer.setState(STATE_ZBUFFER, 0);
   renderer.setState(STATE_TEXTURE, 0);
   renderer.setState(STATE_BLEND, 1);
-  renderer.drawQuad2D(ScreenRect(static_cast<float>(rulesTextLeft() - RULES_SHADE_PAD), static_cast<float>(top),
-                                 static_cast<float>(rulesWidth + 2 * RULES_SHADE_PAD),
-                                 static_cast<float>(bottom - top)),
-                      UvRect(0, 0, 0, 0), Colour(0, 0, 0, RULES_SHADE_ALPHA));
+  renderer.drawQuad2D(
+      ScreenRect(static_cast<float>(rulesTextLeft() - RULES_SHADE_PAD), static_cast<float>(top),
+                 static_cast<float>(rulesWidth + 2 * RULES_SHADE_PAD), static_cast<float>(bottom - top)),
+      UvRect(0, 0, 0, 0), Colour(0, 0, 0, RULES_SHADE_ALPHA));
   renderer.setState(STATE_BLEND, 0);
 }
 
