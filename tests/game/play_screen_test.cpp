@@ -185,13 +185,14 @@ struct TableScreen : ::testing::Test {
     }
     menuFrames(game, 3);
   }
-  // Play and Start, then the first throw released and run until a click
-  // reads it.
-  static bool startAndThrow(GameApp &game, GameRuntime &runtime) {
+  // Play and Start: the game's first turn.
+  static bool startGame(GameApp &game, GameRuntime &runtime) {
     clickMenu(game, runtime, 0, 125);
     clickMenu(game, runtime, 330, -310);
-    if (game.appState != GAME)
-      return false;
+    return game.appState == GAME;
+  }
+  // The first throw released and run until a click reads it.
+  static bool throwAndRead(GameApp &game) {
     game.onGameClick();
     for (int step = 0; step < 5000 && game.turnPhase == ROLLING; ++step) {
       game.stepDice(16.0f);
@@ -200,11 +201,12 @@ struct TableScreen : ::testing::Test {
     }
     return game.turnPhase != ROLLING;
   }
-  // The game at width x height with the columns of kinds, its first throw
-  // read, then look at it; the game ends after.
+  // The game at width x height with the columns of kinds (and coefficient
+  // rolls when asked), started from the menus, then look at it; the game
+  // ends after.
   template <class Look>
-  void afterFirstThrow(int width, int height, const std::vector<int> &kinds, Look look) {
-    writeConfig(width, height, kinds);
+  void inGame(int width, int height, const std::vector<int> &kinds, bool coefficients, Look look) {
+    writeConfig(width, height, kinds, coefficients);
     testing::internal::CaptureStderr();
     {
       GameApp game(config.c_str());
@@ -212,13 +214,23 @@ struct TableScreen : ::testing::Test {
       runtime.playsIntro = false;
       game.init();
       EXPECT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
-      bool thrown = runtime.fatalError.empty() && startAndThrow(game, runtime);
-      EXPECT_TRUE(thrown) << "the first throw was never read";
-      if (thrown)
+      bool started = runtime.fatalError.empty() && startGame(game, runtime);
+      EXPECT_TRUE(started) << "the game never started";
+      if (started)
         look(game, runtime);
       game.shutdown();
     }
     testing::internal::GetCapturedStderr();
+  }
+  // The same with the first throw read.
+  template <class Look>
+  void afterFirstThrow(int width, int height, const std::vector<int> &kinds, Look look) {
+    inGame(width, height, kinds, false, [&](GameApp &game, GameRuntime &runtime) {
+      bool thrown = throwAndRead(game);
+      EXPECT_TRUE(thrown) << "the first throw was never read";
+      if (thrown)
+        look(game, runtime);
+    });
   }
   static int keptCount(const GameApp &game) {
     int n = 0;
@@ -317,17 +329,7 @@ struct CellReader {
 // cells rolled before keep theirs, and those still to roll stay blank.
 TEST_F(TableScreen, EachCoefficientShowsAsSoonAsItIsRolled) {
   const int columns = 3;
-  writeConfig(1024, 768, {FREE, FREE, FREE}, true);
-  testing::internal::CaptureStderr();
-  {
-    GameApp game(config.c_str());
-    GameRuntime runtime(game);
-    runtime.playsIntro = false;
-    game.init();
-    ASSERT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
-    clickMenu(game, runtime, 0, 125);
-    clickMenu(game, runtime, 330, -310);
-    ASSERT_EQ(game.appState, GAME);
+  inGame(1024, 768, {FREE, FREE, FREE}, true, [&](GameApp &game, GameRuntime &runtime) {
     ASSERT_EQ(game.turnPhase, MESSAGE) << "the coefficient rolls are announced";
     game.onGameClick();  // read: the die in the hand
     Scene *scene = dynamic_cast<Scene *>(SceneSingleton::instance);
@@ -356,7 +358,11 @@ TEST_F(TableScreen, EachCoefficientShowsAsSoonAsItIsRolled) {
     std::vector<int> rolled;
     for (int roll = 0; roll < columns; ++roll) {
       SCOPED_TRACE("roll " + std::to_string(roll + 1));
-      // Released, then clicked every 25 steps until a click reads the die.
+      // Turned in the hand for a while (each roll a different while, so the
+      // die can show different faces), released, then clicked every 25
+      // steps until a click reads it.
+      for (int step = 0; step < 17 * roll; ++step)
+        game.stepDice(16.0f);
       game.onGameClick();
       for (int step = 0; step < 5000 && game.players[0].columns[roll].slots[COEF1] == EMPTY_SLOT; ++step) {
         game.stepDice(16.0f);
@@ -372,9 +378,7 @@ TEST_F(TableScreen, EachCoefficientShowsAsSoonAsItIsRolled) {
         EXPECT_EQ(cells[size_t(c)].read(shot), c <= roll ? rolled[size_t(c)] : 0)
             << "column " << c + 1 << "'s coefficient cell";
     }
-    game.shutdown();
-  }
-  testing::internal::GetCapturedStderr();
+  });
 }
 
 // The columns of ivory text in the turn message's band, right of the grid
