@@ -301,9 +301,9 @@ std::vector<CameraPlace> cameraPlaces() {
 // The felt keeps its green wherever the camera is: no highlight washes it
 // out. Which pixels are felt is told by drawing every view twice, on the
 // generated data set and on a copy whose felt is plain magenta: the pixels
-// that change are the felt's. Of those (the gold ring and the dice's
-// shadows aside) nearly all keep a green hue and a saturation of at least
-// 0.5 (the felt seen right, from above, has 0.65; washed out, under 0.2).
+// magenta there and not here are the felt's (the dice are out of the way). Of those (the
+// gold ring aside) nearly all keep a green hue and a saturation of at least
+// 0.6 (the felt seen right has 0.86 from everywhere; lit, washed out, 0.23).
 TEST_F(GameScreens, TheFeltKeepsItsGreenFromEveryView) {
   const int W = 800, H = 600;
   writeConfig(W, H);
@@ -329,6 +329,10 @@ TEST_F(GameScreens, TheFeltKeepsItsGreenFromEveryView) {
       click(game, runtime, 0, 125);     // Play
       click(game, runtime, 330, -310);  // to the game: the dice in the hand
       ASSERT_EQ(game.appState, GAME);
+      // No die on the table: their shadows, wherever the hand holds them,
+      // would darken the felt by a different amount in every game.
+      for (int &d : game.toThrow)
+        d = 0;
       for (const CameraPlace &place : places) {
         const bool above = place.elevation < 0;
         // The view from above shows the table before the first throw.
@@ -358,8 +362,11 @@ TEST_F(GameScreens, TheFeltKeepsItsGreenFromEveryView) {
     double hueSum = 0;
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x) {
+        // Felt: magenta in the copy's frame, and not so in the data set's
+        // (each game shows other portraits in the player's panel).
         const uint8_t *p = felt.at(x, y), *q = plain.at(x, y);
-        if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) < 60)
+        const bool magenta = q[0] > q[1] + 60 && q[2] > q[1] + 60;
+        if (!magenta || std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) < 60)
           continue;
         ++feltPixels;
         double hue, saturation;
@@ -384,7 +391,7 @@ TEST_F(GameScreens, TheFeltKeepsItsGreenFromEveryView) {
     std::printf("felt %s: %d pixels, %.1f%% green, mean hue %.0f, saturation of the weakest 5%% %.2f\n",
                 where.c_str(), feltPixels, 100.0 * green / feltPixels, hue, saturation);
     EXPECT_GE(green, feltPixels * 9 / 10) << where << ": the felt is not green";
-    EXPECT_GE(saturation, 0.5) << where << ": the felt is washed out";
+    EXPECT_GE(saturation, 0.6) << where << ": the felt is washed out";
   }
   std::printf("felt over every view: mean hue %.0f to %.0f, saturation at least %.2f\n", lowestHue,
               highestHue, lowestSaturation);
