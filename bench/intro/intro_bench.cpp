@@ -5,7 +5,9 @@
 //                           standing still;
 //   BM_LogoSequence         the whole logo on a scripted clock of 20 ms a
 //                           frame (417 frames), drawn as fast as it goes;
-//   BM_TitlePicture         the title picture's 301 frames;
+//   BM_TitlePicture         the title picture's 301 frames on a scripted
+//                           clock of 1/60 s a frame, drawn as fast as it
+//                           goes;
 //   BM_WholeIntroRealTime   the logo on the real clock, then the title
 //                           picture: what the player waits through.
 // (LogoMiddleBesideReference, in logo_reference_bench.cpp, sets the
@@ -89,10 +91,14 @@ void BM_TitlePicture(benchmark::State &state) {
     TitlePictureState title;
     picture.setRenderer(window.renderer.get());
     picture.setTextureBase(900);
+    // The clock in 1/60 s ticks: one a frame.
+    picture.timer.counter = [] { return introClockMs; };
+    picture.timer.frequency = 60;
     picture.start(&title, 0, 0.01f, "data/pentals.png", 0);
     perRun = 0;
     int done = 0;
     while (!done) {
+      introClockMs += 1;
       window.renderer->clear();
       done = picture.frame(&title);
       window.renderer->present();
