@@ -143,6 +143,23 @@ protected:
     std::fclose(f);
   }
 
+  // The game on the configuration written last, at its main menu without
+  // the intro: look (game, runtime) plays with it; it is shut down after.
+  template <class Look> void atTheMenus(Look look) {
+    testing::internal::CaptureStderr();
+    {
+      GameApp game(config.c_str());
+      GameRuntime runtime(game);
+      runtime.playsIntro = false;
+      game.init();
+      EXPECT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
+      if (runtime.fatalError.empty())
+        look(game, runtime);
+      game.shutdown();
+    }
+    testing::internal::GetCapturedStderr();
+  }
+
   // Draws a frame and reads it back; saved as screen_<name>.png unless the
   // name is empty.
   static Shot shoot(GameApp &game, GameRuntime &runtime, const std::string &name) {
@@ -319,13 +336,7 @@ TEST_F(GameScreens, TheFeltKeepsItsGreenFromEveryView) {
   std::vector<Shot> shots[2];
   for (int pass = 0; pass < 2; ++pass) {
     ASSERT_EQ(chdir(((pass == 0 ? dataDir() : plainFelt) + "/..").c_str()), 0);
-    testing::internal::CaptureStderr();
-    {
-      GameApp game(config.c_str());
-      GameRuntime runtime(game);
-      runtime.playsIntro = false;
-      game.init();
-      ASSERT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
+    atTheMenus([&](GameApp &game, GameRuntime &runtime) {
       click(game, runtime, 0, 125);     // Play
       click(game, runtime, 330, -310);  // to the game: the dice in the hand
       ASSERT_EQ(game.appState, GAME);
@@ -348,9 +359,7 @@ TEST_F(GameScreens, TheFeltKeepsItsGreenFromEveryView) {
         shots[pass].push_back(shoot(game, runtime, name));
       }
       game.turnPhase = ROLLING;
-      game.shutdown();
-    }
-    testing::internal::GetCapturedStderr();
+    });
   }
   ASSERT_EQ(chdir((dataDir() + "/..").c_str()), 0);
 
@@ -515,89 +524,83 @@ TEST_F(GameScreens, RulesAreDrawnInTheirBandAndCanBeRead) {
     const std::string tag = std::to_string(size.width);
     SCOPED_TRACE(tag + "x" + std::to_string(size.height));
     writeConfig(size.width, size.height);
-    testing::internal::CaptureStderr();
-    GameApp game(config.c_str());
-    GameRuntime runtime(game);
-    runtime.playsIntro = false;
-    game.init();
-    ASSERT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
-    ASSERT_GT(game.rulesLineCount, 20);
-    click(game, runtime, 0, 25);  // Rules
-    ASSERT_EQ(game.appState, RULES);
-    Shot rules = shoot(game, runtime, "rules_" + tag);
-    ASSERT_EQ(rules.width * 10000 + rules.height, size.width * 10000 + size.height);
-    auto grey = [&](int top, int bottom) {
-      int n = 0;
-      for (int y = top; y < bottom; ++y)
-        for (int x = 0; x < rules.width; ++x) {
-          const uint8_t *p = rules.at(x, y);
-          int lo = std::min(p[0], std::min(p[1], p[2])), hi = std::max(p[0], std::max(p[1], p[2]));
-          n += hi - lo < 10 && lo > 150 ? 1 : 0;
-        }
-      return n;
-    };
-    EXPECT_GT(grey(85, 110), 200);  // the first line, centred on y = 100
-    EXPECT_LT(grey(0, 45), 20);
+    atTheMenus([&](GameApp &game, GameRuntime &runtime) {
+      ASSERT_GT(game.rulesLineCount, 20);
+      click(game, runtime, 0, 25);  // Rules
+      ASSERT_EQ(game.appState, RULES);
+      Shot rules = shoot(game, runtime, "rules_" + tag);
+      ASSERT_EQ(rules.width * 10000 + rules.height, size.width * 10000 + size.height);
+      auto grey = [&](int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+          for (int x = 0; x < rules.width; ++x) {
+            const uint8_t *p = rules.at(x, y);
+            int lo = std::min(p[0], std::min(p[1], p[2])), hi = std::max(p[0], std::max(p[1], p[2]));
+            n += hi - lo < 10 && lo > 150 ? 1 : 0;
+          }
+        return n;
+      };
+      EXPECT_GT(grey(85, 110), 200);  // the first line, centred on y = 100
+      EXPECT_LT(grey(0, 45), 20);
 
-    for (int a = 0; a < 12; ++a) {
-      // Each frame sees the sky through the view the one before left: a
-      // first frame at the angle settles it.
-      game.backgroundAngle = 120.0f * float(a);
-      game.renderFrame();
-      // Two of the angles are kept to be looked at.
-      const std::string name = a == 0 || a == 6 ? "rules_" + tag + "_sky_" + std::to_string(a * 120) : "";
-      Shot text = shoot(game, runtime, name);
-      std::vector<int> lines;
-      std::swap(lines, game.rulesTextures);
-      Shot behind = shoot(game, runtime, name.empty() ? name : name + "_behind");
-      std::swap(lines, game.rulesTextures);
-      // The text's pixels, its colour (its brightest pixel: the fully
-      // covered ones show it), and the box they lie in.
-      Box box;
-      double textLuminance = 0;
-      for (int y = 0; y < text.height; ++y)
-        for (int x = 0; x < text.width; ++x) {
-          const uint8_t *t = text.at(x, y), *b = behind.at(x, y);
-          if (std::abs(t[0] - b[0]) + std::abs(t[1] - b[1]) + std::abs(t[2] - b[2]) < 30)
-            continue;
-          box = Box{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
-                    std::max(box.bottom, y)};
-          textLuminance = std::max(textLuminance, luminance(t));
-        }
-      ASSERT_GT(box.right, box.left) << "no text at angle " << game.backgroundAngle;
-      double brightest = 0;
-      for (int y = box.top; y <= box.bottom; ++y)
-        for (int x = box.left; x <= box.right; ++x)
-          brightest = std::max(brightest, luminance(behind.at(x, y)));
-      double contrast = (textLuminance + 0.05) / (brightest + 0.05);
-      EXPECT_GE(contrast, 4.5) << "sky angle " << game.backgroundAngle << ": text " << textLuminance
-                               << ", brightest behind it " << brightest;
-      if (a != 0)
-        continue;
-      // The band and the text in the middle of the screen, the text inside
-      // the band: the sky alone, at the same angle, shows where the band is.
-      game.appState = STARTUP;
-      game.renderFrame();
-      Shot sky = shoot(game, runtime, "");
-      game.appState = RULES;
-      Box band = shadeBand(behind, sky, box.top, box.bottom + 1);
-      ASSERT_GT(band.right, band.left) << "no band of shade behind the rules";
-      const double middle = (rules.width - 1) / 2.0;
-      const double bandOffset = (band.left + band.right) / 2.0 - middle,
-                   textOffset = (box.left + box.right) / 2.0 - middle;
-      std::printf(
-          "rules at %dx%d: band %d-%d (centre off by %.1f), text %d-%d (off by %.1f), contrast %.1f\n",
-          size.width, size.height, band.left, band.right, bandOffset, box.left, box.right, textOffset,
-          contrast);
-      EXPECT_LE(std::fabs(bandOffset), 3.0) << "band " << band.left << "-" << band.right;
-      // The widest line fills the column; the italic lean moves its ink by
-      // a pixel or two.
-      EXPECT_LE(std::fabs(textOffset), 6.0) << "text " << box.left << "-" << box.right;
-      EXPECT_GT(box.left, band.left);
-      EXPECT_LT(box.right, band.right);
-    }
-    game.shutdown();
-    testing::internal::GetCapturedStderr();
+      for (int a = 0; a < 12; ++a) {
+        // Each frame sees the sky through the view the one before left: a
+        // first frame at the angle settles it.
+        game.backgroundAngle = 120.0f * float(a);
+        game.renderFrame();
+        // Two of the angles are kept to be looked at.
+        const std::string name = a == 0 || a == 6 ? "rules_" + tag + "_sky_" + std::to_string(a * 120) : "";
+        Shot text = shoot(game, runtime, name);
+        std::vector<int> lines;
+        std::swap(lines, game.rulesTextures);
+        Shot behind = shoot(game, runtime, name.empty() ? name : name + "_behind");
+        std::swap(lines, game.rulesTextures);
+        // The text's pixels, its colour (its brightest pixel: the fully
+        // covered ones show it), and the box they lie in.
+        Box box;
+        double textLuminance = 0;
+        for (int y = 0; y < text.height; ++y)
+          for (int x = 0; x < text.width; ++x) {
+            const uint8_t *t = text.at(x, y), *b = behind.at(x, y);
+            if (std::abs(t[0] - b[0]) + std::abs(t[1] - b[1]) + std::abs(t[2] - b[2]) < 30)
+              continue;
+            box = Box{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                      std::max(box.bottom, y)};
+            textLuminance = std::max(textLuminance, luminance(t));
+          }
+        ASSERT_GT(box.right, box.left) << "no text at angle " << game.backgroundAngle;
+        double brightest = 0;
+        for (int y = box.top; y <= box.bottom; ++y)
+          for (int x = box.left; x <= box.right; ++x)
+            brightest = std::max(brightest, luminance(behind.at(x, y)));
+        double contrast = (textLuminance + 0.05) / (brightest + 0.05);
+        EXPECT_GE(contrast, 4.5) << "sky angle " << game.backgroundAngle << ": text " << textLuminance
+                                 << ", brightest behind it " << brightest;
+        if (a != 0)
+          continue;
+        // The band and the text in the middle of the screen, the text inside
+        // the band: the sky alone, at the same angle, shows where the band is.
+        game.appState = STARTUP;
+        game.renderFrame();
+        Shot sky = shoot(game, runtime, "");
+        game.appState = RULES;
+        Box band = shadeBand(behind, sky, box.top, box.bottom + 1);
+        ASSERT_GT(band.right, band.left) << "no band of shade behind the rules";
+        const double middle = (rules.width - 1) / 2.0;
+        const double bandOffset = (band.left + band.right) / 2.0 - middle,
+                     textOffset = (box.left + box.right) / 2.0 - middle;
+        std::printf(
+            "rules at %dx%d: band %d-%d (centre off by %.1f), text %d-%d (off by %.1f), contrast %.1f\n",
+            size.width, size.height, band.left, band.right, bandOffset, box.left, box.right, textOffset,
+            contrast);
+        EXPECT_LE(std::fabs(bandOffset), 3.0) << "band " << band.left << "-" << band.right;
+        // The widest line fills the column; the italic lean moves its ink by
+        // a pixel or two.
+        EXPECT_LE(std::fabs(textOffset), 6.0) << "text " << box.left << "-" << box.right;
+        EXPECT_GT(box.left, band.left);
+        EXPECT_LT(box.right, band.right);
+      }
+    });
   }
 }
 
