@@ -23,6 +23,7 @@ namespace {
 
 struct ArrayPointer {
   bool on = false;
+  GLuint buffer = 0;  // the array buffer bound when the pointer was given
   GLint size = 4;
   GLenum type = GL_FLOAT;
   GLsizei stride = 0;
@@ -36,13 +37,20 @@ struct Tracked {
   std::vector<std::vector<float>> projection{std::vector<float>(16)}, modelview{std::vector<float>(16)};
   int activeUnit = 0, clientUnit = 0;
   ArrayPointer vertex, normal, color, texCoord;
+  // The bytes given to each buffer object, and the bound ones.
+  std::map<GLuint, std::vector<unsigned char>> buffers;
+  GLuint arrayBuffer = 0, elementBuffer = 0;
   float currentColor[4] = {1, 1, 1, 1}, currentNormal[3] = {0, 0, 1}, currentTexCoord[2] = {};
   CapturedFrame *frame = nullptr;
 };
 
+bool following = true;
+
+// The game's context is followed; calls made in another context (the
+// reference's) are noted in a record of their own, which nothing reads.
 Tracked &tracked() {
-  static Tracked t;
-  return t;
+  static Tracked game, other;
+  return following ? game : other;
 }
 
 template <typename F> F real(F, const char *name) { return reinterpret_cast<F>(dlsym(RTLD_NEXT, name)); }
@@ -92,9 +100,17 @@ ArrayPointer *clientArray(GLenum array) {
   }
 }
 
+// Where a pointer given under a bound buffer object points to: its offset
+// into the bytes the buffer was given.
+const unsigned char *address(GLuint buffer, const void *pointer) {
+  if (buffer == 0)
+    return static_cast<const unsigned char *>(pointer);
+  return tracked().buffers[buffer].data() + reinterpret_cast<size_t>(pointer);
+}
+
 const unsigned char *element(const ArrayPointer &a, int i, int bytes) {
   int stride = a.stride ? a.stride : a.size * bytes;
-  return static_cast<const unsigned char *>(a.pointer) + static_cast<size_t>(i) * static_cast<size_t>(stride);
+  return address(a.buffer, a.pointer) + static_cast<size_t>(i) * static_cast<size_t>(stride);
 }
 
 Vertex readVertex(int i) {
@@ -107,9 +123,12 @@ Vertex readVertex(int i) {
     std::memcpy(v.normal, element(t.normal, i, 4), sizeof v.normal);
   else
     std::memcpy(v.normal, t.currentNormal, sizeof v.normal);
-  if (t.color.on && t.color.type == GL_UNSIGNED_BYTE)
+  if (t.color.on && t.color.type == GL_UNSIGNED_BYTE && t.color.size == GL_BGRA) {
+    const unsigned char *c = element(t.color, i, 1);
+    v.color[0] = c[2], v.color[1] = c[1], v.color[2] = c[0], v.color[3] = c[3];
+  } else if (t.color.on && t.color.type == GL_UNSIGNED_BYTE) {
     std::memcpy(v.color, element(t.color, i, 1), 4);
-  else
+  } else
     for (int c = 0; c < 4; c++)
       v.color[c] = static_cast<unsigned char>(std::clamp(t.currentColor[c], 0.0f, 1.0f) * 255.0f + 0.5f);
   if (t.texCoord.on)
@@ -191,6 +210,8 @@ CapturedTexture readTexture(GLuint name) {
 }
 
 }  // namespace
+
+void follow(bool on) { following = on; }
 
 void begin(CapturedFrame *frame) {
   *frame = CapturedFrame();
@@ -366,26 +387,26 @@ void glMultiTexCoord2f(GLenum unit, GLfloat s, GLfloat t) {
 
 void glVertexPointer(GLint size, GLenum type, GLsizei stride, const void *p) {
   ArrayPointer &a = tracked().vertex;
-  a.size = size, a.type = type, a.stride = stride, a.pointer = p;
+  a.size = size, a.type = type, a.stride = stride, a.pointer = p, a.buffer = tracked().arrayBuffer;
   FORWARD(glVertexPointer, size, type, stride, p);
 }
 
 void glNormalPointer(GLenum type, GLsizei stride, const void *p) {
   ArrayPointer &a = tracked().normal;
-  a.size = 3, a.type = type, a.stride = stride, a.pointer = p;
+  a.size = 3, a.type = type, a.stride = stride, a.pointer = p, a.buffer = tracked().arrayBuffer;
   FORWARD(glNormalPointer, type, stride, p);
 }
 
 void glColorPointer(GLint size, GLenum type, GLsizei stride, const void *p) {
   ArrayPointer &a = tracked().color;
-  a.size = size, a.type = type, a.stride = stride, a.pointer = p;
+  a.size = size, a.type = type, a.stride = stride, a.pointer = p, a.buffer = tracked().arrayBuffer;
   FORWARD(glColorPointer, size, type, stride, p);
 }
 
 void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const void *p) {
   if (tracked().clientUnit == 0) {
     ArrayPointer &a = tracked().texCoord;
-    a.size = size, a.type = type, a.stride = stride, a.pointer = p;
+    a.size = size, a.type = type, a.stride = stride, a.pointer = p, a.buffer = tracked().arrayBuffer;
   }
   FORWARD(glTexCoordPointer, size, type, stride, p);
 }
@@ -436,12 +457,41 @@ void glTexEnvf(GLenum target, GLenum pname, GLfloat v) {
   FORWARD(glTexEnvf, target, pname, v);
 }
 
-void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void *indices) {
+void glBindBuffer(GLenum target, GLuint buffer) {
+  if (target == GL_ARRAY_BUFFER)
+    tracked().arrayBuffer = buffer;
+  if (target == GL_ELEMENT_ARRAY_BUFFER)
+    tracked().elementBuffer = buffer;
+  FORWARD(glBindBuffer, target, buffer);
+}
+
+void glBufferData(GLenum target, GLsizeiptr size, const void *data, GLenum usage) {
+  GLuint bound = target == GL_ARRAY_BUFFER           ? tracked().arrayBuffer
+                 : target == GL_ELEMENT_ARRAY_BUFFER ? tracked().elementBuffer
+                                                     : 0;
+  if (bound && data) {
+    const unsigned char *bytes = static_cast<const unsigned char *>(data);
+    tracked().buffers[bound].assign(bytes, bytes + size);
+  }
+  FORWARD(glBufferData, target, size, data, usage);
+}
+
+static void captureElements(GLenum mode, GLsizei count, GLenum type, const void *indices) {
   if (tracked().frame && type == GL_UNSIGNED_SHORT) {
-    const uint16_t *index = static_cast<const uint16_t *>(indices);
+    const uint16_t *index = reinterpret_cast<const uint16_t *>(address(tracked().elementBuffer, indices));
     captureDraw(mode, std::vector<int>(index, index + count));
   }
+}
+
+void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void *indices) {
+  captureElements(mode, count, type, indices);
   FORWARD(glDrawElements, mode, count, type, indices);
+}
+
+void glDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type,
+                         const void *indices) {
+  captureElements(mode, count, type, indices);
+  FORWARD(glDrawRangeElements, mode, start, end, count, type, indices);
 }
 
 void glDrawArrays(GLenum mode, GLint first, GLsizei count) {

@@ -83,6 +83,9 @@ struct CapturedFrame {
   float clearColor[4] = {};
 };
 
+// Whether the calls from now on are the game's (its context is current).
+void follow(bool on);
+
 // Draws made between begin() and end() are written down into frame; end()
 // then reads the textures they used from the current context.
 void begin(CapturedFrame *frame);

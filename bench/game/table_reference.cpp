@@ -124,9 +124,15 @@ TableReference::~TableReference() {
   XFreeColormap(display, colormap);
 }
 
-void TableReference::makeCurrent() const { glXMakeContextCurrent(display, surface, surface, context); }
+void TableReference::makeCurrent() const {
+  follow(false);
+  glXMakeContextCurrent(display, surface, surface, context);
+}
 
-void TableReference::makeGameCurrent() const { glXMakeCurrent(display, gameDrawable, gameContext); }
+void TableReference::makeGameCurrent() const {
+  glXMakeCurrent(display, gameDrawable, gameContext);
+  follow(true);
+}
 
 // Everything that stays for the whole frame is set here, once.
 void TableReference::upload() {
