@@ -33,7 +33,7 @@ struct CapturedMaterial {
 
 // The texture environment of unit 0 (combine modes, sources, operands,
 // scales), in a fixed order of parameters.
-const int TEXENV_PARAMETERS = 16;
+const int TEXENV_PARAMETERS = 15;
 extern const GLenum texEnvParameter[TEXENV_PARAMETERS];
 
 // Everything a draw depends on besides its vertices.
