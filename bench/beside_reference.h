@@ -7,7 +7,8 @@
 // per frame: game_ms / ref_ms (wall time, swap included), frame_ratio,
 // game_main_ms / ref_main_ms (CPU time of the main thread alone: our code,
 // GL's front end and, with LP_NUM_THREADS=0, the rasterizer too) and
-// main_ratio. Used by the frame benchmarks of the dice table and the logo.
+// main_ratio; all_ms is the CPU time of all the process's threads (the
+// rasterizer's too). Used by the frame benchmarks of the dice table and the logo.
 #pragma once
 
 #include <GL/gl.h>
@@ -39,16 +40,18 @@ inline double median(std::vector<double> v) {
 
 // The mean per frame of each round of one side.
 struct FrameCost {
-  std::vector<double> wallMs, mainMs;
+  std::vector<double> wallMs, mainMs, allMs;
 };
 
 // One round: frames frames of one side, the mean per frame kept.
 inline void timeRound(const std::function<void()> &frame, int frames, FrameCost &cost) {
   double wall = clockSeconds(CLOCK_MONOTONIC), main = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
+  double all = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
   for (int i = 0; i < frames; i++)
     frame();
   cost.wallMs.push_back((clockSeconds(CLOCK_MONOTONIC) - wall) * 1000.0 / frames);
   cost.mainMs.push_back((clockSeconds(CLOCK_THREAD_CPUTIME_ID) - main) * 1000.0 / frames);
+  cost.allMs.push_back((clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - all) * 1000.0 / frames);
 }
 
 // The picture just presented, read from the back buffer, which Mesa's
@@ -101,16 +104,26 @@ private:
 };
 
 // Rounds of each side in turn, for every iteration of the state; the
-// medians and ratios go to the state's counters.
+// medians and ratios go to the state's counters. enterGame and
+// enterReference, when given, run untimed before each side's round (a
+// reference with a GL context of its own makes it current there).
 inline void timeBesideReference(benchmark::State &state, int rounds, int framesPerRound,
                                 const std::function<void()> &gameFrame,
-                                const std::function<void()> &referenceFrame) {
+                                const std::function<void()> &referenceFrame,
+                                const std::function<void()> &enterGame = nullptr,
+                                const std::function<void()> &enterReference = nullptr) {
   FrameCost ours, reference;
   for (auto _ : state)
     for (int round = 0; round < rounds; round++) {
+      if (enterGame)
+        enterGame();
       timeRound(gameFrame, framesPerRound, ours);
+      if (enterReference)
+        enterReference();
       timeRound(referenceFrame, framesPerRound, reference);
     }
+  if (enterGame)
+    enterGame();
   double gameMs = median(ours.wallMs), refMs = median(reference.wallMs);
   double gameMain = median(ours.mainMs), refMain = median(reference.mainMs);
   state.counters["game_ms"] = gameMs;
@@ -119,6 +132,10 @@ inline void timeBesideReference(benchmark::State &state, int rounds, int framesP
   state.counters["game_main_ms"] = gameMain;
   state.counters["ref_main_ms"] = refMain;
   state.counters["main_ratio"] = refMain > 0 ? gameMain / refMain : 0.0;
+  double gameAll = median(ours.allMs), refAll = median(reference.allMs);
+  state.counters["game_all_ms"] = gameAll;
+  state.counters["ref_all_ms"] = refAll;
+  state.counters["all_ratio"] = refAll > 0 ? gameAll / refAll : 0.0;
 }
 
 }  // namespace beside_reference

@@ -1,18 +1,27 @@
 // The dice-table frame as the game draws it (GameApp and GameRuntime on the
-// OpenGL backend, the generated data set: sky passes, rim, table, dice,
-// shadows, score grid and cursor) beside its display-list reference
-// (beside_reference.h); the ratios say what our submission adds.
+// OpenGL backend, the generated data set: sky passes, table, shadows, dice,
+// rim and the overlay) beside a reference of its own (table_reference.h):
+// the same picture drawn from the frame's numbers by a minimal GL program
+// with a window and a context of its own, its vertices in buffers
+// and each state set once. The ratios say what the game's way of driving
+// GL costs beyond what the picture needs.
 //
 // The dice are caught in mid-throw and the scene is then held still, so
-// both sides draw one frame again and again. Besides the timing counters,
-// differing_pixels between the two pictures (0 when the reference is
-// faithful). QUORVEL_BENCH_PICTURE=prefix keeps both pictures as
+// both sides draw one frame again and again, in alternating rounds.
+// Besides the timing counters (beside_reference.h): the reference's
+// depth_bits and stencil_bits, and worst_region_pct, the share of pixels
+// differing by more than PIXEL_TOLERANCE in the region of a 4 x 4 grid
+// where the two pictures differ most (they must not differ anywhere but
+// at a few edges). QUORVEL_BENCH_PICTURE=prefix keeps both pictures as
 // prefix_game_WxH.ppm and prefix_ref_WxH.ppm. Needs an X server; runs in
 // QUORVEL_PLAY_DIR (default: the source tree), which must hold ./data.
 #include "beside_reference.h"
 #include "game/play/game_runtime.h"
+#include "gl_frame_capture.h"
 #include "play_folder.h"
+#include "table_reference.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,17 +31,31 @@ namespace {
 
 using namespace beside_reference;
 
-const int ROUNDS = 9, FRAMES_PER_ROUND = 30, THROW_FRAMES = 40, WARM_FRAMES = 5;
+const int ROUNDS = 5, FRAMES_PER_ROUND = 300, THROW_FRAMES = 40, WARM_FRAMES = 5;
+const int GRID = 4, PIXEL_TOLERANCE = 8;
 
-int differingPixels(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b) {
-  int n = 0;
-  for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3)
-    for (size_t c = 0; c < 3; c++)
-      if (std::abs(a[i + c] - b[i + c]) > 1) {
-        n++;
-        break;
-      }
-  return n;
+// The worst region's share of pixels (in percent) whose colour differs by
+// more than PIXEL_TOLERANCE in some channel.
+double worstRegionPercent(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b, int width,
+                          int height) {
+  double worst = 0.0;
+  for (int ry = 0; ry < GRID; ry++)
+    for (int rx = 0; rx < GRID; rx++) {
+      int x0 = rx * width / GRID, x1 = (rx + 1) * width / GRID;
+      int y0 = ry * height / GRID, y1 = (ry + 1) * height / GRID;
+      int differing = 0;
+      for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+          size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+          for (size_t c = 0; c < 3; c++)
+            if (std::abs(a[i + c] - b[i + c]) > PIXEL_TOLERANCE) {
+              differing++;
+              break;
+            }
+        }
+      worst = std::max(worst, 100.0 * differing / ((x1 - x0) * (y1 - y0)));
+    }
+  return worst;
 }
 
 void DiceTableBesideReference(benchmark::State &state) {
@@ -55,21 +78,34 @@ void DiceTableBesideReference(benchmark::State &state) {
   // From here on the scene stands still: every frame is the same.
   for (int i = 0; i < WARM_FRAMES; i++)
     game.renderFrame();
-  auto gameFrame = [&] { game.renderFrame(); };
+  gl_frame_capture::CapturedFrame frame;
+  gl_frame_capture::begin(&frame);
+  game.renderFrame();
+  gl_frame_capture::end();
   std::vector<unsigned char> gamePicture = shownPicture(width, height);
 
-  // The reference's list goes before the window does.
+  // The reference's context goes before the window does.
   {
-    ReferenceFrame referenceFrame([&] { game.renderFrame(); });
+    TableReference reference(frame, width, height);
+    if (!reference.ok()) {
+      state.SkipWithError("the reference's GL context cannot be made");
+      return;
+    }
+    reference.makeCurrent();
     for (int i = 0; i < WARM_FRAMES; i++)
-      referenceFrame();
+      reference.drawFrame();
     std::vector<unsigned char> referencePicture = shownPicture(width, height);
 
-    timeBesideReference(state, ROUNDS, FRAMES_PER_ROUND, gameFrame, [&] { referenceFrame(); });
+    timeBesideReference(
+        state, ROUNDS, FRAMES_PER_ROUND, [&] { game.renderFrame(); }, [&] { reference.drawFrame(); },
+        [&] { reference.makeGameCurrent(); }, [&] { reference.makeCurrent(); });
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     keepPicture("game_" + size, width, height, gamePicture);
     keepPicture("ref_" + size, width, height, referencePicture);
-    state.counters["differing_pixels"] = differingPixels(gamePicture, referencePicture);
+    state.counters["draws"] = static_cast<double>(frame.draws.size());
+    state.counters["depth_bits"] = reference.depthBits;
+    state.counters["stencil_bits"] = reference.stencilBits;
+    state.counters["worst_region_pct"] = worstRegionPercent(gamePicture, referencePicture, width, height);
   }
   game.shutdown();
   std::remove(config.c_str());

@@ -3,6 +3,8 @@
 // draws, probed on pixels.
 #include "render/gfx/gl_fixture.h"
 
+#include <cstring>
+
 namespace {
 
 class GlSentState : public GlFixture {
@@ -112,6 +114,68 @@ TEST_F(GlSentState, TexturesFollowReleaseAndRebinding) {
   EXPECT_TRUE(near(pixel(24, 8), 0, 255, 0)) << pixel(24, 8);
   EXPECT_TRUE(near(pixel(40, 8), 0, 0, 255)) << pixel(40, 8);
   EXPECT_TRUE(near(pixel(56, 8), 255, 255, 0)) << pixel(56, 8);
+}
+
+// A vertex and an index buffer drawn once may go to GL's buffer objects:
+// rewritten afterwards, they are drawn with their new contents. A state
+// switched on and off again between two draws leaves no trace, and one
+// switched on shows at the next draw.
+TEST_F(GlSentState, BuffersAndStatesFollowRewritesAndToggles) {
+  beginLit();
+  renderer->setState(STATE_LIGHTING, 0);
+  struct V {
+    float x, y, z;
+    uint32_t c;
+  };
+  GfxVertexBuffer *vb = nullptr;
+  GfxIndexBuffer *ib = nullptr;
+  ASSERT_EQ(
+      device->createVertexBuffer(4 * sizeof(V), 0, GFX_FVF_XYZ | GFX_FVF_DIFFUSE, GFX_POOL_MANAGED, &vb),
+      GFX_OK);
+  ASSERT_EQ(device->createIndexBuffer(6 * 2, 0, GFX_FMT_INDEX16, GFX_POOL_MANAGED, &ib), GFX_OK);
+  // Columns x0..x1 of the screen (in -0.5..0.5 of the width) at depth 2.
+  auto fill = [&](float x0, float x1, uint32_t argb) {
+    const float z = 2, s = 2 * z, y = 0.4f * z;
+    const V v[4] = {{x0 * s, -y, z, argb}, {x1 * s, -y, z, argb}, {x1 * s, y, z, argb}, {x0 * s, y, z, argb}};
+    void *p = nullptr;
+    ASSERT_EQ(vb->lock(0, sizeof v, &p), GFX_OK);
+    std::memcpy(p, v, sizeof v);
+    vb->unlock();
+  };
+  const uint16_t corners[6] = {0, 1, 2, 0, 2, 3};
+  void *p = nullptr;
+  ASSERT_EQ(ib->lock(0, sizeof corners, &p), GFX_OK);
+  std::memcpy(p, corners, sizeof corners);
+  ib->unlock();
+  device->setVertexShader(GFX_FVF_XYZ | GFX_FVF_DIFFUSE);
+  device->setStreamSource(0, vb, sizeof(V));
+  device->setIndices(ib, 0);
+  auto draw = [&] { device->drawIndexedPrimitive(GFX_PT_TRIANGLELIST, 0, 4, 0, 2); };
+  fill(-0.45f, -0.25f, 0xffff0000u);
+  draw();
+  draw();  // drawn from what GL holds
+  fill(-0.2f, -0.05f, 0xff00ff00u);
+  draw();
+  device->setRenderState(GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
+  device->setRenderState(GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
+  device->setRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+  device->setRenderState(GFX_RS_ALPHABLENDENABLE, 0);
+  fill(0.05f, 0.2f, 0x400000ffu);  // a quarter alpha, drawn opaque
+  draw();
+  device->setRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+  fill(0.25f, 0.45f, 0x800000ffu);  // half alpha over black
+  draw();
+  device->setRenderState(GFX_RS_ALPHABLENDENABLE, 0);
+  device->setStreamSource(0, nullptr, 0);
+  device->setIndices(nullptr, 0);
+  vb->release();
+  ib->release();
+  Rgba red = pixel(W / 2 - 22, H / 2), green = pixel(W / 2 - 8, H / 2);
+  Rgba opaque = pixel(W / 2 + 8, H / 2), blended = pixel(W / 2 + 22, H / 2);
+  EXPECT_TRUE(near(red, 255, 0, 0)) << red;
+  EXPECT_TRUE(near(green, 0, 255, 0)) << green << ": the rewritten buffer";
+  EXPECT_TRUE(near(opaque, 0, 0, 255)) << opaque << ": blending switched off again";
+  EXPECT_TRUE(near(blended, 0, 0, 128, 8)) << blended;
 }
 
 }  // namespace
