@@ -1,7 +1,7 @@
 // Decoding speed of our inflate beside zlib's uncompress and libdeflate, and
 // of our PNG reader beside libspng and libpng, on the game's pictures (each
 // large one alone, the others by folder), on text and binary data
-// compressed with zlib at three levels, and on two synthetic pictures
+// compressed with zlib at three levels, and on four synthetic pictures
 // (--each_picture: every game picture alone). Every case runs five times; after the runs a table gives each
 // case's speed against its peers as peer time / our time (above 1: ours is faster), from the median and from
 // the best of the five. The times are the process's CPU time, which a machine busy with other work disturbs
@@ -44,6 +44,37 @@ PngLayout picture(int colourType) {
       p[2] = uint8_t(((x ^ y) & 32 ? 90 : 160) + noise);
       if (channels == 4)
         p[3] = uint8_t(disc ? 255 : 128 + (x & 127));
+    }
+  return s;
+}
+
+// Noise, which no filter predicts: libpng's choice of filter then changes
+// from row to row, and the decoder's time goes to undoing the filters.
+PngLayout noisePicture() {
+  PngLayout s;
+  s.width = 512;
+  s.height = 512;
+  s.colourType = 2;
+  s.samples = randomBytes(size_t(s.width) * size_t(s.height) * 3, 17);
+  return s;
+}
+
+// A smooth RGBA gradient at the highest level: long matches over a few
+// kilobytes of input, where the match copies and the checksum take the time.
+PngLayout gradientPicture() {
+  PngLayout s;
+  s.width = 1024;
+  s.height = 1024;
+  s.colourType = 6;
+  s.level = 9;
+  s.samples.resize(size_t(s.width) * size_t(s.height) * 4);
+  for (int y = 0; y < s.height; y++)
+    for (int x = 0; x < s.width; x++) {
+      uint8_t *p = &s.samples[(size_t(y) * size_t(s.width) + size_t(x)) * 4];
+      p[0] = uint8_t(x / 4);
+      p[1] = uint8_t(y / 4);
+      p[2] = 128;
+      p[3] = 255;
     }
   return s;
 }
@@ -181,6 +212,8 @@ const Corpus &corpus() {
     addGamePictures(c);
     c.png.push_back({"synthetic 1024x768 RGB", {writePngWithLibpng(picture(2))}});
     c.png.push_back({"synthetic 1024x768 RGBA", {writePngWithLibpng(picture(6))}});
+    c.png.push_back({"synthetic 512x512 RGB noise", {writePngWithLibpng(noisePicture())}});
+    c.png.push_back({"synthetic 1024x1024 RGBA gradient", {writePngWithLibpng(gradientPicture())}});
     for (const PngCase &p : c.png) {
       InflateCase ic{p.name, {}};
       for (const Bytes &f : p.files)
