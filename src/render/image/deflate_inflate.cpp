@@ -400,10 +400,29 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
     } while (dst < stop);
     return;
   }
-  unsigned period = unsigned(distance) * 8;
-  uint64_t pattern = load64(src) & lowBits(period);
-  for (unsigned shift = period; shift < 64; shift *= 2)
-    pattern |= pattern << shift;
+  // Multiplying the pattern's bytes by ones spaced a period apart puts
+  // copies of it side by side, which cannot carry into each other.
+  static const uint64_t SPREAD[8] = {0,
+                                     0x0101010101010101u,
+                                     0x0001000100010001u,
+                                     0x0001000001000001u,
+                                     0x0000000100000001u,
+                                     0x0000010000000001u,
+                                     0x0001000000000001u,
+                                     0x0100000000000001u};
+  uint64_t pattern = (load64(src) & lowBits(unsigned(distance) * 8)) * SPREAD[distance];
+  // A period of 1, 2 or 4 bytes also repeats across words: runs of one
+  // byte (the commonest short distance) are stored 32 bytes a step.
+  if ((distance & (distance - 1)) == 0) {
+    uint8_t chunk[32];
+    for (int k = 0; k < 32; k += 8)
+      store64(chunk + k, pattern);
+    do {
+      std::memcpy(dst, chunk, 32);
+      dst += 32;
+    } while (dst < stop);
+    return;
+  }
   // The longest run of whole periods in a word: 8 - 8 % distance.
   static const uint8_t WORD_STEP[8] = {0, 8, 8, 6, 8, 5, 6, 7};
   size_t step = WORD_STEP[distance];
