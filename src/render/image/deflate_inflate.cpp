@@ -18,7 +18,7 @@ const uint8_t CODE_LENGTH_ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 
 enum { LITERAL_ROOT_BITS = HUFFMAN_LITERAL_ROOT_BITS, DISTANCE_ROOT_BITS = 8, CODE_LENGTH_ROOT_BITS = 7 };
 
 // The fast loop's margins. One round refills once (8 bytes read, at most 7
-// taken) and writes two literals or a match of up to 258 bytes, whose chunk
+// taken) and writes three literals or a match of up to 258 bytes, whose chunk
 // copies write at most 288 bytes; a short-distance match reads the word
 // before it.
 enum { FAST_INPUT_MARGIN = 16, FAST_OUTPUT_MARGIN = 258 + 32 };
@@ -48,23 +48,11 @@ inline void store64(uint8_t *p, uint64_t word) {
   std::memcpy(p, &word, 8);
 }
 
-inline void copy8(uint8_t *dst, const uint8_t *src) {
-  uint64_t word;
-  std::memcpy(&word, src, 8);
-  std::memcpy(dst, &word, 8);
-}
-
-inline void copy16(uint8_t *dst, const uint8_t *src) {
-  uint8_t chunk[16];
-  std::memcpy(chunk, src, 16);
-  std::memcpy(dst, chunk, 16);
-}
-
-inline void copy32(uint8_t *dst, const uint8_t *src) {
-  uint8_t chunk[32];
-  std::memcpy(chunk, src, 32);
-  std::memcpy(dst, chunk, 32);
-}
+// Copies of a fixed size, for source chunks that end where the
+// destination's begins or earlier, so they never overlap.
+inline void copy8(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 8); }
+inline void copy16(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 16); }
+inline void copy32(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 32); }
 
 inline uint64_t lowBits(unsigned n) { return (uint64_t(1) << n) - 1; }
 
@@ -438,7 +426,8 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
 //
 // A refill leaves all 64 bits of the buffer holding input (count, at least
 // 56, is what the next refill builds on), and each round consumes at most
-// 48 of them: two literals, or a length (15 + 5) and a distance (15 + 13).
+// 48 of them: three literals (a first one of up to 15 bits, then two from
+// the root table), or a length (15 + 5) and a distance (15 + 13).
 // So the entry of the next code is looked up before the round's refill and
 // its match copy, from the 16 or more bits left: the lookup does not wait
 // for the refill's load, and a mispredicted copy does not delay it.
@@ -463,20 +452,23 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
     in += (63 - count) >> 3;
     count |= 56;
   };
-  auto take = [&](unsigned n) {
-    bits >>= n;
-    count -= n;
+  // Takes an entry's bits. The shift needs no mask of its own (the
+  // processor's shift takes the low 6 bits, which are the entry's count),
+  // which keeps one step off the chain from lookup to lookup.
+  auto takeEntry = [&](uint32_t entry) {
+    bits >>= (entry & 63);
+    count -= huffmanEntryBits(entry);
   };
   // A sub-table's entry for a long code, its root bits taken.
   auto resolve = [&](const uint32_t *table, uint32_t link) {
-    take(huffmanEntryBits(link));
+    takeEntry(link);
     return table[huffmanEntryValue(link) + (bits & lowBits(huffmanLinkWidth(link)))];
   };
   // An entry's value plus its extra bits, which follow its code; takes both.
   auto valueWithExtra = [&](uint32_t entry) {
     unsigned n = huffmanEntryBits(entry);
     size_t value = huffmanEntryValue(entry) + ((bits & lowBits(n)) >> huffmanEntryCodeBits(entry));
-    take(n);
+    takeEntry(entry);
     return value;
   };
   refill();
@@ -491,19 +483,24 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
         if (e & HUFFMAN_INVALID)
           status = INFLATE_BAD_CODE;
         else
-          take(huffmanEntryBits(e));
+          takeEntry(e);
         *done = true;
         break;
       }
     }
     if (e & HUFFMAN_LITERAL) {
-      take(huffmanEntryBits(e));
+      takeEntry(e);
       *o++ = uint8_t(huffmanEntryValue(e));
       e = literalTable[bits & literalMask];
       if (e & HUFFMAN_LITERAL) {
-        take(huffmanEntryBits(e));
+        takeEntry(e);
         *o++ = uint8_t(huffmanEntryValue(e));
         e = literalTable[bits & literalMask];
+        if (e & HUFFMAN_LITERAL) {
+          takeEntry(e);
+          *o++ = uint8_t(huffmanEntryValue(e));
+          e = literalTable[bits & literalMask];
+        }
       }
       refill();
       continue;
