@@ -344,42 +344,34 @@ int Inflater::copyMatch(size_t length, size_t distance) {
   return status;
 }
 
-// The fast loop's match copy, writing up to 64 bytes or the match rounded
-// up to a whole chunk, whichever is more. Each chunk read (32 bytes at a
-// distance of 32 or more, 16 at 16 or more, else 8) lies wholly before the
-// chunk written, or was written already. A shorter distance repeats a
-// pattern of that many bytes: it is spread over a word in registers and
-// stored in steps of whole periods.
+// The fast loop's match copy, writing at least 32 bytes, or the match
+// rounded up to a whole chunk. Each chunk read (16 bytes at a distance of
+// 16 or more, else 8) lies wholly before the chunk written, or was written
+// already. A shorter distance repeats a pattern of that many bytes: it is
+// spread over a word in registers and stored in steps of whole periods.
 inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
   const uint8_t *src = dst - distance;
   uint8_t *stop = dst + length;
-  // Most matches are short: the first chunks are copied without a loop
-  // branch, which would often be mispredicted.
-  if (distance >= 32) {
-    copy32(dst, src);
-    copy32(dst + 32, src + 32);
-    dst += 64;
-    src += 64;
-    while (dst < stop) {
-      copy32(dst, src);
-      dst += 32;
-      src += 32;
-    }
-    return;
-  }
-  if (distance >= 16) {
-    copy16(dst, src);
-    copy16(dst + 16, src + 16);
+  // Most matches are short and most distances at least 8: their first 32
+  // bytes are copied without a loop branch, which would often be
+  // mispredicted, nor a branch on the distance.
+  if (distance >= 8) {
+    copy8(dst, src);
+    copy8(dst + 8, src + 8);
+    copy8(dst + 16, src + 16);
+    copy8(dst + 24, src + 24);
+    if (length <= 32)
+      return;
     dst += 32;
     src += 32;
-    while (dst < stop) {
-      copy16(dst, src);
-      dst += 16;
-      src += 16;
+    if (distance >= 16) {
+      do {
+        copy16(dst, src);
+        dst += 16;
+        src += 16;
+      } while (dst < stop);
+      return;
     }
-    return;
-  }
-  if (distance >= 8) {
     do {
       copy8(dst, src);
       copy8(dst + 8, src + 8);
@@ -474,9 +466,10 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
   refill();
   uint32_t e = literalTable[bits & literalMask];
   while (in < inStop && o < outStop) {
-    // A long code's root entry leads to its sub-table's entry, which may
-    // be a literal too; only then are the rarer kinds told apart.
-    if (e & (HUFFMAN_SUBTABLE | HUFFMAN_END | HUFFMAN_INVALID)) {
+    // Literals, the commonest, are told apart first. A long code's root
+    // entry leads to its sub-table's entry, which may be a literal too;
+    // only then are the rarer kinds told apart.
+    if (!(e & HUFFMAN_LITERAL) && (e & (HUFFMAN_SUBTABLE | HUFFMAN_END | HUFFMAN_INVALID))) {
       if (e & HUFFMAN_SUBTABLE)
         e = resolve(literalTable, e);
       if (e & (HUFFMAN_END | HUFFMAN_INVALID)) {
