@@ -52,7 +52,6 @@ inline void store64(uint8_t *p, uint64_t word) {
 // destination's begins or earlier, so they never overlap.
 inline void copy8(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 8); }
 inline void copy16(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 16); }
-inline void copy32(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 32); }
 
 inline uint64_t lowBits(unsigned n) { return (uint64_t(1) << n) - 1; }
 
