@@ -24,19 +24,26 @@
 
 namespace {
 
+// A layout of width x height pixels of the colour type (2 or 6), its
+// samples zero.
+PngLayout blankPicture(int width, int height, int colourType) {
+  PngLayout s;
+  s.width = width;
+  s.height = height;
+  s.colourType = colourType;
+  s.samples.resize(size_t(width) * size_t(height) * (colourType == 6 ? 4 : 3));
+  return s;
+}
+
 // A 1024 x 768 RGB picture: smooth gradients, a few hard shapes and light
 // noise, roughly what a texture holds.
 PngLayout picture(int colourType) {
-  PngLayout s;
-  s.width = 1024;
-  s.height = 768;
-  s.colourType = colourType;
-  int channels = colourType == 6 ? 4 : 3;
-  s.samples.resize(size_t(s.width) * size_t(s.height) * size_t(channels));
+  PngLayout s = blankPicture(1024, 768, colourType);
+  size_t channels = colourType == 6 ? 4 : 3;
   std::mt19937 rng(11);
+  uint8_t *p = s.samples.data();
   for (int y = 0; y < s.height; y++)
-    for (int x = 0; x < s.width; x++) {
-      uint8_t *p = &s.samples[(size_t(y) * size_t(s.width) + size_t(x)) * size_t(channels)];
+    for (int x = 0; x < s.width; x++, p += channels) {
       bool disc = (x - 500) * (x - 500) + (y - 380) * (y - 380) < 200 * 200;
       int noise = int(rng() % 7);
       p[0] = uint8_t((disc ? 200 : x / 4) + noise);
@@ -51,26 +58,19 @@ PngLayout picture(int colourType) {
 // Noise, which no filter predicts: libpng's choice of filter then changes
 // from row to row, and the decoder's time goes to undoing the filters.
 PngLayout noisePicture() {
-  PngLayout s;
-  s.width = 512;
-  s.height = 512;
-  s.colourType = 2;
-  s.samples = randomBytes(size_t(s.width) * size_t(s.height) * 3, 17);
+  PngLayout s = blankPicture(512, 512, 2);
+  s.samples = randomBytes(s.samples.size(), 17);
   return s;
 }
 
 // A smooth RGBA gradient at the highest level: long matches over a few
 // kilobytes of input, where the match copies and the checksum take the time.
 PngLayout gradientPicture() {
-  PngLayout s;
-  s.width = 1024;
-  s.height = 1024;
-  s.colourType = 6;
+  PngLayout s = blankPicture(1024, 1024, 6);
   s.level = 9;
-  s.samples.resize(size_t(s.width) * size_t(s.height) * 4);
+  uint8_t *p = s.samples.data();
   for (int y = 0; y < s.height; y++)
-    for (int x = 0; x < s.width; x++) {
-      uint8_t *p = &s.samples[(size_t(y) * size_t(s.width) + size_t(x)) * 4];
+    for (int x = 0; x < s.width; x++, p += 4) {
       p[0] = uint8_t(x / 4);
       p[1] = uint8_t(y / 4);
       p[2] = 128;

@@ -51,6 +51,24 @@ void addChunks(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
 #endif
 
 #if defined(ADLER_AVX2)
+// Adds what a run of `bytes` bytes in chunks left in the eight 32-bit lanes
+// of its three sums (the bytes' total, the totals before each chunk, the
+// weighted bytes) to the running sums, chunk being the chunks' width.
+void foldLaneSums(const void *total, const void *before, const void *weighted, size_t chunk, size_t bytes,
+                  uint32_t *a, uint32_t *b) {
+  uint32_t lanes[3][8];
+  std::memcpy(lanes[0], total, 32);
+  std::memcpy(lanes[1], before, 32);
+  std::memcpy(lanes[2], weighted, 32);
+  uint64_t sums[3] = {0, 0, 0};
+  for (int s = 0; s < 3; s++)
+    for (int i = 0; i < 8; i++)
+      sums[s] += lanes[s][i];
+  uint64_t sumB = *b + uint64_t(bytes) * *a + chunk * sums[1] + sums[2];
+  *a += uint32_t(sums[0]);
+  *b = uint32_t(sumB % MODULUS);
+}
+
 // As addChunks, over 32-byte chunks: the weights 32..1 are applied by
 // multiplying byte pairs into 16-bit sums and those pairs into 32-bit ones.
 __attribute__((target("avx2"))) void addChunks32(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
@@ -65,17 +83,7 @@ __attribute__((target("avx2"))) void addChunks32(const uint8_t *p, size_t chunks
     total = _mm256_add_epi32(total, _mm256_sad_epu8(v, zero));
     weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(v, weights), ones));
   }
-  uint32_t lanes[3][8];
-  std::memcpy(lanes[0], &total, 32);
-  std::memcpy(lanes[1], &before, 32);
-  std::memcpy(lanes[2], &weighted, 32);
-  uint64_t sums[3] = {0, 0, 0};
-  for (int s = 0; s < 3; s++)
-    for (int i = 0; i < 8; i++)
-      sums[s] += lanes[s][i];
-  uint64_t sumB = *b + uint64_t(32 * chunks) * *a + 32 * sums[1] + sums[2];
-  *a += uint32_t(sums[0]);
-  *b = uint32_t(sumB % MODULUS);
+  foldLaneSums(&total, &before, &weighted, 32, 32 * chunks, a, b);
 }
 
 bool hasAvx2() {
@@ -105,17 +113,7 @@ __attribute__((target("avx2,avxvnni"))) void addChunks64(const uint8_t *p, size_
     weightedSecond = _mm256_dpbusd_avx_epi32(weightedSecond, second, weightsSecond);
   }
   __m256i weighted = _mm256_add_epi32(weightedFirst, weightedSecond);
-  uint32_t lanes[3][8];
-  std::memcpy(lanes[0], &total, 32);
-  std::memcpy(lanes[1], &before, 32);
-  std::memcpy(lanes[2], &weighted, 32);
-  uint64_t sums[3] = {0, 0, 0};
-  for (int s = 0; s < 3; s++)
-    for (int i = 0; i < 8; i++)
-      sums[s] += lanes[s][i];
-  uint64_t sumB = *b + uint64_t(64 * chunks) * *a + 64 * sums[1] + sums[2];
-  *a += uint32_t(sums[0]);
-  *b = uint32_t(sumB % MODULUS);
+  foldLaneSums(&total, &before, &weighted, 64, 64 * chunks, a, b);
 }
 
 // AVX-VNNI is told by CPUID leaf 7, sub-leaf 1 (EAX bit 4); its registers
