@@ -11,6 +11,10 @@
 
 #include "render/image/deflate_huffman.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const uint8_t CODE_LENGTH_ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
@@ -52,6 +56,7 @@ inline void store64(uint8_t *p, uint64_t word) {
 // destination's begins or earlier, so they never overlap.
 inline void copy8(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 8); }
 inline void copy16(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 16); }
+inline void copy32(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 32); }
 
 inline uint64_t lowBits(unsigned n) { return (uint64_t(1) << n) - 1; }
 
@@ -344,9 +349,9 @@ int Inflater::copyMatch(size_t length, size_t distance) {
 }
 
 // The fast loop's match copy, writing at least 32 bytes, or the match
-// rounded up to a whole chunk. Each chunk read (16 bytes at a distance of
-// 16 or more, else 8) lies wholly before the chunk written, or was written
-// already. A shorter distance repeats a pattern of that many bytes: it is
+// rounded up to a whole chunk. Each chunk read (32 bytes at a distance of
+// 32 or more, 16 at 16 or more, else 8) lies wholly before the chunk
+// written, or was written already. A shorter distance repeats a pattern of that many bytes: it is
 // spread over a word in registers and stored in steps of whole periods.
 inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
   const uint8_t *src = dst - distance;
@@ -363,6 +368,14 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
       return;
     dst += 32;
     src += 32;
+    if (distance >= 32) {
+      do {
+        copy32(dst, src);
+        dst += 32;
+        src += 32;
+      } while (dst < stop);
+      return;
+    }
     if (distance >= 16) {
       do {
         copy16(dst, src);
@@ -393,6 +406,16 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
   // A period of 1, 2 or 4 bytes also repeats across words: runs of one
   // byte (the commonest short distance) are stored 32 bytes a step.
   if ((distance & (distance - 1)) == 0) {
+#if defined(__SSE2__)
+    // The word spread over a register, rather than built in memory and
+    // read back whole, which would wait for the stores to reach memory.
+    const __m128i spread = _mm_set1_epi64x(int64_t(pattern));
+    do {
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), spread);
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 16), spread);
+      dst += 32;
+    } while (dst < stop);
+#else
     uint8_t chunk[32];
     for (int k = 0; k < 32; k += 8)
       store64(chunk + k, pattern);
@@ -400,6 +423,7 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
       std::memcpy(dst, chunk, 32);
       dst += 32;
     } while (dst < stop);
+#endif
     return;
   }
   // The longest run of whole periods in a word: 8 - 8 % distance.
