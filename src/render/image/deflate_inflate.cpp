@@ -348,17 +348,32 @@ int Inflater::copyMatch(size_t length, size_t distance) {
   return status;
 }
 
-// The fast loop's match copy, writing at least 32 bytes, or the match
-// rounded up to a whole chunk. Each chunk read (32 bytes at a distance of
-// 32 or more, 16 at 16 or more, else 8) lies wholly before the chunk
-// written, or was written already. A shorter distance repeats a pattern of that many bytes: it is
+// The fast loop's match copy, writing at least 64 bytes at a distance of
+// 32 or more and 32 at a shorter one, or the match rounded up to a whole
+// chunk. Each chunk read (32 bytes at a distance of 32 or more, 16 at 16 or
+// more, else 8) lies wholly before the chunk written, or was written
+// already. A distance under 8 repeats a pattern of that many bytes: it is
 // spread over a word in registers and stored in steps of whole periods.
 inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
   const uint8_t *src = dst - distance;
   uint8_t *stop = dst + length;
-  // Most matches are short and most distances at least 8: their first 32
-  // bytes are copied without a loop branch, which would often be
-  // mispredicted, nor a branch on the distance.
+  // Most matches are short: their first bytes are copied without a loop
+  // branch or a test of the length, which would often be mispredicted;
+  // writing bytes past the match costs less.
+  if (distance >= 32) {
+    copy32(dst, src);
+    copy32(dst + 32, src + 32);
+    if (length <= 64)
+      return;
+    dst += 64;
+    src += 64;
+    do {
+      copy32(dst, src);
+      dst += 32;
+      src += 32;
+    } while (dst < stop);
+    return;
+  }
   if (distance >= 8) {
     copy8(dst, src);
     copy8(dst + 8, src + 8);
@@ -368,14 +383,6 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
       return;
     dst += 32;
     src += 32;
-    if (distance >= 32) {
-      do {
-        copy32(dst, src);
-        dst += 32;
-        src += 32;
-      } while (dst < stop);
-      return;
-    }
     if (distance >= 16) {
       do {
         copy16(dst, src);
