@@ -47,18 +47,20 @@ void paethBytes(uint8_t *raw, const uint8_t *above, size_t from, size_t rowBytes
 // A pixel of 3 bytes is read as 4 (the 4th, the next pixel's, only rides
 // along: lanes never mix) and written as 3; the loops stop where reading 4
 // bytes would pass the row, and the bytes left are done one by one.
-struct PixelIo {
-  size_t bpp;
+// The pixel size is a constant of each loop, so that a store is one or
+// two moves.
+template <size_t BYTES> struct PixelIo {
+  static const size_t bpp = BYTES;
   __m128i load(const uint8_t *p) const { return _mm_cvtsi32_si128(int(load32(p))); }
   void store(uint8_t *p, __m128i v) const {
     uint32_t word = uint32_t(_mm_cvtsi128_si32(v));
-    std::memcpy(p, &word, bpp);
+    std::memcpy(p, &word, BYTES);
   }
   // The first byte the pixel loops leave to the byte loops.
   size_t end(size_t rowBytes) const { return rowBytes >= 4 ? (rowBytes - 4) / bpp * bpp + bpp : 0; }
 };
 
-size_t subPixels(uint8_t *raw, size_t rowBytes, PixelIo io) {
+template <class PixelIo> size_t subPixels(uint8_t *raw, size_t rowBytes, PixelIo io) {
   size_t stop = io.end(rowBytes), i = io.bpp;
   __m128i left = io.load(raw);
   for (; i < stop; i += io.bpp) {
@@ -69,6 +71,7 @@ size_t subPixels(uint8_t *raw, size_t rowBytes, PixelIo io) {
 }
 
 // floor((a + b) / 2) is the rounded-up average less the low bit of a ^ b.
+template <class PixelIo>
 size_t averagePixels(uint8_t *raw, const uint8_t *above, size_t rowBytes, PixelIo io) {
   size_t stop = io.end(rowBytes), i = io.bpp;
   const __m128i one = _mm_set1_epi8(1);
@@ -88,7 +91,7 @@ inline __m128i abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setz
 // |p - b| = |a - c| and |p - c| = |(b - c) + (a - c)|. a is taken unless
 // another distance is smaller, then b unless c's is smaller: a tie keeps
 // the earlier one.
-size_t paethPixels(uint8_t *raw, const uint8_t *above, size_t rowBytes, PixelIo io) {
+template <class PixelIo> size_t paethPixels(uint8_t *raw, const uint8_t *above, size_t rowBytes, PixelIo io) {
   size_t stop = io.end(rowBytes), i = io.bpp;
   const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xff);
   __m128i a = _mm_unpacklo_epi8(io.load(raw), zero);
@@ -126,14 +129,13 @@ void unfilterPngRow(int filter, uint8_t *raw, const uint8_t *above, size_t rowBy
 #if defined(__SSE2__)
   // A row of at least 4 bytes holds every 4-byte read of the pixel loops.
   bool pixels = (bpp == 3 || bpp == 4) && rowBytes >= 4;
-  PixelIo io{bpp};
 #endif
   switch (filter) {
   case 0: return;
   case 1:
 #if defined(__SSE2__)
     if (pixels)
-      from = subPixels(raw, rowBytes, io);
+      from = bpp == 4 ? subPixels(raw, rowBytes, PixelIo<4>()) : subPixels(raw, rowBytes, PixelIo<3>());
 #endif
     subBytes(raw, from, rowBytes, bpp);
     return;
@@ -151,7 +153,8 @@ void unfilterPngRow(int filter, uint8_t *raw, const uint8_t *above, size_t rowBy
       raw[i] = uint8_t(raw[i] + (above[i] >> 1));
 #if defined(__SSE2__)
     if (pixels)
-      from = averagePixels(raw, above, rowBytes, io);
+      from = bpp == 4 ? averagePixels(raw, above, rowBytes, PixelIo<4>())
+                      : averagePixels(raw, above, rowBytes, PixelIo<3>());
 #endif
     averageBytes(raw, above, from, rowBytes, bpp);
     return;
@@ -164,7 +167,8 @@ void unfilterPngRow(int filter, uint8_t *raw, const uint8_t *above, size_t rowBy
       raw[i] = uint8_t(raw[i] + above[i]);
 #if defined(__SSE2__)
     if (pixels)
-      from = paethPixels(raw, above, rowBytes, io);
+      from = bpp == 4 ? paethPixels(raw, above, rowBytes, PixelIo<4>())
+                      : paethPixels(raw, above, rowBytes, PixelIo<3>());
 #endif
     paethBytes(raw, above, from, rowBytes, bpp);
     return;
