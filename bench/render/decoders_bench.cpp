@@ -1,11 +1,13 @@
 // Decoding speed of our inflate beside zlib's uncompress and libdeflate, and
 // of our PNG reader beside libspng and libpng, on the game's pictures (each
 // large one alone, the others by folder), on text and binary data
-// compressed with zlib at three levels, and on two synthetic pictures
-// (--each_picture: every game picture alone). Every case runs five times; after the runs a table gives each
-// case's speed against its peers as peer time / our time (above 1: ours is faster), from the median and from
-// the best of the five. The times are the process's CPU time, which a machine busy with other work disturbs
-// less than the wall clock.
+// compressed with zlib at three levels, and on four synthetic pictures
+// (--each_picture: every game picture alone). Every case runs five times,
+// the runs of all cases shuffled together; after the runs a table gives each
+// case's speed against its peers as peer time / our time (above 1: ours is
+// faster), from the median and from the best of the five, and the same for
+// the whole set, every input once. The times are the process's CPU time,
+// which a machine busy with other work disturbs less than the wall clock.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <spng.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "generated_data.h"
 #include "render/image/deflate_inflate.h"
@@ -24,19 +27,26 @@
 
 namespace {
 
+// A layout of width x height pixels of the colour type (2 or 6), its
+// samples zero.
+PngLayout blankPicture(int width, int height, int colourType) {
+  PngLayout s;
+  s.width = width;
+  s.height = height;
+  s.colourType = colourType;
+  s.samples.resize(size_t(width) * size_t(height) * (colourType == 6 ? 4 : 3));
+  return s;
+}
+
 // A 1024 x 768 RGB picture: smooth gradients, a few hard shapes and light
 // noise, roughly what a texture holds.
 PngLayout picture(int colourType) {
-  PngLayout s;
-  s.width = 1024;
-  s.height = 768;
-  s.colourType = colourType;
-  int channels = colourType == 6 ? 4 : 3;
-  s.samples.resize(size_t(s.width) * size_t(s.height) * size_t(channels));
+  PngLayout s = blankPicture(1024, 768, colourType);
+  size_t channels = colourType == 6 ? 4 : 3;
   std::mt19937 rng(11);
+  uint8_t *p = s.samples.data();
   for (int y = 0; y < s.height; y++)
-    for (int x = 0; x < s.width; x++) {
-      uint8_t *p = &s.samples[(size_t(y) * size_t(s.width) + size_t(x)) * size_t(channels)];
+    for (int x = 0; x < s.width; x++, p += channels) {
       bool disc = (x - 500) * (x - 500) + (y - 380) * (y - 380) < 200 * 200;
       int noise = int(rng() % 7);
       p[0] = uint8_t((disc ? 200 : x / 4) + noise);
@@ -44,6 +54,30 @@ PngLayout picture(int colourType) {
       p[2] = uint8_t(((x ^ y) & 32 ? 90 : 160) + noise);
       if (channels == 4)
         p[3] = uint8_t(disc ? 255 : 128 + (x & 127));
+    }
+  return s;
+}
+
+// Noise, which no filter predicts: libpng's choice of filter then changes
+// from row to row, and the decoder's time goes to undoing the filters.
+PngLayout noisePicture() {
+  PngLayout s = blankPicture(512, 512, 2);
+  s.samples = randomBytes(s.samples.size(), 17);
+  return s;
+}
+
+// A smooth RGBA gradient at the highest level: long matches over a few
+// kilobytes of input, where the match copies and the checksum take the time.
+PngLayout gradientPicture() {
+  PngLayout s = blankPicture(1024, 1024, 6);
+  s.level = 9;
+  uint8_t *p = s.samples.data();
+  for (int y = 0; y < s.height; y++)
+    for (int x = 0; x < s.width; x++, p += 4) {
+      p[0] = uint8_t(x / 4);
+      p[1] = uint8_t(y / 4);
+      p[2] = 128;
+      p[3] = 255;
     }
   return s;
 }
@@ -107,13 +141,17 @@ Stream pictureStream(const Bytes &file) {
 }
 
 // A case: several inputs decoded in turn, timed as one.
+// A part repeats inputs of another case (a game picture alone, or a folder
+// of them, beside all the pictures): the whole set leaves it out.
 struct InflateCase {
   std::string name;
   std::vector<Stream> streams;
+  bool part = false;
 };
 struct PngCase {
   std::string name;
   std::vector<Bytes> files;
+  bool part = false;
 };
 
 struct Corpus {
@@ -140,7 +178,7 @@ void addGamePictures(Corpus &c) {
     Bytes file = readFile(path);
     all.files.push_back(file);
     if (eachPicture || file.size() >= 64 * 1024) {
-      c.png.push_back({"game: " + name, {file}});
+      c.png.push_back({"game: " + name, {file}, true});
     } else {
       size_t slash = name.rfind('/');
       folders[slash == std::string::npos ? std::string() : name.substr(0, slash + 1)].files.push_back(file);
@@ -149,6 +187,7 @@ void addGamePictures(Corpus &c) {
   for (auto &f : folders) {
     f.second.name = "game: " + (f.first.empty() ? std::string("top folder") : f.first) + ", " +
                     std::to_string(f.second.files.size()) + " smaller";
+    f.second.part = true;
     c.png.push_back(f.second);
   }
   c.png.push_back(all);
@@ -181,8 +220,10 @@ const Corpus &corpus() {
     addGamePictures(c);
     c.png.push_back({"synthetic 1024x768 RGB", {writePngWithLibpng(picture(2))}});
     c.png.push_back({"synthetic 1024x768 RGBA", {writePngWithLibpng(picture(6))}});
+    c.png.push_back({"synthetic 512x512 RGB noise", {writePngWithLibpng(noisePicture())}});
+    c.png.push_back({"synthetic 1024x1024 RGBA gradient", {writePngWithLibpng(gradientPicture())}});
     for (const PngCase &p : c.png) {
-      InflateCase ic{p.name, {}};
+      InflateCase ic{p.name, {}, p.part};
       for (const Bytes &f : p.files)
         ic.streams.push_back(pictureStream(f));
       c.inflate.push_back(ic);
@@ -317,9 +358,11 @@ public:
     table("inflate", INFLATE_PEERS);
     for (const InflateCase &c : corpus().inflate)
       row("inflate", c.name, INFLATE_PEERS);
+    wholeSet("inflate", corpus().inflate, INFLATE_PEERS);
     table("PNG to RGBA", PNG_PEERS);
     for (const PngCase &c : corpus().png)
       row("png", c.name, PNG_PEERS);
+    wholeSet("png", corpus().png, PNG_PEERS);
   }
 
 private:
@@ -339,6 +382,25 @@ private:
     *median = t[t.size() / 2];
     *best = t[0];
     return true;
+  }
+
+  // Every input once: the sums of the medians (and of the best times) over
+  // the cases that are no part of another.
+  template <class Case>
+  void wholeSet(const char *kind, const std::vector<Case> &cases, const char *const (&peers)[3]) {
+    double median[3] = {0, 0, 0}, best[3] = {0, 0, 0};
+    for (const Case &c : cases)
+      for (int p = 0; p < 3 && !c.part; p++) {
+        double m = 0, b = 0;
+        if (!stats(std::string(kind) + "/" + c.name + "/" + peers[p], &m, &b))
+          return;
+        median[p] += m;
+        best[p] += b;
+      }
+    std::printf("%-44s %10.3f", "whole set, every input once", median[0] * 1e-6);
+    for (int p = 1; p < 3; p++)
+      std::printf("      %5.2fx (%5.2fx)", median[p] / median[0], best[p] / best[0]);
+    std::printf("\n");
   }
 
   void row(const char *kind, const std::string &name, const char *const (&peers)[3]) {
@@ -375,14 +437,19 @@ void registerAll() {
 }  // namespace
 
 int main(int argc, char **argv) {
-  int kept = 1;
+  // The runs of all cases are shuffled together unless the command line
+  // says otherwise: ours and its peers then take turns, and a machine that
+  // gets busier during the run slows all of them alike.
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char *> args = {argv[0], interleave};
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--each_picture") == 0)
       eachPicture = true;
     else
-      argv[kept++] = argv[i];
+      args.push_back(argv[i]);
   }
-  argc = kept;
+  argc = int(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;

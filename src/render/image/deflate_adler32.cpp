@@ -8,9 +8,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// Processors with AVX2 sum 32 bytes a step; the choice is made at run time.
+// Processors with AVX2 sum 32 bytes a step, those with AVX-VNNI 64; the
+// choice is made at run time.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ADLER_AVX2 1
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -49,6 +51,24 @@ void addChunks(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
 #endif
 
 #if defined(ADLER_AVX2)
+// Adds what a run of `bytes` bytes in chunks left in the eight 32-bit lanes
+// of its three sums (the bytes' total, the totals before each chunk, the
+// weighted bytes) to the running sums, chunk being the chunks' width.
+void foldLaneSums(const void *total, const void *before, const void *weighted, size_t chunk, size_t bytes,
+                  uint32_t *a, uint32_t *b) {
+  uint32_t lanes[3][8];
+  std::memcpy(lanes[0], total, 32);
+  std::memcpy(lanes[1], before, 32);
+  std::memcpy(lanes[2], weighted, 32);
+  uint64_t sums[3] = {0, 0, 0};
+  for (int s = 0; s < 3; s++)
+    for (int i = 0; i < 8; i++)
+      sums[s] += lanes[s][i];
+  uint64_t sumB = *b + uint64_t(bytes) * *a + chunk * sums[1] + sums[2];
+  *a += uint32_t(sums[0]);
+  *b = uint32_t(sumB % MODULUS);
+}
+
 // As addChunks, over 32-byte chunks: the weights 32..1 are applied by
 // multiplying byte pairs into 16-bit sums and those pairs into 32-bit ones.
 __attribute__((target("avx2"))) void addChunks32(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
@@ -63,21 +83,46 @@ __attribute__((target("avx2"))) void addChunks32(const uint8_t *p, size_t chunks
     total = _mm256_add_epi32(total, _mm256_sad_epu8(v, zero));
     weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(v, weights), ones));
   }
-  uint32_t lanes[3][8];
-  std::memcpy(lanes[0], &total, 32);
-  std::memcpy(lanes[1], &before, 32);
-  std::memcpy(lanes[2], &weighted, 32);
-  uint64_t sums[3] = {0, 0, 0};
-  for (int s = 0; s < 3; s++)
-    for (int i = 0; i < 8; i++)
-      sums[s] += lanes[s][i];
-  uint64_t sumB = *b + uint64_t(32 * chunks) * *a + 32 * sums[1] + sums[2];
-  *a += uint32_t(sums[0]);
-  *b = uint32_t(sumB % MODULUS);
+  foldLaneSums(&total, &before, &weighted, 32, 32 * chunks, a, b);
 }
 
 bool hasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// With the byte dot product of AVX-VNNI one instruction weighs 32 bytes and
+// adds them up, so 64 bytes a step take about half the instructions. The
+// first 32 bytes of a step get the weights 64..33, the next 32..1.
+__attribute__((target("avx2,avxvnni"))) void addChunks64(const uint8_t *p, size_t chunks, uint32_t *a,
+                                                         uint32_t *b) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i weightsFirst =
+      _mm256_set_epi8(33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54,
+                      55, 56, 57, 58, 59, 60, 61, 62, 63, 64);
+  const __m256i weightsSecond = _mm256_set_epi8(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                                19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32);
+  __m256i total = zero, before = zero, weightedFirst = zero, weightedSecond = zero;
+  for (size_t k = 0; k < chunks; k++, p += 64) {
+    __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
+    before = _mm256_add_epi32(before, total);
+    total = _mm256_add_epi32(total,
+                             _mm256_add_epi32(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero)));
+    weightedFirst = _mm256_dpbusd_avx_epi32(weightedFirst, first, weightsFirst);
+    weightedSecond = _mm256_dpbusd_avx_epi32(weightedSecond, second, weightsSecond);
+  }
+  __m256i weighted = _mm256_add_epi32(weightedFirst, weightedSecond);
+  foldLaneSums(&total, &before, &weighted, 64, 64 * chunks, a, b);
+}
+
+// AVX-VNNI is told by CPUID leaf 7, sub-leaf 1 (EAX bit 4); its registers
+// are those of AVX2, whose check covers the system's support.
+bool hasAvxVnni() {
+  static const bool has = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return hasAvx2() && __get_cpuid_count(7, 1, &eax, &ebx, &ecx, &edx) && (eax >> 4 & 1);
+  }();
   return has;
 }
 #endif
@@ -90,6 +135,12 @@ uint32_t adler32Checksum(uint32_t adler, const uint8_t *data, size_t size) {
     size_t n = size < BLOCK ? size : BLOCK;
     size -= n;
 #if defined(ADLER_AVX2)
+    if (hasAvxVnni()) {
+      size_t wide = n / 64;
+      addChunks64(data, wide, &a, &b);
+      data += 64 * wide;
+      n -= 64 * wide;
+    }
     if (hasAvx2()) {
       size_t wide = n / 32;
       addChunks32(data, wide, &a, &b);

@@ -1,5 +1,7 @@
 #include "render/image/deflate_huffman.h"
 
+#include <cstring>
+
 namespace {
 
 const uint16_t LENGTH_BASE[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
@@ -32,12 +34,12 @@ uint32_t reverseBits(uint32_t code, int length) {
 }
 
 uint32_t makeEntry(uint32_t value, unsigned bits, unsigned extra, uint32_t flags) {
-  return value << 16 | flags | bits << 5 | (bits + extra);
+  return value << 16 | flags | bits << 6 | (bits + extra);
 }
 
 // A root entry sending the codes that start with its rootBits bits to a
 // sub-table of width index bits (its first index added once known).
-uint32_t makeLink(unsigned rootBits, uint32_t width) { return HUFFMAN_SUBTABLE | width << 5 | rootBits; }
+uint32_t makeLink(unsigned rootBits, uint32_t width) { return HUFFMAN_SUBTABLE | width << 6 | rootBits; }
 
 // The entry of symbol s, a code of codeBits bits, in a code of this kind.
 // Symbols the format gives no meaning (literal/length 286 and 287, distance
@@ -61,9 +63,8 @@ uint32_t symbolEntry(HuffmanKind kind, int s, unsigned codeBits) {
 }
 
 // Checks the lengths: none above 15, no over-subscribed code, and only the
-// incomplete codes the kind accepts. *complete tells whether every bit
-// pattern starts a code.
-bool lengthsValid(const int *perLength, HuffmanKind kind, bool *complete) {
+// incomplete codes the kind accepts.
+bool lengthsValid(const int *perLength, HuffmanKind kind) {
   // Kraft sum: more codes of a length than the shorter ones leave room for
   // means two symbols share a code; fewer leaves bit patterns with no symbol.
   int left = 1, longest = 0;
@@ -74,7 +75,6 @@ bool lengthsValid(const int *perLength, HuffmanKind kind, bool *complete) {
     if (perLength[len])
       longest = len;
   }
-  *complete = left == 0 && longest > 0;
   if (longest == 0)
     return kind != HUFFMAN_CODE_LENGTHS;
   return left == 0 || (kind != HUFFMAN_CODE_LENGTHS && longest == 1);
@@ -93,8 +93,7 @@ HuffmanBuildResult buildHuffmanCode(const uint8_t *lengths, int count, HuffmanKi
     perLength[lengths[s]]++;
   }
   perLength[0] = 0;
-  bool complete;
-  if (!lengthsValid(perLength, kind, &complete))
+  if (!lengthsValid(perLength, kind))
     return HUFFMAN_BAD_LENGTHS;
   uint32_t rootSize = 1u << rootBits;
   if (int(rootSize) > capacity)
@@ -114,20 +113,35 @@ HuffmanBuildResult buildHuffmanCode(const uint8_t *lengths, int count, HuffmanKi
     if (lengths[s])
       reversed[s] = uint16_t(reverseBits(next[lengths[s]]++, lengths[s]));
 
-  // Patterns no code starts with stay invalid; reading one takes one bit,
-  // which is all an empty or one-code code needs to tell it apart. A
-  // complete code writes every entry below, and only the root entries of
-  // its long codes are read first: those are cleared.
+  // The root table is filled a code length at a time, shortest first: the
+  // entries of the codes of length len are written into its first 2^len
+  // entries, which are then doubled for the next length, so each short
+  // code ends up in every entry whose low bits are its code. Patterns no
+  // code starts with stay invalid; reading one takes one bit, which is all
+  // an empty or one-code code needs to tell it apart. Long codes leave
+  // their root patterns invalid until the links below are written.
   code->rootBits = rootBits;
   uint32_t *table = code->table;
   const uint32_t rootMask = rootSize - 1;
-  if (!complete) {
-    for (uint32_t i = 0; i < rootSize; i++)
-      table[i] = makeEntry(0, 1, 0, HUFFMAN_INVALID);
-  } else {
+  uint16_t byLength[HUFFMAN_MAX_SYMBOLS];
+  int firstOfLength[HUFFMAN_MAX_BITS + 2] = {0};
+  for (int len = 1; len <= HUFFMAN_MAX_BITS; len++)
+    firstOfLength[len + 1] = firstOfLength[len] + perLength[len];
+  {
+    int at[HUFFMAN_MAX_BITS + 1];
+    std::memcpy(at, firstOfLength, sizeof at);
     for (int s = 0; s < count; s++)
-      if (lengths[s] > rootBits)
-        table[reversed[s] & rootMask] = 0;
+      if (lengths[s])
+        byLength[at[lengths[s]]++] = uint16_t(s);
+  }
+  table[0] = table[1] = makeEntry(0, 1, 0, HUFFMAN_INVALID);
+  for (int len = 1; len <= rootBits; len++) {
+    if (len > 1)
+      std::memcpy(table + (1u << (len - 1)), table, sizeof(uint32_t) << (len - 1));
+    for (int k = firstOfLength[len]; k < firstOfLength[len + 1]; k++) {
+      int s = byLength[k];
+      table[reversed[s]] = symbolEntry(kind, s, unsigned(len));
+    }
   }
 
   // Each root pattern that starts longer codes gets a sub-table as wide as
@@ -160,12 +174,8 @@ HuffmanBuildResult buildHuffmanCode(const uint8_t *lengths, int count, HuffmanKi
     int len = lengths[s];
     if (len == 0)
       continue;
-    if (len <= rootBits) {
-      uint32_t entry = symbolEntry(kind, s, unsigned(len));
-      for (uint32_t i = reversed[s]; i < rootSize; i += 1u << len)
-        table[i] = entry;
+    if (len <= rootBits)
       continue;
-    }
     // A long code: the bits after the root ones index its sub-table.
     uint32_t link = table[reversed[s] & rootMask];
     uint32_t *sub = table + huffmanEntryValue(link);

@@ -11,35 +11,36 @@
 
 // Entry layout:
 //   bits 0-4    bits the entry consumes: its code bits plus its extra bits
-//               (for a sub-table link: the root bits)
-//   bits 5-8    its code bits alone, the extra bits following them (for a
+//               (for a sub-table link: the root bits); bit 5 is always 0,
+//               so a shift by the entry's low 6 bits takes exactly these
+//   bits 6-9    its code bits alone, the extra bits following them (for a
 //               sub-table link: the sub-table's index width)
-//   bits 9-13   the kind flags below (none: a length or distance)
+//   bits 10-13  the kind flags below (none: a length or distance)
 //   bits 16-31  the value: literal byte, length or distance base, code-length
 //               symbol, or the sub-table's first index
 enum : uint32_t {
-  HUFFMAN_LITERAL = 1u << 9,    // a literal byte
-  HUFFMAN_END = 1u << 10,       // the end-of-block symbol
-  HUFFMAN_SUBTABLE = 1u << 11,  // the code is longer than the root: look in the sub-table
-  HUFFMAN_INVALID = 1u << 12,   // no code starts with these bits, or a symbol with no meaning
+  HUFFMAN_LITERAL = 1u << 10,   // a literal byte
+  HUFFMAN_END = 1u << 11,       // the end-of-block symbol
+  HUFFMAN_SUBTABLE = 1u << 12,  // the code is longer than the root: look in the sub-table
+  HUFFMAN_INVALID = 1u << 13,   // no code starts with these bits, or a symbol with no meaning
 };
 
 inline unsigned huffmanEntryBits(uint32_t entry) { return entry & 0x1f; }
-inline unsigned huffmanEntryCodeBits(uint32_t entry) { return (entry >> 5) & 0xf; }
+inline unsigned huffmanEntryCodeBits(uint32_t entry) { return (entry >> 6) & 0xf; }
 inline unsigned huffmanEntryExtra(uint32_t entry) {
   return huffmanEntryBits(entry) - huffmanEntryCodeBits(entry);
 }
-inline unsigned huffmanLinkWidth(uint32_t link) { return (link >> 5) & 0xf; }
+inline unsigned huffmanLinkWidth(uint32_t link) { return (link >> 6) & 0xf; }
 inline unsigned huffmanEntryValue(uint32_t entry) { return entry >> 16; }
 
 // The longest code, the literal/length code's root, and the most symbols a
 // code has (the 288 literal/length symbols of the fixed code).
-enum { HUFFMAN_MAX_BITS = 15, HUFFMAN_LITERAL_ROOT_BITS = 10, HUFFMAN_MAX_SYMBOLS = 288 };
+enum { HUFFMAN_MAX_BITS = 15, HUFFMAN_LITERAL_ROOT_BITS = 11, HUFFMAN_MAX_SYMBOLS = 288 };
 
 // Room for the root table and every sub-table. In a complete code each
 // sub-table holds at least two codes and has at most 2^(15 - root) entries,
-// so 288 literal/length symbols under a root of 10 bits need at most
-// 2^10 + 144 * 2^5 entries, and 32 distance symbols under a root of 8 bits
+// so 288 literal/length symbols under a root of 11 bits need at most
+// 2^11 + 144 * 2^4 entries, and 32 distance symbols under a root of 8 bits
 // at most 2^8 + 16 * 2^7; the only incomplete codes accepted (one code of
 // one bit, or none) have no sub-tables.
 enum {

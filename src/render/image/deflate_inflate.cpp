@@ -11,6 +11,10 @@
 
 #include "render/image/deflate_huffman.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const uint8_t CODE_LENGTH_ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
@@ -18,7 +22,7 @@ const uint8_t CODE_LENGTH_ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 
 enum { LITERAL_ROOT_BITS = HUFFMAN_LITERAL_ROOT_BITS, DISTANCE_ROOT_BITS = 8, CODE_LENGTH_ROOT_BITS = 7 };
 
 // The fast loop's margins. One round refills once (8 bytes read, at most 7
-// taken) and writes two literals or a match of up to 258 bytes, whose chunk
+// taken) and writes three literals or a match of up to 258 bytes, whose chunk
 // copies write at most 288 bytes; a short-distance match reads the word
 // before it.
 enum { FAST_INPUT_MARGIN = 16, FAST_OUTPUT_MARGIN = 258 + 32 };
@@ -48,23 +52,11 @@ inline void store64(uint8_t *p, uint64_t word) {
   std::memcpy(p, &word, 8);
 }
 
-inline void copy8(uint8_t *dst, const uint8_t *src) {
-  uint64_t word;
-  std::memcpy(&word, src, 8);
-  std::memcpy(dst, &word, 8);
-}
-
-inline void copy16(uint8_t *dst, const uint8_t *src) {
-  uint8_t chunk[16];
-  std::memcpy(chunk, src, 16);
-  std::memcpy(dst, chunk, 16);
-}
-
-inline void copy32(uint8_t *dst, const uint8_t *src) {
-  uint8_t chunk[32];
-  std::memcpy(chunk, src, 32);
-  std::memcpy(dst, chunk, 32);
-}
+// Copies of a fixed size, for source chunks that end where the
+// destination's begins or earlier, so they never overlap.
+inline void copy8(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 8); }
+inline void copy16(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 16); }
+inline void copy32(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 32); }
 
 inline uint64_t lowBits(unsigned n) { return (uint64_t(1) << n) - 1; }
 
@@ -356,42 +348,49 @@ int Inflater::copyMatch(size_t length, size_t distance) {
   return status;
 }
 
-// The fast loop's match copy, writing up to 64 bytes or the match rounded
-// up to a whole chunk, whichever is more. Each chunk read (32 bytes at a
-// distance of 32 or more, 16 at 16 or more, else 8) lies wholly before the
-// chunk written, or was written already. A shorter distance repeats a
-// pattern of that many bytes: it is spread over a word in registers and
-// stored in steps of whole periods.
+// The fast loop's match copy, writing at least 64 bytes at a distance of
+// 32 or more and 32 at a shorter one, or the match rounded up to a whole
+// chunk. Each chunk read (32 bytes at a distance of 32 or more, 16 at 16 or
+// more, else 8) lies wholly before the chunk written, or was written
+// already. A distance under 8 repeats a pattern of that many bytes: it is
+// spread over a word in registers and stored in steps of whole periods.
 inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
   const uint8_t *src = dst - distance;
   uint8_t *stop = dst + length;
-  // Most matches are short: the first chunks are copied without a loop
-  // branch, which would often be mispredicted.
+  // Most matches are short: their first bytes are copied without a loop
+  // branch or a test of the length, which would often be mispredicted;
+  // writing bytes past the match costs less.
   if (distance >= 32) {
     copy32(dst, src);
     copy32(dst + 32, src + 32);
+    if (length <= 64)
+      return;
     dst += 64;
     src += 64;
-    while (dst < stop) {
+    do {
       copy32(dst, src);
       dst += 32;
       src += 32;
-    }
-    return;
-  }
-  if (distance >= 16) {
-    copy16(dst, src);
-    copy16(dst + 16, src + 16);
-    dst += 32;
-    src += 32;
-    while (dst < stop) {
-      copy16(dst, src);
-      dst += 16;
-      src += 16;
-    }
+    } while (dst < stop);
     return;
   }
   if (distance >= 8) {
+    copy8(dst, src);
+    copy8(dst + 8, src + 8);
+    copy8(dst + 16, src + 16);
+    copy8(dst + 24, src + 24);
+    if (length <= 32)
+      return;
+    dst += 32;
+    src += 32;
+    if (distance >= 16) {
+      do {
+        copy16(dst, src);
+        dst += 16;
+        src += 16;
+      } while (dst < stop);
+      return;
+    }
     do {
       copy8(dst, src);
       copy8(dst + 8, src + 8);
@@ -400,10 +399,40 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
     } while (dst < stop);
     return;
   }
-  unsigned period = unsigned(distance) * 8;
-  uint64_t pattern = load64(src) & lowBits(period);
-  for (unsigned shift = period; shift < 64; shift *= 2)
-    pattern |= pattern << shift;
+  // Multiplying the pattern's bytes by ones spaced a period apart puts
+  // copies of it side by side, which cannot carry into each other.
+  static const uint64_t SPREAD[8] = {0,
+                                     0x0101010101010101u,
+                                     0x0001000100010001u,
+                                     0x0001000001000001u,
+                                     0x0000000100000001u,
+                                     0x0000010000000001u,
+                                     0x0001000000000001u,
+                                     0x0100000000000001u};
+  uint64_t pattern = (load64(src) & lowBits(unsigned(distance) * 8)) * SPREAD[distance];
+  // A period of 1, 2 or 4 bytes also repeats across words: runs of one
+  // byte (the commonest short distance) are stored 32 bytes a step.
+  if ((distance & (distance - 1)) == 0) {
+#if defined(__SSE2__)
+    // The word spread over a register, rather than built in memory and
+    // read back whole, which would wait for the stores to reach memory.
+    const __m128i spread = _mm_set1_epi64x(int64_t(pattern));
+    do {
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), spread);
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 16), spread);
+      dst += 32;
+    } while (dst < stop);
+#else
+    uint8_t chunk[32];
+    for (int k = 0; k < 32; k += 8)
+      store64(chunk + k, pattern);
+    do {
+      std::memcpy(dst, chunk, 32);
+      dst += 32;
+    } while (dst < stop);
+#endif
+    return;
+  }
   // The longest run of whole periods in a word: 8 - 8 % distance.
   static const uint8_t WORD_STEP[8] = {0, 8, 8, 6, 8, 5, 6, 7};
   size_t step = WORD_STEP[distance];
@@ -419,7 +448,8 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
 //
 // A refill leaves all 64 bits of the buffer holding input (count, at least
 // 56, is what the next refill builds on), and each round consumes at most
-// 48 of them: two literals, or a length (15 + 5) and a distance (15 + 13).
+// 48 of them: three literals (a first one of up to 15 bits, then two from
+// the root table), or a length (15 + 5) and a distance (15 + 13).
 // So the entry of the next code is looked up before the round's refill and
 // its match copy, from the 16 or more bits left: the lookup does not wait
 // for the refill's load, and a mispredicted copy does not delay it.
@@ -444,47 +474,56 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
     in += (63 - count) >> 3;
     count |= 56;
   };
-  auto take = [&](unsigned n) {
-    bits >>= n;
-    count -= n;
+  // Takes an entry's bits. The shift needs no mask of its own (the
+  // processor's shift takes the low 6 bits, which are the entry's count),
+  // which keeps one step off the chain from lookup to lookup.
+  auto takeEntry = [&](uint32_t entry) {
+    bits >>= (entry & 63);
+    count -= huffmanEntryBits(entry);
   };
   // A sub-table's entry for a long code, its root bits taken.
   auto resolve = [&](const uint32_t *table, uint32_t link) {
-    take(huffmanEntryBits(link));
+    takeEntry(link);
     return table[huffmanEntryValue(link) + (bits & lowBits(huffmanLinkWidth(link)))];
   };
   // An entry's value plus its extra bits, which follow its code; takes both.
   auto valueWithExtra = [&](uint32_t entry) {
     unsigned n = huffmanEntryBits(entry);
     size_t value = huffmanEntryValue(entry) + ((bits & lowBits(n)) >> huffmanEntryCodeBits(entry));
-    take(n);
+    takeEntry(entry);
     return value;
   };
   refill();
   uint32_t e = literalTable[bits & literalMask];
   while (in < inStop && o < outStop) {
-    // A long code's root entry leads to its sub-table's entry, which may
-    // be a literal too; only then are the rarer kinds told apart.
-    if (e & (HUFFMAN_SUBTABLE | HUFFMAN_END | HUFFMAN_INVALID)) {
+    // Literals, the commonest, are told apart first. A long code's root
+    // entry leads to its sub-table's entry, which may be a literal too;
+    // only then are the rarer kinds told apart.
+    if (!(e & HUFFMAN_LITERAL) && (e & (HUFFMAN_SUBTABLE | HUFFMAN_END | HUFFMAN_INVALID))) {
       if (e & HUFFMAN_SUBTABLE)
         e = resolve(literalTable, e);
       if (e & (HUFFMAN_END | HUFFMAN_INVALID)) {
         if (e & HUFFMAN_INVALID)
           status = INFLATE_BAD_CODE;
         else
-          take(huffmanEntryBits(e));
+          takeEntry(e);
         *done = true;
         break;
       }
     }
     if (e & HUFFMAN_LITERAL) {
-      take(huffmanEntryBits(e));
+      takeEntry(e);
       *o++ = uint8_t(huffmanEntryValue(e));
       e = literalTable[bits & literalMask];
       if (e & HUFFMAN_LITERAL) {
-        take(huffmanEntryBits(e));
+        takeEntry(e);
         *o++ = uint8_t(huffmanEntryValue(e));
         e = literalTable[bits & literalMask];
+        if (e & HUFFMAN_LITERAL) {
+          takeEntry(e);
+          *o++ = uint8_t(huffmanEntryValue(e));
+          e = literalTable[bits & literalMask];
+        }
       }
       refill();
       continue;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "render/file/file_bytes.h"
@@ -50,7 +51,14 @@ private:
   PngHeader header;
   uint8_t palette[256][3] = {};
   bool havePalette = false;
-  std::vector<uint8_t> compressed;
+  // The IDAT chunks' data, in the file; gathered into one stream only when
+  // there are several.
+  struct Span {
+    const uint8_t *data;
+    size_t size;
+  };
+  std::vector<Span> idatSpans;
+  size_t compressedSize = 0;
   // Where the walk stands against IDAT: the image data must be one run of
   // consecutive IDAT chunks.
   enum IdatState { BEFORE_IDAT, IN_IDAT, AFTER_IDAT } idat = BEFORE_IDAT;
@@ -61,8 +69,8 @@ private:
   int readPalette(const uint8_t *chunk, uint32_t length);
   int readChunks();
   int readChunk(const uint8_t *type, const uint8_t *body, uint32_t length);
-  void unfilter(uint8_t *filtered);
-  void convert(uint8_t *buffer, size_t offset, int mode) const;
+  void reconstruct(uint8_t *buffer, size_t offset, int mode) const;
+  void convertRow(uint8_t *buffer, size_t y, const uint8_t *raw, int mode) const;
 };
 
 int PngReader::fail(const char *format, ...) {
@@ -156,7 +164,7 @@ int PngReader::readChunks() {
   }
   if (header.colourType == 3 && !havePalette)
     return fail("palette image without PLTE");
-  if (compressed.empty())
+  if (compressedSize == 0)
     return fail("no IDAT chunk");
   return 0;
 }
@@ -187,52 +195,61 @@ int PngReader::readChunk(const uint8_t *type, const uint8_t *body, uint32_t leng
     if (idat == AFTER_IDAT)
       return fail("IDAT chunks are not consecutive");
     idat = IN_IDAT;
-    compressed.insert(compressed.end(), body, body + length);
+    if (length > 0)
+      idatSpans.push_back({body, length});
+    compressedSize += length;
   }
   return 0;
 }
 
-// Undoes the row filters in place; each row keeps its filter byte in front.
-void PngReader::unfilter(uint8_t *filtered) {
+// Undoes the row filters in place and turns the rows into pixels in the
+// same buffer, front to back: each row is converted once the row below has
+// been unfiltered from it, while both are still in the cache.
+//
+// For RGB and palette images the rows sit at the end of the buffer and each
+// pixel is read before any output reaches it: after pixel x of row y the
+// output has reached 4 (w y + x + 1) bytes and the next input starts at the
+// rows' offset (4 w h - (b w + 1) h) plus (b w + 1) y + 1 + b (x + 1),
+// with b = 3 or 1, which is never less; nor does the output of row y reach
+// row y + 1, which starts at offset + (b w + 1) (y + 1) >= 4 w (y + 1).
+// Grey and RGBA rows only lose their filter byte and move forward.
+void PngReader::reconstruct(uint8_t *buffer, size_t offset, int mode) const {
   size_t bpp = size_t(header.bytesPerPixel);
   size_t rowBytes = bpp * header.width;
   const uint8_t *above = nullptr;
-  for (uint32_t y = 0; y < header.height; y++) {
-    uint8_t *row = filtered + y * (rowBytes + 1);
+  for (size_t y = 0; y < header.height; y++) {
+    uint8_t *row = buffer + offset + y * (rowBytes + 1);
     unfilterPngRow(row[0], row + 1, above, rowBytes, bpp);
+    if (y > 0)
+      convertRow(buffer, y - 1, above, mode);
     above = row + 1;
   }
+  convertRow(buffer, header.height - 1, above, mode);
 }
 
-// Turns the reconstructed rows into pixels in the same buffer, front to
-// back. For RGB and palette images the rows sit at the end of the buffer and
-// each pixel is read before any output reaches it: after pixel x of row y
-// the output has reached 4 (w y + x + 1) bytes and the next input starts at
-// the rows' offset (4 w h - (b w + 1) h) plus (b w + 1) y + 1 + b (x + 1),
-// with b = 3 or 1, which is never less. Grey and RGBA rows only lose their
-// filter byte and move forward.
-void PngReader::convert(uint8_t *buffer, size_t offset, int mode) const {
+// Row y's reconstructed bytes at raw to its pixels.
+void PngReader::convertRow(uint8_t *buffer, size_t y, const uint8_t *raw, int mode) const {
   size_t w = header.width;
-  size_t rowBytes = size_t(header.bytesPerPixel) * w;
-  for (size_t y = 0; y < header.height; y++) {
-    const uint8_t *raw = buffer + offset + y * (rowBytes + 1) + 1;
-    switch (header.colourType) {
-    case 0:
-    case 6: std::memmove(buffer + y * rowBytes, raw, rowBytes); break;
-    case 3: {
-      // Indices past the palette read the zeroed entries: black.
-      uint8_t *out = buffer + y * w * 4;
-      for (size_t x = 0; x < w; x++, out += 4) {
-        const uint8_t *rgb = palette[raw[x]];
-        out[0] = rgb[0];
-        out[1] = rgb[1];
-        out[2] = rgb[2];
-        out[3] = 255;
-      }
-      break;
+  switch (header.colourType) {
+  case 0:
+  case 6: {
+    size_t rowBytes = size_t(header.bytesPerPixel) * w;
+    std::memmove(buffer + y * rowBytes, raw, rowBytes);
+    break;
+  }
+  case 3: {
+    // Indices past the palette read the zeroed entries: black.
+    uint8_t *out = buffer + y * w * 4;
+    for (size_t x = 0; x < w; x++, out += 4) {
+      const uint8_t *rgb = palette[raw[x]];
+      out[0] = rgb[0];
+      out[1] = rgb[1];
+      out[2] = rgb[2];
+      out[3] = 255;
     }
-    default: convertRgbRow(raw, buffer + y * w * 4, w, mode); break;
-    }
+    break;
+  }
+  default: convertRgbRow(raw, buffer + y * w * 4, w, mode); break;
   }
 }
 
@@ -241,9 +258,22 @@ int PngReader::read(PngImage *image, int mode) {
     return -1;
   uint64_t rowBytes = uint64_t(header.bytesPerPixel) * header.width;
   uint64_t filteredSize = (rowBytes + 1) * header.height;
-  if (filteredSize / MAX_INFLATE_RATIO > compressed.size())
-    return fail("%zu bytes of image data cannot hold a %ux%u image", compressed.size(), header.width,
+  if (filteredSize / MAX_INFLATE_RATIO > compressedSize)
+    return fail("%zu bytes of image data cannot hold a %ux%u image", compressedSize, header.width,
                 header.height);
+  // One IDAT chunk is inflated where it lies in the file; several are
+  // joined first (the copy costs less than fresh memory for every piece).
+  std::unique_ptr<uint8_t[]> joined;
+  const uint8_t *compressed = idatSpans[0].data;
+  if (idatSpans.size() > 1) {
+    joined.reset(new uint8_t[compressedSize]);
+    size_t at = 0;
+    for (const Span &span : idatSpans) {
+      std::memcpy(joined.get() + at, span.data, span.size);
+      at += span.size;
+    }
+    compressed = joined.get();
+  }
   // One buffer holds the filtered rows and then the pixels made from them.
   int grey = header.colourType == 0;
   uint64_t pixelBytes = uint64_t(header.width) * header.height * (grey ? 1 : 4);
@@ -252,7 +282,7 @@ int PngReader::read(PngImage *image, int mode) {
   uint8_t *buffer = static_cast<uint8_t *>(std::malloc(size_t(bufferSize)));
   if (!buffer)
     return fail("out of memory for %llu bytes of image data", (unsigned long long)bufferSize);
-  InflateResult r = inflateZlib(compressed.data(), compressed.size(), buffer + offset, size_t(filteredSize));
+  InflateResult r = inflateZlib(compressed, compressedSize, buffer + offset, size_t(filteredSize));
   // More data than the image needs is tolerated (the image is complete);
   // anything else short of a clean end is not.
   int status = 0;
@@ -264,8 +294,7 @@ int PngReader::read(PngImage *image, int mode) {
     std::free(buffer);
     return status;
   }
-  unfilter(buffer + offset);
-  convert(buffer, offset, mode);
+  reconstruct(buffer, offset, mode);
   if (bufferSize > pixelBytes) {
     uint8_t *smaller = static_cast<uint8_t *>(std::realloc(buffer, size_t(pixelBytes)));
     if (smaller)

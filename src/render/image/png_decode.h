@@ -49,8 +49,6 @@ uint32_t readBigEndian32(const uint8_t *bytes);
 // CRC-32 of ISO 3309 / ITU-T V.42 as PNG uses it; crc is the running value
 // (start with 0) so a chunk's type and data can be fed in two calls.
 uint32_t pngCrc32(uint32_t crc, const uint8_t *data, size_t size);
-// The Paeth predictor; ties prefer a (left), then b (above).
-uint8_t paethPredictor(int a, int b, int c);
 // Undoes the filter of one row of rowBytes bytes (above: the previous
 // reconstructed row, null for the first); bpp bytes per pixel.
 void unfilterPngRow(int filter, uint8_t *raw, const uint8_t *above, size_t rowBytes, size_t bpp);

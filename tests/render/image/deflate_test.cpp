@@ -101,6 +101,21 @@ TEST(Inflate, ThirtyTwoKibDistanceAndLength258) {
   EXPECT_EQ(out, expected);
 }
 
+// Stretches repeating a short random pattern (1 to 16 bytes) for 3 to 600
+// bytes: matches at every short distance, of every length.
+Bytes periodicBytes(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes b;
+  while (b.size() < n) {
+    Bytes pattern = randomBytes(1 + rng() % 16, rng());
+    size_t length = 3 + rng() % 598;
+    for (size_t i = 0; i < length; i++)
+      b.push_back(pattern[i % pattern.size()]);
+  }
+  b.resize(n);
+  return b;
+}
+
 // zlib's output for every kind of data, level and strategy decodes
 // byte-equal, including the empty input.
 TEST(Inflate, AgreesWithZlibOnItsStreams) {
@@ -113,6 +128,7 @@ TEST(Inflate, AgreesWithZlibOnItsStreams) {
                                  {"text", textBytes(200000, 2)},
                                  {"runs", runBytes(200000, 3)},
                                  {"far", farBytes(150000, 4)},
+                                 {"periodic", periodicBytes(200000, 5)},
                                  {"one byte", {42}}};
   const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE};
   for (const Source &src : sources)
@@ -474,9 +490,9 @@ TEST(InflateAdler32, AgreesWithZlib) {
   Bytes data(3 * 5552 + 100, 0xff);
   Bytes noise = randomBytes(data.size(), 8);
   for (const Bytes *d : {&data, &noise})
-    for (size_t n :
-         {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(31), size_t(32), size_t(33),
-          size_t(47), size_t(5551), size_t(5552), size_t(5553), size_t(2 * 5552 + 31), d->size()}) {
+    for (size_t n : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(31), size_t(32),
+                     size_t(33), size_t(47), size_t(63), size_t(64), size_t(65), size_t(129), size_t(5551),
+                     size_t(5552), size_t(5553), size_t(2 * 5552 + 31), d->size()}) {
       uint32_t theirs = uint32_t(adler32(1, d->data(), uInt(n)));
       EXPECT_EQ(adler32Checksum(1, d->data(), n), theirs) << n;
       uint32_t half = adler32Checksum(1, d->data(), n / 2);
