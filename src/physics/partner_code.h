@@ -23,8 +23,7 @@ inline int partnerCode(const ContactBuffer &cb, int c) {
 }
 
 inline bool isPlaneCode(int code) { return code < PLANE_CODES; }
-// The static item and its triangle of a code past the planes'.
+// The static item of a code past the planes'.
 inline int itemOfCode(int code) { return (code - PLANE_CODES) / MAX_ITEM_TRIANGLES; }
-inline int triangleOfCode(int code) { return (code - PLANE_CODES) % MAX_ITEM_TRIANGLES; }
 
 #endif

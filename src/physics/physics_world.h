@@ -351,7 +351,7 @@ private:
   void markJointedBodies();
   void solveJointGroups(float dt);
   void solveJointGroup(int g, float dt);
-  void runSubsteps(int nsub, float dt);
+  void runStep();
   void applyBodyPartnersMode0(int i, Vector3 vi, float dt);
   void accumulateStaticContacts(int i);
   void applyStaticContactsMode0(int i, float dt);

@@ -60,14 +60,7 @@ Vector3 impactPoint(const ContactBuffer &contacts, int p, const ContactAccumulat
 
 }  // namespace
 
-void PhysicsWorld::stepMode0() {
-  if (!(timeStep > 0.0f) || !std::isfinite(timeStep) || substeps < 1)
-    return;
-  int nsub = 0;
-  float dt = 0.0f;
-  beginStep(nsub, dt);
-  runSubsteps(nsub, dt);
-}
+void PhysicsWorld::stepMode0() { runStep(); }
 
 // Body partners: an impact impulse per partner that strikes, at the mean
 // point along the mean normal. The slower contacts are the resting solve's.

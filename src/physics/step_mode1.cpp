@@ -297,20 +297,17 @@ void PhysicsWorld::applyCorrections() {
   }
 }
 
-// A step of no time (or a nonsensical one) changes nothing: the impulses
-// below are divided by the substep length.
-void PhysicsWorld::stepMode1() {
+void PhysicsWorld::stepMode1() { runStep(); }
+
+// The step of both solver modes; the contact response chooses the mode's
+// answers. A step of no time (or a nonsensical one) changes nothing: the
+// impulses are divided by the substep length.
+void PhysicsWorld::runStep() {
   if (!(timeStep > 0.0f) || !std::isfinite(timeStep) || substeps < 1)
     return;
   int nsub = 0;
   float dt = 0.0f;
   beginStep(nsub, dt);
-  runSubsteps(nsub, dt);
-}
-
-// The substeps, the same in both solver modes; the contact response chooses
-// the mode's answers.
-void PhysicsWorld::runSubsteps(int nsub, float dt) {
   markJointedBodies();
   for (int s = 0; s < nsub; s++) {
     stopNonFiniteBodies();

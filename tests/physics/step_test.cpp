@@ -55,23 +55,35 @@ bool finite(const RigidBody &b) {
          std::isfinite(b.orientation.length());
 }
 
-// Explicit integration, position before velocity; the first substep still
-// runs with the force the reset left (zero), gravity acts from the second.
-TEST(Step, FreeFallMatchesTheIntegrator) {
-  StepWorld w(false);
-  w.place(0, Vector3(0, 1, 0));
-  w.add(1);
-  w.body[0].velocity.set(0.1f, 0.2f, 0);
-  const int steps = 5;
-  for (int s = 0; s < steps; s++)
-    w.world->step();
-  const double dt = FRAME / 10.0;
-  const int n = steps * 10;
-  const double g = -9.8;
-  EXPECT_NEAR(w.body[0].position.y, 1.0 + n * dt * 0.2 + g * dt * dt * (n - 1) * (n - 2) / 2, 1e-6);
-  EXPECT_NEAR(w.body[0].velocity.y, 0.2 + (n - 1) * dt * g, 1e-5);
-  EXPECT_NEAR(w.body[0].position.x, n * dt * 0.1, 1e-6);
-  EXPECT_EQ(w.body[0].resting, 0);
+// Free fall against the closed form y0 + v0 t + g t^2 / 2: the step
+// integrates to first order, so its error over a fixed flight is within a
+// few g t dt and halves with each halving of the substep; the drift at
+// constant speed is exact.
+TEST(Step, FreeFallConvergesToTheClosedForm) {
+  const int frames = 50;
+  const double t = frames * FRAME, g = -9.8, v0 = 0.2;
+  double last = 0.0;
+  for (int substeps : {10, 20, 40, 80}) {
+    StepWorld w(false);
+    w.world->setSubsteps(substeps);
+    w.place(0, Vector3(0, 1, 0));
+    w.add(1);
+    w.body[0].velocity.set(0.1f, static_cast<float>(v0), 0);
+    for (int f = 0; f < frames; f++)
+      w.world->step();
+    const double dt = FRAME / substeps;
+    const double error = std::fabs(w.body[0].position.y - (1.0 + v0 * t + 0.5 * g * t * t));
+    const double speedError = std::fabs(w.body[0].velocity.y - (v0 + g * t));
+    EXPECT_LT(error, 2.0 * std::fabs(g) * t * dt) << substeps << " substeps";
+    EXPECT_LT(speedError, 2.0 * std::fabs(g) * dt) << substeps << " substeps";
+    EXPECT_NEAR(w.body[0].position.x, 0.1 * t, 1e-5);
+    EXPECT_EQ(w.body[0].resting, 0);
+    if (last > 0.0) {
+      EXPECT_GT(last / error, 1.6) << substeps << " substeps: the error must halve with the substep";
+      EXPECT_LT(last / error, 2.5) << substeps << " substeps: first order, not better by chance";
+    }
+    last = error;
+  }
 }
 
 // A body in flight, even at the top of its path, is never taken as resting;
