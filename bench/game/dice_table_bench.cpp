@@ -45,8 +45,8 @@ void DiceTableBesideReference(benchmark::State &state) {
     return;
   }
   int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-  std::string config = scratchConfig(width, height);
-  GameOnTable table(config);
+  ScratchConfig config(width, height);
+  GameOnTable table(config.path);
   GameApp &game = table.game;
   for (int i = 0; i < THROW_FRAMES; i++) {
     game.updateFrame();
@@ -72,7 +72,6 @@ void DiceTableBesideReference(benchmark::State &state) {
     state.counters["differing_pixels"] = differingPixels(gamePicture, referencePicture);
   }
   game.shutdown();
-  std::remove(config.c_str());
 }
 BENCHMARK(DiceTableBesideReference)
     ->Args({800, 600})
