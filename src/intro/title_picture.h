@@ -4,7 +4,7 @@
 #ifndef QUORVEL_INTRO_TITLE_PICTURE_H
 #define QUORVEL_INTRO_TITLE_PICTURE_H
 
-#include "render/texture/texture_id.h"
+#include "math/texture_id.h"
 
 #include <cstdint>
 #include <vector>
