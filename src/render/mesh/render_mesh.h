@@ -10,12 +10,19 @@
 #define QUORVEL_RENDER_MESH_RENDER_MESH_H
 
 #include "math/vector.h"
-#include "render/gfx/gfx_layer.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+// The device layer's objects are only pointed to here, so that what
+// includes a mesh does not see the device layer.
+class GfxDevice;
+class GfxEffect;
+class GfxIndexBuffer;
+class GfxTexture;
+class GfxVertexBuffer;
 class MeshGeometry;
 class Renderer;
 class RenderCore;
@@ -198,7 +205,7 @@ public:
   // Indices into the renderer's LightSlot table; one outside it is ignored.
   int lightSlots[MESH_LIGHT_SLOTS] = {0, 0, 0};
   GfxEffect *effect = nullptr;
-  GfxTechniqueDesc technique;
+  std::string techniqueName;  // the effect's technique in use
   int effectNotOwned = 0;  // 0: the mesh owns its effect
   GfxTexture *handedTextures[MESH_HANDED_TEXTURES] = {};
   int handedCount = 0;
