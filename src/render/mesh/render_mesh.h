@@ -118,7 +118,6 @@ public:
   // The groups the group drawing walks, in list order; destroy() empties
   // the list.
   void addGroup(const RenderMeshGroup &group) { groups.push_back(group); }
-  void clearGroups() { groups.clear(); }
 
   // Locks cover the whole buffer; false when there is none or it is locked.
   bool lockVertices();
@@ -173,7 +172,6 @@ public:
   void releaseHandedTextures();
 
   bool hasBuffers() const { return vertexBuffer != nullptr && indexBuffer != nullptr; }
-  bool isLocked() const { return lockedVertices != nullptr || lockedIndices != nullptr; }
   // Releases and forgets the vertex, index and extra buffers (unlocking
   // first); used before a reset and when the device goes.
   void releaseBuffers();

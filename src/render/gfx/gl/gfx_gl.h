@@ -325,7 +325,6 @@ private:
   GlTexture *stageTexture(int stage);
   void setupArrays(const unsigned char *vertices, int stride, const GfxVertexLayout &layout, int first,
                    int count);
-  void disableArrays();
   GfxResult draw(GfxPrimitiveType type, const unsigned char *vertices, int stride, int firstVertex,
                  int vertexCount, const uint16_t *indices, int indexCount);
   // Vertex fix-ups (gfx_gl_vertex_fixups.cpp).
