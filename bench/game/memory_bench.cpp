@@ -127,16 +127,7 @@ struct Player {
   int throwsRead = 0;
 
   // Grabs the screen until ready holds or ms pass.
-  template <class Ready> bool waitFor(int ms, Ready ready) {
-    Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
-    do {
-      shot = x.grab(W, H);
-      if (ready(shot))
-        return true;
-      pauseMs(100);
-    } while (Clock::now() < until);
-    return false;
-  }
+  template <class Ready> bool waitFor(int ms, Ready ready) { return grabUntil(x, W, H, ms, ready, shot); }
 
   // The phase's screen saved under its name; false, with the name on
   // stderr, when it is not the one expected.

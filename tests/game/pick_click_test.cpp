@@ -72,13 +72,8 @@ protected:
   // Grabs the screen every 100 ms until ready holds, up to ms; on time out
   // the last screen is saved under the name of what was awaited.
   template <class Ready> bool waitFor(const char *what, int ms, Ready ready, Shot &shot) {
-    Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
-    do {
-      shot = grab();
-      if (ready(shot))
-        return true;
-      pauseMs(100);
-    } while (Clock::now() < until);
+    if (grabUntil(x, screen.width, screen.height, ms, ready, shot))
+      return true;
     save(shot, std::string("timed_out_") + what);
     ADD_FAILURE() << "timed out waiting for " << what << " at " << screen.width << " x " << screen.height;
     return false;

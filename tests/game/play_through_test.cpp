@@ -190,13 +190,8 @@ protected:
   // Grabs the screen every 100 ms until ready holds, up to ms; on time out
   // the last screen is saved under the name of what was awaited.
   template <class Ready> bool waitFor(const char *what, int ms, Ready ready, Shot &shot) {
-    Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
-    do {
-      shot = x.grab(W, H);
-      if (ready(shot))
-        return true;
-      pauseMs(100);
-    } while (Clock::now() < until);
+    if (grabUntil(x, W, H, ms, ready, shot))
+      return true;
     save(shot, std::string("timed_out_") + what);
     ADD_FAILURE() << "timed out waiting for " << what;
     return false;
