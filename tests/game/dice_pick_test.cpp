@@ -100,6 +100,28 @@ TEST_F(DiceThrowTest, PicksTheDieUnderTheCursorOfTheCameraThatDrew) {
   EXPECT_EQ(table.pickDieInScene(x, y), -1);
 }
 
+// The frame records its rays once, wherever the mouse is; a click made
+// later anywhere on the screen finds the die drawn under it.
+TEST_F(DiceThrowTest, PicksTheDieUnderAClickMadeAfterTheFrameWasDrawn) {
+  setThrow({1, 1, 1, 1, 1}, {0, 0, 0, 0, 0});
+  const Vector3 places[5] = {Vector3(0.07f, 0.007f, 0.02f), Vector3(-0.06f, 0.007f, 0.03f),
+                             Vector3(0.06f, 0.007f, -0.04f), Vector3(-0.02f, 0.007f, 0.07f),
+                             Vector3(-0.03f, 0.007f, -0.07f)};
+  for (int d = 0; d < 5; ++d)
+    body(d).position = places[d];
+  Camera above(View::FROM_ABOVE), orbit(View::ORBIT);
+  for (Camera *camera : {&above, &orbit}) {
+    table.setPickRays(PickRays::fromCorners(camera->ray(0, 0), camera->ray(Camera::W, 0),
+                                            camera->ray(0, Camera::H), Camera::W, Camera::H));
+    for (int d = 0; d < 5; ++d) {
+      int x, y;
+      camera->pixelOf(places[d], x, y);
+      EXPECT_EQ(table.pickDieInScene(x, y), d) << "die " << d << " at (" << x << ", " << y << ")";
+    }
+    EXPECT_EQ(table.pickDieInScene(5, 5), -1);
+  }
+}
+
 TEST_F(DiceThrowTest, TheNearestOfTwoDiceOnTheRayWins) {
   setThrow({1, 1, 1, 1, 1}, {0, 0, 0, 0, 0});
   for (int d = 0; d < 5; ++d)
