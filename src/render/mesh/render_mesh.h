@@ -204,7 +204,7 @@ public:
   int lightSlots[MESH_LIGHT_SLOTS] = {0, 0, 0};
   GfxEffect *effect = nullptr;
   std::string techniqueName;  // the effect's technique in use
-  int effectNotOwned = 0;  // 0: the mesh owns its effect
+  int effectNotOwned = 0;     // 0: the mesh owns its effect
   GfxTexture *handedTextures[MESH_HANDED_TEXTURES] = {};
   int handedCount = 0;
   unsigned char *lockedVertices = nullptr;
