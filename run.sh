@@ -130,16 +130,7 @@ case "$mode" in
     install_packages tools/packages/base.txt
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF
     generate_data build/release
-    if [ -x build/release/src/game/play/quorvel ]; then
-      exec build/release/src/game/play/quorvel
-    fi
-    # Until then the test suite of what is built stands in for the game, and
-    # needs the packages of the tests.
-    echo "== the game is not assembled yet; running the test suite of what is built"
-    install_packages tools/packages/*.txt
-    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=ON
-    private_displays_only
-    ctest --test-dir build/release --output-on-failure
+    exec build/release/src/game/play/quorvel
     ;;
   test)
     install_packages tools/packages/*.txt
@@ -155,24 +146,13 @@ case "$mode" in
     export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
     [ -f tools/lsan.supp ] && export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
     status=0
-    rm -f build/ctest-rerun.log
     touch build/ctest.start
     ctest --test-dir build/asan --output-on-failure -j"$jobs" 2>&1 | tee build/ctest.log || status=1
-    # Tests that failed are named and run again, one at a time: under
-    # the load of the parallel run the play-through test has been seen to
-    # lose its way in the menus. A second failure fails the run.
-    if ! grep -q '100% tests passed' build/ctest.log; then
-      echo "== running the failed tests again, one at a time"
-      grep -E '^\s+[0-9]+ - ' build/ctest.log || true
-      status=0
-      ctest --test-dir build/asan --output-on-failure --rerun-failed 2>&1 | tee build/ctest-rerun.log || status=1
-      grep -q '100% tests passed' build/ctest-rerun.log || status=1
-    fi
+    grep -q '100% tests passed' build/ctest.log || status=1
     collect_screenshots build/ctest.start build/artifacts/screenshots
     run_fuzzers || status=1
     echo "== test summary"
     grep -E 'tests passed|tests failed|Total Test time' build/ctest.log || true
-    [ -f build/ctest-rerun.log ] && grep -E 'tests passed|tests failed' build/ctest-rerun.log | sed 's/^/again: /' || true
     exit $status
     ;;
   *)

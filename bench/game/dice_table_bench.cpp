@@ -68,8 +68,8 @@ void DiceTableBesideReference(benchmark::State &state) {
     return;
   }
   int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-  std::string config = scratchConfig(width, height);
-  GameOnTable table(config);
+  ScratchConfig config(width, height);
+  GameOnTable table(config.path);
   GameApp &game = table.game;
   for (int i = 0; i < THROW_FRAMES; i++) {
     game.updateFrame();
@@ -108,7 +108,6 @@ void DiceTableBesideReference(benchmark::State &state) {
     state.counters["worst_region_pct"] = worstRegionPercent(gamePicture, referencePicture, width, height);
   }
   game.shutdown();
-  std::remove(config.c_str());
 }
 BENCHMARK(DiceTableBesideReference)
     ->Args({800, 600})

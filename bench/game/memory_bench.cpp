@@ -3,12 +3,19 @@
 // title picture played to their end, Mesa's driver on its default threads)
 // in a scratch folder with a generated data set, under the X server of
 // DISPLAY, and driven through XTest: the intro, the main menu, the rules
-// screen, the new-game menu, a game of a few throws, the pause and the quit.
-// A second thread reads VmRSS and VmHWM from /proc every few milliseconds;
-// the peak of each phase is printed, with the limit a player's machine is
-// allowed (150 MB).
+// screen, the new-game menu, a whole game of one human player on one free
+// column (every throw read, dice thrown again in some turns, a cell scored
+// each turn), the results, the main menu again and the quit. A second
+// thread reads VmRSS and VmHWM from /proc every few milliseconds; the peak
+// of each phase is printed, with the limit a player's machine is allowed
+// (150 MB).
 //
-// Usage: memory_bench [throws]   (default 4)
+// Each phase ends on the screen it must reach, checked on the picture and
+// saved as build/<dir>/screenshots/memory_<phase>.png; a phase that never
+// reaches its screen ends the run with status 1.
+//
+// Usage: memory_bench [turns]   (default 13, a whole game; fewer stop
+//                                before the results)
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -25,26 +32,17 @@
 #include <unistd.h>
 #include <vector>
 
+#include "game_screen.h"
+#include "render/shots/screenshot.h"
 #include "tools/data_set.h"
 #include "x_session.h"
 
 namespace {
 
-const int W = 1024, H = 768;
+const int W = GAME_WIDTH, H = GAME_HEIGHT;
+const int CELLS = 13;
 const double LIMIT_MB = 150.0;
 using Clock = std::chrono::steady_clock;
-
-// Where the menu script lays out its widgets (1024 x 768, origin in the
-// middle, y upwards).
-ScreenPoint layout(int x, int y) { return ScreenPoint{W / 2 + x, H / 2 - y}; }
-const ScreenPoint PLAY = layout(0, 125), QUIT = layout(0, -125), RULES = layout(0, 25);
-const ScreenPoint TO_GAME = layout(330, -310);
-const ScreenPoint PAUSE_QUIT = layout(0, -70), YES = layout(-120, -40);
-const ScreenPoint TABLE = {W / 2, H - 68};
-
-bool mainMenuShown(const Shot &s) {
-  return s.woodAt({PLAY.x - 110, PLAY.y}) && s.woodAt({QUIT.x - 110, QUIT.y});
-}
 
 // Reads "<key>: N kB" of /proc/<pid>/status in MB; -1 when the process is gone.
 void readStatus(pid_t pid, double *rss, double *hwm) {
@@ -72,7 +70,7 @@ public:
   void endPhase(const char *name) {
     std::lock_guard<std::mutex> lock(mutex);
     double seconds = std::chrono::duration<double>(Clock::now() - phaseStart).count();
-    std::printf("%-22s %6.1f s  peak VmRSS %6.1f MB  VmHWM %6.1f MB  at end %6.1f MB  %s\n", name, seconds,
+    std::printf("%-28s %6.1f s  peak VmRSS %6.1f MB  VmHWM %6.1f MB  at end %6.1f MB  %s\n", name, seconds,
                 peakRss, hwm, lastRss, peakRss < LIMIT_MB ? "under 150" : "OVER 150");
     std::fflush(stdout);
     overall = std::max(overall, peakRss);
@@ -118,31 +116,69 @@ pid_t startGame(const std::string &dir) {
   return pid;
 }
 
-// Grabs the screen until ready holds or ms pass.
-template <class Ready> bool waitFor(XSession &x, int ms, Ready ready) {
-  Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
-  do {
-    if (ready(x.grab(W, H)))
-      return true;
-    pauseMs(100);
-  } while (Clock::now() < until);
-  return false;
-}
+// The results screen: its OK plate, with no grid and no other menu.
+bool resultsShown(const Shot &s) { return plateAt(s, RESULTS_OK, 50) && !gridShown(s) && !mainMenuShown(s); }
 
-// Clicks the table for a while: each click releases, reads or passes a throw.
-void playThrows(XSession &x, int throws) {
-  for (int k = 0; k < throws * 8; ++k) {
-    x.click(TABLE);
-    pauseMs(1000);
+// The game and the X server it is driven on; every step waits, bounded,
+// for what it must see.
+struct Player {
+  XSession x;
+  Shot shot;
+  int throwsRead = 0;
+
+  // Grabs the screen until ready holds or ms pass.
+  template <class Ready> bool waitFor(int ms, Ready ready) { return grabUntil(x, W, H, ms, ready, shot); }
+
+  // The phase's screen saved under its name; false, with the name on
+  // stderr, when it is not the one expected.
+  bool reached(bool seen, const char *name) {
+    writeScreenshot(buildScreenshotPath(std::string("memory_") + name), shot.rgba, W, H);
+    if (!seen)
+      std::fprintf(stderr, "memory_bench: %s never showed (screenshots/memory_%s.png)\n", name, name);
+    return seen;
   }
-}
+
+  // Clicks the table until a throw has been seen and then read: the click
+  // that passes a turn, the one that releases the dice, the clicks while
+  // they roll (which do nothing), and the one that reads them.
+  bool throwAndRead() {
+    bool sawThrow = false;
+    Clock::time_point until = Clock::now() + std::chrono::seconds(120);
+    while (Clock::now() < until) {
+      shot = x.grab(W, H);
+      if (humanThrowing(shot))
+        sawThrow = true;
+      else if (sawThrow && gridShown(shot)) {
+        ++throwsRead;
+        return true;
+      }
+      x.click(TABLE);
+      pauseMs(200);
+    }
+    return false;
+  }
+
+  // Throw again, and the second throw read.
+  bool throwAgain() {
+    x.click(THROW_AGAIN);
+    return waitFor(20000, humanThrowing) && throwAndRead();
+  }
+
+  // One click on the offered cell, which then is offered no more.
+  bool score(ScreenPoint cell) {
+    if (!waitFor(10000, [&](const Shot &s) { return cellOffered(s, cell); }))
+      return false;
+    x.click(cell);
+    return waitFor(10000, [&](const Shot &s) { return !cellOffered(s, cell); });
+  }
+};
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  int throws = argc > 1 ? std::atoi(argv[1]) : 4;
-  XSession x;
-  if (!x.usable(W, H)) {
+  const int turns = std::clamp(argc > 1 ? std::atoi(argv[1]) : CELLS, 1, CELLS);
+  Player p;
+  if (!p.x.usable(W, H)) {
     std::fprintf(stderr, "memory_bench: needs DISPLAY with XTest and a 1024 x 768 screen\n");
     return 1;
   }
@@ -150,8 +186,10 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "memory_bench: the data set could not be generated\n");
     return 1;
   }
-  std::ofstream(dataDir() + "/config.ini")
-      << "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n*SOUND 1\n*NBPLAYER 1\n";
+  // One human player on one free column: any cell may be scored after any
+  // throw, so every turn scores the next cell down the grid.
+  std::ofstream(dataDir() + "/config.ini") << "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n*SOUND 1\n*NBPLAYER "
+                                              "1\n*NBCOLUMN 1\n*IDCOL1 4\n*CTRL_1 0\n";
   pid_t pid = startGame(dataDir() + "/..");
   bool ok = true;
   {
@@ -160,44 +198,97 @@ int main(int argc, char **argv) {
     // pass for the plates' wood for a moment; the menu holds still.
     auto since = Clock::now();
     bool seen = false;
-    ok = waitFor(x, 240000, [&](const Shot &s) {
-      bool now = mainMenuShown(s);
-      if (now != seen)
-        seen = now, since = Clock::now();
-      return seen && Clock::now() - since >= std::chrono::seconds(3);
-    });
-    pauseMs(500);
+    ok = p.reached(p.waitFor(240000,
+                             [&](const Shot &s) {
+                               bool now = mainMenuShown(s);
+                               if (now != seen)
+                                 seen = now, since = Clock::now();
+                               return seen && Clock::now() - since >= std::chrono::seconds(3);
+                             }),
+                   "main_menu");
     sampler.endPhase("intro (logo, title)");
-    x.click(RULES);
-    pauseMs(3000);
-    x.key(XK_Escape);
-    ok = ok && waitFor(x, 10000, mainMenuShown);
-    x.click(PLAY);
-    pauseMs(3000);
+
+    if (ok) {
+      p.x.click(RULES);
+      ok = p.reached(p.waitFor(20000, [](const Shot &s) { return !mainMenuShown(s) && !gridShown(s); }),
+                     "rules");
+      pauseMs(2000);  // the rules screen as a reader holds it
+    }
+    if (ok) {
+      p.x.key(XK_Escape);
+      ok = p.reached(p.waitFor(20000, mainMenuShown), "main_menu_after_rules");
+    }
+    if (ok) {
+      p.x.click(PLAY);
+      ok = p.reached(p.waitFor(20000, newGameMenuShown), "new_game");
+      pauseMs(1000);
+    }
     sampler.endPhase("menus (rules, new game)");
-    x.click(TO_GAME);
-    pauseMs(2000);
-    playThrows(x, throws);
-    sampler.endPhase("game");
-    x.key(XK_Escape);
-    pauseMs(1500);
-    x.click(PAUSE_QUIT);
-    pauseMs(1500);
-    x.click(YES);
-    pauseMs(1500);
-    x.click(QUIT);
-    pauseMs(1000);
-    x.click(YES);
-    for (int k = 0; k < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++k)
-      pauseMs(100);
-    sampler.endPhase("back to menus, exit");
+
+    if (ok) {
+      p.x.click(TO_GAME);
+      ok = p.waitFor(30000, humanThrowing);
+    }
+    int scored = 0;
+    for (int turn = 0; ok && turn < turns; ++turn) {
+      ok = p.throwAndRead();
+      // Some turns keep the dice they have and throw the others again.
+      if (ok && turn % 3 == 1 && throwAgainShown(p.shot))
+        ok = p.throwAgain();
+      if (ok && turn == turns / 2)
+        p.reached(true, "choosing");
+      ok = ok && p.score(gridCell(0, turn));
+      scored += ok ? 1 : 0;
+    }
+    p.reached(ok, "game");
+    std::printf("%d of %d turns played and scored, %d throws read\n", scored, turns, p.throwsRead);
+    sampler.endPhase("game (throws and scores)");
+
+    if (ok && turns == CELLS) {
+      // The next click after the last cell passes the turn to the results.
+      ok = p.reached(p.waitFor(30000,
+                               [&](const Shot &s) {
+                                 if (resultsShown(s))
+                                   return true;
+                                 p.x.click(TABLE);
+                                 return false;
+                               }),
+                     "results");
+      pauseMs(2000);
+      sampler.endPhase("results");
+      if (ok) {
+        p.x.click(RESULTS_OK);
+        ok = p.reached(p.waitFor(20000, mainMenuShown), "main_menu_after_results");
+      }
+    } else if (ok) {
+      // A game cut short: pause, Quit, Yes back to the main menu.
+      p.x.key(XK_Escape);
+      ok = p.waitFor(20000, [](const Shot &s) { return plateAt(s, PAUSE_QUIT, 70); });
+      p.x.click(PAUSE_QUIT);
+      ok = ok && p.waitFor(20000, quitQuestionShown);
+      p.x.click(YES);
+      ok = p.reached(ok && p.waitFor(20000, mainMenuShown), "main_menu_after_game");
+    }
+    if (ok) {
+      p.x.click(QUIT);
+      ok = p.reached(p.waitFor(20000, quitQuestionShown), "quit_question");
+    }
+    if (ok) {
+      p.x.click(YES);
+      int status = -1;
+      for (int k = 0; k < 200 && waitpid(pid, &status, WNOHANG) == 0; ++k)
+        pauseMs(100);
+      ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      if (!ok)
+        std::fprintf(stderr, "memory_bench: the game did not end with status 0 after Quit, Yes\n");
+      pid = ok ? 0 : pid;
+    }
+    sampler.endPhase("main menu again, quit");
     std::printf("whole run: peak %.1f MB (limit %.0f MB)\n", sampler.overallPeak(), LIMIT_MB);
   }
-  if (waitpid(pid, nullptr, WNOHANG) == 0) {
+  if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }
-  if (!ok)
-    std::fprintf(stderr, "memory_bench: the main menu never showed\n");
   return ok ? 0 : 1;
 }

@@ -22,9 +22,9 @@ double peakResidentMegabytes() {
 
 void StartToFirstMenuFrame(benchmark::State &state) {
   enterPlayFolder();
-  std::string config = scratchConfig(800, 600);
+  ScratchConfig config(800, 600);
   for (auto _ : state) {
-    GameApp game(config.c_str());
+    GameApp game(config.path.c_str());
     GameRuntime runtime(game);
     runtime.playsIntro = false;  // the logo and the title picture are timed on their own
     game.init();
@@ -34,7 +34,6 @@ void StartToFirstMenuFrame(benchmark::State &state) {
     game.shutdown();
     state.ResumeTiming();
   }
-  std::remove(config.c_str());
   state.counters["peak_rss_MB"] = peakResidentMegabytes();
 }
 BENCHMARK(StartToFirstMenuFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -45,8 +44,8 @@ const int THROW_FRAMES = 120;
 
 void DiceTableFrame(benchmark::State &state) {
   enterPlayFolder();
-  std::string config = scratchConfig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  GameOnTable table(config);
+  ScratchConfig config(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  GameOnTable table(config.path);
   GameApp &game = table.game;
   int frames = 0;
   for (auto _ : state) {
@@ -60,7 +59,6 @@ void DiceTableFrame(benchmark::State &state) {
     }
   }
   game.shutdown();
-  std::remove(config.c_str());
   state.counters["peak_rss_MB"] = peakResidentMegabytes();
 }
 BENCHMARK(DiceTableFrame)->Args({800, 600})->Args({1280, 1024})->Unit(benchmark::kMillisecond)->MinTime(3.0);

@@ -24,16 +24,25 @@ inline bool enterPlayFolder() {
   return true;
 }
 
-// A configuration of one player at width x height without music, in /tmp;
-// the caller removes it.
-inline std::string scratchConfig(int width, int height) {
-  std::string path = "/tmp/quorvel_bench_config_" + std::to_string(getpid()) + ".ini";
-  if (FILE *f = std::fopen(path.c_str(), "w")) {
-    std::fprintf(f, "*SCREEN_X %d\n*SCREEN_Y %d\n*MUSIC 0\n*NBPLAYER 1\n", width, height);
-    std::fclose(f);
+// A configuration of one player at width x height without music, in /tmp,
+// removed when this goes. The game writes its configuration again when it
+// is destroyed, so a scratch configuration is declared before the game it
+// serves and outlives it.
+class ScratchConfig {
+public:
+  ScratchConfig(int width, int height)
+      : path("/tmp/quorvel_bench_config_" + std::to_string(getpid()) + ".ini") {
+    if (FILE *f = std::fopen(path.c_str(), "w")) {
+      std::fprintf(f, "*SCREEN_X %d\n*SCREEN_Y %d\n*MUSIC 0\n*NBPLAYER 1\n", width, height);
+      std::fclose(f);
+    }
   }
-  return path;
-}
+  ~ScratchConfig() { std::remove(path.c_str()); }
+  ScratchConfig(const ScratchConfig &) = delete;
+  ScratchConfig &operator=(const ScratchConfig &) = delete;
+
+  const std::string path;
+};
 
 // The game of the configuration file config, past the menus without the intro,
 // with the first throw released.

@@ -12,7 +12,7 @@
 #include "intro/logo_effects.h"
 #include "math/vector.h"
 #include "render/mesh/render_mesh.h"
-#include "render/texture/texture_id.h"
+#include "math/texture_id.h"
 
 class Renderer;
 

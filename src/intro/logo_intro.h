@@ -15,7 +15,7 @@
 #include "math/mesh_geometry.h"
 #include "math/vector.h"
 #include "render/mesh/render_mesh.h"
-#include "render/texture/texture_id.h"
+#include "math/texture_id.h"
 
 union SDL_Event;
 class Renderer;

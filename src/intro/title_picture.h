@@ -5,7 +5,7 @@
 #define QUORVEL_INTRO_TITLE_PICTURE_H
 
 #include "intro/frame_timer.h"
-#include "render/texture/texture_id.h"
+#include "math/texture_id.h"
 
 #include <cstdint>
 #include <vector>

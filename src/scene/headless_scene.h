@@ -26,8 +26,6 @@ public:
   // The fonts asked for, in order.
   std::vector<FontRequest> fonts;
 
-  void setTextWriter(TextEntryWriter *writer) { textWriter = writer; }
-
 private:
   TextEntryWriter *textWriter;
   int nextEntry = 0;

@@ -102,12 +102,6 @@ void Node::composeWorld(Matrix4 &world) {
     worldColour[i] *= father->worldColour[i];
 }
 
-bool Node::passesInputToChildren() const {
-  if (!(flags & NODE_VISIBLE) || !(flags & NODE_ACTIVE))
-    return false;
-  return !father || (isWidgetShown(father) && isWidgetActive(father));
-}
-
 // The walk reaches a child only through a father that passed input on, so
 // below the first chain a node's own flags decide; the first chain's
 // ancestors are checked once.

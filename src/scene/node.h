@@ -122,10 +122,6 @@ public:
   bool addChild(Node *child);
   void setFather(Node *newFather) { father = newFather; }
 
-  // Whether this node's own sub-tree receives input now: it is shown and
-  // active, and so are its ancestors.
-  bool passesInputToChildren() const;
-
 protected:
   // The shared world update: local = S x R x T, times the father's world
   // matrix when it has one; world colour likewise times the father's.

@@ -156,13 +156,6 @@ const Matrix4 ZERO_MATRIX = [] {
 
 }  // namespace
 
-int interpreterOpCode(const std::string &name) {
-  for (int i = 0; i < INTERPRETER_OP_COUNT; i++)
-    if (name == OP_NAMES[i])
-      return i;
-  return -1;
-}
-
 const char *interpreterOpName(int op) { return op >= 0 && op < INTERPRETER_OP_COUNT ? OP_NAMES[op] : ""; }
 
 bool parseInterpreterRegister(const std::string &text, InterpreterRegister &out, std::string &error) {

@@ -161,7 +161,6 @@ public:
   // Storage of a register kind and number, or null.
   Vector4 *registerPointer(int type, int index);
   const Matrix4 *matrixPointer(int index) const;
-  const Vector4 &addressRegister() const { return fixed[17]; }
 
 private:
   bool resolveSource(const InterpreterRegister &r, InterpreterSource &s, const std::string &text,
@@ -179,8 +178,6 @@ private:
   bool programValid = true;
 };
 
-// The op of a name of the op table ("MOV" .. "FLOOR"), or -1.
-int interpreterOpCode(const std::string &name);
 const char *interpreterOpName(int op);
 
 #endif

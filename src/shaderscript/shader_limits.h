@@ -3,6 +3,8 @@
 #ifndef QUORVEL_SHADERSCRIPT_SHADER_LIMITS_H
 #define QUORVEL_SHADERSCRIPT_SHADER_LIMITS_H
 
+#include <cstddef>
+
 // Argument of ShaderScriptCompiler::compile: target bits and device caps.
 enum ShaderCompileFlags {
   COMPILE_ARB = 0x1,

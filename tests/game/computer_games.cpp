@@ -1,5 +1,7 @@
 #include "computer_games.h"
 
+#include "game/rules/game_random.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +45,7 @@ ComputerGame::~ComputerGame() {
 }
 
 int ComputerGame::play(const GameSetup &setup, unsigned seed, float frameMs, int maxFrames) {
-  std::srand(seed);
+  seedGameRandom(seed);
   game->playerCount = setup.players;
   game->columnCount = static_cast<int>(setup.kinds.size());
   for (size_t c = 0; c < setup.kinds.size(); ++c)

@@ -35,7 +35,7 @@ struct ComputerGame {
   ComputerGame(const ComputerGame &) = delete;
   ComputerGame &operator=(const ComputerGame &) = delete;
 
-  // Seeds rand(), starts a game and plays it with frames of frameMs until
+  // Seeds the game's generator, starts a game and plays it with frames of frameMs until
   // the results show or maxFrames pass; the number of frames played.
   int play(const GameSetup &setup, unsigned seed, float frameMs, int maxFrames);
 };

@@ -19,6 +19,11 @@ namespace {
 // drawing records.
 enum class View { FROM_ABOVE, ORBIT };
 
+// Five dice lying apart on the table.
+const Vector3 SCATTERED_DICE[5] = {Vector3(0.07f, 0.007f, 0.02f), Vector3(-0.06f, 0.007f, 0.03f),
+                                   Vector3(0.06f, 0.007f, -0.04f), Vector3(-0.02f, 0.007f, 0.07f),
+                                   Vector3(-0.03f, 0.007f, -0.07f)};
+
 class Camera {
 public:
   static const int W = 800, H = 600;
@@ -73,16 +78,13 @@ private:
 
 TEST_F(DiceThrowTest, PicksTheDieUnderTheCursorOfTheCameraThatDrew) {
   setThrow({1, 1, 1, 1, 1}, {0, 0, 0, 0, 0});
-  const Vector3 places[5] = {Vector3(0.07f, 0.007f, 0.02f), Vector3(-0.06f, 0.007f, 0.03f),
-                             Vector3(0.06f, 0.007f, -0.04f), Vector3(-0.02f, 0.007f, 0.07f),
-                             Vector3(-0.03f, 0.007f, -0.07f)};
   for (int d = 0; d < 5; ++d)
-    body(d).position = places[d];
+    body(d).position = SCATTERED_DICE[d];
   Camera above(View::FROM_ABOVE), orbit(View::ORBIT);
   for (Camera *camera : {&above, &orbit})
     for (int d = 0; d < 5; ++d) {
       int x, y;
-      camera->pixelOf(places[d], x, y);
+      camera->pixelOf(SCATTERED_DICE[d], x, y);
       ASSERT_TRUE(x >= 0 && x < Camera::W && y >= 0 && y < Camera::H) << d;
       // Off the middle row, where a ray mirrored about it would find the
       // die too.
@@ -95,9 +97,28 @@ TEST_F(DiceThrowTest, PicksTheDieUnderTheCursorOfTheCameraThatDrew) {
   // Dice out of the throw are not picked.
   game->toThrow[2] = 0;
   int x, y;
-  above.pixelOf(places[2], x, y);
+  above.pixelOf(SCATTERED_DICE[2], x, y);
   table.setPickRay(above.ray(x, y));
   EXPECT_EQ(table.pickDieInScene(x, y), -1);
+}
+
+// The frame records its rays once, wherever the mouse is; a click made
+// later anywhere on the screen finds the die drawn under it.
+TEST_F(DiceThrowTest, PicksTheDieUnderAClickMadeAfterTheFrameWasDrawn) {
+  setThrow({1, 1, 1, 1, 1}, {0, 0, 0, 0, 0});
+  for (int d = 0; d < 5; ++d)
+    body(d).position = SCATTERED_DICE[d];
+  Camera above(View::FROM_ABOVE), orbit(View::ORBIT);
+  for (Camera *camera : {&above, &orbit}) {
+    table.setPickRays(PickRays::fromCorners(camera->ray(0, 0), camera->ray(Camera::W, 0),
+                                            camera->ray(0, Camera::H), Camera::W, Camera::H));
+    for (int d = 0; d < 5; ++d) {
+      int x, y;
+      camera->pixelOf(SCATTERED_DICE[d], x, y);
+      EXPECT_EQ(table.pickDieInScene(x, y), d) << "die " << d << " at (" << x << ", " << y << ")";
+    }
+    EXPECT_EQ(table.pickDieInScene(5, 5), -1);
+  }
 }
 
 TEST_F(DiceThrowTest, TheNearestOfTwoDiceOnTheRayWins) {

@@ -72,13 +72,8 @@ protected:
   // Grabs the screen every 100 ms until ready holds, up to ms; on time out
   // the last screen is saved under the name of what was awaited.
   template <class Ready> bool waitFor(const char *what, int ms, Ready ready, Shot &shot) {
-    Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
-    do {
-      shot = grab();
-      if (ready(shot))
-        return true;
-      pauseMs(100);
-    } while (Clock::now() < until);
+    if (grabUntil(x, screen.width, screen.height, ms, ready, shot))
+      return true;
     save(shot, std::string("timed_out_") + what);
     ADD_FAILURE() << "timed out waiting for " << what << " at " << screen.width << " x " << screen.height;
     return false;
@@ -195,16 +190,11 @@ void PickClick::playAt(int width, int height) {
     return s.woodAt({toGame.x - 60 * width / 1024, toGame.y}) && !s.woodAt(aboveStart);
   };
   ASSERT_TRUE(waitFor("the new-game menu", 20000, newGameMenu, shot));
-  // A click the loaded machine lost is given again.
-  for (int attempt = 0; attempt < 3 && newGameMenu(shot); ++attempt) {
-    x.click(toGame);
-    Clock::time_point until = Clock::now() + std::chrono::seconds(3);
-    do {
-      pauseMs(100);
-      shot = grab();
-    } while (newGameMenu(shot) && Clock::now() < until);
-  }
-  ASSERT_FALSE(newGameMenu(shot)) << "the game did not start";
+  // One click on Start, and the game's view before any click on the table
+  // (a click the game reads while the menu is up is the menu's).
+  x.click(toGame);
+  ASSERT_TRUE(waitFor(
+      "the game started", 60000, [&](const Shot &s) { return !newGameMenu(s); }, shot));
 
   // Up to three throws until at least two dice lie apart from the others.
   std::vector<DieOnScreen> dice;

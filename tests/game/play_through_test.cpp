@@ -7,11 +7,11 @@
 // and the standard stream files must be gone. The screen is read back from
 // the X server at each stage and saved as PNG in the screenshots folder.
 //
-// Where a widget is comes from the menu script's layout (a virtual
-// 1024 x 768 screen, origin in the middle, y upwards) as the game arranges
-// it; the game runs at 1024 x 768, so the two coincide. What the game is
-// doing is read off the screen: whether the score grid shows, and whether
-// a grid cell is offered (its button is drawn over the paper in amber).
+// Where a widget is comes from the menu script's layout as the game
+// arranges it; the game runs at 1024 x 768, so the two coincide. What the
+// game is doing is read off the screen (game_screen.h): whether the score
+// grid shows, and whether a grid cell is offered (its button is drawn over
+// the paper in amber).
 //
 // SDL's clock runs twenty times faster in the game (a preloaded library),
 // so the computer's two-second steps take a tenth of a second; every frame
@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "game_process.h"
+#include "game_screen.h"
 #include "render/shots/screenshot.h"
 #include "table_view.h"
 #include "tools/data_set.h"
@@ -39,7 +40,7 @@
 
 namespace {
 
-const int W = 1024, H = 768;
+const int W = GAME_WIDTH, H = GAME_HEIGHT;
 const int TURNS_PER_PLAYER = 26;  // two columns of thirteen cells
 
 using Clock = std::chrono::steady_clock;
@@ -49,69 +50,7 @@ bool exists(const std::string &path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-// ---- Where the widgets are ------------------------------------------------
-
 using Point = ScreenPoint;
-
-Point layout(int x, int y) { return Point{W / 2 + x, H / 2 - y}; }
-
-const Point PLAY = layout(0, 125);
-const Point QUIT = layout(0, -125);
-const Point PLAYER_COUNT = layout(-230, 265);
-const Point COLUMN_COUNT = layout(270, 265);
-// With two players their slots stand at x -120 and 120 (y 130); the
-// control button is at (40, 26) in its slot.
-const Point SECOND_CONTROL = layout(120 + 40, 130 + 26);
-const Point TO_GAME = layout(330, -310);
-const Point RESULTS_OK = layout(0, -190);
-const Point YES = layout(-120, -40);
-const Point NO = layout(120, -40);
-const Point RULES = layout(0, 25);
-// The pause menu's Resume and Quit, and the player's panel's Throw again.
-const Point RESUME = layout(0, 10);
-const Point PAUSE_QUIT = layout(0, -70);
-const Point THROW_AGAIN = layout(425, 100);
-// The table's rim below the felt: no die, no tray, no panel.
-const Point TABLE = {W / 2, H - 68};
-
-// The kind button of column k (1-based).
-Point columnKindButton(int k) { return layout(-376 + 188 * (k - 1), -182 - 48); }
-
-// The centre of a grid cell: the grid's top left corner is anchored at
-// (10, 10); the label strip is 130 wide, the cells 40 x 26 under a 30-high
-// header; the rows are the coefficient, the six faces, the upper total
-// and bonus, then the seven lower categories.
-Point gridCell(int column, int category) {
-  int row = category < 6 ? category + 1 : category + 3;
-  return Point{10 + 130 + 20 + 40 * column, 10 + 30 + 13 + 26 * row};
-}
-
-// ---- What the game shows ------------------------------------------------
-
-// The label strip of the score grid is light paper; the table's sky or
-// wood behind it are far darker.
-bool gridShown(const Shot &shot) {
-  double m[3];
-  shot.mean(25, 225, 125, 245, m);
-  return (m[0] + m[1] + m[2]) / 3 > 100;
-}
-
-// A human player's throw is seen from the orbit camera, with a strip of
-// sky along the top of the screen; every other view of the table looks down
-// on its wood. (The grid alone does not tell: it is hidden for a frame at
-// the start of the computer's turn too.) The box is clear of the turn
-// messages and the computer's sign, which stand over the top of the table.
-bool humanThrowing(const Shot &shot) {
-  double m[3];
-  shot.mean(240, 4, 460, 30, m);
-  return !gridShown(shot) && m[2] > m[0] + 10;
-}
-
-// A plate drawn on a menu's dark panel: its wood left of its label.
-bool plateAt(const Shot &shot, Point p, int halfWidth) { return shot.woodAt({p.x - halfWidth, p.y}); }
-
-// Throw again is a wooden plate on the player's dark panel.
-bool throwAgainShown(const Shot &shot) { return shot.woodAt({THROW_AGAIN.x - 65, THROW_AGAIN.y}); }
 
 // The mean colour of a box on the left of a main-menu plate, clear of its
 // label: the picture and the grown plate of a highlighted button change
@@ -138,14 +77,6 @@ int changedAround(const Shot &a, const Shot &b, Point p) {
         }
     }
   return n;
-}
-
-// A cell offered to the player shows its button, amber over the paper:
-// less blue for its red than the bare paper.
-bool cellOffered(const Shot &shot, Point cell) {
-  double m[3];
-  shot.mean(cell.x - 16, cell.y - 9, cell.x - 10, cell.y - 4, m);
-  return m[0] > 60 && m[2] / m[0] < 0.75;
 }
 
 // ---- The results file ---------------------------------------------------
@@ -259,13 +190,8 @@ protected:
   // Grabs the screen every 100 ms until ready holds, up to ms; on time out
   // the last screen is saved under the name of what was awaited.
   template <class Ready> bool waitFor(const char *what, int ms, Ready ready, Shot &shot) {
-    Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
-    do {
-      shot = x.grab(W, H);
-      if (ready(shot))
-        return true;
-      pauseMs(100);
-    } while (Clock::now() < until);
+    if (grabUntil(x, W, H, ms, ready, shot))
+      return true;
     save(shot, std::string("timed_out_") + what);
     ADD_FAILURE() << "timed out waiting for " << what;
     return false;
@@ -313,9 +239,7 @@ void PlayThrough::pauseAndResume(Shot &shot, Point cell) {
   ASSERT_TRUE(waitFor("the pause menu", 20000, pauseMenu, shot));
   save(shot, "pause");
   x.click(PAUSE_QUIT);
-  ASSERT_TRUE(waitFor(
-      "the quit question from the pause", 20000,
-      [&](const Shot &s) { return plateAt(s, YES, 50) && plateAt(s, NO, 50); }, shot));
+  ASSERT_TRUE(waitFor("the quit question from the pause", 20000, quitQuestionShown, shot));
   x.click(NO);
   ASSERT_TRUE(waitFor("the pause menu after No", 20000, pauseMenu, shot));
   save(shot, "pause_after_no");
@@ -352,7 +276,7 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
   ASSERT_TRUE(waitFor(
       "the main menu", 180000,
       [&](const Shot &s) {
-        if (s.woodAt({PLAY.x - 110, PLAY.y}) && s.woodAt({QUIT.x - 110, QUIT.y}))
+        if (mainMenuShown(s))
           return true;
         x.key(XK_space);
         x.click({20, 20});
@@ -365,12 +289,7 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
   // New game: two players, two columns, the second player the computer,
   // column 1 top-down (two steps from first throw), column 2 free (four).
   x.click(PLAY);
-  ASSERT_TRUE(waitFor(
-      "the new-game menu", 20000,
-      [&](const Shot &s) {
-        return s.woodAt({TO_GAME.x - 80, TO_GAME.y});
-      },
-      shot));
+  ASSERT_TRUE(waitFor("the new-game menu", 20000, newGameMenuShown, shot));
   std::vector<Point> choices = {PLAYER_COUNT, COLUMN_COUNT, SECOND_CONTROL};
   for (int i = 0; i < 2; ++i)
     choices.push_back(columnKindButton(1));
@@ -396,8 +315,12 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
       "the last choice's button back to its size", 20000, choices.back(), [](const Shot &) { return true; },
       shot));
   save(shot, "menu_new_game");
-  ASSERT_TRUE(shot.woodAt({TO_GAME.x - 80, TO_GAME.y})) << "the new-game menu closed during the choices";
+  ASSERT_TRUE(newGameMenuShown(shot)) << "the new-game menu closed during the choices";
+  // Start, and the game's first view before any click on the table: the
+  // table's point lies on the menu's Back plate, and a click the game reads
+  // while the menu is still up takes the player back to the main menu.
   x.click(TO_GAME);
+  ASSERT_TRUE(waitFor("the first throw's view", 60000, humanThrowing, shot));
 
   // The human's turns: a click on the table releases the dice and, once
   // they lie still, reads them; the view then looks down on the table and
@@ -468,20 +391,11 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
     ASSERT_TRUE(cellOffered(shot, cell))
         << "turn " << turn << ": cell " << column + 1 << "/" << category << " is not offered";
     // One click: a second one after the cell took it would pass the turn.
-    // Only when the cell is still offered long after is the click taken for
-    // lost and given again.
-    bool scored = false;
-    for (int attempt = 0; attempt < 2 && !scored; ++attempt) {
-      x.click(cell);
-      Clock::time_point given = after(6);
-      while (!scored && Clock::now() < given) {
-        pauseMs(100);
-        scored = !cellOffered(x.grab(W, H), cell);
-      }
-    }
-    if (!scored)
-      save(x.grab(W, H), "failed_turn_" + std::to_string(turn));
-    ASSERT_TRUE(scored) << "turn " << turn << ": the click on the cell was not taken";
+    x.click(cell);
+    Shot after;
+    ASSERT_TRUE(waitFor(
+        "the cell taken", 20000, [&](const Shot &s) { return !cellOffered(s, cell); }, after))
+        << "turn " << turn << ": the click on the cell was not taken";
     if (HasFatalFailure())
       return;
   }
@@ -517,9 +431,7 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
   save(shot, "menu_after_results");
   EXPECT_LT(plateDifference(shot, PLAY, RULES), 12) << "Play is still highlighted after the results";
   x.click(QUIT);
-  ASSERT_TRUE(waitFor(
-      "the quit question", 20000, [&](const Shot &s) { return plateAt(s, YES, 50) && plateAt(s, NO, 50); },
-      shot));
+  ASSERT_TRUE(waitFor("the quit question", 20000, quitQuestionShown, shot));
   x.click(YES);
   int status = game.waitForEnd(20000);
   EXPECT_EQ(status, 0);

@@ -4,6 +4,7 @@
 #ifndef QUORVEL_TESTS_GAME_X_SESSION_H
 #define QUORVEL_TESTS_GAME_X_SESSION_H
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -60,5 +61,18 @@ private:
   // Where the picture's top left corner is on the screen now.
   ScreenPoint pictureOrigin();
 };
+
+// Grabs the width x height picture every 100 ms until ready holds for it,
+// up to ms; the last picture is left in shot.
+template <class Ready> bool grabUntil(XSession &x, int width, int height, int ms, Ready ready, Shot &shot) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  do {
+    shot = x.grab(width, height);
+    if (ready(shot))
+      return true;
+    pauseMs(100);
+  } while (std::chrono::steady_clock::now() < until);
+  return false;
+}
 
 #endif

@@ -1,8 +1,9 @@
 # The renderer's layering, checked on the sources (run with
 # -DSOURCE_DIR=<repository>):
 # - game, scene and intro see the renderer only through its public face:
-#   they include nothing from render/core, render/gfx or render/effect and
-#   name none of the core's types or records;
+#   they include nothing from render/core, render/gfx or render/effect,
+#   neither themselves nor through the headers they include, and name none
+#   of the core's types or records;
 # - no header of src/render outside core/ includes the core's header, so the
 #   wide record does not reach them through a public header either;
 # - the core includes nothing from the layers above it (mesh, texture, text,
@@ -35,6 +36,55 @@ file(GLOB_RECURSE users
   "${SOURCE_DIR}/src/scene/*.cpp" "${SOURCE_DIR}/src/scene/*.h"
   "${SOURCE_DIR}/src/intro/*.cpp" "${SOURCE_DIR}/src/intro/*.h")
 forbid("#include \"render/(core|gfx|effect)/" "includes below the renderer's face" ${users})
+
+# The headers of the tree the users include, followed to their own
+# includes: a header below the renderer's face reached that way is named
+# with the chain that reaches it. via_<header> holds the file that first
+# brought a header in.
+set(queue ${users})
+set(seen "")
+while(queue)
+  list(POP_FRONT queue path)
+  if(path IN_LIST seen)
+    continue()
+  endif()
+  list(APPEND seen "${path}")
+  get_filename_component(here "${path}" DIRECTORY)
+  file(STRINGS "${path}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "include[ \t]*\"([^\"]+)\"")
+      continue()
+    endif()
+    set(header "${CMAKE_MATCH_1}")
+    foreach(dir IN ITEMS "${here}" "${SOURCE_DIR}/src")
+      if(NOT EXISTS "${dir}/${header}")
+        continue()
+      endif()
+      get_filename_component(found "${dir}/${header}" REALPATH)
+      string(MD5 key "${found}")
+      if(NOT DEFINED via_${key})
+        set(via_${key} "${path}")
+      endif()
+      file(RELATIVE_PATH shown "${SOURCE_DIR}/src" "${found}")
+      if(shown MATCHES "^render/(core|gfx|effect)/" AND NOT path IN_LIST users)
+        # The chain back to a file of game, scene or intro.
+        set(chain "${shown}")
+        set(step "${path}")
+        while(NOT step IN_LIST users)
+          file(RELATIVE_PATH stepShown "${SOURCE_DIR}/src" "${step}")
+          set(chain "${stepShown} -> ${chain}")
+          string(MD5 stepKey "${step}")
+          set(step "${via_${stepKey}}")
+        endwhile()
+        file(RELATIVE_PATH userShown "${SOURCE_DIR}" "${step}")
+        list(APPEND failures "${userShown}: reaches below the renderer's face: ${chain}")
+      elseif(NOT shown MATCHES "^render/(core|gfx|effect)/")
+        list(APPEND queue "${found}")
+      endif()
+      break()
+    endforeach()
+  endforeach()
+endwhile()
 forbid("(RenderCore|coreOf|globalRenderer|globalDevice)" "names the renderer's insides" ${users})
 
 file(GLOB_RECURSE renderHeaders "${SOURCE_DIR}/src/render/*.h")

@@ -39,13 +39,17 @@ void GameRuntime::drawBackground(GameApp &g) {
   renderer.setState(STATE_ZBUFFER, 0);
 }
 
-// Picking looks along the ray of the camera that drew this frame, as the
+// Picking looks along the rays of the camera that drew this frame, as the
 // device has it (its view mirrored, its viewport): a click finds the die
-// drawn under it.
-void GameRuntime::recordPickRay(GameApp &g) {
-  PickRay ray;
-  if (renderer.screenRay(static_cast<float>(g.mouseX), static_cast<float>(g.mouseY), &ray.eye, &ray.point))
-    dice.setPickRay(ray);
+// drawn under it, wherever the mouse was when the frame was drawn.
+void GameRuntime::recordPickRays() {
+  const int w = renderer.screenWidth, h = renderer.screenHeight;
+  PickRay corner[3];
+  const float x[3] = {0.0f, static_cast<float>(w), 0.0f}, y[3] = {0.0f, 0.0f, static_cast<float>(h)};
+  for (int k = 0; k < 3; ++k)
+    if (!renderer.screenRay(x[k], y[k], &corner[k].eye, &corner[k].point))
+      return;
+  dice.setPickRays(PickRays::fromCorners(corner[0], corner[1], corner[2], w, h));
 }
 
 // Each die on the table casts a shadow from both lights onto the floor:
@@ -89,7 +93,7 @@ void GameRuntime::drawOrbitView(GameApp &g) {
   scratch.setIdentity();
   scratch.lookAt(g.cameraEye, direction, 0);
   renderer.setViewMatrix(scratch);
-  recordPickRay(g);
+  recordPickRays();
   renderer.setState(STATE_ZBUFFER, 1);
   renderer.setState(STATE_LIGHTING, 1);
   renderer.setState(STATE_SPECULAR, 1);
@@ -128,7 +132,7 @@ void GameRuntime::drawFixedView(GameApp &g) {
   renderer.setState(STATE_ZBUFFER, 0);
   renderer.setState(STATE_LIGHTING, 1);
   renderer.setState(STATE_SPECULAR, 0);
-  recordPickRay(g);
+  recordPickRays();
   setTableLights();
   decorModel.draw();
   if (g.throwsLeft == 3)

@@ -62,7 +62,7 @@ private:
   // dice_table_draw.cpp
   void setTableLights();
   void drawBackground(GameApp &game);
-  void recordPickRay(GameApp &game);
+  void recordPickRays();
   void drawShadows(GameApp &game);
   void drawDice(GameApp &game);
   void drawOrbitView(GameApp &game);

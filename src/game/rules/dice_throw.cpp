@@ -204,10 +204,31 @@ void DiceThrow::readDiceFaces(int faces[DICE_COUNT], const int toThrow[DICE_COUN
       faces[d] = upperFace(dice[d].body);
 }
 
+PickRays PickRays::fixed(const PickRay &ray) {
+  PickRays rays;
+  rays.origin = ray;
+  rays.perPixelX = rays.perPixelY = PickRay{Vector3(0, 0, 0), Vector3(0, 0, 0)};
+  return rays;
+}
+
+PickRays PickRays::fromCorners(const PickRay &topLeft, const PickRay &topRight, const PickRay &bottomLeft,
+                               int width, int height) {
+  PickRays rays;
+  rays.origin = topLeft;
+  const float w = static_cast<float>(width > 0 ? width : 1), h = static_cast<float>(height > 0 ? height : 1);
+  rays.perPixelX = PickRay{(topRight.eye - topLeft.eye) / w, (topRight.point - topLeft.point) / w};
+  rays.perPixelY = PickRay{(bottomLeft.eye - topLeft.eye) / h, (bottomLeft.point - topLeft.point) / h};
+  return rays;
+}
+
+PickRay PickRays::at(int x, int y) const {
+  const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+  return PickRay{origin.eye + perPixelX.eye * fx + perPixelY.eye * fy,
+                 origin.point + perPixelX.point * fx + perPixelY.point * fy};
+}
+
 int DiceThrow::pickDieInScene(int x, int y) {
-  // The ray was made by the frame that drew the mouse at (x, y).
-  (void)x;
-  (void)y;
+  const PickRay pickRay = pickRays.at(x, y);
   Vector3 direction = pickRay.point - pickRay.eye;
   direction.normalize();
   Vector3 start = pickRay.eye, end = pickRay.eye + direction * 100.0f;

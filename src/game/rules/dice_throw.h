@@ -40,14 +40,31 @@ const int TIPPING_GROWTH = 3;
 
 extern const Vector3 handPositions[DICE_COUNT];
 
-// The ray through the pixel under the mouse of the last frame drawn, from
-// its point at the near depth (the eye's side) to one farther on. The
-// drawing of the table reads it off the renderer with the very transforms
-// the frame was drawn with (Renderer::screenRay), so the die under the
-// cursor is the one hit whatever the camera.
+// A ray through a pixel, from its point at the near depth (the eye's side)
+// to one farther on.
 struct PickRay {
   Vector3 eye;
   Vector3 point = Vector3(0, 0, 1);
+};
+
+// The rays through every pixel of the last frame drawn. The drawing of the
+// table reads the rays under three pixels off the renderer with the very
+// transforms the frame was drawn with (Renderer::screenRay), so the die
+// under a click is the one hit whatever the camera. For the table's
+// cameras the two points of the ray under pixel (x, y) are affine in x and
+// y (a plane of one depth maps affinely onto the screen): the three rays
+// give the ray under any pixel, and a click is picked where it was made,
+// even when the mouse moved there after the frame was drawn.
+struct PickRays {
+  PickRay origin;                // under pixel (0, 0)
+  PickRay perPixelX, perPixelY;  // the change from one pixel to the next
+
+  // One ray for every pixel.
+  static PickRays fixed(const PickRay &ray);
+  // From the rays under (0, 0), (width, 0) and (0, height).
+  static PickRays fromCorners(const PickRay &topLeft, const PickRay &topRight, const PickRay &bottomLeft,
+                              int width, int height);
+  PickRay at(int x, int y) const;
 };
 
 // Makes mesh a die: a cube of half extent DIE_HALF_EXTENT with its box
@@ -79,8 +96,10 @@ public:
   // die's box body; the dice go back to the hand.
   void useDieModel(const MeshGeometry &model);
 
-  // Recorded by the drawing of each frame of the table.
-  void setPickRay(const PickRay &ray) { pickRay = ray; }
+  // Recorded by the drawing of each frame of the table; a single ray
+  // stands for every pixel.
+  void setPickRays(const PickRays &rays) { pickRays = rays; }
+  void setPickRay(const PickRay &ray) { pickRays = PickRays::fixed(ray); }
 
   void prepareThrow(const int toThrow[DICE_COUNT], int fiveDiceMode) override;
   bool diceInHand() override;
@@ -108,7 +127,7 @@ private:
   GameApp &game;
   DiceWorld &world;
   SoundPlayer &sound;
-  PickRay pickRay;
+  PickRays pickRays;
   // Frame time not yet run as an increment.
   float pendingMs = 0.0f;
   // Frames each die has been turned while still and not flat.

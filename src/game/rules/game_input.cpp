@@ -174,6 +174,9 @@ void GameApp::handleGameEvent(const InputEvent &e) {
   case INPUT_MOUSE_DOWN:
     if (e.button >= BUTTON_LEFT && e.button <= BUTTON_RIGHT)
       buttonHeld[e.button - 1] = 1;
+    // The click is picked where it was made.
+    mouseX = e.x;
+    mouseY = e.y;
     toScene(*input, e);
     // A click belongs to the player whose turn it is; onGameClick itself
     // ignores it while the dice roll.

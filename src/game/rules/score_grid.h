@@ -8,11 +8,7 @@
 
 #include <vector>
 
-// The engine's texture handle (render/texture/texture_id.h), which the
-// rules only store and hand back; declared here so that the rules build
-// without the engine. Where both are seen the two must name one type, or
-// the program does not compile.
-typedef int TextureId;
+#include "math/texture_id.h"
 
 // The thirteen scoring cells; the ids ("1".."6", "MINI", ...) are the texts
 // used in the names of the grid widgets.

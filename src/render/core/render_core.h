@@ -26,7 +26,6 @@ struct RendererOption {
   char name[64] = {0};
   int key = 0;  // sum of the name's bytes, as unsigned: speeds up the search
   int value = 0;
-  int reserved = 0;
   unsigned char named = 0;
 };
 

@@ -81,8 +81,11 @@ void MeshRegistry::deviceReset(GfxDevice *device) {
     if (m->device != device || !ownsLiveEffect(m))
       continue;
     m->effect->onResetDevice();
-    if (m->effect->findNextValidTechnique(nullptr, &m->technique) == GFX_OK)
-      m->effect->setTechnique(m->technique.name.c_str());
+    GfxTechniqueDesc technique;
+    if (m->effect->findNextValidTechnique(nullptr, &technique) == GFX_OK) {
+      m->effect->setTechnique(technique.name.c_str());
+      m->techniqueName = technique.name;
+    }
   }
 }
 

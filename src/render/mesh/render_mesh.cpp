@@ -403,6 +403,7 @@ const char *RenderMesh::createEffect(const char *text) {
     return refuseEffect("ERROR effect=NULL", text);
   // No technique the device runs, or one that cannot be chosen: the mesh
   // keeps no effect rather than one whose technique is not valid.
+  GfxTechniqueDesc technique;
   if (made->findNextValidTechnique(nullptr, &technique) != GFX_OK ||
       made->setTechnique(technique.name.c_str()) != GFX_OK) {
     std::string why = made->shaderError();
@@ -410,6 +411,7 @@ const char *RenderMesh::createEffect(const char *text) {
     return refuseEffect("ERROR find technique", text, why);
   }
   effect = made;
+  techniqueName = technique.name;
   effectNotOwned = 0;
   flags |= MESH_HAS_EFFECT;
   return nullptr;

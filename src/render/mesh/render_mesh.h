@@ -10,12 +10,19 @@
 #define QUORVEL_RENDER_MESH_RENDER_MESH_H
 
 #include "math/vector.h"
-#include "render/gfx/gfx_layer.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+// The device layer's objects are only pointed to here, so that what
+// includes a mesh does not see the device layer.
+class GfxDevice;
+class GfxEffect;
+class GfxIndexBuffer;
+class GfxTexture;
+class GfxVertexBuffer;
 class MeshGeometry;
 class Renderer;
 class RenderCore;
@@ -111,7 +118,6 @@ public:
   // The groups the group drawing walks, in list order; destroy() empties
   // the list.
   void addGroup(const RenderMeshGroup &group) { groups.push_back(group); }
-  void clearGroups() { groups.clear(); }
 
   // Locks cover the whole buffer; false when there is none or it is locked.
   bool lockVertices();
@@ -166,7 +172,6 @@ public:
   void releaseHandedTextures();
 
   bool hasBuffers() const { return vertexBuffer != nullptr && indexBuffer != nullptr; }
-  bool isLocked() const { return lockedVertices != nullptr || lockedIndices != nullptr; }
   // Releases and forgets the vertex, index and extra buffers (unlocking
   // first); used before a reset and when the device goes.
   void releaseBuffers();
@@ -198,8 +203,8 @@ public:
   // Indices into the renderer's LightSlot table; one outside it is ignored.
   int lightSlots[MESH_LIGHT_SLOTS] = {0, 0, 0};
   GfxEffect *effect = nullptr;
-  GfxTechniqueDesc technique;
-  int effectNotOwned = 0;  // 0: the mesh owns its effect
+  std::string techniqueName;  // the effect's technique in use
+  int effectNotOwned = 0;     // 0: the mesh owns its effect
   GfxTexture *handedTextures[MESH_HANDED_TEXTURES] = {};
   int handedCount = 0;
   unsigned char *lockedVertices = nullptr;

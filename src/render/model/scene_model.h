@@ -15,7 +15,7 @@
 #include "math/matrix4.h"
 #include "math/mesh_geometry.h"
 #include "render/scene3ds/scene_3ds_convert.h"
-#include "render/texture/texture_id.h"
+#include "math/texture_id.h"
 
 class Renderer;
 class RenderMesh;

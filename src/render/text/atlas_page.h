@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/texture/texture_id.h"
+#include "math/texture_id.h"
 
 class Renderer;
 

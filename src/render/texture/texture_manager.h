@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "math/indexed_list.h"
-#include "render/gfx/gfx_layer.h"
 #include "render/material.h"
-#include "render/texture/texture_id.h"
+#include "math/texture_id.h"
 
+// The device layer's objects are only pointed to here, so that what
+// includes the texture table does not see the device layer.
+class GfxDevice;
+class GfxTexture;
 class Renderer;
 class RenderCore;
 struct PngImage;
@@ -80,9 +83,6 @@ std::vector<uint8_t> halveImage(const uint8_t *pixels, int w, int h);
 // ordered dither when dither is set; the result is RGBA.
 std::vector<uint8_t> resampleTexture(const uint8_t *pixels, int sourceWidth, int sourceHeight, int width,
                                      int height, bool dither);
-
-// The pixel packed in a format (R, G, B, A bytes in).
-uint32_t packTexel(GfxFormat format, const uint8_t *rgba);
 
 // A decoded PNG image as a texture of the renderer, the way image callers
 // make them: side = the image width, the source at its real width and

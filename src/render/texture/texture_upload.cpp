@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/texture/texture_manager.h"
+#include "render/texture/texture_pack.h"
 
 namespace {
 

@@ -400,7 +400,7 @@ TEST_F(RenderMeshTest, OwnEffectTechniqueIsChosenByItsWholeName) {
       EXPECT_FALSE(mesh.flags & MESH_HAS_EFFECT);
     } else {
       EXPECT_EQ(result, nullptr);
-      EXPECT_EQ(mesh.technique.name, name);
+      EXPECT_EQ(mesh.techniqueName, name);
       EXPECT_TRUE(mesh.flags & MESH_HAS_EFFECT);
     }
     rec.config.failSetTechnique = false;

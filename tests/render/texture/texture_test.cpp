@@ -3,6 +3,7 @@
 #include "render/image/png_decode.h"
 #include "render/gfx/recording_fixture.h"
 #include "render/texture/texture_manager.h"
+#include "render/texture/texture_pack.h"
 
 namespace {
 

@@ -370,7 +370,6 @@ private:
   const void *arrayPointer(const unsigned char *p) const {
     return sentArrayBuffer > 0 ? reinterpret_cast<const void *>(p - arrayBase) : p;
   }
-  void disableArrays();
   GfxResult draw(GfxPrimitiveType type, const unsigned char *vertices, int stride, int firstVertex,
                  int vertexCount, const uint16_t *indices, int indexCount);
   // Vertex fix-ups (gfx_gl_vertex_fixups.cpp).
