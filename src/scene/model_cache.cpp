@@ -17,6 +17,7 @@ namespace {
 struct ModelCache {
   std::vector<Model *> models;
   std::unordered_set<std::string> unreadable;
+  std::string firstUnreadable;  // since the last forget
 
   ~ModelCache() {
     for (Model *m : models)
@@ -75,6 +76,8 @@ Model *acquireModel(const char *path, bool *built, std::string *error) {
     if (c.unreadable.size() >= static_cast<size_t>(MODEL_UNREADABLE_MAX))
       c.unreadable.clear();
     c.unreadable.insert(path);
+    if (c.firstUnreadable.empty())
+      c.firstUnreadable = path;
     delete model;
     return nullptr;
   }
@@ -110,6 +113,11 @@ const Model *findCachedModel(const char *path) {
   return nullptr;
 }
 
-void forgetUnreadableModels() { cache().unreadable.clear(); }
+void forgetUnreadableModels() {
+  cache().unreadable.clear();
+  cache().firstUnreadable.clear();
+}
+
+const char *firstUnreadableModel() { return cache().firstUnreadable.c_str(); }
 
 int unreadableModelCount() { return static_cast<int>(cache().unreadable.size()); }
