@@ -70,8 +70,12 @@ Model *acquireModel(const char *path, bool *built, std::string *error) {
     return nullptr;
   Model *model = new Model;
   strcpy(model->path, path);
-  if (readModel3ds(path, model->geometry) != Model3dsStatus::OK) {
-    snprintf(message, sizeof message, "Can't open 3DS file %s ", path);
+  std::string problem;
+  if (readModel3ds(path, model->geometry, &problem) != Model3dsStatus::OK) {
+    if (problem.empty())
+      snprintf(message, sizeof message, "Can't open 3DS file %s ", path);
+    else
+      snprintf(message, sizeof message, "Can't open 3DS file %s: %s", path, problem.c_str());
     reportModel(error, message);
     if (c.unreadable.size() >= static_cast<size_t>(MODEL_UNREADABLE_MAX))
       c.unreadable.clear();
