@@ -168,9 +168,7 @@ TEST(Startup, WithoutItsConfigurationTheGameSaysSoAndStops) {
   Scratch s;
   Outcome out = runGame(s.dir, 5000);
   EXPECT_EQ(out.status, 1);
-  EXPECT_EQ(out.terminal, "Exception: config.ini->cannot be open: ./data/config.ini cannot be opened (the data "
-                          "folder ./data is looked for in the working folder " +
-                              s.dir + ", which has none)\n");
+  EXPECT_EQ(out.terminal, "Exception: config.ini->cannot be open: ./data/config.ini cannot be opened\n");
   EXPECT_FALSE(exists(s.dir + "/data/config.ini"));
   EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
   EXPECT_FALSE(exists(s.dir + "/stderr.txt"));
