@@ -26,7 +26,8 @@ public:
       : bytes(bytes), units(size / 2), name(name ? name : ""), shownMax(shownMax) {}
   ~TextFile() {
     if (unshown > 0)
-      fprintf(stderr, "Menu texts \"%s\": %d %sproblems not shown\n", name, unshown, shown > 0 ? "further " : "");
+      fprintf(stderr, "Menu texts \"%s\": %d %sproblems not shown\n", name, unshown,
+              shown > 0 ? "further " : "");
   }
 
   size_t size() const { return units; }

@@ -44,10 +44,10 @@ TEST_F(Scratch, WhatIsNotARegularFileIsRefusedAtOnce) {
     std::string path;
     FileReadStatus status;
   };
-  for (const Case &c : {Case{"/dev/zero", FILE_NOT_REGULAR}, Case{"/dev/full", FILE_NOT_REGULAR},
-                        Case{"/dev/null", FILE_NOT_REGULAR}, Case{fifo, FILE_NOT_REGULAR},
-                        Case{dir, FILE_NOT_REGULAR}, Case{dir + "/missing", FILE_OPEN_FAILED},
-                        Case{empty, FILE_READ_OK}}) {
+  for (const Case &c :
+       {Case{"/dev/zero", FILE_NOT_REGULAR}, Case{"/dev/full", FILE_NOT_REGULAR},
+        Case{"/dev/null", FILE_NOT_REGULAR}, Case{fifo, FILE_NOT_REGULAR}, Case{dir, FILE_NOT_REGULAR},
+        Case{dir + "/missing", FILE_OPEN_FAILED}, Case{empty, FILE_READ_OK}}) {
     SCOPED_TRACE(c.path);
     auto start = std::chrono::steady_clock::now();
     std::vector<uint8_t> bytes(3, 7);
@@ -68,12 +68,11 @@ TEST_F(Scratch, EveryKindTakesItsLimitAndNotAByteMore) {
     const char *name;
     size_t limit;
   };
-  for (const Kind &k :
-       {Kind{"config", CONFIG_FILE_MAX_BYTES}, Kind{"rules", RULES_FILE_MAX_BYTES},
-        Kind{"script", MENU_SCRIPT_MAX_BYTES}, Kind{"texts", MENU_TEXT_MAX_BYTES},
-        Kind{"font", FONT_FILE_MAX_BYTES}, Kind{"music", MUSIC_FILE_MAX_BYTES},
-        Kind{"sound", SOUND_FILE_MAX_BYTES}, Kind{"3ds", SCENE_3DS_MAX_BYTES}, Kind{"png", PNG_FILE_MAX_BYTES},
-        Kind{"image", IMAGE_FILE_MAX_BYTES}}) {
+  for (const Kind &k : {Kind{"config", CONFIG_FILE_MAX_BYTES}, Kind{"rules", RULES_FILE_MAX_BYTES},
+                        Kind{"script", MENU_SCRIPT_MAX_BYTES}, Kind{"texts", MENU_TEXT_MAX_BYTES},
+                        Kind{"font", FONT_FILE_MAX_BYTES}, Kind{"music", MUSIC_FILE_MAX_BYTES},
+                        Kind{"sound", SOUND_FILE_MAX_BYTES}, Kind{"3ds", SCENE_3DS_MAX_BYTES},
+                        Kind{"png", PNG_FILE_MAX_BYTES}, Kind{"image", IMAGE_FILE_MAX_BYTES}}) {
     SCOPED_TRACE(k.name);
     const std::string at = sized(std::string(k.name) + "_at", k.limit);
     const std::string past = sized(std::string(k.name) + "_past", k.limit + 1);

@@ -317,9 +317,9 @@ TEST_F(ConfigFiles, SpecialAndOversizedFilesAreRefusedWithTheirReason) {
   struct Case {
     std::string path, reason;
   };
-  for (const Case &c : {Case{"/dev/zero", "is not a regular file"}, Case{"/dev/full", "is not a regular file"},
-                        Case{fifo, "is not a regular file"}, Case{dir, "is not a regular file"},
-                        Case{big, "is larger than 65536 bytes"}}) {
+  for (const Case &c : {Case{"/dev/zero", "is not a regular file"},
+                        Case{"/dev/full", "is not a regular file"}, Case{fifo, "is not a regular file"},
+                        Case{dir, "is not a regular file"}, Case{big, "is larger than 65536 bytes"}}) {
     GameApp game(c.path.c_str());
     EXPECT_EQ(game.startupError, "Exception: config.ini->cannot be open: " + c.path + " " + c.reason);
   }
@@ -334,9 +334,10 @@ TEST_F(ConfigFiles, AMissingDataFolderIsLookedForInTheWorkingFolder) {
   ASSERT_EQ(chdir(dir.c_str()), 0);
   GameApp game;
   ASSERT_EQ(chdir(here), 0);
-  EXPECT_EQ(game.startupError, "Exception: config.ini->cannot be open: ./data/config.ini cannot be opened (the "
-                               "data folder ./data is looked for in the working folder " +
-                                   dir + ", which has none)");
+  EXPECT_EQ(game.startupError,
+            "Exception: config.ini->cannot be open: ./data/config.ini cannot be opened (the "
+            "data folder ./data is looked for in the working folder " +
+                dir + ", which has none)");
 }
 
 // A file that holds fewer than all the settings starts the game on the
@@ -350,8 +351,7 @@ TEST_F(ConfigFiles, ACutEmptyOrGarbageFileIsNamedWithTheDefaultsUsed) {
        {Case{"", "no setting read, the defaults are used"},
         Case{std::string("\x89PNG\r\n\x1a\n\0\xff garbage", 18), "no setting read, the defaults are used"},
         Case{whole.substr(0, whole.size() / 2), "8 of 18 settings read, the defaults are used for the rest"},
-        Case{"*NBPLAYER 3\n*MUSIC 0\n", ""},
-        Case{whole, ""}}) {
+        Case{"*NBPLAYER 3\n*MUSIC 0\n", ""}, Case{whole, ""}}) {
     writeText(c.text);
     GameApp game(path.c_str());
     EXPECT_EQ(game.startupError, "");

@@ -109,12 +109,16 @@ TEST(RulesText, UnreadableAndDamagedFilesSayWhy) {
   struct Case {
     std::string bytes, problem;
   };
-  for (const Case &c : {Case{"", "is empty"}, Case{good, ""},
-                        Case{"ab", "does not start with the UTF-16 little-endian byte-order mark"},
-                        Case{good + "x", "has an odd number of bytes (cut short?)"},
-                        Case{mark + std::string("a\0\x01\0", 4), "holds a character that is not text at byte 4"},
-                        Case{mark + std::string("\x00\xD8" "a\0", 4), "holds a character that is not text at byte 2"},
-                        Case{mark + std::string("\x00\xD8\x00\xDC", 4), ""}})
+  for (const Case &c :
+       {Case{"", "is empty"}, Case{good, ""},
+        Case{"ab", "does not start with the UTF-16 little-endian byte-order mark"},
+        Case{good + "x", "has an odd number of bytes (cut short?)"},
+        Case{mark + std::string("a\0\x01\0", 4), "holds a character that is not text at byte 4"},
+        Case{mark + std::string("\x00\xD8"
+                                "a\0",
+                                4),
+             "holds a character that is not text at byte 2"},
+        Case{mark + std::string("\x00\xD8\x00\xDC", 4), ""}})
     EXPECT_EQ(rulesTextProblem(c.bytes), c.problem);
 }
 

@@ -291,10 +291,11 @@ TEST_F(StartupOnScreen, WithoutAWidgetModelTheTableOrTheDieTheGameStops) {
     std::string line;
   };
   const std::string menus = "Couldn't build the menus from ./data/menu.lub: the widget model ";
-  for (const Case &c : {Case{"menu/plate_main.3ds", true, menus + "./data/menu/plate_main.3ds cannot be read"},
-                        Case{"menu/plate_medium.3ds", false, menus + "./data/menu/plate_medium.3ds cannot be read"},
-                        Case{"decor.3ds", false, "Couldn't load ./data/decor.3ds: the game cannot be played without it"},
-                        Case{"dice.3ds", false, "Couldn't load ./data/dice.3ds: the game cannot be played without it"}}) {
+  for (const Case &c :
+       {Case{"menu/plate_main.3ds", true, menus + "./data/menu/plate_main.3ds cannot be read"},
+        Case{"menu/plate_medium.3ds", false, menus + "./data/menu/plate_medium.3ds cannot be read"},
+        Case{"decor.3ds", false, "Couldn't load ./data/decor.3ds: the game cannot be played without it"},
+        Case{"dice.3ds", false, "Couldn't load ./data/dice.3ds: the game cannot be played without it"}}) {
     SCOPED_TRACE(c.file);
     Scratch s;
     ASSERT_NO_FATAL_FAILURE(copyDataSet(s));

@@ -71,9 +71,9 @@ TEST(ModelCache, UnreadableFileIsReportedOnceAndNoObjectNodeGivesNoVertices) {
   struct Case {
     std::string path, problem;
   };
-  for (const Case &c : {Case{missing, " "}, Case{badFace, ": face names a missing point"},
-                        Case{"/dev/zero", ": is not a regular file"},
-                        Case{testing::TempDir(), ": is not a regular file"}}) {
+  for (const Case &c :
+       {Case{missing, " "}, Case{badFace, ": face names a missing point"},
+        Case{"/dev/zero", ": is not a regular file"}, Case{testing::TempDir(), ": is not a regular file"}}) {
     const std::string &path = c.path;
     testing::internal::CaptureStderr();
     Button a, b;

@@ -40,7 +40,8 @@ std::string rulesTextProblem(const std::string &bytes) {
     bool high = unit >= 0xD800 && unit <= 0xDBFF, low = unit >= 0xDC00 && unit <= 0xDFFF;
     bool paired = false;
     if (high && i + 3 < bytes.size()) {
-      unsigned next = static_cast<unsigned char>(bytes[i + 2]) | static_cast<unsigned char>(bytes[i + 3]) << 8;
+      unsigned next = static_cast<unsigned char>(bytes[i + 2]) | static_cast<unsigned char>(bytes[i + 3])
+                                                                     << 8;
       paired = next >= 0xDC00 && next <= 0xDFFF;
     }
     if (control || low || (high && !paired))

@@ -73,11 +73,13 @@ TextureId SceneModel::loadTexture(const char *file) {
   // once: a PNG file by the game's own decoder, which says what is wrong
   // where SDL_image would only complain through libpng. Kinds the decoder
   // does not take are left to SDL_image.
-  std::string problem = status == FILE_READ_OK && bytes.empty() ? "Texture " + std::string(file) + " is empty"
-                        : status == FILE_NOT_REGULAR || status == FILE_TOO_LARGE
-                            ? "Texture " + std::string(file) + " " + fileReadProblem(status, IMAGE_FILE_MAX_BYTES)
-                            : "";
-  if (problem.empty() && !bytes.empty() && bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG", 4) == 0) {
+  std::string problem =
+      status == FILE_READ_OK && bytes.empty() ? "Texture " + std::string(file) + " is empty"
+      : status == FILE_NOT_REGULAR || status == FILE_TOO_LARGE
+          ? "Texture " + std::string(file) + " " + fileReadProblem(status, IMAGE_FILE_MAX_BYTES)
+          : "";
+  if (problem.empty() && !bytes.empty() && bytes.size() >= 8 &&
+      std::memcmp(bytes.data(), "\x89PNG", 4) == 0) {
     PngImage png;
     std::string error;
     if (loadPngMemory(bytes.data(), bytes.size(), &png, PNG_ALPHA_OPAQUE, file, &error) == 0)
