@@ -312,9 +312,10 @@ TEST_F(StartupOnScreen, WithoutAWidgetModelTheTableOrTheDieTheGameStops) {
     });
     EXPECT_EQ(out.status, 1);
     EXPECT_EQ(out.terminal, c.line + "\n");
-    if (c.cut)
+    if (c.cut) {
       EXPECT_NE(readFile(s.dir + "/stderr.txt").find("Can't open 3DS file ./data/menu/plate_main.3ds: "),
                 std::string::npos);
+    }
   }
 }
 
