@@ -226,10 +226,11 @@ bool GameApp::onNumberedMenuMessage(const std::string &name) {
     // The name field takes the keyboard focus.
     input->setNodeState(numbered("TXT_PLAYER", k).c_str(), 3);
   } else if (int k = numberOf(name, "BUTTON_CONTROL", MAX_PLAYERS)) {
-    // The setting turns over, and the option shows it (choice 0 human, 1
-    // computer), whatever texts it holds.
+    // The setting turns over whatever texts the option holds; the option
+    // (its two choices human and computer, set from the settings when the
+    // menus were built) steps on with it.
     controls[k - 1] = controls[k - 1] == 0 ? 1 : 0;
-    widgets->selectChoice(numbered("OPT_PLAYER", k).c_str(), controls[k - 1]);
+    widgets->nextChoice(numbered("OPT_PLAYER", k).c_str());
   } else if (int k = numberOf(name, "GRAPH_PHOTO", MAX_PLAYERS)) {
     stepPortrait(k);
   } else {
