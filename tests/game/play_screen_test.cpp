@@ -87,6 +87,10 @@ TEST_F(PlayScreen, TheRulesTextIsDrawnInItsBandAndScrolls) {
     text += "Rule " + std::to_string(p) + ": the dice are thrown up to three times a turn.\n";
   write("data/rules.txt", utf16(text));
   write("data/menu.lub", "createNull('MENU_MAIN')\n");
+  // The table and the die, without which the game does not start.
+  ASSERT_FALSE(dataDir().empty());
+  for (const char *model : {"decor.3ds", "dice.3ds"})
+    ASSERT_EQ(std::system(("cp '" + dataDir() + "/" + model + "' '" + dir + "/data/'").c_str()), 0);
   testing::internal::CaptureStderr();
   {
     GameApp game("./data/config.ini");

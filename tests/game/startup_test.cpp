@@ -168,7 +168,7 @@ TEST(Startup, WithoutItsConfigurationTheGameSaysSoAndStops) {
   Scratch s;
   Outcome out = runGame(s.dir, 5000);
   EXPECT_EQ(out.status, 1);
-  EXPECT_EQ(out.terminal, "Exception: config.ini->cannot be open\n");
+  EXPECT_EQ(out.terminal, "Exception: config.ini->cannot be open: ./data/config.ini cannot be opened\n");
   EXPECT_FALSE(exists(s.dir + "/data/config.ini"));
   EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
   EXPECT_FALSE(exists(s.dir + "/stderr.txt"));
@@ -204,7 +204,10 @@ TEST(Startup, MissingOrDamagedFilesAreNamedAndTheGameGoesOn) {
   s.write("data/font.ttf", readFile(FONT));
   s.write("data/menu.lub", "createNull('MENU_MAIN')\n");
   s.write("data/cursor.png", "\x89PNG\r\n\x1a\n this is no image");
-  s.write("data/decor.3ds", std::string("\x4d\x4d\xff\xff\xff\x7f", 6) + "no scene");
+  // The table and the die the game needs; the sky is decoration.
+  s.write("data/decor.3ds", readFile(dataDir() + "/decor.3ds"));
+  s.write("data/dice.3ds", readFile(dataDir() + "/dice.3ds"));
+  s.write("data/background.3ds", std::string("\x4d\x4d\xff\xff\xff\x7f", 6) + "no scene");
   // Once the last file is named, SDL, whose handler turns the request to
   // quit into a window close, has started and every file has been loaded.
   XSession x;
@@ -212,7 +215,7 @@ TEST(Startup, MissingOrDamagedFilesAreNamedAndTheGameGoesOn) {
       s.dir, 60000,
       [&] {
         skipIntro(x);
-        return readFile(s.dir + "/stderr.txt").find("./data/dice.3ds") == std::string::npos;
+        return readFile(s.dir + "/stderr.txt").find("./data/background.3ds") == std::string::npos;
       },
       nullptr, true);
   EXPECT_EQ(out.status, 0);
@@ -222,8 +225,9 @@ TEST(Startup, MissingOrDamagedFilesAreNamedAndTheGameGoesOn) {
   EXPECT_EQ(err.find("PNG file ./data/cursor.png: cannot be opened"), std::string::npos) << err;
   EXPECT_NE(err.find("./data/dice.wav"), std::string::npos) << err;
   EXPECT_NE(err.find("./data/rules.txt"), std::string::npos) << err;
-  EXPECT_NE(err.find("Can't open 3DS file ./data/decor.3ds"), std::string::npos) << err;
-  EXPECT_NE(err.find("Can't open 3DS file ./data/dice.3ds"), std::string::npos) << err;
+  EXPECT_NE(err.find("Can't open 3DS file ./data/background.3ds: chunk size outside its parent"),
+            std::string::npos)
+      << err;
   EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
   std::string config = readFile(s.dir + "/data/config.ini");
   EXPECT_NE(config.find("*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n"), std::string::npos) << config;
@@ -268,58 +272,69 @@ TEST_F(StartupOnScreen, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
 }
 
 // The main menu's button plate replaced by the same file cut inside its
-// keyframer section (which once sent lib3ds into endless recursion): five
-// buttons ask for it, it is named once, the main menu shows its buttons'
-// labels over the panel with no plate under them, and the game ends
-// cleanly.
-TEST_F(StartupOnScreen, ADamagedWidgetModelIsNamedOnceAndTheMenusShowWithoutIt) {
-  Scratch s;
-  ASSERT_NO_FATAL_FAILURE(copyDataSet(s));
-  s.write("data/config.ini", "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n");
+// keyframer section (which once sent lib3ds into endless recursion), a
+// button plate missing, the table or the die missing: a menu whose buttons
+// have no model could be neither used nor left, and no game can be played
+// without table or die, so the game ends at start-up with status 1 and one
+// line on the terminal naming the file. The damaged plate is named with
+// what is wrong with it.
+TEST_F(StartupOnScreen, WithoutAWidgetModelTheTableOrTheDieTheGameStops) {
   std::string plate = readFile(dataDir() + "/menu/plate_main.3ds");
   // The scene chunk holds a version chunk of 10 bytes, the mesh data and
   // then the keyframer section.
   auto byteAt = [&](size_t i) { return size_t(uint8_t(plate[i])); };
   size_t keyframes = 16 + (byteAt(18) | byteAt(19) << 8 | byteAt(20) << 16);
   ASSERT_EQ(plate.substr(keyframes, 2), std::string("\x00\xb0", 2));
-  s.write("data/menu/plate_main.3ds", plate.substr(0, (keyframes + plate.size()) / 2));
+  struct Case {
+    const char *file;
+    bool cut;  // else removed
+    std::string line;
+  };
+  const std::string menus = "Couldn't build the menus from ./data/menu.lub: the widget model ";
+  for (const Case &c :
+       {Case{"menu/plate_main.3ds", true, menus + "./data/menu/plate_main.3ds cannot be read"},
+        Case{"menu/plate_medium.3ds", false, menus + "./data/menu/plate_medium.3ds cannot be read"},
+        Case{"decor.3ds", false, "Couldn't load ./data/decor.3ds: the game cannot be played without it"},
+        Case{"dice.3ds", false, "Couldn't load ./data/dice.3ds: the game cannot be played without it"}}) {
+    SCOPED_TRACE(c.file);
+    Scratch s;
+    ASSERT_NO_FATAL_FAILURE(copyDataSet(s));
+    s.write("data/config.ini", "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n");
+    std::string path = s.dir + "/data/" + c.file;
+    if (c.cut)
+      s.write(std::string("data/") + c.file, plate.substr(0, (keyframes + plate.size()) / 2));
+    else
+      std::remove(path.c_str());
+    Outcome out = runGame(s.dir, 60000, [&] {
+      x.key(XK_space);
+      x.click({512, 384});
+      return true;
+    });
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.terminal, c.line + "\n");
+    if (c.cut) {
+      EXPECT_NE(readFile(s.dir + "/stderr.txt").find("Can't open 3DS file ./data/menu/plate_main.3ds: "),
+                std::string::npos);
+    }
+  }
+}
 
-  // The main menu is there once its dark green panel shows behind the gold
-  // of the first button's label. The plates would lie under the labels'
-  // ends: there the panel shows instead of their wood.
-  auto panelAt = [](const Shot &shot, ScreenPoint p) {
-    double m[3];
-    shot.mean(p.x - 3, p.y - 3, p.x + 3, p.y + 3, m);
-    return m[0] < 20 && m[1] < 40 && m[2] < 40 && m[1] + m[2] > m[0] + 8;
-  };
-  auto goldPixels = [](const Shot &shot, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x)
-        n += shot.at(x, y)[0] > 150 && shot.at(x, y)[0] > shot.at(x, y)[2] + 60;
-    return n;
-  };
-  const ScreenPoint firstPlate{402, 259}, lastPlate{402, 509};
-  bool menuShown = false;
-  Shot shown;
-  Outcome out = runGame(s.dir, 1000, [&] {
-    menuShown = waitForMenu(
-        [&](const Shot &screen) {
-          return panelAt(screen, {320, 384}) && goldPixels(screen, 470, 245, 550, 275) > 20;
-        },
-        "menu_damaged_model.png", &shown);
-    return false;
-  });
-  ASSERT_TRUE(menuShown);
-  EXPECT_FALSE(shown.woodAt(firstPlate));
-  EXPECT_FALSE(shown.woodAt(lastPlate));
-  EXPECT_TRUE(panelAt(shown, firstPlate));
-  EXPECT_TRUE(panelAt(shown, lastPlate));
-  EXPECT_EQ(out.status, 0);
-  EXPECT_EQ(out.terminal, "");
-  EXPECT_EQ(readFile(s.dir + "/stderr.txt"),
-            "Menu script \"./data/menu.lub\": Can't open 3DS file ./data/menu/plate_main.3ds \n");
-  EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
+// Without a display, the game ends at once with status 1 and one line on
+// the terminal, rather than running on without a window.
+TEST(Startup, WithoutADisplayTheGameSaysSoAndStops) {
+  Scratch s;
+  s.write("data/config.ini", "*MUSIC 0\n");
+  const char *display = std::getenv("DISPLAY");
+  std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  auto start = std::chrono::steady_clock::now();
+  Outcome out = runGame(s.dir, 20000);
+  if (!saved.empty())
+    setenv("DISPLAY", saved.c_str(), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.terminal.rfind("Couldn't start SDL: ", 0), 0u) << out.terminal;
+  EXPECT_EQ(out.terminal.find('\n'), out.terminal.size() - 1) << out.terminal;
 }
 
 // The menus cannot be built: the menu script is missing, cut short in the
@@ -337,7 +352,7 @@ TEST_F(StartupOnScreen, WithoutItsMenusTheGameSaysWhyAndStops) {
     std::string reason;  // the start of what follows the file's name
   };
   const std::string prefix = "Couldn't build the menus from ./data/menu.lub: ";
-  for (const Case &c : {Case{"missing", false, "", "cannot open ./data/menu.lub"},
+  for (const Case &c : {Case{"missing", false, "", "it cannot be opened"},
                         Case{"cut short", true, script.substr(0, call + 13), "./data/menu.lub:"},
                         Case{"empty", true, "", "it makes no MENU_MAIN"}}) {
     SCOPED_TRACE(c.what);

@@ -21,7 +21,7 @@
 
 #include "heap_peak.h"
 #include "model_fixture.h"
-#include "render/file/file_limits.h"
+#include "file/file_limits.h"
 #include "render/model/scene_model.h"
 #include "render/model/scene_writer.h"
 #include "scene/model_cache.h"
@@ -470,9 +470,16 @@ TEST(Damaged3dsFiles, AreLoadedOrRefusedByNameByBothReadersWithinBounds) {
 
     SCOPED_TRACE(c.what);
     EXPECT_EQ(asScene.loaded, asWidget.loaded) << "the two readers disagree";
-    std::string refusal = "Can't open 3DS file " + path + " \n";
-    EXPECT_EQ(asScene.messages, asScene.loaded ? "" : refusal);
-    EXPECT_EQ(asWidget.messages, asWidget.loaded ? "" : refusal);
+    // Both name the file and say the same of it, in one line.
+    std::string refusal = "Can't open 3DS file " + path + ": ";
+    if (asScene.loaded) {
+      EXPECT_EQ(asScene.messages, "");
+    } else {
+      EXPECT_EQ(asScene.messages.rfind(refusal, 0), 0u) << asScene.messages;
+      EXPECT_GT(asScene.messages.size(), refusal.size() + 1) << "no reason: " << asScene.messages;
+      EXPECT_EQ(asScene.messages.find('\n'), asScene.messages.size() - 1) << asScene.messages;
+    }
+    EXPECT_EQ(asWidget.messages, asScene.messages);
     EXPECT_LE(asScene.messages.size() + asWidget.messages.size(), MESSAGE_LIMIT);
     EXPECT_LE(heap.bytes(), HEAP_LIMIT);
     (asScene.loaded ? loaded : refused)++;
@@ -496,10 +503,10 @@ TEST(Damaged3dsFiles, WhatIsNoRegularFileIsRefusedUnread) {
   for (const std::string &path : {std::string("/dev/zero"), std::string("/dev/urandom"), fifo, dir}) {
     Outcome widget = loadWidget(path);
     EXPECT_FALSE(widget.loaded) << path;
-    EXPECT_EQ(widget.messages, "Can't open 3DS file " + path + " \n");
+    EXPECT_EQ(widget.messages, "Can't open 3DS file " + path + ": is not a regular file\n");
     Outcome scene = loadScene("", path);
     EXPECT_FALSE(scene.loaded) << path;
-    EXPECT_EQ(scene.messages, "Can't open 3DS file " + path + " \n");
+    EXPECT_EQ(scene.messages, "Can't open 3DS file " + path + ": is not a regular file\n");
   }
   std::remove(fifo.c_str());
 }

@@ -67,12 +67,19 @@ TEST(ModelCache, UnreadableFileIsReportedOnceAndNoObjectNodeGivesNoVertices) {
   // refused, as the scenes refuse it), or no file at all.
   std::string missing = tempPath("missing.3ds"), badFace = tempPath("bad_face.3ds");
   ASSERT_TRUE(writeSquare3ds(badFace, SquareShape{5.0f, 0.0f, true, true}));
-  for (const std::string &path : {missing, badFace, std::string("/dev/zero"), testing::TempDir()}) {
+  // Each is named once, with what is wrong with it when it is there.
+  struct Case {
+    std::string path, problem;
+  };
+  for (const Case &c :
+       {Case{missing, " "}, Case{badFace, ": face names a missing point"},
+        Case{"/dev/zero", ": is not a regular file"}, Case{testing::TempDir(), ": is not a regular file"}}) {
+    const std::string &path = c.path;
     testing::internal::CaptureStderr();
     Button a, b;
     EXPECT_FALSE(a.load(path.c_str()));
     EXPECT_FALSE(b.load(path.c_str()));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't open 3DS file " + path + " \n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't open 3DS file " + path + c.problem + "\n");
     EXPECT_EQ(a.model, nullptr);
     EXPECT_FALSE(a.pick(Matrix4(), Vector3(0, 0, 0), Camera()));
   }

@@ -161,12 +161,16 @@ void GameApp::loadRules() {
   rulesTextures.clear();
   rulesLineCount = 0;
   std::u16string text;
-  if (readRulesFile(rulesPath.c_str(), text)) {
+  std::string problem;
+  if (readRulesFile(rulesPath.c_str(), text, &problem)) {
+    // A damaged text is still shown, for what it is worth.
+    if (!problem.empty())
+      std::fprintf(stderr, "Rules file %s %s\n", rulesPath.c_str(), problem.c_str());
     rulesLines = wrapText(text, RULES_LINE_WIDTH);
     rulesLineCount = static_cast<int>(rulesLines.size());
     platform->renderRulesLines(*this);
   } else {
-    std::fprintf(stderr, "Can't open rules file %s\n", rulesPath.c_str());
+    std::fprintf(stderr, "Can't open rules file %s: it %s\n", rulesPath.c_str(), problem.c_str());
   }
   rulesScroll = RULES_SCROLL_TOP;
 }
@@ -222,9 +226,11 @@ bool GameApp::onNumberedMenuMessage(const std::string &name) {
     // The name field takes the keyboard focus.
     input->setNodeState(numbered("TXT_PLAYER", k).c_str(), 3);
   } else if (int k = numberOf(name, "BUTTON_CONTROL", MAX_PLAYERS)) {
-    std::string option = numbered("OPT_PLAYER", k);
-    widgets->nextChoice(option.c_str());
-    controls[k - 1] = widgets->indexOfCurrentText(option.c_str()) == 1 ? 1 : 0;
+    // The setting turns over whatever texts the option holds; the option
+    // (its two choices human and computer, set from the settings when the
+    // menus were built) steps on with it.
+    controls[k - 1] = controls[k - 1] == 0 ? 1 : 0;
+    widgets->nextChoice(numbered("OPT_PLAYER", k).c_str());
   } else if (int k = numberOf(name, "GRAPH_PHOTO", MAX_PLAYERS)) {
     stepPortrait(k);
   } else {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "render/file/file_bytes.h"
+#include "file/file_bytes.h"
 #include "render/image/deflate_inflate.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // lib3ds reading from memory, and the file read with a bound.
 #include "render/scene3ds/scene_3ds_bytes.h"
 
-#include "render/file/file_bytes.h"
-#include "render/file/file_limits.h"
+#include "file/file_bytes.h"
+#include "file/file_limits.h"
 
 #include <lib3ds/chunk.h>
 #include <lib3ds/io.h>
@@ -133,10 +133,18 @@ Lib3dsFile *read3dsBytes(const uint8_t *data, size_t size, Chunk3dsStatus *statu
   return file;
 }
 
-Lib3dsFile *read3dsFile(const char *path) {
+Lib3dsFile *read3dsFile(const char *path, std::string *problem) {
   std::vector<uint8_t> bytes;
-  if (readRegularFile(path, SCENE_3DS_MAX_BYTES, &bytes) != FILE_READ_OK)
+  FileReadStatus read = readRegularFile(path, SCENE_3DS_MAX_BYTES, &bytes);
+  // A missing file needs no more words than its name.
+  if (read != FILE_READ_OK) {
+    if (problem)
+      *problem = read == FILE_OPEN_FAILED ? "" : fileReadProblem(read, SCENE_3DS_MAX_BYTES);
     return nullptr;
+  }
   Chunk3dsStatus status;
-  return read3dsBytes(bytes.data(), bytes.size(), &status);
+  Lib3dsFile *file = read3dsBytes(bytes.data(), bytes.size(), &status);
+  if (problem)
+    *problem = bytes.empty() ? "is empty" : file ? "" : chunk3dsStatusName(status);
+  return file;
 }
