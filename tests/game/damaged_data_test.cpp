@@ -18,6 +18,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -34,6 +35,7 @@
 #include <sstream>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -216,6 +218,8 @@ public:
     if (in >= 0 && out >= 0 && err >= 0)
       pid = fork();
     if (pid == 0) {
+      // A test stopped outright leaves no game behind.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       dup2(in, 0);
       dup2(out, 1);
       dup2(err, 2);
@@ -316,12 +320,24 @@ bool skyOnTop(const Shot &s) {
   return m[2] > m[0] + 10;
 }
 
-// The table seen from above: the green felt under the dice, the wooden
-// rim below it.
-bool tableFromAbove(const Shot &s) {
+// The score grid beside the table seen from above: the light paper of its
+// label strip. (The orbit camera of a throw shows the sky instead, and a
+// game without its sky only this.)
+bool gridShown(const Shot &s) {
+  double m[3];
+  s.mean(scaled(25), scaled(225), scaled(125), scaled(245), m);
+  return (m[0] + m[1] + m[2]) / 3 > 100;
+}
+
+// The table, from above or from the orbit camera: the green felt in the
+// middle of the screen, or the wood of its rim and the floor at its foot
+// (the menus show the sky there). Either is drawn with a picture of its
+// own, so one missing picture leaves the other.
+bool tableShown(const Shot &s) {
   double felt[3];
-  s.mean(W * 40 / 100, H * 40 / 100, W * 60 / 100, H * 60 / 100, felt);
-  return felt[1] > felt[0] + 10 && felt[1] > felt[2] && s.woodAt(TABLE);
+  s.mean(W * 45 / 100, H * 50 / 100, W * 55 / 100, H * 60 / 100, felt);
+  bool feltShown = felt[1] > 60 && felt[1] > felt[0] + 30 && felt[1] > felt[2];
+  return (feltShown || s.woodAt(TABLE)) && !mainMenu(s) && !newGameMenu(s);
 }
 
 // ---- One case -------------------------------------------------------------
@@ -450,7 +466,7 @@ Outcome playCase(XSession &x, const std::string &display, const std::string &sou
   // A click the loaded machine lost is given again.
   done = done || ended(d.waitFor("new-game menu", 15000, newGameMenu, [&] { x.click(PLAY); }, 3000));
   done = done || ended(d.waitFor(
-                     "start of the game", 15000, [](const Shot &s) { return !newGameMenu(s) && !mainMenu(s); },
+                     "table", 15000, tableShown,
                      [&] { x.click(TO_GAME); }, 3000));
   // Clicks on the table throw the dice; the view from above shows them
   // once they are read.
@@ -461,10 +477,10 @@ Outcome playCase(XSession &x, const std::string &display, const std::string &sou
                      [&](const Shot &s) {
                        if (skyOnTop(s))
                          sawThrow = true;
-                       return sawThrow && !skyOnTop(s) && !diceFromAbove(s, W, H).empty();
+                       return (sawThrow || gridShown(s)) && !skyOnTop(s) && !diceFromAbove(s, W, H).empty();
                      },
                      [&] { x.click(TABLE); }, 1500));
-  if (!done && !tableFromAbove(d.shot)) {
+  if (!done && !tableShown(d.shot)) {
     d.saveShot();
     out.fail("the dice lie on no table");
   }
@@ -521,18 +537,39 @@ protected:
   std::vector<std::string> files;
 };
 
-TEST_F(DamagedData, EveryFileDamagedEveryWayEndsPlayableOrNamed) {
-  // The cases of the file list in QUORVEL_CASE_FILES (words matched
-  // against the paths), all by default.
+// The files each read by a reader or taken for a role of their own: every
+// damage of each. Each further file shares its reader and role with one of
+// them (a menu picture, a portrait, a widget model).
+const char *const DISTINCT_FILES[] = {"config.ini",  "rules.txt", "menu.txt",       "menu.lub",
+                                      "font.ttf",    "music.mod", "dice.wav",       "dice.3ds",
+                                      "decor.3ds",   "dice.png",  "menu/plate_main.3ds",
+                                      "menu/plate_medium.3ds"};
+
+// The cases to run. Under the sanitizers a case costs some fifteen seconds
+// of a core, so by default every damage of the distinct files and one
+// damage of each further file, the damage going round with the file's
+// place in the list; every damage of every file with QUORVEL_CASE_ALL=1;
+// every damage of the files named in QUORVEL_CASE_FILES (paths under
+// data/, spaces between).
+std::vector<Case> casesToRun(const std::vector<std::string> &files) {
+  const char *all = std::getenv("QUORVEL_CASE_ALL"), *only = std::getenv("QUORVEL_CASE_FILES");
+  const std::string named = std::string(" ") + (only != nullptr ? only : "") + " ";
   // First the whole data set: the driving itself must reach the table.
   std::vector<Case> cases = {Case{"", NONE}};
-  const char *only = std::getenv("QUORVEL_CASE_FILES");
-  for (const std::string &f : files) {
-    if (only != nullptr && (std::string(" ") + only + " ").find(" " + f + " ") == std::string::npos)
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string &f = files[i];
+    bool distinct = std::find(std::begin(DISTINCT_FILES), std::end(DISTINCT_FILES), f) != std::end(DISTINCT_FILES);
+    if (only != nullptr && named.find(" " + f + " ") == std::string::npos)
       continue;
     for (int d = DELETED; d < DAMAGE_KINDS; ++d)
-      cases.push_back(Case{f, Damage(d)});
+      if (only != nullptr || all != nullptr || distinct || d == DELETED + int(i % (DAMAGE_KINDS - DELETED)))
+        cases.push_back(Case{f, Damage(d)});
   }
+  return cases;
+}
+
+TEST_F(DamagedData, EveryFileDamagedEndsPlayableOrNamed) {
+  std::vector<Case> cases = casesToRun(files);
   ASSERT_FALSE(cases.empty());
   std::vector<Outcome> outcomes(cases.size());
   onWorkers(cases.size(), [&](XSession &x, const std::string &display, size_t i) {

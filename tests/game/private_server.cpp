@@ -3,6 +3,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@ PrivateServer::PrivateServer(const char *screen) {
   std::string fd = std::to_string(fds[1]);
   pid = fork();
   if (pid == 0) {
+    // A test stopped outright leaves no server behind.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
