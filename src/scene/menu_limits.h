@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "file/file_limits.h"
+
 struct MenuScriptLimits {
   // Bytes the interpreter may hold at once (its own state included).
   size_t memoryBytes = size_t(64) << 20;
@@ -61,9 +63,9 @@ const int MENU_TEXTURE_PATH_MAX = 255;
 const int MENU_MODEL_PATH_MAX = 127;
 const int MENU_FONT_PATH_MAX = 255;
 
-// The menu text file: its size, the node name and text of one line, the
-// entries applied in all and the choices one option may collect.
-const size_t MENU_TEXT_MAX_BYTES = size_t(4) << 20;
+// The menu text file (its size is in file/file_limits.h with the other
+// files'): the node name and text of one line, the entries applied in all
+// and the choices one option may collect.
 const int MENU_TEXT_NAME_MAX = 127;
 const int MENU_TEXT_TEXT_MAX = 127;
 const int MENU_TEXT_MAX_ENTRIES = 16384;

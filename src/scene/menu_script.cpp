@@ -15,12 +15,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
 }
 
+#include "file/file_bytes.h"
 #include "scene/menu_script_run.h"
 #include "scene/menu_texts.h"
 #include "scene/script_args.h"
@@ -47,9 +49,8 @@ MenuScriptRun &runOf(lua_State *L) { return **static_cast<MenuScriptRun **>(lua_
 
 namespace {
 
-// Where the script comes from: a file, or text in memory.
+// The script's text, in memory.
 struct Chunk {
-  const char *path = nullptr;  // file to load, or null
   const char *source = nullptr;
   size_t size = 0;
   std::string chunkName;  // "@name", so that messages start "name:line:"
@@ -127,8 +128,7 @@ int runChunk(lua_State *L) {
     lua_pushcclosure(L, callScriptFunction, 1);
     lua_setglobal(L, MENU_SCRIPT_FUNCTIONS[i].name);
   }
-  int status = chunk->path ? luaL_loadfilex(L, chunk->path, "t")
-                           : luaL_loadbufferx(L, chunk->source, chunk->size, chunk->chunkName.c_str(), "t");
+  int status = luaL_loadbufferx(L, chunk->source, chunk->size, chunk->chunkName.c_str(), "t");
   if (status != LUA_OK)
     return lua_error(L);
   lua_call(L, 0, 0);
@@ -202,20 +202,29 @@ Outcome runScript(Scene &scene, const Chunk &chunk, const char *name, const Menu
 
 bool loadMenuScript(Scene &scene, const char *scriptPath, const char *textPath,
                     const MenuScriptLimits &limits, std::string *failure) {
-  Chunk chunk;
-  chunk.path = scriptPath ? scriptPath : "";
-  // A folder, a device or a pipe could block the reader or never end.
+  const char *path = scriptPath ? scriptPath : "";
+  // Read whole through the bounded reader: a folder, a device or a pipe
+  // could block the interpreter's own reader or never end.
+  std::vector<uint8_t> bytes;
+  FileReadStatus status = readRegularFile(path, MENU_SCRIPT_MAX_BYTES, &bytes);
   Outcome outcome = Outcome::FAILED;
-  if (isSpecialFile(chunk.path)) {
-    fprintf(stderr, "Menu script \"%s\" is not a regular file: not run\n", chunk.path);
+  if (status != FILE_READ_OK) {
+    std::string problem = fileReadProblem(status, MENU_SCRIPT_MAX_BYTES);
+    fprintf(stderr, "Menu script \"%s\" %s: not run\n", path, problem.c_str());
     if (failure)
-      *failure = "it is not a regular file";
+      *failure = "it " + problem;
   } else {
-    outcome = runScript(scene, chunk, chunk.path, limits, failure);
+    Chunk chunk;
+    chunk.source = reinterpret_cast<const char *>(bytes.data());
+    chunk.size = bytes.size();
+    chunk.chunkName = std::string("@") + path;
+    outcome = runScript(scene, chunk, path, limits, failure);
   }
   if (outcome == Outcome::NO_INTERPRETER)
     return false;
-  loadMenuTexts(scene, textPath);
+  // After a script that stopped early most texts find no node: its reason
+  // is the one worth reading, the texts' problems are only counted.
+  loadMenuTexts(scene, textPath, outcome == Outcome::RAN_TO_END ? MENU_TEXT_MAX_MESSAGES : 0);
   scene.sortNodes();
   return outcome == Outcome::RAN_TO_END;
 }

@@ -1,11 +1,10 @@
 #include "scene/menu_texts.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "file/file_bytes.h"
 #include "scene/menu_limits.h"
 #include "scene/scene.h"
 #include "scene/widget_base.h"
@@ -23,11 +22,11 @@ const char16_t QUOTE = 0x0022;
 // line, the first few in full and the rest only counted.
 class TextFile {
 public:
-  TextFile(const uint8_t *bytes, size_t size, const char *name)
-      : bytes(bytes), units(size / 2), name(name ? name : "") {}
+  TextFile(const uint8_t *bytes, size_t size, const char *name, int shownMax)
+      : bytes(bytes), units(size / 2), name(name ? name : ""), shownMax(shownMax) {}
   ~TextFile() {
     if (unshown > 0)
-      fprintf(stderr, "Menu texts \"%s\": %d further problems not shown\n", name, unshown);
+      fprintf(stderr, "Menu texts \"%s\": %d %sproblems not shown\n", name, unshown, shown > 0 ? "further " : "");
   }
 
   size_t size() const { return units; }
@@ -39,7 +38,7 @@ public:
     return from;
   }
   void report(int line, const char *problem) {
-    if (shown < MENU_TEXT_MAX_MESSAGES) {
+    if (shown < shownMax) {
       fprintf(stderr, "Menu texts \"%s\" line %d: %s\n", name, line, problem);
       shown++;
     } else {
@@ -52,6 +51,7 @@ private:
   const uint8_t *bytes;
   size_t units;
   const char *name;
+  int shownMax;
   int shown = 0;
   int unshown = 0;
 };
@@ -137,10 +137,10 @@ bool applyEntry(Scene &scene, TextFile &file, int line, const Entry &entry) {
 
 }  // namespace
 
-int applyMenuTexts(Scene &scene, const uint8_t *bytes, size_t size, const char *name) {
+int applyMenuTexts(Scene &scene, const uint8_t *bytes, size_t size, const char *name, int shownMax) {
   if (!bytes || size == 0)
     return 0;
-  TextFile file(bytes, size, name);
+  TextFile file(bytes, size, name, shownMax);
   size_t pos = 0;
   if (file.size() > 0 && file.at(0) == BYTE_ORDER_MARK) {
     pos = 1;
@@ -175,37 +175,19 @@ int applyMenuTexts(Scene &scene, const uint8_t *bytes, size_t size, const char *
   return applied;
 }
 
-bool isSpecialFile(const char *path) {
-  struct stat info;
-  return path && stat(path, &info) == 0 && !S_ISREG(info.st_mode);
-}
-
-int loadMenuTexts(Scene &scene, const char *path) {
+int loadMenuTexts(Scene &scene, const char *path, int shownMax) {
   if (!path || !path[0])
     return 0;
-  if (isSpecialFile(path)) {
-    fprintf(stderr, "Menu texts \"%s\" is not a regular file: no texts read\n", path);
-    return 0;
-  }
-  FILE *f = fopen(path, "rb");
-  if (!f) {
-    fprintf(stderr, "Menu texts \"%s\" cannot be opened: no texts read\n", path);
-    return 0;
-  }
-  // Read as far as the limit and one byte past it, in pieces, so a small
-  // file costs only its own size.
   std::vector<uint8_t> bytes;
-  uint8_t piece[65536];
-  size_t got;
-  while (bytes.size() <= MENU_TEXT_MAX_BYTES &&
-         (got = fread(piece, 1, std::min(sizeof piece, MENU_TEXT_MAX_BYTES + 1 - bytes.size()), f)) > 0)
-    bytes.insert(bytes.end(), piece, piece + got);
-  fclose(f);
-  size_t size = bytes.size();
-  if (size > MENU_TEXT_MAX_BYTES) {
-    fprintf(stderr, "Menu texts \"%s\" is larger than %zu bytes: only those are read\n", path,
-            MENU_TEXT_MAX_BYTES);
-    size = MENU_TEXT_MAX_BYTES;
+  FileReadStatus status = readRegularFile(path, MENU_TEXT_MAX_BYTES, &bytes);
+  if (status != FILE_READ_OK) {
+    fprintf(stderr, "Menu texts \"%s\" %s: no texts read\n", path,
+            fileReadProblem(status, MENU_TEXT_MAX_BYTES).c_str());
+    return 0;
   }
-  return applyMenuTexts(scene, bytes.data(), size, path);
+  if (bytes.empty()) {
+    fprintf(stderr, "Menu texts \"%s\" is empty: no texts read\n", path);
+    return 0;
+  }
+  return applyMenuTexts(scene, bytes.data(), bytes.size(), path, shownMax);
 }

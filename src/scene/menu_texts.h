@@ -11,19 +11,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "scene/menu_limits.h"
+
 class Scene;
 
-// Reads the file at path (its first MENU_TEXT_MAX_BYTES bytes). A missing
-// file, or one that is not a regular file, reads nothing, with a message;
-// an empty path reads nothing.
-// Returns the number of entries applied.
-int loadMenuTexts(Scene &scene, const char *path);
+// Reads the file at path. A missing or empty file, one that is not a
+// regular file or is larger than MENU_TEXT_MAX_BYTES reads nothing, with a
+// line naming it; an empty path reads nothing.
+// Returns the number of entries applied. The first shownMax problems of
+// the lines are shown, the rest counted in one line.
+int loadMenuTexts(Scene &scene, const char *path, int shownMax = MENU_TEXT_MAX_MESSAGES);
 
 // The same over size bytes in memory; name is used in messages.
-int applyMenuTexts(Scene &scene, const uint8_t *bytes, size_t size, const char *name);
-
-// True when path names something that is there and is not a regular file
-// (a folder, a device, a pipe), which the menu readers refuse.
-bool isSpecialFile(const char *path);
+int applyMenuTexts(Scene &scene, const uint8_t *bytes, size_t size, const char *name,
+                   int shownMax = MENU_TEXT_MAX_MESSAGES);
 
 #endif

@@ -7,7 +7,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include "file/file_limits.h"
 
 #include "game/rules/exception.h"
 #include "game/rules/game_app.h"
@@ -205,7 +211,7 @@ TEST_F(ConfigFiles, MissingOrUnwritableFilesRaiseFileException) {
     readConfigFile(missing.c_str(), v);
     ADD_FAILURE() << "no exception";
   } catch (const FileException &e) {
-    EXPECT_EQ(e.getMessage(), "Exception: config.ini->cannot be open");
+    EXPECT_EQ(e.getMessage(), "Exception: config.ini->cannot be open: " + missing + " cannot be opened");
   }
   std::string unwritable = dir + "/no/such/folder.ini";
   EXPECT_THROW(writeConfigFile(unwritable.c_str(), v), FileException);
@@ -239,12 +245,12 @@ TEST_F(ConfigFiles, MissingFileStopsTheGameWithItsMessage) {
   int status;
   {
     GameApp game(path.c_str());
-    EXPECT_EQ(game.startupError, "Exception: config.ini->cannot be open");
+    EXPECT_EQ(game.startupError, "Exception: config.ini->cannot be open: " + path + " cannot be opened");
     status = runGameApp(game);
   }
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(status, 0);
-  EXPECT_EQ(err, "Exception: config.ini->cannot be open\n");
+  EXPECT_EQ(err, "Exception: config.ini->cannot be open: " + path + " cannot be opened\n");
   // The settings were never read: no file is made up at exit.
   EXPECT_FALSE(std::ifstream(path).good());
 }
@@ -262,7 +268,9 @@ TEST_F(ConfigFiles, UnwritableFileAtExitIsReportedAndShutdownFinishes) {
     game.configPath = dir + "/gone/config.ini";
   }
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "Exception: config.ini->cannot be open\n");
+  const std::string gone = dir + "/gone/config.ini";
+  EXPECT_EQ(err, "Exception: config.ini->cannot be saved: cannot make " + gone +
+                     ".new: No such file or directory (" + gone + " is kept)\n");
   EXPECT_EQ(platform.shutdowns, 1);
   EXPECT_EQ(readText(), "*NBPLAYER 3");
 }
@@ -294,6 +302,114 @@ TEST_F(ConfigFiles, AnEmptyFileLeavesTheGameDefaults) {
   for (int p = 0; p < MAX_PLAYERS; ++p)
     EXPECT_EQ(game.controls[p], p == 0 ? 0 : 1);
   EXPECT_TRUE(game.legalMoves.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// What is not a regular file, or is past the size limit, is refused at
+// once with its path and the reason; nothing is read from it.
+TEST_F(ConfigFiles, SpecialAndOversizedFilesAreRefusedWithTheirReason) {
+  const std::string fifo = dir + "/fifo.ini", big = dir + "/big.ini";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(big, std::ios::binary) << std::string(CONFIG_FILE_MAX_BYTES + 1, ' ');
+  struct Case {
+    std::string path, reason;
+  };
+  for (const Case &c : {Case{"/dev/zero", "is not a regular file"}, Case{"/dev/full", "is not a regular file"},
+                        Case{fifo, "is not a regular file"}, Case{dir, "is not a regular file"},
+                        Case{big, "is larger than 65536 bytes"}}) {
+    GameApp game(c.path.c_str());
+    EXPECT_EQ(game.startupError, "Exception: config.ini->cannot be open: " + c.path + " " + c.reason);
+  }
+  unlink(fifo.c_str());
+  unlink(big.c_str());
+}
+
+// Started where there is no data folder, the game says where it looked.
+TEST_F(ConfigFiles, AMissingDataFolderIsLookedForInTheWorkingFolder) {
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  GameApp game;
+  ASSERT_EQ(chdir(here), 0);
+  EXPECT_EQ(game.startupError, "Exception: config.ini->cannot be open: ./data/config.ini cannot be opened (the "
+                               "data folder ./data is looked for in the working folder " +
+                                   dir + ", which has none)");
+}
+
+// A file that holds fewer than all the settings starts the game on the
+// defaults, with one line saying so; the whole file says nothing.
+TEST_F(ConfigFiles, ACutEmptyOrGarbageFileIsNamedWithTheDefaultsUsed) {
+  const std::string whole = formatConfig(ConfigValues());
+  struct Case {
+    std::string text, notice;
+  };
+  for (const Case &c :
+       {Case{"", "no setting read, the defaults are used"},
+        Case{std::string("\x89PNG\r\n\x1a\n\0\xff garbage", 20), "no setting read, the defaults are used"},
+        Case{whole.substr(0, whole.size() / 2), "8 of 18 settings read, the defaults are used for the rest"},
+        Case{whole, ""}}) {
+    writeText(c.text);
+    GameApp game(path.c_str());
+    EXPECT_EQ(game.startupError, "");
+    EXPECT_EQ(game.configNotice, c.notice.empty() ? "" : "Settings " + path + ": " + c.notice) << c.text;
+  }
+}
+
+// A save that cannot be finished leaves the old file whole and says why:
+// past a file-size limit (SIGXFSZ ignored, as the program does, so that
+// write fails with EFBIG instead of killing the process) and into a
+// folder that cannot take a new file. Run in a child, which the limit and
+// the signal disposition do not outlive.
+TEST_F(ConfigFiles, AFailedSaveKeepsTheOldFileWhole) {
+  const std::string old = "*NBPLAYER 3\n*MUSIC 0\n";
+  writeText(old);
+  ConfigValues v;
+  v.playerCount = 5;
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeEnds[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {0, 0};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string message = "no exception";
+    try {
+      writeConfigFile(path.c_str(), v);
+    } catch (const FileException &e) {
+      message = e.getMessage();
+    }
+    ssize_t n = write(pipeEnds[1], message.data(), message.size());
+    _exit(n == ssize_t(message.size()) ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  std::string message;
+  char block[512];
+  for (ssize_t n; (n = read(pipeEnds[0], block, sizeof block)) > 0;)
+    message.append(block, size_t(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(message, "Exception: config.ini->cannot be saved: cannot write " + path + ".new (" + path +
+                         " is kept): File too large");
+  EXPECT_EQ(readText(), old);
+  EXPECT_FALSE(std::ifstream(path + ".new").good());
+  // A folder that refuses new files: the old file stays, the reason is told.
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod(dir.c_str(), 0500), 0);
+    EXPECT_THROW(writeConfigFile(path.c_str(), v), FileException);
+    ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
+    EXPECT_EQ(readText(), old);
+  }
+  // And a save that can be made replaces the file whole.
+  writeConfigFile(path.c_str(), v);
+  EXPECT_EQ(readText(), formatConfig(v));
+  EXPECT_FALSE(std::ifstream(path + ".new").good());
 }
 
 }  // namespace

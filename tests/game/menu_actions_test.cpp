@@ -174,7 +174,7 @@ struct Menus : ::testing::Test, GameFixture {
   void build() {
     testing::internal::CaptureStderr();  // the missing rules file
     game->buildMenus();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't open rules file /nonexistent/rules.txt\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't open rules file /nonexistent/rules.txt: it cannot be opened\n");
   }
   void escape() { game->handleEvent(InputEvent::keyDown(KEY_ESCAPE)); }
 };

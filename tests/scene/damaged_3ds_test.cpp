@@ -21,7 +21,7 @@
 
 #include "heap_peak.h"
 #include "model_fixture.h"
-#include "render/file/file_limits.h"
+#include "file/file_limits.h"
 #include "render/model/scene_model.h"
 #include "render/model/scene_writer.h"
 #include "scene/model_cache.h"

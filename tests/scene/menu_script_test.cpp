@@ -480,8 +480,9 @@ TEST_F(ScriptTest, ScriptErrorsAreReportedAndWhatWasBuiltStays) {
 TEST_F(ScriptTest, MissingFilesAreNamedAndBinaryChunksRefused) {
   const std::string missing = data("no_such_script.lub");
   EXPECT_FALSE(load(missing.c_str(), ""));
-  EXPECT_NE(messages.find("error: cannot open " + missing), std::string::npos) << messages;
-  EXPECT_EQ(failure.rfind("cannot open " + missing, 0), 0u) << failure;
+  EXPECT_NE(messages.find("Menu script \"" + missing + "\" cannot be opened: not run"), std::string::npos)
+      << messages;
+  EXPECT_EQ(failure, "it cannot be opened");
   std::string path = testing::TempDir() + "quorvel_menu_binary_" + std::to_string(getpid()) + ".lub";
   {
     std::ofstream out(path, std::ios::binary);

@@ -1,6 +1,7 @@
 // The game's program: the settings read, the standard streams sent to
 // their files, the platform started, the frame loop run, and everything
 // released in the reverse order.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,7 +17,12 @@ int main() {
     return runGameApp(game);
   if (const char *results = std::getenv(RESULTS_PATH_VARIABLE))
     game.resultsPath = results;
+  // A save past the file-size limit then fails with EFBIG and is reported,
+  // instead of ending the program in the middle of it.
+  std::signal(SIGXFSZ, SIG_IGN);
   StandardStreams streams;
+  if (!game.configNotice.empty())
+    std::fprintf(stderr, "%s\n", game.configNotice.c_str());
   int status = 0;
   {
     GameRuntime runtime(game);
@@ -27,5 +33,9 @@ int main() {
     }
   }
   streams.restore();
+  // Saved here rather than at the object's end, so that a failure is seen
+  // where the game was started and ends it with a failing status.
+  if (!game.saveConfigOnce())
+    status = 1;
   return status;
 }

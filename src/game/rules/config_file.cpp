@@ -1,9 +1,16 @@
 #include "game/rules/config_file.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "file/file_bytes.h"
+#include "file/file_limits.h"
 #include "game/rules/exception.h"
 
 const char *const CONFIG_PATH = "./data/config.ini";
@@ -110,17 +117,24 @@ static int leadingInteger(const char *text) {
   return static_cast<int>(v);
 }
 
-void parseConfig(const char *text, size_t length, ConfigValues &values) {
+int parseConfig(const char *text, size_t length, ConfigValues &values) {
+  bool given[configKeyCount] = {};
   TokenReader reader{text, length};
   while (reader.next()) {
     const ConfigKey *key = reader.tooLong ? nullptr : findKey(reader.token, reader.tokenLength);
     if (key == nullptr)
       continue;
     if (!reader.next())
-      return;  // a key at the end keeps its value
-    if (!reader.tooLong)
+      break;  // a key at the end keeps its value
+    if (!reader.tooLong) {
       keyValue(*key, values) = leadingInteger(reader.token);
+      given[key - configKeys] = true;
+    }
   }
+  int count = 0;
+  for (bool g : given)
+    count += g;
+  return count;
 }
 
 static bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
@@ -174,30 +188,88 @@ std::string formatConfig(const ConfigValues &values) {
   return out;
 }
 
-void readConfigFile(const char *path, ConfigValues &values) {
-  FILE *f = std::fopen(path, "rb");
-  if (f == nullptr)
-    throw FileException(CONFIG_NAME, FILE_CANNOT_OPEN);
-  std::string text;
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-    text.append(chunk, n);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed)
-    throw FileException(CONFIG_NAME, FILE_CANNOT_OPEN);
-  parseConfig(text.data(), text.size(), values);
+// The folder part of path ("." for a bare name).
+static std::string folderOf(const std::string &path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Why path cannot be read, in words: the reader's reason, and where a
+// missing file's folder is missing too, that the folder is looked for in
+// the working directory.
+static std::string unreadableReason(const std::string &path, FileReadStatus status) {
+  std::string reason = path + " " + fileReadProblem(status, CONFIG_FILE_MAX_BYTES);
+  struct stat info;
+  std::string folder = folderOf(path);
+  if (status == FILE_OPEN_FAILED && stat(folder.c_str(), &info) != 0 && path[0] != '/') {
+    char here[4096];
+    reason += " (the data folder " + folder + " is looked for in the working folder";
+    if (getcwd(here, sizeof here) != nullptr)
+      reason += std::string(" ") + here;
+    reason += ", which has none)";
+  }
+  return reason;
+}
+
+int readConfigFile(const char *path, ConfigValues &values) {
+  std::vector<uint8_t> bytes;
+  FileReadStatus status = readRegularFile(path, CONFIG_FILE_MAX_BYTES, &bytes);
+  if (status != FILE_READ_OK)
+    throw FileException(CONFIG_NAME, FILE_CANNOT_OPEN, unreadableReason(path, status));
+  return parseConfig(reinterpret_cast<const char *>(bytes.data()), bytes.size(), values);
+}
+
+// Writes all of text to fd, through interrupted and short writes; false
+// with errno set on failure.
+static bool writeAll(int fd, const std::string &text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      if (n == 0)
+        errno = EIO;
+      return false;
+    }
+    done += size_t(n);
+  }
+  return true;
+}
+
+// The file is replaced whole or not at all: the text goes to a file of its
+// own in the same folder, is flushed to the disk and only then renamed over
+// the old one, so a kill, a full disk or a file-size limit (with SIGXFSZ
+// ignored, write fails with EFBIG) leaves the old settings as they were.
 void writeConfigFile(const char *path, const ConfigValues &values) {
-  FILE *f = std::fopen(path, "wb");
-  if (f == nullptr)
-    throw FileException(CONFIG_NAME, FILE_CANNOT_OPEN);
+  const std::string target = path;
+  const std::string temporary = target + ".new";
+  auto fail = [&](const std::string &what) {
+    std::string reason = what + ": " + std::strerror(errno);
+    unlink(temporary.c_str());
+    throw FileException(CONFIG_NAME, FILE_CANNOT_SAVE, reason);
+  };
+  // Not following a link, and not waiting on a pipe left in its place.
+  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    std::string reason = "cannot make " + temporary + ": " + std::strerror(errno);
+    throw FileException(CONFIG_NAME, FILE_CANNOT_SAVE, reason + " (" + target + " is kept)");
+  }
   std::string text = formatConfig(values);
-  bool failed = std::fwrite(text.data(), 1, text.size(), f) != text.size();
-  failed = std::fclose(f) != 0 || failed;
-  // A short write leaves a damaged file: report it like a failed open.
-  if (failed)
-    throw FileException(CONFIG_NAME, FILE_CANNOT_OPEN);
+  if (!writeAll(fd, text) || fsync(fd) != 0) {
+    int error = errno;
+    close(fd);
+    errno = error;
+    fail("cannot write " + temporary + " (" + target + " is kept)");
+  }
+  if (close(fd) != 0)
+    fail("cannot write " + temporary + " (" + target + " is kept)");
+  if (rename(temporary.c_str(), target.c_str()) != 0)
+    fail("cannot rename " + temporary + " to " + target + " (" + target + " is kept)");
+  // The rename itself reaches the disk with the folder's entry.
+  int folder = open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
 }

@@ -30,13 +30,17 @@ struct ConfigValues {
   int controls[MAX_PLAYERS] = {0, 1, 1, 1, 1, 1};  // of each player: 0 human, 1 computer
 };
 
+// The keys of the file, each written on a line of its own.
+constexpr int CONFIG_KEY_COUNT = 18;
+
 // The longest token kept; longer ones are read to their end and skipped.
 constexpr int CONFIG_TOKEN_MAX = 31;
 
 // Reads the settings held in text into values. A known key takes the
 // integer at the start of the next token (as atoi reads it, saturated to
-// the int range); a key with no value token keeps its value.
-void parseConfig(const char *text, size_t length, ConfigValues &values);
+// the int range); a key with no value token keeps its value. Returns how
+// many of the CONFIG_KEY_COUNT keys were given a value.
+int parseConfig(const char *text, size_t length, ConfigValues &values);
 
 // The heights kept with a known width: leaving the options keeps the
 // height the display really gave, which need not be the one the menus
@@ -53,9 +57,14 @@ void sanitizeConfig(ConfigValues &values);
 // The 18 lines "key value" in the file's order.
 std::string formatConfig(const ConfigValues &values);
 
-// Read or write the file at path; FileException (CONFIG_NAME, 3) when it
-// cannot be opened.
-void readConfigFile(const char *path, ConfigValues &values);
+// Reads the file at path into values (as parseConfig, returning its
+// count). A file that cannot be opened, is not a regular file or is larger
+// than CONFIG_FILE_MAX_BYTES raises FileException (CONFIG_NAME,
+// FILE_CANNOT_OPEN) with the path and the reason.
+int readConfigFile(const char *path, ConfigValues &values);
+// Replaces the file at path whole, or leaves it as it was and raises
+// FileException (CONFIG_NAME, FILE_CANNOT_SAVE) with the path and the
+// system's reason. A temporary file path + ".new" is written beside it.
 void writeConfigFile(const char *path, const ConfigValues &values);
 
 #endif

@@ -8,10 +8,14 @@ static const char *fileErrorText(int code) {
   case FILE_INVALID: return "->invalid";
   case FILE_CORRUPTED: return "->corrupted";
   case FILE_CANNOT_OPEN: return "->cannot be open";
+  case FILE_CANNOT_SAVE: return "->cannot be saved";
   default: return "";
   }
 }
 
-FileException::FileException(const std::string &fileName, int code) : Exception(fileName) {
+FileException::FileException(const std::string &fileName, int code, const std::string &detail)
+    : Exception(fileName), detail(detail) {
   message += fileErrorText(code);
+  if (!detail.empty())
+    message += ": " + detail;
 }

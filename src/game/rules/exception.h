@@ -1,5 +1,5 @@
 // The exceptions of the game. They are raised only when the configuration
-// file cannot be opened, and are copied by value.
+// file cannot be read or saved, and are copied by value.
 #ifndef QUORVEL_GAME_EXCEPTION_H
 #define QUORVEL_GAME_EXCEPTION_H
 
@@ -20,14 +20,22 @@ protected:
 };
 
 // Codes of FileException; the message ends with the code's text.
-enum FileErrorCode : int { FILE_MISSING = 0, FILE_INVALID = 1, FILE_CORRUPTED = 2, FILE_CANNOT_OPEN = 3 };
+enum FileErrorCode : int {
+  FILE_MISSING = 0,
+  FILE_INVALID = 1,
+  FILE_CORRUPTED = 2,
+  FILE_CANNOT_OPEN = 3,
+  FILE_CANNOT_SAVE = 4
+};
 
 class FileException : public Exception {
 public:
-  FileException(const std::string &fileName, int code);
+  // A detail (the path and the system's reason), when given, follows the
+  // code's text after ": ".
+  FileException(const std::string &fileName, int code, const std::string &detail = "");
 
 private:
-  std::string detail;  // kept empty: the file name goes into the message
+  std::string detail;
 };
 
 #endif

@@ -28,15 +28,22 @@ GameApp::GameApp(const char *path)
 }
 
 GameApp::~GameApp() {
-  // A configuration that could not be read is not replaced by defaults.
-  if (startupError.empty()) {
-    try {
-      saveConfig();
-    } catch (const Exception &e) {
-      std::fprintf(stderr, "%s\n", e.getMessage().c_str());
-    }
-  }
+  saveConfigOnce();
   shutdown();
+}
+
+bool GameApp::saveConfigOnce() {
+  // A configuration that could not be read is not replaced by defaults.
+  if (!startupError.empty() || configSaved)
+    return true;
+  configSaved = true;
+  try {
+    saveConfig();
+  } catch (const Exception &e) {
+    std::fprintf(stderr, "%s\n", e.getMessage().c_str());
+    return false;
+  }
+  return true;
 }
 
 void GameApp::bindServices(SceneWidgets *w, DiceTable *t, GamePlatform *p) {
@@ -57,7 +64,14 @@ void GameApp::drawnScreenSize(int &width, int &height) {
 
 void GameApp::loadConfig() {
   ConfigValues values = settings();
-  readConfigFile(configPath.c_str(), values);
+  int given = readConfigFile(configPath.c_str(), values);
+  // A file cut short, emptied or overwritten still starts the game, on
+  // defaults the player is told about.
+  if (given == 0)
+    configNotice = "Settings " + configPath + ": no setting read, the defaults are used";
+  else if (given < CONFIG_KEY_COUNT)
+    configNotice = "Settings " + configPath + ": " + std::to_string(given) + " of " +
+                   std::to_string(CONFIG_KEY_COUNT) + " settings read, the defaults are used for the rest";
   // Counts index fixed arrays: a value the menus never make is not kept.
   sanitizeConfig(values);
   settings() = values;

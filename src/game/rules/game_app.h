@@ -40,8 +40,8 @@ public:
   // file that cannot be read leaves the defaults and its message in
   // startupError: no exception leaves the constructor.
   explicit GameApp(const char *configPath = CONFIG_PATH);
-  // Writes the configuration back (a failure is printed on standard error),
-  // then shuts down; never throws.
+  // Writes the configuration back (saveConfigOnce), then shuts down; never
+  // throws.
   ~GameApp() override;
 
   GameApp(const GameApp &) = delete;
@@ -63,6 +63,10 @@ public:
   // defaults; both raise FileException when the file cannot be opened.
   void loadConfig();
   void saveConfig();
+  // Saves the settings the first time it is called, unless they could not
+  // be read; false, with the reason on standard error, when the save failed
+  // (the file is then as it was).
+  bool saveConfigOnce();
   const ConfigValues &settings() const { return *this; }
   ConfigValues &settings() { return *this; }
 
@@ -164,6 +168,10 @@ public:
   // construction, the exception's message.
   std::string configPath;
   std::string startupError;
+  // When the file held fewer than all the settings: one line saying so,
+  // for the caller to show.
+  std::string configNotice;
+  bool configSaved = false;
   // Where the results of a finished game are written ("" for nowhere).
   std::string resultsPath;
 

@@ -161,12 +161,16 @@ void GameApp::loadRules() {
   rulesTextures.clear();
   rulesLineCount = 0;
   std::u16string text;
-  if (readRulesFile(rulesPath.c_str(), text)) {
+  std::string problem;
+  if (readRulesFile(rulesPath.c_str(), text, &problem)) {
+    // A damaged text is still shown, for what it is worth.
+    if (!problem.empty())
+      std::fprintf(stderr, "Rules file %s %s\n", rulesPath.c_str(), problem.c_str());
     rulesLines = wrapText(text, RULES_LINE_WIDTH);
     rulesLineCount = static_cast<int>(rulesLines.size());
     platform->renderRulesLines(*this);
   } else {
-    std::fprintf(stderr, "Can't open rules file %s\n", rulesPath.c_str());
+    std::fprintf(stderr, "Can't open rules file %s: it %s\n", rulesPath.c_str(), problem.c_str());
   }
   rulesScroll = RULES_SCROLL_TOP;
 }

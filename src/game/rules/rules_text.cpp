@@ -1,6 +1,9 @@
 #include "game/rules/rules_text.h"
 
-#include <cstdio>
+#include <cstdint>
+
+#include "file/file_bytes.h"
+#include "file/file_limits.h"
 
 const char *const RULES_PATH = "./data/rules.txt";
 
@@ -18,19 +21,47 @@ std::u16string decodeRulesText(const std::string &bytes) {
   return text;
 }
 
-bool readRulesFile(const char *path, std::u16string &text) {
-  FILE *f = std::fopen(path, "rb");
-  if (f == nullptr)
+// What is wrong with the bytes of a rules file, or "" when nothing is:
+// the text is UTF-16 little-endian after a byte-order mark, with no
+// control character but tab, line feed and carriage return, and every
+// surrogate in a pair.
+std::string rulesTextProblem(const std::string &bytes) {
+  if (bytes.empty())
+    return "is empty";
+  if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
+      static_cast<unsigned char>(bytes[1]) != 0xFE)
+    return "does not start with the UTF-16 little-endian byte-order mark";
+  if (bytes.size() % 2 != 0)
+    return "has an odd number of bytes (cut short?)";
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    unsigned unit = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
+    bool control = (unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r') || unit == 0x7F ||
+                   unit == 0xFFFE || unit == 0xFFFF;
+    bool high = unit >= 0xD800 && unit <= 0xDBFF, low = unit >= 0xDC00 && unit <= 0xDFFF;
+    bool paired = false;
+    if (high && i + 3 < bytes.size()) {
+      unsigned next = static_cast<unsigned char>(bytes[i + 2]) | static_cast<unsigned char>(bytes[i + 3]) << 8;
+      paired = next >= 0xDC00 && next <= 0xDFFF;
+    }
+    if (control || low || (high && !paired))
+      return "holds a character that is not text at byte " + std::to_string(i);
+    if (paired)
+      i += 2;
+  }
+  return "";
+}
+
+bool readRulesFile(const char *path, std::u16string &text, std::string *problem) {
+  std::vector<uint8_t> raw;
+  FileReadStatus status = readRegularFile(path, RULES_FILE_MAX_BYTES, &raw);
+  if (status != FILE_READ_OK) {
+    if (problem)
+      *problem = fileReadProblem(status, RULES_FILE_MAX_BYTES);
     return false;
-  std::string bytes;
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-    bytes.append(chunk, n);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed)
-    return false;
+  }
+  std::string bytes(raw.begin(), raw.end());
+  if (problem)
+    *problem = rulesTextProblem(bytes);
   text = decodeRulesText(bytes);
   return true;
 }

@@ -23,8 +23,14 @@ const int RULES_BAND_MARGIN = 50;
 // UTF-16 little-endian bytes as text; every byte-order mark (U+FEFF) is
 // dropped wherever it stands, and an odd last byte is ignored.
 std::u16string decodeRulesText(const std::string &bytes);
-// The whole file decoded; false when it cannot be read.
-bool readRulesFile(const char *path, std::u16string &text);
+// What is wrong with the bytes of a rules file ("is empty", "does not
+// start with the UTF-16 little-endian byte-order mark", ...), or "".
+std::string rulesTextProblem(const std::string &bytes);
+// The whole file decoded. False when it cannot be read (it is missing, not
+// a regular file or larger than RULES_FILE_MAX_BYTES); problem, when
+// given, receives why, or what is wrong with a file that was read ("" for
+// none).
+bool readRulesFile(const char *path, std::u16string &text, std::string *problem = nullptr);
 
 // Wraps text into lines of at most width - 1 characters. Words end at a
 // blank, a line feed or "|", a place where a word may be split (a split

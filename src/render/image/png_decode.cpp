@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "render/file/file_bytes.h"
+#include "file/file_bytes.h"
 #include "render/image/deflate_inflate.h"
 
 namespace {

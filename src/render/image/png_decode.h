@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "render/file/file_limits.h"
+#include "file/file_limits.h"
 
 struct PngImage {
   // RGBA (R, G, B, A per pixel) or, for greyscale, one byte per pixel; rows

@@ -5,8 +5,8 @@
 #include "render/model/scene_model.h"
 
 #include "render/core/render_core.h"
-#include "render/file/file_bytes.h"
-#include "render/file/file_limits.h"
+#include "file/file_bytes.h"
+#include "file/file_limits.h"
 #include "render/texture/texture_manager.h"
 
 #include <SDL/SDL.h>

@@ -1,8 +1,8 @@
 // lib3ds reading from memory, and the file read with a bound.
 #include "render/scene3ds/scene_3ds_bytes.h"
 
-#include "render/file/file_bytes.h"
-#include "render/file/file_limits.h"
+#include "file/file_bytes.h"
+#include "file/file_limits.h"
 
 #include <lib3ds/chunk.h>
 #include <lib3ds/io.h>

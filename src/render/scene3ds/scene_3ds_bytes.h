@@ -5,7 +5,7 @@
 // its field, every counted array and key list inside its chunk, every index
 // into another array (face to point, material group to face) in range, the
 // keyframer nodes a tree, and the records lib3ds makes one by one within
-// the limits of render/file/file_limits.h. Files are read whole, up to
+// the limits of file/file_limits.h. Files are read whole, up to
 // SCENE_3DS_MAX_BYTES.
 #ifndef QUORVEL_RENDER_SCENE3DS_SCENE_3DS_BYTES_H
 #define QUORVEL_RENDER_SCENE3DS_SCENE_3DS_BYTES_H

@@ -7,7 +7,7 @@
 // chunk it reads is checked first, and so is what it counts.
 #include "render/scene3ds/scene_3ds_bytes.h"
 
-#include "render/file/file_limits.h"
+#include "file/file_limits.h"
 
 #include <lib3ds/chunk.h>
 

@@ -1,7 +1,7 @@
 // Loading 3DS scenes written with lib3ds: what lands in the model (counts,
 // node order, axes, colours, textures), what a damaged or odd file gives,
 // and the chunk check in front of lib3ds.
-#include "render/file/file_limits.h"
+#include "file/file_limits.h"
 #include "render/scene3ds/scene_3ds_bytes.h"
 #include "render/model/scene_model.h"
 #include "render/model/scene_writer.h"

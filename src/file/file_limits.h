@@ -1,8 +1,11 @@
-// The largest files the engine reads, each from the format's own limits, so
-// that a damaged or endless file (a device, a pipe, a file still growing) is
-// refused before it is read whole.
-#ifndef QUORVEL_RENDER_FILE_FILE_LIMITS_H
-#define QUORVEL_RENDER_FILE_FILE_LIMITS_H
+// The largest file of every kind the program reads, in one place, so that
+// a damaged or endless file (a device, a pipe, a file still growing) is
+// refused before it is read whole, and a large one costs a bounded time
+// and memory. Each limit is far above what the game's own data set holds.
+// A file past its limit, or not a regular file, is refused with one line
+// naming it.
+#ifndef QUORVEL_FILE_FILE_LIMITS_H
+#define QUORVEL_FILE_FILE_LIMITS_H
 
 #include <cstddef>
 
@@ -45,5 +48,28 @@ const int SCENE_3DS_MAX_KEYS = 32768;       // the keys of all tracks
 // a node of the top of the node tree (lib3ds follows them recursively).
 const int SCENE_3DS_MAX_NESTING = 16;
 const int SCENE_3DS_MAX_NODE_DEPTH = 64;
+
+// The settings (./data/config.ini): 18 short lines, under 300 bytes.
+const size_t CONFIG_FILE_MAX_BYTES = size_t(64) << 10;
+
+// The rules text (./data/rules.txt, UTF-16): 32 KB, some 16000 characters
+// or 330 lines on the rules screen. Every line is rendered once into the
+// font's atlas, a few tens of kilobytes each, so the text's size bounds the
+// memory the screen takes. The game's text is under 5 KB.
+const size_t RULES_FILE_MAX_BYTES = size_t(32) << 10;
+
+// The menu script (Lua source text) and the menu text file (UTF-16 lines).
+// The game's are under 20 KB each; the script's run has its own limits
+// (scene/menu_limits.h).
+const size_t MENU_SCRIPT_MAX_BYTES = size_t(4) << 20;
+const size_t MENU_TEXT_MAX_BYTES = size_t(4) << 20;
+
+// Files handed by name to SDL_ttf and SDL_mixer: a TrueType font (the
+// game's is 760 KB; the largest common fonts about 20 MB), the music (a
+// module of at most 16 MB) and the sound effects (a WAV file, which the
+// mixer decodes whole into memory).
+const size_t FONT_FILE_MAX_BYTES = size_t(32) << 20;
+const size_t MUSIC_FILE_MAX_BYTES = size_t(16) << 20;
+const size_t SOUND_FILE_MAX_BYTES = size_t(16) << 20;
 
 #endif

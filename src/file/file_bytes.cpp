@@ -1,4 +1,4 @@
-#include "render/file/file_bytes.h"
+#include "file/file_bytes.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -18,13 +18,13 @@ struct Descriptor {
 
 }  // namespace
 
-FileReadStatus readRegularFile(const char *path, size_t maxBytes, std::vector<uint8_t> *bytes) {
-  bytes->clear();
-  // Opened without waiting: opening a pipe for reading would otherwise wait
-  // for a writer before the type could be looked at.
-  Descriptor file{path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1};
+// Opens path without waiting (opening a pipe for reading would otherwise
+// wait for a writer before the type could be looked at) and checks that it
+// is a regular file within the limit; *size is the size it claims.
+static FileReadStatus openRegular(const char *path, size_t maxBytes, Descriptor &file, size_t *size) {
+  file.fd = path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
   if (file.fd < 0)
-    return FILE_CANNOT_OPEN;
+    return FILE_OPEN_FAILED;
   struct stat info;
   if (fstat(file.fd, &info) != 0)
     return FILE_READ_ERROR;
@@ -32,9 +32,26 @@ FileReadStatus readRegularFile(const char *path, size_t maxBytes, std::vector<ui
     return FILE_NOT_REGULAR;
   if (info.st_size < 0 || uint64_t(info.st_size) > maxBytes)
     return FILE_TOO_LARGE;
+  *size = size_t(info.st_size);
+  return FILE_READ_OK;
+}
+
+FileReadStatus checkRegularFile(const char *path, size_t maxBytes) {
+  Descriptor file{-1};
+  size_t size = 0;
+  return openRegular(path, maxBytes, file, &size);
+}
+
+FileReadStatus readRegularFile(const char *path, size_t maxBytes, std::vector<uint8_t> *bytes) {
+  bytes->clear();
+  Descriptor file{-1};
+  size_t size = 0;
+  FileReadStatus status = openRegular(path, maxBytes, file, &size);
+  if (status != FILE_READ_OK)
+    return status;
   // The size is a hint only (files under /proc say 0, a file may grow while
   // it is read): the loop reads to the end, one byte past the limit at most.
-  bytes->reserve(size_t(info.st_size));
+  bytes->reserve(size);
   uint8_t block[65536];
   for (;;) {
     size_t room = maxBytes - bytes->size() + 1;
@@ -59,7 +76,7 @@ FileReadStatus readRegularFile(const char *path, size_t maxBytes, std::vector<ui
 std::string fileReadProblem(FileReadStatus status, size_t maxBytes) {
   switch (status) {
   case FILE_READ_OK: return "read";
-  case FILE_CANNOT_OPEN: return "cannot be opened";
+  case FILE_OPEN_FAILED: return "cannot be opened";
   case FILE_NOT_REGULAR: return "is not a regular file";
   case FILE_TOO_LARGE: return "is larger than " + std::to_string(maxBytes) + " bytes";
   case FILE_READ_ERROR: return "read error";
