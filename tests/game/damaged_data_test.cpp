@@ -60,7 +60,7 @@ using Clock = std::chrono::steady_clock;
 const int W = 800, H = 600;
 // One case from its start to its end, on a machine loaded by the other
 // cases' games under the sanitizers.
-const int CASE_MS = 45000;
+const int CASE_MS = 60000;
 // Without a window the game must give up at once.
 const int NO_WINDOW_MS = 10000;
 const size_t MESSAGES_MAX = 1 << 20;
@@ -306,9 +306,16 @@ bool buttonAt(const Shot &shot, ScreenPoint p, int halfWidth) {
   return shot.woodAt({p.x - halfWidth, p.y}) || labelAt(shot, p);
 }
 
-bool mainMenu(const Shot &s) { return buttonAt(s, PLAY, scaled(110)) && buttonAt(s, QUIT, scaled(110)); }
+// The menus stand before the sky; the table's floor reaches the corners
+// of the screen, and its rim may pass behind a menu's buttons.
+bool floorInCorner(const Shot &s) { return s.woodAt({8, H - 8}); }
+bool mainMenu(const Shot &s) {
+  return buttonAt(s, PLAY, scaled(110)) && buttonAt(s, QUIT, scaled(110)) && !floorInCorner(s);
+}
 // Start on the menu's dark panel: the table's wood would be all round it.
-bool newGameMenu(const Shot &s) { return buttonAt(s, TO_GAME, scaled(60)) && !s.woodAt(ABOVE_START); }
+bool newGameMenu(const Shot &s) {
+  return buttonAt(s, TO_GAME, scaled(60)) && !s.woodAt(ABOVE_START) && !floorInCorner(s);
+}
 bool pauseMenu(const Shot &s) { return buttonAt(s, RESUME, scaled(70)) && buttonAt(s, PAUSE_QUIT, scaled(70)); }
 bool quitQuestion(const Shot &s) { return buttonAt(s, YES, scaled(50)) && buttonAt(s, NO, -scaled(50)); }
 
@@ -546,23 +553,21 @@ const char *const DISTINCT_FILES[] = {"config.ini",  "rules.txt", "menu.txt",   
                                       "menu/plate_medium.3ds"};
 
 // The cases to run. Under the sanitizers a case costs some fifteen seconds
-// of a core, so by default every damage of the distinct files and one
-// damage of each further file, the damage going round with the file's
-// place in the list; every damage of every file with QUORVEL_CASE_ALL=1;
-// every damage of the files named in QUORVEL_CASE_FILES (paths under
-// data/, spaces between).
+// of a core, and every damage of every file (near 800 cases) hours of
+// them: by default every damage of the distinct files; every damage of
+// every file with QUORVEL_CASE_ALL=1; every damage of the files named in
+// QUORVEL_CASE_FILES (paths under data/, spaces between).
 std::vector<Case> casesToRun(const std::vector<std::string> &files) {
   const char *all = std::getenv("QUORVEL_CASE_ALL"), *only = std::getenv("QUORVEL_CASE_FILES");
   const std::string named = std::string(" ") + (only != nullptr ? only : "") + " ";
   // First the whole data set: the driving itself must reach the table.
   std::vector<Case> cases = {Case{"", NONE}};
-  for (size_t i = 0; i < files.size(); ++i) {
-    const std::string &f = files[i];
+  for (const std::string &f : files) {
     bool distinct = std::find(std::begin(DISTINCT_FILES), std::end(DISTINCT_FILES), f) != std::end(DISTINCT_FILES);
     if (only != nullptr && named.find(" " + f + " ") == std::string::npos)
       continue;
     for (int d = DELETED; d < DAMAGE_KINDS; ++d)
-      if (only != nullptr || all != nullptr || distinct || d == DELETED + int(i % (DAMAGE_KINDS - DELETED)))
+      if (only != nullptr || all != nullptr || distinct)
         cases.push_back(Case{f, Damage(d)});
   }
   return cases;
