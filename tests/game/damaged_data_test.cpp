@@ -347,6 +347,15 @@ bool tableShown(const Shot &s) {
   return (feltShown || s.woodAt(TABLE)) && !mainMenu(s) && !newGameMenu(s);
 }
 
+// A click after a move from beside the point: the pointer may already
+// rest there, and a game that saw no motion (its window made after the
+// pointer last moved) would take the click where it last saw the pointer.
+void clickAfresh(XSession &x, ScreenPoint p) {
+  x.move({p.x + 9, p.y + 5});
+  pauseMs(60);
+  x.click(p);
+}
+
 // ---- One case -------------------------------------------------------------
 
 struct Outcome {
@@ -419,6 +428,18 @@ void checkMessages(const CaseFolder &folder, Game &game, Outcome &out) {
     out.fail("over a megabyte of messages");
 }
 
+// The settings the game left against those it was given: the keys whose
+// values differ.
+void checkSettings(const std::string &after, Outcome &out) {
+  std::map<std::string, std::string> was = settingsOf(SETTINGS), now = settingsOf(after);
+  std::string changed;
+  for (const auto &kv : was)
+    if (now[kv.first] != kv.second)
+      changed += " " + kv.first + " " + kv.second + " -> " + (now[kv.first].empty() ? "none" : now[kv.first]);
+  if (!changed.empty())
+    out.fail("the settings changed:" + changed);
+}
+
 std::string firstLine(const std::string &text) { return text.substr(0, text.find('\n')); }
 
 // The game ended before it was asked to: status 1 and one line on its
@@ -471,10 +492,10 @@ Outcome playCase(XSession &x, const std::string &display, const std::string &sou
     x.click({20, 20});
   }));
   // A click the loaded machine lost is given again.
-  done = done || ended(d.waitFor("new-game menu", 15000, newGameMenu, [&] { x.click(PLAY); }, 3000));
+  done = done || ended(d.waitFor("new-game menu", 15000, newGameMenu, [&] { clickAfresh(x, PLAY); }, 3000));
   done = done || ended(d.waitFor(
                      "table", 15000, tableShown,
-                     [&] { x.click(TO_GAME); }, 3000));
+                     [&] { clickAfresh(x, TO_GAME); }, 3000));
   // Clicks on the table throw the dice; the view from above shows them
   // once they are read.
   bool sawThrow = false;
@@ -486,16 +507,16 @@ Outcome playCase(XSession &x, const std::string &display, const std::string &sou
                          sawThrow = true;
                        return (sawThrow || gridShown(s)) && !skyOnTop(s) && !diceFromAbove(s, W, H).empty();
                      },
-                     [&] { x.click(TABLE); }, 1500));
+                     [&] { clickAfresh(x, TABLE); }, 1500));
   if (!done && !tableShown(d.shot)) {
     d.saveShot();
     out.fail("the dice lie on no table");
   }
   done = done || ended(d.waitFor("pause menu", 10000, pauseMenu, [&] { x.key(XK_Escape); }, 4000));
-  done = done || ended(d.waitFor("quit question", 10000, quitQuestion, [&] { x.click(PAUSE_QUIT); }, 3000));
+  done = done || ended(d.waitFor("quit question", 10000, quitQuestion, [&] { clickAfresh(x, PAUSE_QUIT); }, 3000));
   if (!done) {
     d.stage = "end";
-    x.click(YES);
+    clickAfresh(x, YES);
     int status = game.waitForEnd(10000);
     if (status == -1)
       out.fail("Yes did not end the game");
@@ -504,8 +525,8 @@ Outcome playCase(XSession &x, const std::string &display, const std::string &sou
   }
   game.stop();
   checkMessages(folder, game, out);
-  if (c.file != CONFIG && settingsOf(readFile(folder.data(CONFIG))) != settingsOf(SETTINGS))
-    out.fail("the settings changed: " + readFile(folder.data(CONFIG)).substr(0, 400));
+  if (c.file != CONFIG)
+    checkSettings(readFile(folder.data(CONFIG)), out);
   return out;
 }
 
@@ -661,10 +682,10 @@ TEST_F(DamagedData, ASaveCutOffAtItsWriteKeepsTheSettingsOfBefore) {
           x.key(XK_space);
           x.click({20, 20});
         }) != Driver::SEEN ||
-        d.waitFor("quit question", 15000, quitQuestion, [&] { x.click(QUIT); }, 3000) != Driver::SEEN)
+        d.waitFor("quit question", 15000, quitQuestion, [&] { clickAfresh(x, QUIT); }, 3000) != Driver::SEEN)
       return out.fail("no " + d.stage + "; the game's status " + std::to_string(game.waitForEnd(0)));
     KillAtSave killer(folder.data(""), names);
-    x.click(YES);
+    clickAfresh(x, YES);
     std::string trigger = cut.killAtSave ? killer.watch(game, 10000) : "";
     if (cut.killAtSave && trigger.empty())
       out.fail("no save was seen begin");
@@ -705,7 +726,8 @@ TEST_F(DamagedData, WithoutAWindowTheGameSaysSoAndStops) {
     Outcome out;
     checkMessages(folder, game, out);
     EXPECT_TRUE(out.pass) << out.why;
-    EXPECT_EQ(settingsOf(readFile(folder.data(CONFIG))), settingsOf(SETTINGS));
+    checkSettings(readFile(folder.data(CONFIG)), out);
+    EXPECT_TRUE(out.pass) << out.why;
   }
 }
 
