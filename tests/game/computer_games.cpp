@@ -5,10 +5,6 @@
 #include <cstring>
 #include <unistd.h>
 
-int ComputerPlayersWidgets::indexOfCurrentText(const char *name) {
-  return std::strncmp(name, "OPT_PLAYER", 10) == 0 ? 1 : 0;
-}
-
 GameSetup setupForSeed(unsigned seed) {
   GameSetup s;
   unsigned r = seed * 2654435761u + 97u;
@@ -49,6 +45,8 @@ int ComputerGame::play(const GameSetup &setup, unsigned seed, float frameMs, int
   for (size_t c = 0; c < setup.kinds.size(); ++c)
     game->columnKinds[c] = setup.kinds[c];
   game->coefficientsOn = setup.coefficients;
+  for (int &control : game->controls)
+    control = 1;
   game->appState = GAME;
   game->startNewGame();
   int frames = 0;

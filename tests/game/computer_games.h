@@ -9,12 +9,6 @@
 
 #include "game/rules/game_app.h"
 
-// Widgets that make every player a computer and otherwise do nothing.
-class ComputerPlayersWidgets : public SceneWidgets {
-public:
-  int indexOfCurrentText(const char *name) override;
-};
-
 struct GameSetup {
   int players = 2;
   std::vector<int> kinds = {FREE};
@@ -27,7 +21,7 @@ GameSetup setupForSeed(unsigned seed);
 
 struct ComputerGame {
   std::string path;
-  ComputerPlayersWidgets widgets;
+  SceneWidgets widgets;  // do nothing
   GameApp *game = nullptr;
 
   ComputerGame();
@@ -35,7 +29,7 @@ struct ComputerGame {
   ComputerGame(const ComputerGame &) = delete;
   ComputerGame &operator=(const ComputerGame &) = delete;
 
-  // Seeds rand(), starts a game and plays it with frames of frameMs until
+  // Seeds rand(), starts a game of computer players and plays it with frames of frameMs until
   // the results show or maxFrames pass; the number of frames played.
   int play(const GameSetup &setup, unsigned seed, float frameMs, int maxFrames);
 };

@@ -278,7 +278,7 @@ TEST(ComputerPlacement, DiceLieApartInsideTheDisc) {
 struct ComputerTurn : ::testing::Test, GameFixture {
   void startWithComputer(int players, std::vector<int> kinds, int coefficients) {
     start(players, kinds, coefficients);
-    widgets["OPT_PLAYER1"].choice = 1;
+    game->controls[0] = 1;
     game->startNewGame();
   }
   // The decision on the given dice, taken at once.

@@ -33,7 +33,7 @@ void GameFixture::start(int players, std::vector<int> kinds, int coefficients) {
   game->coefficientsOn = coefficients;
   for (int k = 1; k <= 6; ++k) {
     std::string n = std::to_string(k);
-    widgets["OPT_PLAYER" + n].choice = 0;
+    game->controls[k - 1] = 0;
     std::string name = "P" + n;
     widgets["TXT_PLAYER" + n].text = std::u16string(name.begin(), name.end());
     widgets["GRAPH_PHOTO" + n].texture = 100 + k;

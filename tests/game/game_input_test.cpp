@@ -226,7 +226,7 @@ TEST_F(Input, LeftClicksPlayTheTurnButNotWhileTheDiceRoll) {
 
 TEST_F(Input, EventsDuringAComputerTurnChangeNothing) {
   start(2, {FREE}, 0);
-  widgets["OPT_PLAYER1"].choice = 1;
+  game->controls[0] = 1;
   game->startNewGame();
   ASSERT_EQ(game->controls[0], 1);
   int throws = game->throwsLeft, phase = game->turnPhase, faces0 = game->diceFaces[0];

@@ -87,7 +87,7 @@ struct HeadlessPlay : ::testing::Test, GameFixture {
 
 TEST_F(HeadlessPlay, HumanAgainstComputerToTheResults) {
   start(2, {FREE, ANNOUNCED}, 1);
-  widgets["OPT_PLAYER2"].choice = 1;
+  game->controls[1] = 1;
   game->computerDelay = 200.0f;
   std::srand(77);
   game->startNewGame();

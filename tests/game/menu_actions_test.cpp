@@ -77,6 +77,9 @@ struct Menus : ::testing::Test, GameFixture {
     return o;
   }
 
+  // The choices of each player's control option (none without menu.txt).
+  int controlChoices = 2;
+
   void SetUp() override {
     game->bindServices(&binding, &dice, &platform);
     game->bindInput(&input);
@@ -105,7 +108,7 @@ struct Menus : ::testing::Test, GameFixture {
     for (int k = 1; k <= 6; ++k) {
       add<NullNode>("SUB_PLAYER" + n(k), "MENU_PLAYER");
       add<Text>("TXT_PLAYER" + n(k))->setText((u"P" + std::u16string(1, u'0' + k)).c_str(), -1);
-      addOption("OPT_PLAYER" + n(k), 2);
+      addOption("OPT_PLAYER" + n(k), controlChoices);
       addButton("BUTTON_PLAYER" + n(k));
       addButton("BUTTON_CONTROL" + n(k));
       // A portrait the script made clickable: its press stores its name.
@@ -295,6 +298,29 @@ TEST_F(Menus, CountsKindsAndSwitchesStepThroughTheirValues) {
   EXPECT_EQ(choice("OPT_PLAYER6"), 0);
   click("BUTTON_RULE");
   EXPECT_EQ(game->appState, RULES);
+}
+
+// Without the menu texts the control options show no choice: who controls
+// each player stays what the settings say, through New game -> Start and
+// through the control buttons.
+struct MenusWithoutTexts : Menus {
+  MenusWithoutTexts() { controlChoices = 0; }
+};
+
+TEST_F(MenusWithoutTexts, TheControlsComeFromTheSettings) {
+  build();
+  const int chosen[MAX_PLAYERS] = {0, 1, 1, 0, 1, 1};
+  for (int p = 0; p < MAX_PLAYERS; ++p)
+    game->controls[p] = chosen[p];
+  click("BUTTON_PLAY");
+  click("BUTTON_CONTROL2");
+  EXPECT_EQ(game->controls[1], 0);
+  click("BUTTON_CONTROL2");
+  EXPECT_EQ(game->controls[1], 1);
+  click("BUTTON_TOGAME");
+  ASSERT_EQ(game->appState, GAME);
+  for (int p = 0; p < MAX_PLAYERS; ++p)
+    EXPECT_EQ(game->controls[p], chosen[p]) << p;
 }
 
 TEST_F(Menus, NumberedNamesReachTheWidgetMeant) {

@@ -98,6 +98,26 @@ TEST(RulesText, ByteOrderMarksAreDroppedWhereverTheyStand) {
   EXPECT_FALSE(readRulesFile("/nonexistent/rules.txt", text));
 }
 
+// A file that cannot be read says why; one that was read but is damaged
+// says what is wrong with it, and is still shown.
+TEST(RulesText, UnreadableAndDamagedFilesSayWhy) {
+  std::u16string text;
+  std::string problem;
+  EXPECT_FALSE(readRulesFile("/dev/zero", text, &problem));
+  EXPECT_EQ(problem, "is not a regular file");
+  const std::string mark("\xFF\xFE", 2), good = mark + std::string("a\0\n\0b\0", 6);
+  struct Case {
+    std::string bytes, problem;
+  };
+  for (const Case &c : {Case{"", "is empty"}, Case{good, ""},
+                        Case{"ab", "does not start with the UTF-16 little-endian byte-order mark"},
+                        Case{good + "x", "has an odd number of bytes (cut short?)"},
+                        Case{mark + std::string("a\0\x01\0", 4), "holds a character that is not text at byte 4"},
+                        Case{mark + std::string("\x00\xD8" "a\0", 4), "holds a character that is not text at byte 2"},
+                        Case{mark + std::string("\x00\xD8\x00\xDC", 4), ""}})
+    EXPECT_EQ(rulesTextProblem(c.bytes), c.problem);
+}
+
 TEST(RulesText, TheVisibleBand) {
   // At rest on a 600-pixel screen, lines 0 to 22 are drawn.
   int shown = 0, last = -1;

@@ -337,7 +337,7 @@ TEST_F(StartupOnScreen, WithoutItsMenusTheGameSaysWhyAndStops) {
     std::string reason;  // the start of what follows the file's name
   };
   const std::string prefix = "Couldn't build the menus from ./data/menu.lub: ";
-  for (const Case &c : {Case{"missing", false, "", "cannot open ./data/menu.lub"},
+  for (const Case &c : {Case{"missing", false, "", "it cannot be opened"},
                         Case{"cut short", true, script.substr(0, call + 13), "./data/menu.lub:"},
                         Case{"empty", true, "", "it makes no MENU_MAIN"}}) {
     SCOPED_TRACE(c.what);

@@ -414,7 +414,7 @@ TEST_F(TurnFlow, TwoHumansRollAllCoefficientsBeforeFiveDiceTurns) {
 }
 
 TEST_F(TurnFlow, ComputerTurnsSetTheTimerAndLeaveTheGridInactive) {
-  widgets["OPT_PLAYER2"].choice = 1;
+  game->controls[1] = 1;
   game->playerCount = 2;
   game->columnCount = 1;
   game->coefficientsOn = 0;
@@ -438,7 +438,7 @@ TEST_F(TurnFlow, ComputerTurnsSetTheTimerAndLeaveTheGridInactive) {
 // The sign lit at the end of the computer's turn is put out when the
 // human's turn begins.
 TEST_F(TurnFlow, TheComputersSignIsOutInAHumansTurn) {
-  widgets["OPT_PLAYER2"].choice = 1;
+  game->controls[1] = 1;
   game->playerCount = 2;
   game->columnCount = 1;
   game->coefficientsOn = 0;
@@ -456,7 +456,7 @@ TEST_F(TurnFlow, TheComputersSignIsOutInAHumansTurn) {
 }
 
 TEST_F(TurnFlow, TheComputersSignIsOutAtTheResults) {
-  widgets["OPT_PLAYER1"].choice = 1;
+  game->controls[0] = 1;
   game->playerCount = 1;
   game->columnCount = 1;
   game->coefficientsOn = 0;

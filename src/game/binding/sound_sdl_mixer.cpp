@@ -1,5 +1,7 @@
 // The mixer interface on SDL_mixer 1.2.
 #include "game/binding/sound_mixer.h"
+#include "file/file_bytes.h"
+#include "file/file_limits.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -43,7 +45,21 @@ public:
     Mix_HookMusicFinished(l != nullptr ? onMusicFinished : nullptr);
   }
 
+  // SDL_mixer reads the files itself: a pipe in their place would block it
+  // and a device never end, so only regular files within their limits are
+  // passed.
+  static bool passable(const char *what, const char *path, size_t limit) {
+    FileReadStatus status = checkRegularFile(path, limit);
+    if (status == FILE_READ_OK)
+      return true;
+    std::fprintf(stderr, "Can't open %s file %s: it %s\n", what, path ? path : "(none)",
+                 fileReadProblem(status, limit).c_str());
+    return false;
+  }
+
   Mix_Chunk *loadWav(const char *path) override {
+    if (!passable("sound", path, SOUND_FILE_MAX_BYTES))
+      return nullptr;
     Mix_Chunk *chunk = Mix_LoadWAV_RW(SDL_RWFromFile(path, "rb"), 1);
     if (chunk == nullptr)
       std::fprintf(stderr, "Can't open sound file %s: %s\n", path, Mix_GetError());
@@ -56,6 +72,8 @@ public:
   }
 
   Mix_Music *loadMusic(const char *path) override {
+    if (!passable("music", path, MUSIC_FILE_MAX_BYTES))
+      return nullptr;
     Mix_Music *music = Mix_LoadMUS(path);
     if (music == nullptr)
       std::fprintf(stderr, "Can't open music file %s: %s\n", path, Mix_GetError());

@@ -226,9 +226,10 @@ bool GameApp::onNumberedMenuMessage(const std::string &name) {
     // The name field takes the keyboard focus.
     input->setNodeState(numbered("TXT_PLAYER", k).c_str(), 3);
   } else if (int k = numberOf(name, "BUTTON_CONTROL", MAX_PLAYERS)) {
-    std::string option = numbered("OPT_PLAYER", k);
-    widgets->nextChoice(option.c_str());
-    controls[k - 1] = widgets->indexOfCurrentText(option.c_str()) == 1 ? 1 : 0;
+    // The setting turns over, and the option shows it (choice 0 human, 1
+    // computer), whatever texts it holds.
+    controls[k - 1] = controls[k - 1] == 0 ? 1 : 0;
+    widgets->selectChoice(numbered("OPT_PLAYER", k).c_str(), controls[k - 1]);
   } else if (int k = numberOf(name, "GRAPH_PHOTO", MAX_PLAYERS)) {
     stepPortrait(k);
   } else {

@@ -28,12 +28,14 @@ void GameApp::stepDice(float dt) {
     playComputerTurn(dt);
 }
 
-// Names, portraits and controls as the player menu shows them.
+// Names and portraits as the player menu shows them. Who controls each
+// player is the settings' (the control buttons change it): a widget
+// without its texts shows no choice, and must not turn computers into
+// humans.
 void GameApp::readPlayersFromMenus() {
   for (int k = 1; k <= MAX_PLAYERS; ++k) {
     PlayerRecord &p = players[k - 1];
     p.portrait = widgets->stateTexture(numbered("GRAPH_PHOTO", k).c_str());
-    controls[k - 1] = widgets->indexOfCurrentText(numbered("OPT_PLAYER", k).c_str()) == 1 ? 1 : 0;
     p.setName(widgets->nodeText(numbered("TXT_PLAYER", k).c_str()).c_str());
   }
 }

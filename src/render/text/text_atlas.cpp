@@ -3,6 +3,8 @@
 
 #include "render/text/font_text.h"
 #include "render/text/text_slant.h"
+#include "file/file_bytes.h"
+#include "file/file_limits.h"
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_ttf.h>
@@ -73,6 +75,14 @@ int TextAtlas::openFont(const char *file, int points) {
   if (!file || !TTF_WasInit()) {
     std::fprintf(stderr, "Couldn't open font %s: %s\n", file ? file : "(none)",
                  file ? "the font library is not started" : "no file name");
+    return 0;
+  }
+  // SDL_ttf reads the file itself: a pipe in its place would block it and
+  // a device never end, so only a regular file within the limit is passed.
+  FileReadStatus status = checkRegularFile(file, FONT_FILE_MAX_BYTES);
+  if (status != FILE_READ_OK) {
+    TTF_SetError("%s", fileReadProblem(status, FONT_FILE_MAX_BYTES).c_str());
+    std::fprintf(stderr, "Couldn't open font %s: %s\n", file, TTF_GetError());
     return 0;
   }
   font = TTF_OpenFont(file, points);
