@@ -495,7 +495,9 @@ Outcome playCase(XSession &x, const std::string &display, const std::string &sou
   done = done || ended(d.waitFor("new-game menu", 15000, newGameMenu, [&] { clickAfresh(x, PLAY); }, 3000));
   done = done || ended(d.waitFor(
                      "table", 15000, tableShown,
-                     [&] { clickAfresh(x, TO_GAME); }, 3000));
+                     // The main menu again: the new-game menu was seen
+                     // on its way in, and the click on Play lost.
+                     [&] { clickAfresh(x, mainMenu(d.shot) ? PLAY : TO_GAME); }, 3000));
   // Clicks on the table throw the dice; the view from above shows them
   // once they are read.
   bool sawThrow = false;
