@@ -17,6 +17,7 @@ namespace {
 struct ModelCache {
   std::vector<Model *> models;
   std::unordered_set<std::string> unreadable;
+  std::string firstUnreadable;  // since the last forget
 
   ~ModelCache() {
     for (Model *m : models)
@@ -69,12 +70,18 @@ Model *acquireModel(const char *path, bool *built, std::string *error) {
     return nullptr;
   Model *model = new Model;
   strcpy(model->path, path);
-  if (readModel3ds(path, model->geometry) != Model3dsStatus::OK) {
-    snprintf(message, sizeof message, "Can't open 3DS file %s ", path);
+  std::string problem;
+  if (readModel3ds(path, model->geometry, &problem) != Model3dsStatus::OK) {
+    if (problem.empty())
+      snprintf(message, sizeof message, "Can't open 3DS file %s ", path);
+    else
+      snprintf(message, sizeof message, "Can't open 3DS file %s: %s", path, problem.c_str());
     reportModel(error, message);
     if (c.unreadable.size() >= static_cast<size_t>(MODEL_UNREADABLE_MAX))
       c.unreadable.clear();
     c.unreadable.insert(path);
+    if (c.firstUnreadable.empty())
+      c.firstUnreadable = path;
     delete model;
     return nullptr;
   }
@@ -110,6 +117,11 @@ const Model *findCachedModel(const char *path) {
   return nullptr;
 }
 
-void forgetUnreadableModels() { cache().unreadable.clear(); }
+void forgetUnreadableModels() {
+  cache().unreadable.clear();
+  cache().firstUnreadable.clear();
+}
+
+const char *firstUnreadableModel() { return cache().firstUnreadable.c_str(); }
 
 int unreadableModelCount() { return static_cast<int>(cache().unreadable.size()); }

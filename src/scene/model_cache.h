@@ -50,6 +50,8 @@ const Model *findCachedModel(const char *path);
 // Forgets the unreadable paths, so that they are tried and reported again.
 void forgetUnreadableModels();
 int unreadableModelCount();
+// The first path found unreadable since the last forget, or "".
+const char *firstUnreadableModel();
 
 // The device buffers of a model's geometry, or null while there is no way
 // to build them.

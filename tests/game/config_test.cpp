@@ -350,6 +350,7 @@ TEST_F(ConfigFiles, ACutEmptyOrGarbageFileIsNamedWithTheDefaultsUsed) {
        {Case{"", "no setting read, the defaults are used"},
         Case{std::string("\x89PNG\r\n\x1a\n\0\xff garbage", 20), "no setting read, the defaults are used"},
         Case{whole.substr(0, whole.size() / 2), "8 of 18 settings read, the defaults are used for the rest"},
+        Case{"*NBPLAYER 3\n*MUSIC 0\n", ""},
         Case{whole, ""}}) {
     writeText(c.text);
     GameApp game(path.c_str());

@@ -168,7 +168,7 @@ TEST(Startup, WithoutItsConfigurationTheGameSaysSoAndStops) {
   Scratch s;
   Outcome out = runGame(s.dir, 5000);
   EXPECT_EQ(out.status, 1);
-  EXPECT_EQ(out.terminal, "Exception: config.ini->cannot be open\n");
+  EXPECT_EQ(out.terminal, "Exception: config.ini->cannot be open: ./data/config.ini cannot be opened\n");
   EXPECT_FALSE(exists(s.dir + "/data/config.ini"));
   EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
   EXPECT_FALSE(exists(s.dir + "/stderr.txt"));
@@ -204,7 +204,10 @@ TEST(Startup, MissingOrDamagedFilesAreNamedAndTheGameGoesOn) {
   s.write("data/font.ttf", readFile(FONT));
   s.write("data/menu.lub", "createNull('MENU_MAIN')\n");
   s.write("data/cursor.png", "\x89PNG\r\n\x1a\n this is no image");
-  s.write("data/decor.3ds", std::string("\x4d\x4d\xff\xff\xff\x7f", 6) + "no scene");
+  // The table and the die the game needs; the sky is decoration.
+  s.write("data/decor.3ds", readFile(dataDir() + "/decor.3ds"));
+  s.write("data/dice.3ds", readFile(dataDir() + "/dice.3ds"));
+  s.write("data/background.3ds", std::string("\x4d\x4d\xff\xff\xff\x7f", 6) + "no scene");
   // Once the last file is named, SDL, whose handler turns the request to
   // quit into a window close, has started and every file has been loaded.
   XSession x;
@@ -212,7 +215,7 @@ TEST(Startup, MissingOrDamagedFilesAreNamedAndTheGameGoesOn) {
       s.dir, 60000,
       [&] {
         skipIntro(x);
-        return readFile(s.dir + "/stderr.txt").find("./data/dice.3ds") == std::string::npos;
+        return readFile(s.dir + "/stderr.txt").find("./data/background.3ds") == std::string::npos;
       },
       nullptr, true);
   EXPECT_EQ(out.status, 0);
@@ -222,8 +225,9 @@ TEST(Startup, MissingOrDamagedFilesAreNamedAndTheGameGoesOn) {
   EXPECT_EQ(err.find("PNG file ./data/cursor.png: cannot be opened"), std::string::npos) << err;
   EXPECT_NE(err.find("./data/dice.wav"), std::string::npos) << err;
   EXPECT_NE(err.find("./data/rules.txt"), std::string::npos) << err;
-  EXPECT_NE(err.find("Can't open 3DS file ./data/decor.3ds"), std::string::npos) << err;
-  EXPECT_NE(err.find("Can't open 3DS file ./data/dice.3ds"), std::string::npos) << err;
+  EXPECT_NE(err.find("Can't open 3DS file ./data/background.3ds: chunk size outside its parent"),
+            std::string::npos)
+      << err;
   EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
   std::string config = readFile(s.dir + "/data/config.ini");
   EXPECT_NE(config.find("*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n"), std::string::npos) << config;

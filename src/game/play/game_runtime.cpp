@@ -4,12 +4,14 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 
 #include "render/image/png_decode.h"
 #include "render/texture/texture_manager.h"
 #include "scene/menu_script.h"
+#include "scene/model_cache.h"
 
 const char *const WINDOW_CAPTION = "3D Quorvel Tavelorn";
 const char *const FONT_PATH = "./data/font.ttf";
@@ -56,8 +58,12 @@ GameRuntime::~GameRuntime() {
 
 unsigned GameRuntime::ticks() { return sdlStarted ? SDL_GetTicks() : 0; }
 
-// No video driver is forced: SDL takes the one of the session.
+// The game draws through OpenGL in an X window: unless the user names a
+// video driver, SDL may not fall back to one without OpenGL (a text
+// terminal, a frame buffer, none at all), where the game would run on
+// without a window.
 bool GameRuntime::startSdl() {
+  setenv("SDL_VIDEODRIVER", "x11", 0);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 && SDL_Init(SDL_INIT_VIDEO) != 0) {
     fatalError = std::string("Couldn't start SDL: ") + SDL_GetError();
     std::fprintf(stderr, "%s\n", fatalError.c_str());
@@ -73,9 +79,17 @@ bool GameRuntime::startSdl() {
 
 // Full screen at the configured size in 16-bit colour, or at the desktop's
 // depth when the display refuses 16 bits.
+// Without a window and its OpenGL context nothing can be shown: the game
+// ends.
 void GameRuntime::setVideoMode(int width, int height) {
-  if (renderer.setVideoMode(width, height, 1) == 0 && renderer.setVideoMode(width, height, 2) == 0)
-    std::fprintf(stderr, "Couldn't set a video mode of %d x %d\n", width, height);
+  if (renderer.setVideoMode(width, height, 1) == 0 && renderer.setVideoMode(width, height, 2) == 0) {
+    char driver[32] = "?";
+    SDL_VideoDriverName(driver, sizeof driver);
+    fatalError = "Couldn't open a window of " + std::to_string(width) + " x " + std::to_string(height) +
+                 " with OpenGL (video driver " + driver + "): " + SDL_GetError();
+    std::fprintf(stderr, "%s\n", fatalError.c_str());
+    game.quit = 1;
+  }
 }
 
 bool GameRuntime::screenSize(int &width, int &height) {
@@ -111,10 +125,19 @@ void GameRuntime::loadImages(GameApp &g) {
 }
 
 // The table, the turning background and the die, each a 3D scene of
-// ./data. A scene that cannot be read is named and left out.
-void GameRuntime::loadModels() {
+// ./data. Without the table or the die no game can be played: the game
+// ends, naming the file. The background is decoration: named and left out.
+bool GameRuntime::loadModels() {
   decorModel.renderer = &renderer;
-  if (decorModel.load("./data/", "decor.3ds", "./data/", SCENE_MESHES)) {
+  diceModel.renderer = &renderer;
+  for (const char *needed : {"decor.3ds", "dice.3ds"}) {
+    SceneModel &model = needed[1] == 'e' ? decorModel : diceModel;
+    if (!model.load("./data/", needed, "./data/", SCENE_MESHES)) {
+      fatalError = std::string("Couldn't load ./data/") + needed + ": the game cannot be played without it";
+      return false;
+    }
+  }
+  {
     decorModel.bindMeshes();
     if (SceneModelMesh *table = decorModel.meshAt(1))
       TextureMaterial::setPower(renderer.textureMaterial(table->texture), 100);
@@ -128,12 +151,10 @@ void GameRuntime::loadModels() {
         g.vertices[v].colour = Vector4(1, 1, 1, 0.7f);
     }
   backgroundModel.bindMeshes();
-  diceModel.renderer = &renderer;
-  if (diceModel.load("./data/", "dice.3ds", "./data/", SCENE_MESHES)) {
-    diceModel.bindMeshes();
-    if (SceneModelMesh *die = diceModel.meshAt(0))
-      dice.useDieModel(die->geometry);
-  }
+  diceModel.bindMeshes();
+  if (SceneModelMesh *die = diceModel.meshAt(0))
+    dice.useDieModel(die->geometry);
+  return true;
 }
 
 void GameRuntime::startUp(GameApp &g) {
@@ -145,6 +166,8 @@ void GameRuntime::startUp(GameApp &g) {
   renderer.setState(STATE_RENDER_TARGETS, 0);
   renderer.setState(STATE_HARDWARE_VP, 0);
   g.applyVideoMode();
+  if (!fatalError.empty())
+    return;
   renderer.setupViewportMatrix();
   renderer.focalLength = 768.0f;
   renderer.nearPlane = 0.1f;
@@ -171,7 +194,10 @@ void GameRuntime::startUp(GameApp &g) {
   if (!fatalError.empty())
     return;
   renderer.setState(STATE_TEXTURE_OPTIONS, 9);
-  loadModels();
+  if (!loadModels()) {
+    std::fprintf(stderr, "%s\n", fatalError.c_str());
+    g.quit = 1;
+  }
 }
 
 // Italic, its texts shaded from light grey at their foot to white at their
@@ -252,11 +278,19 @@ void GameRuntime::loadMenuScene(GameApp &g) {
   renderer.screenHeight = 768;
   scene.bindRenderer(&renderer);
   std::string failure;
-  if (!loadMenuScript(scene, MENU_SCRIPT_PATH, MENU_TEXT_PATH, MenuScriptLimits(), &failure))
+  forgetUnreadableModels();
+  bool ran = loadMenuScript(scene, MENU_SCRIPT_PATH, MENU_TEXT_PATH, MenuScriptLimits(), &failure);
+  // A widget without its model is drawn but takes no click: a menu of
+  // them could be neither used nor left, so the game does not start.
+  const std::string deadModel = firstUnreadableModel();
+  if (!ran)
     fatalError = std::string("Couldn't build the menus from ") + MENU_SCRIPT_PATH + ": " + failure;
   else if (scene.findNodeByName(MAIN_MENU) == nullptr)
     fatalError =
         std::string("Couldn't build the menus from ") + MENU_SCRIPT_PATH + ": it makes no " + MAIN_MENU;
+  else if (!deadModel.empty())
+    fatalError = std::string("Couldn't build the menus from ") + MENU_SCRIPT_PATH + ": the widget model " +
+                 deadModel + " cannot be read";
   if (!fatalError.empty()) {
     std::fprintf(stderr, "%s\n", fatalError.c_str());
     g.quit = 1;

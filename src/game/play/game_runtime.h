@@ -53,7 +53,7 @@ public:
 private:
   bool startSdl();
   void loadImages(GameApp &game);
-  void loadModels();
+  bool loadModels();
   bool openFont();
   void drawCursor(GameApp &game);
   void drawRules(GameApp &game);

@@ -211,11 +211,13 @@ static std::string unreadableReason(const std::string &path, FileReadStatus stat
   return reason;
 }
 
-int readConfigFile(const char *path, ConfigValues &values) {
+int readConfigFile(const char *path, ConfigValues &values, bool *cut) {
   std::vector<uint8_t> bytes;
   FileReadStatus status = readRegularFile(path, CONFIG_FILE_MAX_BYTES, &bytes);
   if (status != FILE_READ_OK)
     throw FileException(CONFIG_NAME, FILE_CANNOT_OPEN, unreadableReason(path, status));
+  if (cut)
+    *cut = !bytes.empty() && bytes.back() != '\n';
   return parseConfig(reinterpret_cast<const char *>(bytes.data()), bytes.size(), values);
 }
 

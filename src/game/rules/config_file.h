@@ -60,8 +60,9 @@ std::string formatConfig(const ConfigValues &values);
 // Reads the file at path into values (as parseConfig, returning its
 // count). A file that cannot be opened, is not a regular file or is larger
 // than CONFIG_FILE_MAX_BYTES raises FileException (CONFIG_NAME,
-// FILE_CANNOT_OPEN) with the path and the reason.
-int readConfigFile(const char *path, ConfigValues &values);
+// FILE_CANNOT_OPEN) with the path and the reason. *cut, when given, tells
+// whether the file ends inside a line (every line written ends whole).
+int readConfigFile(const char *path, ConfigValues &values, bool *cut = nullptr);
 // Replaces the file at path whole, or leaves it as it was and raises
 // FileException (CONFIG_NAME, FILE_CANNOT_SAVE) with the path and the
 // system's reason. A temporary file path + ".new" is written beside it.

@@ -64,12 +64,14 @@ void GameApp::drawnScreenSize(int &width, int &height) {
 
 void GameApp::loadConfig() {
   ConfigValues values = settings();
-  int given = readConfigFile(configPath.c_str(), values);
+  bool cut = false;
+  int given = readConfigFile(configPath.c_str(), values, &cut);
   // A file cut short, emptied or overwritten still starts the game, on
-  // defaults the player is told about.
+  // defaults the player is told about; a short file of whole lines is
+  // taken as written so.
   if (given == 0)
     configNotice = "Settings " + configPath + ": no setting read, the defaults are used";
-  else if (given < CONFIG_KEY_COUNT)
+  else if (given < CONFIG_KEY_COUNT && cut)
     configNotice = "Settings " + configPath + ": " + std::to_string(given) + " of " +
                    std::to_string(CONFIG_KEY_COUNT) + " settings read, the defaults are used for the rest";
   // Counts index fixed arrays: a value the menus never make is not kept.

@@ -22,8 +22,11 @@ void vertexColours(SceneModelMesh &mesh) {
     mesh.geometry.vertices[i].colour = c;
 }
 
-int refuse(const std::string &name) {
-  std::fprintf(stderr, "Can't open 3DS file %s \n", name.c_str());
+int refuse(const std::string &name, const std::string &problem) {
+  if (problem.empty())
+    std::fprintf(stderr, "Can't open 3DS file %s \n", name.c_str());
+  else
+    std::fprintf(stderr, "Can't open 3DS file %s: %s\n", name.c_str(), problem.c_str());
   return 0;
 }
 
@@ -31,10 +34,11 @@ int refuse(const std::string &name) {
 
 int SceneModel::load(const char *directory, const char *file, const char *textureDirectory, int flags) {
   std::string name = std::string(directory ? directory : "") + (file ? file : "");
-  Lib3dsFileHolder file3ds(read3dsFile(name.c_str()));
+  std::string problem;
+  Lib3dsFileHolder file3ds(read3dsFile(name.c_str(), &problem));
   Scene3ds scene;
   if (!file3ds || !convertScene3ds(file3ds.get(), flags, &scene))
-    return refuse(name);
+    return refuse(name, problem);
   path = name;
   take(scene, textureDirectory);
   return 1;
@@ -46,7 +50,7 @@ int SceneModel::loadBytes(const uint8_t *data, size_t size, const char *name, co
   Lib3dsFileHolder file3ds(read3dsBytes(data, size, &status));
   Scene3ds scene;
   if (!file3ds || !convertScene3ds(file3ds.get(), flags, &scene))
-    return refuse(name ? name : "");
+    return refuse(name ? name : "", "");
   path = name ? name : "";
   take(scene, textureDirectory);
   return 1;

@@ -7,13 +7,16 @@
 #include "render/core/render_core.h"
 #include "file/file_bytes.h"
 #include "file/file_limits.h"
+#include "render/image/png_decode.h"
 #include "render/texture/texture_manager.h"
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -65,7 +68,24 @@ TextureId SceneModel::loadTexture(const char *file) {
     return -1;
   std::vector<uint8_t> bytes;
   SDL_Surface *image = nullptr;
-  if (readRegularFile(file, IMAGE_FILE_MAX_BYTES, &bytes) == FILE_READ_OK && !bytes.empty()) {
+  FileReadStatus status = readRegularFile(file, IMAGE_FILE_MAX_BYTES, &bytes);
+  // A file that is there but cannot be used is named with its problem,
+  // once: a PNG file by the game's own decoder, which says what is wrong
+  // where SDL_image would only complain through libpng. Kinds the decoder
+  // does not take are left to SDL_image.
+  std::string problem = status == FILE_READ_OK && bytes.empty() ? "Texture " + std::string(file) + " is empty"
+                        : status == FILE_NOT_REGULAR || status == FILE_TOO_LARGE
+                            ? "Texture " + std::string(file) + " " + fileReadProblem(status, IMAGE_FILE_MAX_BYTES)
+                            : "";
+  if (problem.empty() && !bytes.empty() && bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG", 4) == 0) {
+    PngImage png;
+    std::string error;
+    if (loadPngMemory(bytes.data(), bytes.size(), &png, PNG_ALPHA_OPAQUE, file, &error) == 0)
+      std::free(png.pixels);
+    else if (error.find("not supported") == std::string::npos)
+      problem = error;
+  }
+  if (problem.empty() && status == FILE_READ_OK && !bytes.empty()) {
     // The extension names the type, as for a file opened by name: some
     // formats (TGA) have no signature.
     const char *extension = std::strrchr(file, '.');
@@ -75,8 +95,12 @@ TextureId SceneModel::loadTexture(const char *file) {
   if (!image || image->w <= 0 || image->h <= 0) {
     if (image)
       SDL_FreeSurface(image);
-    if (missingTextures.insert(file).second)
-      std::fprintf(stderr, "Texture not found : %s\n", file);
+    if (missingTextures.insert(file).second) {
+      if (problem.empty())
+        std::fprintf(stderr, "Texture not found : %s\n", file);
+      else
+        std::fprintf(stderr, "%s\n", problem.c_str());
+    }
     return -1;
   }
   bool alpha = image->format->Amask != 0;

@@ -58,8 +58,8 @@ Model3dsStatus convert(Lib3dsFile *read, MeshGeometry &geometry) {
 
 }  // namespace
 
-Model3dsStatus readModel3ds(const char *path, MeshGeometry &geometry) {
-  return convert(read3dsFile(path), geometry);
+Model3dsStatus readModel3ds(const char *path, MeshGeometry &geometry, std::string *problem) {
+  return convert(read3dsFile(path, problem), geometry);
 }
 
 Model3dsStatus readModel3dsBytes(const uint8_t *data, size_t size, MeshGeometry &geometry) {

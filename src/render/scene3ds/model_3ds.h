@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "math/mesh_geometry.h"
 
@@ -18,9 +19,10 @@ enum class Model3dsStatus {
   UNREADABLE,  // the file cannot be read, or is not a sound 3DS file
 };
 
-// Fills geometry; a file whose first node is not an object node, or whose
+// Fills geometry (why it cannot, in *problem when given); a file whose
+// first node is not an object node, or whose
 // mesh is missing, gives a geometry without vertices.
-Model3dsStatus readModel3ds(const char *path, MeshGeometry &geometry);
+Model3dsStatus readModel3ds(const char *path, MeshGeometry &geometry, std::string *problem = nullptr);
 // The same from the size bytes at data.
 Model3dsStatus readModel3dsBytes(const uint8_t *data, size_t size, MeshGeometry &geometry);
 

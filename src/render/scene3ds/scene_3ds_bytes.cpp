@@ -133,10 +133,17 @@ Lib3dsFile *read3dsBytes(const uint8_t *data, size_t size, Chunk3dsStatus *statu
   return file;
 }
 
-Lib3dsFile *read3dsFile(const char *path) {
+Lib3dsFile *read3dsFile(const char *path, std::string *problem) {
   std::vector<uint8_t> bytes;
-  if (readRegularFile(path, SCENE_3DS_MAX_BYTES, &bytes) != FILE_READ_OK)
+  FileReadStatus read = readRegularFile(path, SCENE_3DS_MAX_BYTES, &bytes);
+  if (read != FILE_READ_OK) {
+    if (problem)
+      *problem = fileReadProblem(read, SCENE_3DS_MAX_BYTES);
     return nullptr;
+  }
   Chunk3dsStatus status;
-  return read3dsBytes(bytes.data(), bytes.size(), &status);
+  Lib3dsFile *file = read3dsBytes(bytes.data(), bytes.size(), &status);
+  if (problem)
+    *problem = bytes.empty() ? "is empty" : file ? "" : chunk3dsStatusName(status);
+  return file;
 }

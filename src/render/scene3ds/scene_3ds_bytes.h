@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <lib3ds/file.h>
 
@@ -41,9 +42,9 @@ const char *chunk3dsStatusName(Chunk3dsStatus status);
 // The file read by lib3ds from memory, or null with the reason in *status.
 Lib3dsFile *read3dsBytes(const uint8_t *data, size_t size, Chunk3dsStatus *status);
 // The regular file at path read the same way; null when it cannot be read,
-// is no regular file, is too large or is refused. Free it with
-// lib3ds_file_free.
-Lib3dsFile *read3dsFile(const char *path);
+// is no regular file, is too large or is refused, with why in *problem
+// when given ("" on success). Free it with lib3ds_file_free.
+Lib3dsFile *read3dsFile(const char *path, std::string *problem = nullptr);
 
 // Holds a read file and frees it with lib3ds_file_free.
 struct Lib3dsFileFree {
