@@ -89,8 +89,8 @@ std::map<std::string, std::string> settingsOf(const std::string &text) {
 // ---- The damage -----------------------------------------------------------
 
 enum Damage { NONE, DELETED, CUT, EMPTY, RANDOM, FOLDER, FIFO, ENDLESS, DAMAGE_KINDS };
-const char *const DAMAGE_NAMES[DAMAGE_KINDS] = {"undamaged", "deleted", "cut",    "empty", "random",
-                                                "folder",  "fifo",   "devzero"};
+const char *const DAMAGE_NAMES[DAMAGE_KINDS] = {"undamaged", "deleted", "cut",  "empty",
+                                                "random",    "folder",  "fifo", "devzero"};
 
 struct Case {
   std::string file;  // relative to data/
@@ -139,14 +139,9 @@ struct CaseFolder {
   bool damage(const std::string &f, const std::string &bytes, Damage d) {
     const std::string path = data(f);
     switch (d) {
-    case DELETED:
-      return true;
-    case CUT:
-      std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-      return true;
-    case EMPTY:
-      std::ofstream(path, std::ios::binary);
-      return true;
+    case DELETED: return true;
+    case CUT: std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() / 2); return true;
+    case EMPTY: std::ofstream(path, std::ios::binary); return true;
     case RANDOM: {
       // The same bytes on every run of the test, another stream per file.
       std::mt19937 random(static_cast<unsigned>(std::hash<std::string>()(f)));
@@ -156,14 +151,10 @@ struct CaseFolder {
       std::ofstream(path, std::ios::binary) << noise;
       return true;
     }
-    case FOLDER:
-      return mkdir(path.c_str(), 0755) == 0;
-    case FIFO:
-      return mkfifo(path.c_str(), 0644) == 0;
-    case ENDLESS:
-      return symlink("/dev/zero", path.c_str()) == 0;
-    default:
-      return false;
+    case FOLDER: return mkdir(path.c_str(), 0755) == 0;
+    case FIFO: return mkfifo(path.c_str(), 0644) == 0;
+    case ENDLESS: return symlink("/dev/zero", path.c_str()) == 0;
+    default: return false;
     }
   }
 };
@@ -180,15 +171,16 @@ struct Launch {
 // stop a game writing much, and the test reads them once it has ended.
 class Game {
 public:
-  explicit Game(const Launch &launch) : outPath(launch.dir + "/../terminal.out"), errPath(launch.dir + "/../terminal.err") {
+  explicit Game(const Launch &launch)
+      : outPath(launch.dir + "/../terminal.out"), errPath(launch.dir + "/../terminal.err") {
     // Everything the child needs is made before the fork: a child of a
     // process with threads may only make calls that take no lock.
     std::vector<std::string> env;
     for (char **e = environ; *e != nullptr; ++e) {
       std::string v = *e;
       bool replaced = false;
-      for (const char *name : {"DISPLAY=", "LD_PRELOAD=", "ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LP_NUM_THREADS=",
-                               "SDL_AUDIODRIVER=", "QUORVEL_"})
+      for (const char *name : {"DISPLAY=", "LD_PRELOAD=", "ASAN_OPTIONS=", "UBSAN_OPTIONS=",
+                               "LP_NUM_THREADS=", "SDL_AUDIODRIVER=", "QUORVEL_"})
         replaced = replaced || v.rfind(name, 0) == 0;
       if (!replaced)
         env.push_back(v);
@@ -197,7 +189,8 @@ public:
       env.push_back("DISPLAY=" + launch.display);
     env.push_back("SDL_AUDIODRIVER=dummy");
     env.push_back(std::string("LD_PRELOAD=") + QUORVEL_FAST_CLOCK);
-    env.push_back("QUORVEL_CLOCK_FACTOR=" + std::string(std::getenv("QUORVEL_CASE_CLOCK") ? std::getenv("QUORVEL_CASE_CLOCK") : "20"));
+    env.push_back("QUORVEL_CLOCK_FACTOR=" +
+                  std::string(std::getenv("QUORVEL_CASE_CLOCK") ? std::getenv("QUORVEL_CASE_CLOCK") : "20"));
     // The preloaded clock comes before the sanitizer's runtime; Mesa's
     // blocks at exit read as leaks. A sanitizer's report ends the game
     // with a status of its own.
@@ -316,7 +309,9 @@ bool mainMenu(const Shot &s) {
 bool newGameMenu(const Shot &s) {
   return buttonAt(s, TO_GAME, scaled(60)) && !s.woodAt(ABOVE_START) && !floorInCorner(s);
 }
-bool pauseMenu(const Shot &s) { return buttonAt(s, RESUME, scaled(70)) && buttonAt(s, PAUSE_QUIT, scaled(70)); }
+bool pauseMenu(const Shot &s) {
+  return buttonAt(s, RESUME, scaled(70)) && buttonAt(s, PAUSE_QUIT, scaled(70));
+}
 bool quitQuestion(const Shot &s) { return buttonAt(s, YES, scaled(50)) && buttonAt(s, NO, -scaled(50)); }
 
 // The orbit camera of a throw shows a strip of sky along the top; the
@@ -461,7 +456,8 @@ void judgeEnd(Game &game, const std::string &file, const std::string &stage, Out
 
 // From the intro through New game -> Start to a throw, then Escape ->
 // Quit -> Yes.
-Outcome playCase(XSession &x, const std::string &display, const std::string &source, const std::vector<std::string> &files, const Case &c) {
+Outcome playCase(XSession &x, const std::string &display, const std::string &source,
+                 const std::vector<std::string> &files, const Case &c) {
   Outcome out;
   CaseFolder folder;
   if (!folder.fill(source, files, c.damage == NONE ? nullptr : &c)) {
@@ -482,8 +478,8 @@ Outcome playCase(XSession &x, const std::string &display, const std::string &sou
     if (w == Driver::ENDED)
       judgeEnd(game, c.file, d.stage, out);
     else if (w == Driver::TIMED_OUT)
-      out.fail("no " + d.stage + " after " + std::to_string(int(game.seconds())) + " s; stderr.txt: " +
-               firstLine(readFile(folder.run() + "/stderr.txt")).substr(0, 200));
+      out.fail("no " + d.stage + " after " + std::to_string(int(game.seconds())) +
+               " s; stderr.txt: " + firstLine(readFile(folder.run() + "/stderr.txt")).substr(0, 200));
     return w != Driver::SEEN;
   };
   // A key shortens the logo, a click skips the title picture.
@@ -492,7 +488,8 @@ Outcome playCase(XSession &x, const std::string &display, const std::string &sou
     x.click({20, 20});
   }));
   // A click the loaded machine lost is given again.
-  done = done || ended(d.waitFor("new-game menu", 15000, newGameMenu, [&] { clickAfresh(x, PLAY); }, 3000));
+  done = done || ended(d.waitFor(
+                     "new-game menu", 15000, newGameMenu, [&] { clickAfresh(x, PLAY); }, 3000));
   done = done || ended(d.waitFor(
                      "table", 15000, tableShown,
                      // The main menu again: the new-game menu was seen
@@ -502,8 +499,7 @@ Outcome playCase(XSession &x, const std::string &display, const std::string &sou
   // once they are read.
   bool sawThrow = false;
   done = done || ended(d.waitFor(
-                     "dice on the table",
-                     20000,
+                     "dice on the table", 20000,
                      [&](const Shot &s) {
                        if (skyOnTop(s))
                          sawThrow = true;
@@ -514,8 +510,10 @@ Outcome playCase(XSession &x, const std::string &display, const std::string &sou
     d.saveShot();
     out.fail("the dice lie on no table");
   }
-  done = done || ended(d.waitFor("pause menu", 10000, pauseMenu, [&] { x.key(XK_Escape); }, 4000));
-  done = done || ended(d.waitFor("quit question", 10000, quitQuestion, [&] { clickAfresh(x, PAUSE_QUIT); }, 3000));
+  done = done || ended(d.waitFor(
+                     "pause menu", 10000, pauseMenu, [&] { x.key(XK_Escape); }, 4000));
+  done = done || ended(d.waitFor(
+                     "quit question", 10000, quitQuestion, [&] { clickAfresh(x, PAUSE_QUIT); }, 3000));
   if (!done) {
     d.stage = "end";
     clickAfresh(x, YES);
@@ -570,9 +568,17 @@ protected:
 // The files each read by a reader or taken for a role of their own: every
 // damage of each. Each further file shares its reader and role with one of
 // them (a menu picture, a portrait, a widget model).
-const char *const DISTINCT_FILES[] = {"config.ini",  "rules.txt", "menu.txt",       "menu.lub",
-                                      "font.ttf",    "music.mod", "dice.wav",       "dice.3ds",
-                                      "decor.3ds",   "dice.png",  "menu/plate_main.3ds",
+const char *const DISTINCT_FILES[] = {"config.ini",
+                                      "rules.txt",
+                                      "menu.txt",
+                                      "menu.lub",
+                                      "font.ttf",
+                                      "music.mod",
+                                      "dice.wav",
+                                      "dice.3ds",
+                                      "decor.3ds",
+                                      "dice.png",
+                                      "menu/plate_main.3ds",
                                       "menu/plate_medium.3ds"};
 
 // The cases to run. Under the sanitizers a case costs some fifteen seconds
@@ -586,7 +592,8 @@ std::vector<Case> casesToRun(const std::vector<std::string> &files) {
   // First the whole data set: the driving itself must reach the table.
   std::vector<Case> cases = {Case{"", NONE}};
   for (const std::string &f : files) {
-    bool distinct = std::find(std::begin(DISTINCT_FILES), std::end(DISTINCT_FILES), f) != std::end(DISTINCT_FILES);
+    bool distinct =
+        std::find(std::begin(DISTINCT_FILES), std::end(DISTINCT_FILES), f) != std::end(DISTINCT_FILES);
     if (only != nullptr && named.find(" " + f + " ") == std::string::npos)
       continue;
     for (int d = DELETED; d < DAMAGE_KINDS; ++d)
@@ -620,7 +627,8 @@ TEST_F(DamagedData, EveryFileDamagedEndsPlayableOrNamed) {
 // or a new file made in it: the save has begun.
 class KillAtSave {
 public:
-  KillAtSave(const std::string &dir, const std::vector<std::string> &files) : known(files.begin(), files.end()) {
+  KillAtSave(const std::string &dir, const std::vector<std::string> &files)
+      : known(files.begin(), files.end()) {
     fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd >= 0)
       inotify_add_watch(fd, dir.c_str(), IN_OPEN | IN_CREATE | IN_MODIFY | IN_MOVED_TO);
@@ -680,11 +688,13 @@ TEST_F(DamagedData, ASaveCutOffAtItsWriteKeepsTheSettingsOfBefore) {
       return out.fail("the folder could not be made");
     Game game(Launch{folder.run(), display, cut.fileSizeLimit});
     Driver d(x, game, std::string("save_") + std::to_string(i));
-    if (d.waitFor("main menu", CASE_MS, mainMenu, [&] {
-          x.key(XK_space);
-          x.click({20, 20});
-        }) != Driver::SEEN ||
-        d.waitFor("quit question", 15000, quitQuestion, [&] { clickAfresh(x, QUIT); }, 3000) != Driver::SEEN)
+    if (d.waitFor("main menu", CASE_MS, mainMenu,
+                  [&] {
+                    x.key(XK_space);
+                    x.click({20, 20});
+                  }) != Driver::SEEN ||
+        d.waitFor(
+            "quit question", 15000, quitQuestion, [&] { clickAfresh(x, QUIT); }, 3000) != Driver::SEEN)
       return out.fail("no " + d.stage + "; the game's status " + std::to_string(game.waitForEnd(0)));
     KillAtSave killer(folder.data(""), names);
     clickAfresh(x, YES);
