@@ -41,6 +41,8 @@ int Shot::whitePixels(int x0, int y0, int x1, int y1) const {
 
 XSession::XSession() : display(XOpenDisplay(nullptr)) {}
 
+XSession::XSession(const char *displayName) : display(XOpenDisplay(displayName)) {}
+
 XSession::~XSession() {
   if (display != nullptr)
     XCloseDisplay(display);

@@ -33,8 +33,9 @@ struct Shot {
 
 class XSession {
 public:
-  // Opens the display of DISPLAY.
+  // Opens the display of DISPLAY, or the one named.
   XSession();
+  explicit XSession(const char *displayName);
   ~XSession();
   XSession(const XSession &) = delete;
   XSession &operator=(const XSession &) = delete;
