@@ -3,6 +3,8 @@
 #include "intro/logo_draw.h"
 #include "intro/logo_scripts.h"
 #include "intro/logo_tubes.h"
+#include "file/file_bytes.h"
+#include "file/file_limits.h"
 #include "render/renderer.h"
 
 #include <SDL.h>
@@ -30,9 +32,16 @@ const int BLEND_ALPHA = 1;
 }  // namespace
 
 TextureId loadLogoTexture(Renderer *renderer, const char *path) {
+  // SDL_image opens by name and would wait forever on a pipe or read a
+  // device without end: only a regular file within the image limit goes on.
+  FileReadStatus status = checkRegularFile(path, IMAGE_FILE_MAX_BYTES);
+  if (status != FILE_READ_OK) {
+    std::fprintf(stderr, "Texture %s %s\n", path, fileReadProblem(status, IMAGE_FILE_MAX_BYTES).c_str());
+    return -1;
+  }
   SDL_Surface *image = IMG_Load(path);
   if (!image) {
-    std::fprintf(stderr, "Texture not found : %s\n", path);
+    std::fprintf(stderr, "Texture %s cannot be decoded: %s\n", path, IMG_GetError());
     return -1;
   }
   int bytes = image->format->BytesPerPixel;

@@ -505,7 +505,18 @@ Outcome playCase(XSession &x, const std::string &display, const std::string &sou
                          sawThrow = true;
                        return (sawThrow || gridShown(s)) && !skyOnTop(s) && !diceFromAbove(s, W, H).empty();
                      },
-                     [&] { clickAfresh(x, TABLE); }, 1500));
+                     // A click on the table given while the new-game menu
+                     // was still leaving lands on its Back plate: the
+                     // menus are walked again from what the screen shows.
+                     [&] {
+                       if (mainMenu(d.shot))
+                         clickAfresh(x, PLAY);
+                       else if (newGameMenu(d.shot))
+                         clickAfresh(x, TO_GAME);
+                       else
+                         clickAfresh(x, TABLE);
+                     },
+                     1500));
   if (!done && !tableShown(d.shot)) {
     d.saveShot();
     out.fail("the dice lie on no table");
@@ -516,8 +527,13 @@ Outcome playCase(XSession &x, const std::string &display, const std::string &sou
                      "quit question", 10000, quitQuestion, [&] { clickAfresh(x, PAUSE_QUIT); }, 3000));
   if (!done) {
     d.stage = "end";
-    clickAfresh(x, YES);
-    int status = game.waitForEnd(10000);
+    // The question may be seen while it is still coming in, before Yes
+    // takes a click: Yes is clicked again while it is still shown.
+    int status = -1;
+    for (int tries = 0; tries < 4 && status == -1; ++tries) {
+      clickAfresh(x, YES);
+      status = game.waitForEnd(2500);
+    }
     if (status == -1)
       out.fail("Yes did not end the game");
     else if (status != 0)
@@ -567,7 +583,7 @@ protected:
 
 // The files each read by a reader or taken for a role of their own: every
 // damage of each. Each further file shares its reader and role with one of
-// them (a menu picture, a portrait, a widget model).
+// them (a menu picture, a portrait, a widget model, a logo picture).
 const char *const DISTINCT_FILES[] = {"config.ini",
                                       "rules.txt",
                                       "menu.txt",
@@ -579,7 +595,8 @@ const char *const DISTINCT_FILES[] = {"config.ini",
                                       "decor.3ds",
                                       "dice.png",
                                       "menu/plate_main.3ds",
-                                      "menu/plate_medium.3ds"};
+                                      "menu/plate_medium.3ds",
+                                      "logo/env.png"};
 
 // The cases to run. Under the sanitizers a case costs some fifteen seconds
 // of a core, and every damage of every file (near 800 cases) hours of
@@ -697,8 +714,16 @@ TEST_F(DamagedData, ASaveCutOffAtItsWriteKeepsTheSettingsOfBefore) {
             "quit question", 15000, quitQuestion, [&] { clickAfresh(x, QUIT); }, 3000) != Driver::SEEN)
       return out.fail("no " + d.stage + "; the game's status " + std::to_string(game.waitForEnd(0)));
     KillAtSave killer(folder.data(""), names);
-    clickAfresh(x, YES);
-    std::string trigger = cut.killAtSave ? killer.watch(game, 10000) : "";
+    // Yes is clicked again while the game goes on: the question may be
+    // seen while it is still coming in, before Yes takes a click.
+    std::string trigger;
+    int status = -1;
+    for (int tries = 0; tries < 4 && status == -1 && trigger.empty(); ++tries) {
+      clickAfresh(x, YES);
+      if (cut.killAtSave)
+        trigger = killer.watch(game, 2500);
+      status = game.waitForEnd(cut.killAtSave ? 0 : 2500);
+    }
     if (cut.killAtSave && trigger.empty())
       out.fail("no save was seen begin");
     if (game.waitForEnd(10000) == -1)
