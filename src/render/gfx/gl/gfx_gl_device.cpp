@@ -183,9 +183,6 @@ void GlDevice::initContext() {
   bindTarget();
   for (int s = GFX_RS_ZENABLE; s < GFX_RS_COUNT; s++)
     applyRenderState(static_cast<GfxRenderState>(s));
-  for (int i = 0; i < pendingCount; i++)
-    pending[pendingStates[i]] = false;
-  pendingCount = 0;
   applyViewport();
 }
 
@@ -202,12 +199,10 @@ void GlDevice::applyBlend() {
   glBlendFunc(glBlendFactor(renderStates[GFX_RS_SRCBLEND]), glBlendFactor(renderStates[GFX_RS_DESTBLEND]));
 }
 
-// States that GL keeps as such are given to GL at the next draw
-// (applyPendingStates); lighting, the ambient colour and the texture wrap
-// flags are read at draw time.
+// States that GL keeps as such are set at once; lighting, the ambient
+// colour and the texture wrap flags are read at draw time.
 void GlDevice::applyRenderState(GfxRenderState state) {
   uint32_t v = renderStates[state];
-  appliedStates[state] = v;
   switch (state) {
   case GFX_RS_ZENABLE: enableIf(GL_DEPTH_TEST, v != 0); break;
   case GFX_RS_ZWRITEENABLE: glDepthMask(v ? GL_TRUE : GL_FALSE); break;
@@ -261,24 +256,9 @@ GfxResult GlDevice::setRenderState(GfxRenderState state, uint32_t value) {
     lightsSent = false;
   if (state == GFX_RS_SPECULARENABLE)
     materialSent = false;
-  if (!pending[state]) {
-    pending[state] = true;
-    pendingStates[pendingCount++] = state;
-  }
+  if (contextCurrent())
+    applyRenderState(state);
   return GFX_OK;
-}
-
-// A state switched on and off again between two draws reaches GL not at
-// all: each change GL sees makes the driver check its state again at the
-// next draw.
-void GlDevice::applyPendingStates() {
-  for (int i = 0; i < pendingCount; i++) {
-    GfxRenderState state = pendingStates[i];
-    pending[state] = false;
-    if (appliedStates[state] != renderStates[state])
-      applyRenderState(state);
-  }
-  pendingCount = 0;
 }
 
 GfxResult GlDevice::setTextureStageState(int stage, GfxTextureStageState state, uint32_t value) {
@@ -315,7 +295,6 @@ GfxResult GlDevice::getViewport(GfxViewport *out) {
 GfxResult GlDevice::clear(int flags, uint32_t argb, float z, uint32_t stencil) {
   if (!contextCurrent())
     return GFX_FAIL;
-  applyPendingStates();
   GLbitfield bits = 0;
   if (flags & GFX_CLEAR_TARGET) {
     glClearColor(static_cast<float>((argb >> 16) & 0xff) / 255.0f,
@@ -435,14 +414,14 @@ GfxResult GlDevice::createVertexBuffer(int length, int, uint32_t vertexFormat, G
                                        GfxVertexBuffer **out) {
   if (length <= 0)
     return GFX_FAIL;
-  *out = new GlVertexBuffer(platform, length, vertexFormat);
+  *out = new GlVertexBuffer(length, vertexFormat);
   return GFX_OK;
 }
 
 GfxResult GlDevice::createIndexBuffer(int length, int, GfxFormat format, GfxPool, GfxIndexBuffer **out) {
   if (length <= 0 || format != GFX_FMT_INDEX16)
     return GFX_FAIL;
-  *out = new GlIndexBuffer(platform, length, format);
+  *out = new GlIndexBuffer(length, format);
   return GFX_OK;
 }
 
