@@ -9,6 +9,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -137,7 +138,27 @@ void PickClick::playAt(int width, int height) {
         return false;
       },
       shot));
-  pauseMs(300);
+  // The plates slide in: a click is taken where a plate stands once it
+  // stands still, so the menu is awaited at rest (its plate of Quit the
+  // same in two grabs a quarter of a second apart).
+  auto plateMean = [&](const Shot &s, double out[3]) {
+    int dx = 100 * width / 1024, dy = 12 * width / 1024;
+    s.mean(quit.x - dx, quit.y - dy, quit.x + dx, quit.y + dy, out);
+  };
+  double before[3] = {-1, -1, -1};
+  ASSERT_TRUE(waitFor(
+      "the main menu at rest", 20000,
+      [&](const Shot &s) {
+        double now[3];
+        plateMean(s, now);
+        bool still = true;
+        for (int c = 0; c < 3; ++c)
+          still = still && std::fabs(now[c] - before[c]) < 1.0;
+        std::copy(now, now + 3, before);
+        pauseMs(150);
+        return still;
+      },
+      shot));
 
   if (width == 800) {
     // Quit, No: the main menu again, Quit drawn as the untouched Credits
