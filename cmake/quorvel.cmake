@@ -16,6 +16,8 @@ endfunction()
 # folder; CTest starts it in / to keep it so. DISPLAY marks tests that open
 # a window: they get the label "display" and each runs on an X server of
 # its own (tests/with_private_x.sh), never on the desktop of DISPLAY.
+# Each program makes its scratch files in a folder of its own, removed
+# when it ends (tests/support/test_scratch.cpp).
 # SHARDS n (no window) registers the program as n CTest tests, name_1 ..
 # name_n, each running every n-th test case through GoogleTest's sharding,
 # so a long program runs side by side with itself.
@@ -26,7 +28,7 @@ function(quorvel_test name)
     return()
   endif()
   find_package(GTest REQUIRED)
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_scratch.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE QUORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
