@@ -20,6 +20,7 @@
 #include <SDL_ttf.h>
 
 #include "game/play/game_runtime.h"
+#include "game_at_menus.h"
 #include "menu_layout.h"
 #include "scene/scene.h"
 #include "render/shots/screenshot.h"
@@ -211,21 +212,14 @@ struct TableScreen : ::testing::Test {
   template <class Look>
   void inGame(int width, int height, const std::vector<int> &kinds, bool coefficients, Look look) {
     writeConfig(width, height, kinds, coefficients);
-    testing::internal::CaptureStderr();
-    {
-      GameApp game(config.c_str());
-      GameRuntime runtime(game);
-      runtime.playsIntro = false;
-      game.init();
-      EXPECT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
-      bool started = runtime.fatalError.empty() && startGame(game, runtime);
+    playAtTheMenus(config, [&](GameApp &game, GameRuntime &runtime) {
+      bool started = startGame(game, runtime);
       EXPECT_TRUE(started) << "the game never started";
       if (started)
         look(game, runtime);
-      game.shutdown();
-    }
-    testing::internal::GetCapturedStderr();
+    });
   }
+
   // The same with the first throw read.
   template <class Look>
   void afterFirstThrow(int width, int height, const std::vector<int> &kinds, Look look) {

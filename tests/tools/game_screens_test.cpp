@@ -21,6 +21,7 @@
 
 #include "render/shots/screenshot.h"
 #include "data_set.h"
+#include "game/game_at_menus.h"
 #include "game/play/game_runtime.h"
 
 namespace {
@@ -145,20 +146,7 @@ protected:
 
   // The game on the configuration written last, at its main menu without
   // the intro: look (game, runtime) plays with it; it is shut down after.
-  template <class Look> void atTheMenus(Look look) {
-    testing::internal::CaptureStderr();
-    {
-      GameApp game(config.c_str());
-      GameRuntime runtime(game);
-      runtime.playsIntro = false;
-      game.init();
-      EXPECT_TRUE(runtime.fatalError.empty()) << runtime.fatalError;
-      if (runtime.fatalError.empty())
-        look(game, runtime);
-      game.shutdown();
-    }
-    testing::internal::GetCapturedStderr();
-  }
+  template <class Look> void atTheMenus(Look look) { playAtTheMenus(config, look); }
 
   // Draws a frame and reads it back; saved as screen_<name>.png unless the
   // name is empty.
