@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "game/test_scale.h"
+#include "test_scale.h"
 #include "physics/box_frame.h"
 #include "physics/dice_scene.h"
 #include "physics/frame_schedule.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "game/test_scale.h"
+#include "test_scale.h"
 #include "math/mesh_geometry.h"
 #include "physics/frame_schedule.h"
 #include "physics/mesh_floor.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/test_scale.h"
+#include "test_scale.h"
 #include "math/mesh_geometry.h"
 #include "physics/box_frame.h"
 #include "physics/dice_scene.h"

@@ -21,7 +21,7 @@
 
 #include "render/shots/screenshot.h"
 #include "data_set.h"
-#include "game/game_at_menus.h"
+#include "game/play/game_at_menus.h"
 #include "game/play/game_runtime.h"
 
 namespace {

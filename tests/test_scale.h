@@ -1,8 +1,8 @@
 // Long-running tests (the soak of computer games, the dice fairness) run
 // their full count in the optimised build and a smaller one under the
 // sanitizers, which check the same code paths many times slower.
-#ifndef QUORVEL_TESTS_GAME_TEST_SCALE_H
-#define QUORVEL_TESTS_GAME_TEST_SCALE_H
+#ifndef QUORVEL_TESTS_TEST_SCALE_H
+#define QUORVEL_TESTS_TEST_SCALE_H
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUORVEL_TESTS_SANITIZED 1

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -233,6 +234,7 @@ public:
   Game &operator=(const Game &) = delete;
 
   bool started_() const { return pid > 0; }
+  pid_t id() const { return pid; }
   bool running() {
     if (pid <= 0 || ended)
       return false;
@@ -351,6 +353,46 @@ void clickAfresh(XSession &x, ScreenPoint p) {
   x.click(p);
 }
 
+std::string firstLine(const std::string &text) { return text.substr(0, text.find('\n')); }
+
+// What a game that never showed a screen it was asked for was doing, written
+// beside its screenshot as damage_<case>.txt: whether it still draws (two
+// pictures a second apart), the state and wait of each of its threads,
+// their stacks as gdb reads them, and its messages.
+void describeStuckGame(XSession &x, Game &game, const Shot &last, const std::string &caseFolder,
+                       const std::string &shotName) {
+  if (!game.running())
+    return;
+  pauseMs(1000);
+  Shot later = x.grab(W, H);
+  std::string text =
+      std::string("the picture ") + (later.rgba == last.rgba ? "stands still" : "changes") + "\n";
+  const std::string proc = "/proc/" + std::to_string(game.id());
+  std::string tasks = readFile(proc + "/status");
+  text += tasks.substr(0, tasks.find("\nUmask")) + "\n";
+  std::string command = "ls " + proc + "/task 2>/dev/null";
+  if (FILE *list = popen(command.c_str(), "r")) {
+    char tid[32];
+    while (std::fscanf(list, "%31s", tid) == 1) {
+      std::string task = proc + "/task/" + tid;
+      std::string stat = readFile(task + "/stat");
+      text += std::string("thread ") + tid + ": " + stat.substr(stat.find(')') + 2, 1) + " wchan " +
+              readFile(task + "/wchan") + " syscall " + firstLine(readFile(task + "/syscall")) + "\n";
+    }
+    pclose(list);
+  }
+  command = "gdb -p " + std::to_string(game.id()) + " -batch -ex 'thread apply all bt' 2>&1";
+  if (FILE *gdb = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, gdb)) > 0 && text.size() < MESSAGES_MAX)
+      text.append(buffer, n);
+    pclose(gdb);
+  }
+  text += "stderr.txt:\n" + readFile(caseFolder + "/stderr.txt").substr(0, 4000);
+  std::ofstream(std::string(SCREENSHOT_DIR) + "/damage_" + shotName + ".txt") << text;
+}
+
 // ---- One case -------------------------------------------------------------
 
 struct Outcome {
@@ -435,7 +477,6 @@ void checkSettings(const std::string &after, Outcome &out) {
     out.fail("the settings changed:" + changed);
 }
 
-std::string firstLine(const std::string &text) { return text.substr(0, text.find('\n')); }
 
 // The game ended before it was asked to: status 1 and one line on its
 // terminal naming the file.
@@ -477,9 +518,11 @@ Outcome playCase(XSession &x, const std::string &display, const std::string &sou
   auto ended = [&](Driver::Wait w) {
     if (w == Driver::ENDED)
       judgeEnd(game, c.file, d.stage, out);
-    else if (w == Driver::TIMED_OUT)
+    else if (w == Driver::TIMED_OUT) {
+      describeStuckGame(x, game, d.shot, folder.run(), shotName);
       out.fail("no " + d.stage + " after " + std::to_string(int(game.seconds())) +
                " s; stderr.txt: " + firstLine(readFile(folder.run() + "/stderr.txt")).substr(0, 200));
+    }
     return w != Driver::SEEN;
   };
   // A key shortens the logo, a click skips the title picture.
