@@ -336,11 +336,13 @@ bool gridShown(const Shot &s) {
 // The table, from above or from the orbit camera: the green felt in the
 // middle of the screen, or the wood of its rim and the floor at its foot
 // (the menus show the sky there). Either is drawn with a picture of its
-// own, so one missing picture leaves the other.
+// own, so one missing picture leaves the other; the felt without its
+// picture is one plain bright colour.
 bool tableShown(const Shot &s) {
   double felt[3];
   s.mean(W * 45 / 100, H * 50 / 100, W * 55 / 100, H * 60 / 100, felt);
-  bool feltShown = felt[1] > 60 && felt[1] > felt[0] + 30 && felt[1] > felt[2];
+  bool feltShown = (felt[1] > 60 && felt[1] > felt[0] + 30 && felt[1] > felt[2]) ||
+                   plainBrightSurfaceIn(s, W * 45 / 100, H * 50 / 100, W * 55 / 100, H * 60 / 100);
   return (feltShown || s.woodAt(TABLE)) && !mainMenu(s) && !newGameMenu(s);
 }
 
@@ -476,7 +478,6 @@ void checkSettings(const std::string &after, Outcome &out) {
   if (!changed.empty())
     out.fail("the settings changed:" + changed);
 }
-
 
 // The game ended before it was asked to: status 1 and one line on its
 // terminal naming the file.

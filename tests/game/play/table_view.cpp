@@ -1,10 +1,38 @@
 #include "table_view.h"
 
+#include <array>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
 bool dieWhite(const uint8_t *p) { return p[0] > 185 && p[1] > 185 && p[2] > 175; }
+
+// A plain surface as bright as a die (the felt drawn without its picture)
+// covers much of the box in one colour, which no die shows over more than
+// its own few hundred pixels: its colour, or none (alpha 0).
+std::array<uint8_t, 4> plainBrightSurface(const Shot &shot, int x0, int y0, int x1, int y1) {
+  std::map<uint32_t, long> counts;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t *p = shot.at(x, y);
+      if (dieWhite(p))
+        ++counts[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]];
+    }
+  for (const auto &c : counts)
+    if (c.second * 5 > long(x1 - x0) * long(y1 - y0))
+      return {uint8_t(c.first >> 16), uint8_t(c.first >> 8), uint8_t(c.first), 255};
+  return {0, 0, 0, 0};
+}
+
+// Die-white, and not of the plain surface around the dice (within a few
+// levels, for its shading).
+bool diePixel(const uint8_t *p, const std::array<uint8_t, 4> &surface) {
+  if (!dieWhite(p))
+    return false;
+  return surface[3] == 0 ||
+         std::abs(p[0] - surface[0]) + std::abs(p[1] - surface[1]) + std::abs(p[2] - surface[2]) > 12;
+}
 
 // The dice in the box [x0, x1) x [y0, y1), side pixels a side. Bright
 // pixels within two pixels of each other belong to one blob, so a pip on a
@@ -15,10 +43,11 @@ std::vector<DieOnScreen> diceInBox(const Shot &shot, int x0, int y0, int x1, int
   std::vector<int> label(size_t(width) * size_t(height), -1);
   std::vector<DieOnScreen> dice;
   std::vector<ScreenPoint> stack;
+  const std::array<uint8_t, 4> surface = plainBrightSurface(shot, x0, y0, x1, y1);
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
       size_t start = size_t(y - y0) * size_t(width) + size_t(x - x0);
-      if (label[start] >= 0 || !dieWhite(shot.at(x, y)))
+      if (label[start] >= 0 || !diePixel(shot.at(x, y), surface))
         continue;
       DieOnScreen blob;
       blob.left = blob.right = x;
@@ -45,7 +74,7 @@ std::vector<DieOnScreen> diceInBox(const Shot &shot, int x0, int y0, int x1, int
             if (nx < x0 || nx >= x1 || ny < y0 || ny >= y1)
               continue;
             size_t n = size_t(ny - y0) * size_t(width) + size_t(nx - x0);
-            if (label[n] >= 0 || !dieWhite(shot.at(nx, ny)))
+            if (label[n] >= 0 || !diePixel(shot.at(nx, ny), surface))
               continue;
             label[n] = 1;
             stack.push_back(ScreenPoint{nx, ny});
@@ -64,6 +93,10 @@ std::vector<DieOnScreen> diceInBox(const Shot &shot, int x0, int y0, int x1, int
 }
 
 }  // namespace
+
+bool plainBrightSurfaceIn(const Shot &shot, int x0, int y0, int x1, int y1) {
+  return plainBrightSurface(shot, x0, y0, x1, y1)[3] != 0;
+}
 
 std::vector<DieOnScreen> diceFromAbove(const Shot &shot, int width, int height) {
   return diceInBox(shot, width / 4, height / 20, width * 83 / 100, height - 90, sideFromAbove(height));

@@ -32,6 +32,10 @@ inline int obliqueSide(int width) { return width * 35 / 1000; }
 // diceFromAbove finds them, below the sky and left of the panel.
 std::vector<DieOnScreen> diceSeenObliquely(const Shot &shot, int width, int height);
 
+// Whether much of the box [x0, x1) x [y0, y1) is one bright colour, as
+// the felt is where its picture is missing (the dice finders look past it).
+bool plainBrightSurfaceIn(const Shot &shot, int x0, int y0, int x1, int y1);
+
 // The die of dice nearest to p within side pixels, or -1.
 int dieNear(const std::vector<DieOnScreen> &dice, ScreenPoint p, int side);
 
