@@ -359,8 +359,9 @@ std::string firstLine(const std::string &text) { return text.substr(0, text.find
 
 // What a game that never showed a screen it was asked for was doing, written
 // beside its screenshot as damage_<case>.txt: whether it still draws (two
-// pictures a second apart), the state and wait of each of its threads,
-// their stacks as gdb reads them, and its messages.
+// pictures a second apart), the X server's pointer, focus and windows, the
+// state and wait of each of its threads, their stacks as gdb reads them,
+// and its messages.
 void describeStuckGame(XSession &x, Game &game, const Shot &last, const std::string &caseFolder,
                        const std::string &shotName) {
   if (!game.running())
@@ -369,6 +370,7 @@ void describeStuckGame(XSession &x, Game &game, const Shot &last, const std::str
   Shot later = x.grab(W, H);
   std::string text =
       std::string("the picture ") + (later.rgba == last.rgba ? "stands still" : "changes") + "\n";
+  text += x.describe();
   const std::string proc = "/proc/" + std::to_string(game.id());
   std::string tasks = readFile(proc + "/status");
   text += tasks.substr(0, tasks.find("\nUmask")) + "\n";

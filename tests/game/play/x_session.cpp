@@ -5,6 +5,8 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
 
 // How long the pointer rests on a clicked point before and after the press.
@@ -185,4 +187,52 @@ Shot XSession::grab(int width, int height) {
     }
   XDestroyImage(image);
   return shot;
+}
+
+namespace {
+
+// One window and those below it, a line each, indented by depth.
+void describeWindows(Display *display, Window window, int depth, std::string &out) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(display, window, &a))
+    return;
+  char line[256];
+  std::snprintf(line, sizeof line, "%*swindow 0x%lx %dx%d at %d,%d %s events 0x%lx\n", depth * 2, "", window,
+                a.width, a.height, a.x, a.y, a.map_state == IsViewable ? "viewable" : "not viewable",
+                a.all_event_masks);
+  out += line;
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (depth < 4 && XQueryTree(display, window, &root, &parent, &children, &count))
+    for (unsigned i = 0; i < count; ++i)
+      describeWindows(display, children[i], depth + 1, out);
+  if (children != nullptr)
+    XFree(children);
+}
+
+}  // namespace
+
+std::string XSession::describe() {
+  if (display == nullptr)
+    return "no X display\n";
+  XSync(display, False);
+  XErrorHandler previous = XSetErrorHandler(ignoreXError);
+  Window root = DefaultRootWindow(display), pointerRoot, child, focus;
+  int rootX = 0, rootY = 0, x, y, revert;
+  unsigned buttons = 0;
+  XQueryPointer(display, root, &pointerRoot, &child, &rootX, &rootY, &x, &y, &buttons);
+  XGetInputFocus(display, &focus, &revert);
+  char line[256];
+  std::snprintf(line, sizeof line, "pointer at %d,%d over 0x%lx, buttons 0x%x; keyboard focus 0x%lx\n", rootX,
+                rootY, child, buttons, focus);
+  std::string out = line;
+  // Another client's grab makes ours fail: ours, taken, is let go at once.
+  int grabbed = XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+  if (grabbed == GrabSuccess)
+    XUngrabPointer(display, CurrentTime);
+  out += grabbed == GrabSuccess ? "no client holds the pointer\n" : "another client holds the pointer\n";
+  describeWindows(display, root, 0, out);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return out;
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 typedef struct _XDisplay Display;
@@ -55,6 +56,10 @@ public:
   void key(unsigned long keySymbol);
   // The picture of width x height (or the top left of the screen).
   Shot grab(int width, int height);
+  // The server's state in words, for a test that failed: where the pointer
+  // is and over which window, which window has the keyboard, whether
+  // another client holds the pointer, and the windows with their places.
+  std::string describe();
 
 private:
   Display *display;
