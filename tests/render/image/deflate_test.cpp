@@ -485,14 +485,17 @@ TEST(InflateHuffman, CodeNeedingMoreRoomThanGivenIsAnError) {
 }
 
 // Our Adler-32 agrees with zlib's over the sizes around its word and block
-// steps, and when continued from a running value.
+// steps (the reductions every 5552 bytes, the column sums' every 8192), on
+// bytes of 255 (the largest sums) and on noise, and when continued from a
+// running value.
 TEST(InflateAdler32, AgreesWithZlib) {
-  Bytes data(3 * 5552 + 100, 0xff);
+  Bytes data(3 * 8192 + 100, 0xff);
   Bytes noise = randomBytes(data.size(), 8);
+  // 11135 and 16447: two whole blocks of each kind and an odd tail.
+  const size_t sizes[] = {0,   1,    15,   16,   17,   31,   32,   33,   47,    63,    64,         65,
+                          129, 5551, 5552, 5553, 8191, 8192, 8193, 8256, 11135, 16447, data.size()};
   for (const Bytes *d : {&data, &noise})
-    for (size_t n : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(31), size_t(32),
-                     size_t(33), size_t(47), size_t(63), size_t(64), size_t(65), size_t(129), size_t(5551),
-                     size_t(5552), size_t(5553), size_t(2 * 5552 + 31), d->size()}) {
+    for (size_t n : sizes) {
       uint32_t theirs = uint32_t(adler32(1, d->data(), uInt(n)));
       EXPECT_EQ(adler32Checksum(1, d->data(), n), theirs) << n;
       uint32_t half = adler32Checksum(1, d->data(), n / 2);
