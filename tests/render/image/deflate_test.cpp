@@ -484,6 +484,75 @@ TEST(InflateHuffman, CodeNeedingMoreRoomThanGivenIsAnError) {
   delete code;
 }
 
+// Lengths of a random complete code of `used` codes over count symbols:
+// leaves of a binary tree split at random (none deeper than 15), given to
+// symbols drawn at random.
+std::vector<uint8_t> randomCompleteCode(int count, int used, std::mt19937 &rng) {
+  std::vector<uint8_t> depths = {1, 1};
+  while (int(depths.size()) < used) {
+    size_t leaf = rng() % depths.size();
+    if (depths[leaf] == 15)
+      continue;
+    depths[leaf]++;
+    depths.push_back(depths[leaf]);
+  }
+  std::vector<int> symbols;
+  for (int s = 0; s < count; s++)
+    symbols.push_back(s);
+  std::shuffle(symbols.begin(), symbols.end(), rng);
+  std::vector<uint8_t> lengths(static_cast<size_t>(count), 0);
+  for (size_t i = 0; i < depths.size(); i++)
+    lengths[size_t(symbols[i])] = depths[i];
+  return lengths;
+}
+
+// Random complete codes of 2 to 288 symbols, some with codes of up to 15
+// bits, under roots of 7, 8 and 11 bits: every 15-bit pattern finds the
+// symbol whose canonical code (RFC 1951 3.2.2, worked out here bit by bit)
+// it starts with, and the code's length.
+TEST(InflateHuffman, EveryPatternFindsTheCanonicalCodeItStartsWith) {
+  std::mt19937 rng(21);
+  const int roots[] = {7, 8, 11};
+  HuffmanCode *code = new HuffmanCode;
+  for (int round = 0; round < 90; round++) {
+    int count = 2 + int(rng() % 287);
+    int used = 2 + int(rng() % uint32_t(count - 1));
+    std::vector<uint8_t> lengths = randomCompleteCode(count, used, rng);
+    int rootBits = roots[round % 3];
+    ASSERT_EQ(buildHuffmanCode(lengths.data(), count, HUFFMAN_CODE_LENGTHS, rootBits, code), HUFFMAN_BUILT);
+    int perLength[16] = {0}, next[16] = {0};
+    for (uint8_t len : lengths)
+      perLength[len]++;
+    perLength[0] = 0;
+    for (int len = 1, c = 0; len <= 15; len++)
+      next[len] = c = (c + perLength[len - 1]) << 1;
+    // The symbol each 15-bit pattern starts with, codes read first bit first.
+    std::vector<int> expected(1 << 15, -1);
+    for (int s = 0; s < count; s++) {
+      int len = lengths[size_t(s)];
+      if (len == 0)
+        continue;
+      int c = next[len]++, reversed = 0;
+      for (int b = 0; b < len; b++)
+        reversed |= ((c >> (len - 1 - b)) & 1) << b;
+      for (int p = reversed; p < (1 << 15); p += 1 << len)
+        expected[size_t(p)] = s;
+    }
+    for (int p = 0; p < (1 << 15); p++) {
+      uint32_t e = code->table[p & ((1 << rootBits) - 1)];
+      int bits = 0;
+      if (e & HUFFMAN_SUBTABLE) {
+        bits = rootBits;
+        e = code->table[huffmanEntryValue(e) + ((p >> rootBits) & ((1 << huffmanLinkWidth(e)) - 1))];
+      }
+      int s = expected[size_t(p)];
+      ASSERT_EQ(int(huffmanEntryValue(e)), s) << "round " << round << ", pattern " << p;
+      ASSERT_EQ(bits + int(huffmanEntryCodeBits(e)), int(lengths[size_t(s)])) << "round " << round;
+    }
+  }
+  delete code;
+}
+
 // Our Adler-32 agrees with zlib's over the sizes around its word and block
 // steps (the reductions every 5552 bytes, the column sums' every 8192), on
 // bytes of 255 (the largest sums) and on noise, and when continued from a
