@@ -58,7 +58,10 @@ uint32_t symbolEntry(HuffmanKind kind, int s, unsigned codeBits) {
     if (s < 30)
       return makeEntry(DISTANCE_BASE[s], codeBits, DISTANCE_EXTRA[s], 0);
     return makeEntry(0, codeBits, 0, HUFFMAN_INVALID);
-  default: return makeEntry(uint32_t(s), codeBits, 0, 0);
+  default:
+    // The code-length code: the repeat codes 16, 17 and 18 have 2, 3 and 7
+    // extra bits.
+    return makeEntry(uint32_t(s), codeBits, s == 16 ? 2 : s == 17 ? 3 : s == 18 ? 7 : 0, 0);
   }
 }
 

@@ -143,22 +143,6 @@ int decodeCareful(BitReader &br, const HuffmanCode &code, uint32_t *entry) {
   return INFLATE_OK;
 }
 
-// Decodes one code of the code-length code, whose codes (7 bits at most)
-// all fit its root table: with 8 input bytes left one unchecked refill
-// covers the code, else it is read carefully.
-int decodeCodeLength(BitReader &br, const HuffmanCode &code, uint32_t *entry) {
-  if (br.end - br.in < 8)
-    return decodeCareful(br, code, entry);
-  if (br.count < HUFFMAN_MAX_BITS)
-    br.refillFast();
-  uint32_t e = code.table[br.buffer & lowBits(CODE_LENGTH_ROOT_BITS)];
-  if (e & HUFFMAN_INVALID)
-    return INFLATE_BAD_CODE;
-  br.drop(huffmanEntryBits(e));
-  *entry = e;
-  return INFLATE_OK;
-}
-
 // An entry's value plus its extra bits, read carefully.
 bool readExtra(BitReader &br, uint32_t entry, size_t *value) {
   uint32_t extra;
@@ -166,6 +150,57 @@ bool readExtra(BitReader &br, uint32_t entry, size_t *value) {
     return false;
   *value = huffmanEntryValue(entry) + extra;
   return true;
+}
+
+// Reads total literal and distance code lengths with the code-length
+// code (RFC 1951 3.2.7) into lengths. The codes are at most 7 bits and
+// their entries carry the extra bits of the repeat codes, so a code with
+// its extra bits takes at most 14 bits. The bit state is kept in a copy in
+// locals: the stores of the lengths, bytes, could otherwise be taken to
+// change it, and it would be read back from memory for every code.
+int readCodeLengths(BitReader &reader, const HuffmanCode &code, uint8_t *lengths, int total) {
+  BitReader br = reader;
+  int status = INFLATE_OK;
+  for (int n = 0; n < total;) {
+    if (br.count < 14)
+      br.refill();
+    uint32_t e = code.table[br.buffer & lowBits(CODE_LENGTH_ROOT_BITS)];
+    if (huffmanEntryCodeBits(e) > br.count) {
+      status = INFLATE_TRUNCATED;
+      break;
+    }
+    if (e & HUFFMAN_INVALID) {
+      status = INFLATE_BAD_CODE;
+      break;
+    }
+    unsigned symbol = huffmanEntryValue(e);
+    if (symbol < 16) {
+      br.drop(huffmanEntryCodeBits(e));
+      lengths[n++] = uint8_t(symbol);
+      continue;
+    }
+    // 16 repeats the previous length 3 to 6 times, 17 writes 3 to 10 zeros,
+    // 18 writes 11 to 138; a repeat may run from the literal lengths into
+    // the distance lengths, but not past them.
+    if (symbol == 16 && n == 0) {
+      status = INFLATE_BAD_CODE_LENGTHS;
+      break;
+    }
+    if (huffmanEntryBits(e) > br.count) {
+      status = INFLATE_TRUNCATED;
+      break;
+    }
+    int repeat = (symbol == 18 ? 11 : 3) + int(br.peek(huffmanEntryBits(e)) >> huffmanEntryCodeBits(e));
+    br.drop(huffmanEntryBits(e));
+    if (n + repeat > total) {
+      status = INFLATE_BAD_CODE_LENGTHS;
+      break;
+    }
+    std::memset(lengths + n, symbol == 16 ? lengths[n - 1] : 0, size_t(repeat));
+    n += repeat;
+  }
+  reader = br;
+  return status;
 }
 
 struct Inflater {
@@ -275,45 +310,11 @@ int Inflater::dynamicCodes() {
   if (status != INFLATE_OK)
     return status;
 
-  // The literal and distance lengths form one sequence; a repeat may run
-  // from the first part into the second but not past the end.
+  // The literal and distance lengths form one sequence.
   uint8_t lengths[286 + 30];
-  int total = literalCount + distanceCount;
-  int n = 0;
-  while (n < total) {
-    uint32_t entry;
-    status = decodeCodeLength(br, codeLengths, &entry);
-    if (status != INFLATE_OK)
-      return status;
-    unsigned symbol = huffmanEntryValue(entry);
-    if (symbol < 16) {
-      lengths[n++] = uint8_t(symbol);
-      continue;
-    }
-    uint8_t value = 0;
-    uint32_t extra;
-    int repeat;
-    if (symbol == 16) {
-      if (n == 0)
-        return INFLATE_BAD_CODE_LENGTHS;
-      value = lengths[n - 1];
-      if (!br.read(2, &extra))
-        return INFLATE_TRUNCATED;
-      repeat = 3 + int(extra);
-    } else if (symbol == 17) {
-      if (!br.read(3, &extra))
-        return INFLATE_TRUNCATED;
-      repeat = 3 + int(extra);
-    } else {
-      if (!br.read(7, &extra))
-        return INFLATE_TRUNCATED;
-      repeat = 11 + int(extra);
-    }
-    if (n + repeat > total)
-      return INFLATE_BAD_CODE_LENGTHS;
-    std::memset(lengths + n, value, size_t(repeat));
-    n += repeat;
-  }
+  status = readCodeLengths(br, codeLengths, lengths, literalCount + distanceCount);
+  if (status != INFLATE_OK)
+    return status;
   // A block without an end-of-block code could never end.
   if (lengths[256] == 0)
     return INFLATE_BAD_CODE_LENGTHS;
@@ -343,8 +344,15 @@ int Inflater::copyMatch(size_t length, size_t distance) {
   uint8_t *dst = out + pos;
   const uint8_t *src = dst - distance;
   pos += length;
-  for (size_t i = 0; i < length; i++)
-    dst[i] = src[i];
+  // A stream's last bytes are often a run of one byte (the blank bottom of
+  // a picture): whole runs and copies that do not overlap go at once.
+  if (distance == 1)
+    std::memset(dst, src[0], length);
+  else if (distance >= length)
+    std::memcpy(dst, src, length);
+  else
+    for (size_t i = 0; i < length; i++)
+      dst[i] = src[i];
   return status;
 }
 
