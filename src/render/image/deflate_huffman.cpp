@@ -34,12 +34,12 @@ uint32_t reverseBits(uint32_t code, int length) {
 }
 
 uint32_t makeEntry(uint32_t value, unsigned bits, unsigned extra, uint32_t flags) {
-  return value << 16 | flags | bits << 6 | (bits + extra);
+  return value << 16 | flags | bits << 8 | (bits + extra);
 }
 
 // A root entry sending the codes that start with its rootBits bits to a
 // sub-table of width index bits (its first index added once known).
-uint32_t makeLink(unsigned rootBits, uint32_t width) { return HUFFMAN_SUBTABLE | width << 6 | rootBits; }
+uint32_t makeLink(unsigned rootBits, uint32_t width) { return HUFFMAN_SUBTABLE | width << 8 | rootBits; }
 
 // The entry of symbol s, a code of codeBits bits, in a code of this kind.
 // Symbols the format gives no meaning (literal/length 286 and 287, distance

@@ -497,7 +497,7 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
   // An entry's value plus its extra bits, which follow its code; takes both.
   auto valueWithExtra = [&](uint32_t entry) {
     unsigned n = huffmanEntryBits(entry);
-    size_t value = huffmanEntryValue(entry) + ((bits & lowBits(n)) >> huffmanEntryCodeBits(entry));
+    size_t value = huffmanEntryValue(entry) + ((bits & lowBits(n)) >> ((entry >> 8) & 63));
     takeEntry(entry);
     return value;
   };
