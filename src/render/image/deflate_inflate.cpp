@@ -356,15 +356,40 @@ int Inflater::copyMatch(size_t length, size_t distance) {
   return status;
 }
 
-// The fast loop's match copy, writing at least 64 bytes at a distance of
-// 32 or more and 32 at a shorter one, or the match rounded up to a whole
-// chunk. Each chunk read (32 bytes at a distance of 32 or more, 16 at 16 or
-// more, else 8) lies wholly before the chunk written, or was written
-// already. A distance under 8 repeats a pattern of that many bytes: it is
-// spread over a word in registers and stored in steps of whole periods.
+// The fast loop's match copy, writing the match rounded up to whole
+// chunks (at least 32 bytes; at least 64 when a match at a distance of 32
+// or more overlaps its own output).
+//
+// A match no longer than its distance, nearly every one, reads nothing it
+// writes: one test of that sends near and far matches down one path, where
+// a test of the distance would often be mispredicted. Its first 32 bytes
+// are read whole before they are written, so that bytes past the match,
+// which are written over later, may come from anywhere, its own output
+// included.
+//
+// A longer match repeats its last distance bytes. Each chunk read (32
+// bytes at a distance of 32 or more, 16 at 16 or more, else 8) lies wholly
+// before the chunk written, or was written already. A distance under 8
+// repeats a pattern of that many bytes: it is spread over a word in
+// registers and stored in steps of whole periods.
 inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
   const uint8_t *src = dst - distance;
   uint8_t *stop = dst + length;
+  if (length <= distance) {
+    uint8_t chunk[32];
+    std::memcpy(chunk, src, 32);
+    std::memcpy(dst, chunk, 32);
+    if (length <= 32)
+      return;
+    dst += 32;
+    src += 32;
+    do {
+      copy32(dst, src);
+      dst += 32;
+      src += 32;
+    } while (dst < stop);
+    return;
+  }
   // Most matches are short: their first bytes are copied without a loop
   // branch or a test of the length, which would often be mispredicted;
   // writing bytes past the match costs less.
