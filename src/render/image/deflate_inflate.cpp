@@ -22,7 +22,7 @@ const uint8_t CODE_LENGTH_ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 
 enum { LITERAL_ROOT_BITS = HUFFMAN_LITERAL_ROOT_BITS, DISTANCE_ROOT_BITS = 8, CODE_LENGTH_ROOT_BITS = 7 };
 
 // The fast loop's margins. One round refills once (8 bytes read, at most 7
-// taken) and writes three literals or a match of up to 258 bytes, whose chunk
+// taken) and writes a literal or a match of up to 258 bytes, whose chunk
 // copies write at most 288 bytes; a short-distance match reads the word
 // before it.
 enum { FAST_INPUT_MARGIN = 16, FAST_OUTPUT_MARGIN = 258 + 32 };
@@ -481,8 +481,9 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
 //
 // A refill leaves all 64 bits of the buffer holding input (count, at least
 // 56, is what the next refill builds on), and each round consumes at most
-// 48 of them: three literals (a first one of up to 15 bits, then two from
-// the root table), or a length (15 + 5) and a distance (15 + 13).
+// 48 of them: a literal (up to 15 bits), or a length (15 + 5) and a
+// distance (15 + 13). A round takes one literal only: a test for a second
+// one would be mispredicted as often as the test of what comes next.
 // So the entry of the next code is looked up before the round's refill and
 // its match copy, from the 16 or more bits left: the lookup does not wait
 // for the refill's load, and a mispredicted copy does not delay it.
@@ -548,16 +549,6 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
       takeEntry(e);
       *o++ = uint8_t(huffmanEntryValue(e));
       e = literalTable[bits & literalMask];
-      if (e & HUFFMAN_LITERAL) {
-        takeEntry(e);
-        *o++ = uint8_t(huffmanEntryValue(e));
-        e = literalTable[bits & literalMask];
-        if (e & HUFFMAN_LITERAL) {
-          takeEntry(e);
-          *o++ = uint8_t(huffmanEntryValue(e));
-          e = literalTable[bits & literalMask];
-        }
-      }
       refill();
       continue;
     }
