@@ -58,6 +58,16 @@ inline void copy8(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 8); 
 inline void copy16(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 16); }
 inline void copy32(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 32); }
 
+// 32-byte chunks from src to dst until dst reaches stop, at a distance of
+// 32 or more.
+inline void copy32Until(uint8_t *dst, const uint8_t *src, const uint8_t *stop) {
+  do {
+    copy32(dst, src);
+    dst += 32;
+    src += 32;
+  } while (dst < stop);
+}
+
 inline uint64_t lowBits(unsigned n) { return (uint64_t(1) << n) - 1; }
 
 struct BitReader {
@@ -381,30 +391,18 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
     std::memcpy(dst, chunk, 32);
     if (length <= 32)
       return;
-    dst += 32;
-    src += 32;
-    do {
-      copy32(dst, src);
-      dst += 32;
-      src += 32;
-    } while (dst < stop);
+    copy32Until(dst + 32, src + 32, stop);
     return;
   }
-  // Most matches are short: their first bytes are copied without a loop
-  // branch or a test of the length, which would often be mispredicted;
-  // writing bytes past the match costs less.
+  // The first bytes are copied without a loop branch or a test of the
+  // length, which would often be mispredicted; writing bytes past the
+  // match costs less.
   if (distance >= 32) {
     copy32(dst, src);
     copy32(dst + 32, src + 32);
     if (length <= 64)
       return;
-    dst += 64;
-    src += 64;
-    do {
-      copy32(dst, src);
-      dst += 32;
-      src += 32;
-    } while (dst < stop);
+    copy32Until(dst + 64, src + 64, stop);
     return;
   }
   if (distance >= 8) {
