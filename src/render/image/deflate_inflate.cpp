@@ -366,16 +366,15 @@ int Inflater::copyMatch(size_t length, size_t distance) {
   return status;
 }
 
-// The fast loop's match copy, writing the match rounded up to whole
-// chunks (at least 32 bytes; at least 64 when a match at a distance of 32
-// or more overlaps its own output).
+// The fast loop's match copy. It writes whole chunks, up to 31 bytes past
+// the match, inside the output margin: past what has been decoded, where
+// later symbols write over them.
 //
 // A match no longer than its distance, nearly every one, reads nothing it
 // writes: one test of that sends near and far matches down one path, where
 // a test of the distance would often be mispredicted. Its first 32 bytes
-// are read whole before they are written, so that bytes past the match,
-// which are written over later, may come from anywhere, its own output
-// included.
+// are read whole before they are written, so that the bytes past the
+// match may come from anywhere, its own output included.
 //
 // A longer match repeats its last distance bytes. Each chunk read (32
 // bytes at a distance of 32 or more, 16 at 16 or more, else 8) lies wholly
