@@ -76,19 +76,25 @@ __attribute__((target("avx2"))) inline void foldLaneSums(__m256i total, __m256i 
 // multiplication by the weights reads as signed.
 const size_t COLUMN_CHUNKS = 128;
 
-// Adds 64-byte chunks to the sums (at most COLUMN_CHUNKS) and reduces them.
-// Weighing every byte as it comes takes multiplications that share few of
-// the processor's units; instead each byte position of the chunk keeps the
-// plain sum of its bytes (the 16-bit column sums, split into even and odd
-// bytes of each 32-byte half), and the weights 64..1 are applied to those
-// once at the end.
-__attribute__((target("avx2"))) void addColumns64(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
+// Adds 64-byte chunks to the sums (at most COLUMN_CHUNKS) and reduces them;
+// with COPY, also copies them to copy. Weighing every byte as it comes
+// takes multiplications that share few of the processor's units; instead
+// each byte position of the chunk keeps the plain sum of its bytes (the
+// 16-bit column sums, split into even and odd bytes of each 32-byte half),
+// and the weights 64..1 are applied to those once at the end.
+template <bool COPY>
+__attribute__((target("avx2"))) void addColumns64(const uint8_t *p, uint8_t *copy, size_t chunks, uint32_t *a,
+                                                  uint32_t *b) {
   const __m256i zero = _mm256_setzero_si256(), lowBytes = _mm256_set1_epi16(0xff);
   __m256i total = zero, before = zero;
   __m256i evenFirst = zero, oddFirst = zero, evenSecond = zero, oddSecond = zero;
   for (size_t k = 0; k < chunks; k++, p += 64) {
     __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
     __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
+    if (COPY) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(copy + 64 * k), first);
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(copy + 64 * k + 32), second);
+    }
     before = _mm256_add_epi32(before, total);
     total = _mm256_add_epi32(total,
                              _mm256_add_epi32(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero)));
@@ -164,7 +170,7 @@ uint32_t adler32Checksum(uint32_t adler, const uint8_t *data, size_t size) {
   if (hasAvx2() && !hasAvxVnni()) {
     while (size >= 64) {
       size_t chunks = size / 64 < COLUMN_CHUNKS ? size / 64 : COLUMN_CHUNKS;
-      addColumns64(data, chunks, &a, &b);
+      addColumns64<false>(data, nullptr, chunks, &a, &b);
       data += 64 * chunks;
       size -= 64 * chunks;
     }
@@ -195,4 +201,24 @@ uint32_t adler32Checksum(uint32_t adler, const uint8_t *data, size_t size) {
     b %= MODULUS;
   }
   return (b << 16) | a;
+}
+
+uint32_t adler32Copy(uint32_t adler, uint8_t *dst, const uint8_t *src, size_t size) {
+#if defined(ADLER_AVX2)
+  // The column sums take the bytes on their way: the checksum's work hides
+  // behind the copy's memory traffic, and the bytes are read once.
+  if (hasAvx2() && !hasAvxVnni()) {
+    uint32_t a = adler & 0xffff, b = adler >> 16;
+    while (size >= 64) {
+      size_t chunks = size / 64 < COLUMN_CHUNKS ? size / 64 : COLUMN_CHUNKS;
+      addColumns64<true>(src, dst, chunks, &a, &b);
+      src += 64 * chunks;
+      dst += 64 * chunks;
+      size -= 64 * chunks;
+    }
+    adler = b << 16 | a;
+  }
+#endif
+  std::memcpy(dst, src, size);
+  return adler32Checksum(adler, dst, size);
 }

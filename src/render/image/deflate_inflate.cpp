@@ -218,6 +218,12 @@ struct Inflater {
   uint8_t *out;
   size_t pos;
   size_t limit;
+  // For a zlib stream, the Adler-32 of out[start, summedTo): stored blocks
+  // are summed as they are copied, the rest of the output at their turn
+  // and at the end.
+  bool summing = false;
+  uint32_t adler = 1;
+  size_t summedTo = 0;
   HuffmanCode literals;
   HuffmanCode distances;
   // The codes of the current block: the two above, or the fixed ones.
@@ -248,8 +254,13 @@ int Inflater::storedBlock() {
     n = room;
   if (n > available)
     n = available;
-  if (n > 0)
+  if (n > 0 && summing) {
+    adler = adler32Checksum(adler, out + summedTo, pos - summedTo);
+    adler = adler32Copy(adler, out + pos, br.in, n);
+    summedTo = pos + n;
+  } else if (n > 0) {
     std::memcpy(out + pos, br.in, n);
+  }
   pos += n;
   br.in += n;
   if (n < len)
@@ -610,26 +621,14 @@ int Inflater::huffmanBlock() {
   }
 }
 
-}  // namespace
-
-InflateResult inflateBlocks(const uint8_t *input, size_t inputSize, uint8_t *output, size_t outputSize,
-                            size_t start, size_t *consumed) {
-  // The inflater (its tables, about 45 KiB) lives on the stack: decoding
-  // allocates nothing.
-  Inflater inf;
-  inf.br.in = input;
-  inf.br.end = input + inputSize;
-  inf.out = output;
-  inf.pos = start < outputSize ? start : outputSize;
-  inf.limit = outputSize;
-  int status = INFLATE_OK;
+// The block loop over inf, set up by the caller; the status it ended with.
+int decodeBlocks(Inflater &inf) {
   for (;;) {
     uint32_t header;
-    if (!inf.br.read(3, &header)) {
-      status = INFLATE_TRUNCATED;
-      break;
-    }
+    if (!inf.br.read(3, &header))
+      return INFLATE_TRUNCATED;
     uint32_t type = header >> 1;
+    int status;
     if (type == 0)
       status = inf.storedBlock();
     else if (type == 1)
@@ -641,15 +640,36 @@ InflateResult inflateBlocks(const uint8_t *input, size_t inputSize, uint8_t *out
     if (status == INFLATE_OK && type != 0)
       status = inf.huffmanBlock();
     if (status != INFLATE_OK || (header & 1))
-      break;
+      return status;
   }
+}
+
+// Points inf at the input and the output, decoding from start on.
+void startInflater(Inflater &inf, const uint8_t *input, size_t inputSize, uint8_t *output, size_t outputSize,
+                   size_t start) {
+  inf.br.in = input;
+  inf.br.end = input + inputSize;
+  inf.out = output;
+  inf.pos = start < outputSize ? start : outputSize;
+  inf.limit = outputSize;
+  inf.summedTo = inf.pos;
+}
+
+}  // namespace
+
+InflateResult inflateBlocks(const uint8_t *input, size_t inputSize, uint8_t *output, size_t outputSize,
+                            size_t start, size_t *consumed) {
+  // The inflater (its tables, about 45 KiB) lives on the stack: decoding
+  // allocates nothing.
+  Inflater inf;
+  startInflater(inf, input, inputSize, output, outputSize, start);
+  InflateResult result;
+  result.status = decodeBlocks(inf);
+  result.length = inf.pos;
   if (consumed) {
     inf.br.alignToByte();
     *consumed = size_t(inf.br.in - input);
   }
-  InflateResult result;
-  result.status = status;
-  result.length = inf.pos;
   return result;
 }
 
@@ -669,18 +689,22 @@ InflateResult inflateZlib(const uint8_t *input, size_t inputSize, uint8_t *outpu
     result.status = INFLATE_BAD_HEADER;
     return result;
   }
-  size_t used = 0;
-  result = inflateBlocks(input + 2, inputSize - 2, output, outputSize, begin, &used);
+  Inflater inf;
+  startInflater(inf, input + 2, inputSize - 2, output, outputSize, begin);
+  inf.summing = true;
+  result.status = decodeBlocks(inf);
+  result.length = inf.pos;
   if (result.status != INFLATE_OK)
     return result;
-  const uint8_t *trailer = input + 2 + used;
+  inf.br.alignToByte();
+  const uint8_t *trailer = inf.br.in;
   if (size_t(input + inputSize - trailer) < 4) {
     result.status = INFLATE_TRUNCATED;
     return result;
   }
   uint32_t expected =
       uint32_t(trailer[0]) << 24 | uint32_t(trailer[1]) << 16 | uint32_t(trailer[2]) << 8 | trailer[3];
-  if (adler32Checksum(1, output + begin, result.length - begin) != expected)
+  if (adler32Checksum(inf.adler, output + inf.summedTo, inf.pos - inf.summedTo) != expected)
     result.status = INFLATE_BAD_CHECKSUM;
   return result;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "render/image/deflate_huffman.h"
 #include "render/image/deflate_inflate.h"
 #include "render/image/deflate_test_util.h"
@@ -375,6 +377,55 @@ TEST(Inflate, ZlibHeaderAndTrailerAreChecked) {
   EXPECT_EQ(out.size(), data.size() - 1);
 }
 
+// Text at level 6, noise at level 0 (stored blocks) and text again, in one
+// zlib stream: the stored blocks sit between Huffman blocks.
+Bytes mixedStream(const Bytes &data, size_t textEnd, size_t noiseEnd) {
+  z_stream s{};
+  deflateInit(&s, 6);
+  Bytes out(deflateBound(&s, data.size()) + 1024);
+  s.next_out = out.data();
+  s.avail_out = uInt(out.size());
+  const size_t cuts[] = {0, textEnd, noiseEnd, data.size()};
+  const int levels[] = {6, 0, 6};
+  for (int part = 0; part < 3; part++) {
+    deflateParams(&s, levels[part], Z_DEFAULT_STRATEGY);
+    s.next_in = const_cast<uint8_t *>(data.data() + cuts[part]);
+    s.avail_in = uInt(cuts[part + 1] - cuts[part]);
+    deflate(&s, part == 2 ? Z_FINISH : Z_NO_FLUSH);
+  }
+  out.resize(s.total_out);
+  deflateEnd(&s);
+  return out;
+}
+
+// The checksum covers stored blocks as well as Huffman ones, wherever they
+// come and wherever the output starts: the stream decodes, and a byte
+// changed inside a stored block, which nothing else would catch, fails it.
+TEST(Inflate, ChecksumCoversStoredBlocksBetweenHuffmanBlocks) {
+  Bytes data = textBytes(60000, 7);
+  Bytes noise = randomBytes(70000, 8);
+  data.insert(data.end(), noise.begin(), noise.end());
+  Bytes more = textBytes(50000, 9);
+  data.insert(data.end(), more.begin(), more.end());
+  Bytes stream = mixedStream(data, 60000, 130000);
+  ASSERT_EQ(zlibUncompress(stream, data.size()).data, data);
+  for (size_t start : {size_t(0), size_t(100)}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    Bytes out(start + data.size(), 0);
+    InflateResult r = inflateZlib(stream.data(), stream.size(), out.data(), out.size(), start);
+    EXPECT_EQ(r.status, INFLATE_OK) << inflateStatusText(r.status);
+    EXPECT_EQ(r.length, out.size());
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin() + long(start)));
+  }
+  // The noise goes through as stored bytes: find one of them in the stream.
+  auto at = std::search(stream.begin(), stream.end(), noise.begin() + 1000, noise.begin() + 1032);
+  ASSERT_NE(at, stream.end());
+  Bytes damaged = stream;
+  damaged[size_t(at - stream.begin())] ^= 0x01;
+  Bytes out;
+  EXPECT_EQ(ours(damaged, data.size(), &out).status, INFLATE_BAD_CHECKSUM);
+}
+
 // A stored block longer than the room left is copied up to the end of the
 // output and reported, never past it.
 TEST(Inflate, StoredBlockLongerThanTheOutputIsCut) {
@@ -556,7 +607,7 @@ TEST(InflateHuffman, EveryPatternFindsTheCanonicalCodeItStartsWith) {
 // Our Adler-32 agrees with zlib's over the sizes around its word and block
 // steps (the reductions every 5552 bytes, the column sums' every 8192), on
 // bytes of 255 (the largest sums) and on noise, and when continued from a
-// running value.
+// running value; so does the one that copies the bytes it sums.
 TEST(InflateAdler32, AgreesWithZlib) {
   Bytes data(3 * 8192 + 100, 0xff);
   Bytes noise = randomBytes(data.size(), 8);
@@ -569,6 +620,12 @@ TEST(InflateAdler32, AgreesWithZlib) {
       EXPECT_EQ(adler32Checksum(1, d->data(), n), theirs) << n;
       uint32_t half = adler32Checksum(1, d->data(), n / 2);
       EXPECT_EQ(adler32Checksum(half, d->data() + n / 2, n - n / 2), theirs) << n;
+      // The copying one sums the same and copies those bytes, no more.
+      Bytes copy(n + 1, 0x5a);
+      uint32_t copied = adler32Copy(1, copy.data(), d->data(), n / 2);
+      EXPECT_EQ(adler32Copy(copied, copy.data() + n / 2, d->data() + n / 2, n - n / 2), theirs) << n;
+      EXPECT_TRUE(std::equal(d->begin(), d->begin() + long(n), copy.begin())) << n;
+      EXPECT_EQ(copy[n], 0x5a) << n;
     }
 }
 
