@@ -2,7 +2,8 @@
 // of our PNG reader beside libspng and libpng, on the game's pictures (each
 // large one alone, the others by folder), on text and binary data
 // compressed with zlib at three levels, and on four synthetic pictures
-// (--each_picture: every game picture alone). Every case runs five times,
+// (--each_picture: every game picture alone; --gzip_corpus: also the
+// machine's gzipped documentation, see addGzipCorpus). Every case runs five times,
 // the runs of all cases shuffled together; after the runs a table gives each
 // case's speed against its peers as peer time / our time (above 1: ours is
 // faster), from the median and from the best of the five, and the same for
@@ -141,8 +142,10 @@ Stream pictureStream(const Bytes &file) {
 }
 
 // A case: several inputs decoded in turn, timed as one.
-// A part repeats inputs of another case (a game picture alone, or a folder
-// of them, beside all the pictures): the whole set leaves it out.
+// A part is left out of the whole set: it repeats inputs of another case
+// (a game picture alone, or a folder of them, beside all the pictures), or
+// it is the gzip corpus, which differs from machine to machine and would
+// outweigh everything else.
 struct InflateCase {
   std::string name;
   std::vector<Stream> streams;
@@ -161,6 +164,8 @@ struct Corpus {
 
 // --each_picture: every game picture gets a case of its own.
 bool eachPicture = false;
+// --gzip_corpus: the case of the gzipped documentation.
+bool gzipCorpus = false;
 
 // The game's pictures: each of at least 64 KiB alone, the smaller ones by
 // folder, and all of them together.
@@ -191,6 +196,73 @@ void addGamePictures(Corpus &c) {
     c.png.push_back(f.second);
   }
   c.png.push_back(all);
+}
+
+// The DEFLATE data of a gzip file (RFC 1952) wrapped as a zlib stream, the
+// Adler-32 of its data worked out by zlib; empty when the file is not one
+// gzip member that zlib decodes.
+Stream gzipAsZlib(const Bytes &file) {
+  Stream s;
+  if (file.size() < 18 || file[0] != 0x1f || file[1] != 0x8b || file[2] != 8)
+    return s;
+  // Past the header's optional fields: extra data, name, comment, CRC-16.
+  size_t at = 10;
+  int flags = file[3];
+  if (flags & 4)
+    at += 2 + (file[10] | file[11] << 8);
+  for (int field : {8, 16})
+    if (flags & field) {
+      while (at < file.size() && file[at])
+        at++;
+      at++;
+    }
+  if (flags & 2)
+    at += 2;
+  if (at + 8 > file.size())
+    return s;
+  const uint8_t *end = file.data() + file.size();
+  size_t size = size_t(end[-4]) | size_t(end[-3]) << 8 | size_t(end[-2]) << 16 | size_t(end[-1]) << 24;
+  Bytes data(size);
+  z_stream z{};
+  inflateInit2(&z, -15);
+  z.next_in = const_cast<uint8_t *>(file.data() + at);
+  z.avail_in = uInt(file.size() - 8 - at);
+  z.next_out = data.data();
+  z.avail_out = uInt(size);
+  bool whole = inflate(&z, Z_FINISH) == Z_STREAM_END && z.total_out == size && z.avail_in == 0;
+  inflateEnd(&z);
+  if (!whole)
+    return s;
+  s.z = {0x78, 0x01};
+  s.z.insert(s.z.end(), file.begin() + long(at), file.end() - 8);
+  uint32_t adler = uint32_t(adler32(1, data.data(), uInt(size)));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    s.z.push_back(uint8_t(adler >> shift));
+  s.size = size;
+  return s;
+}
+
+// --gzip_corpus: every gzip file under /usr/share/doc, /usr/share/man and
+// /usr/share/info, real DEFLATE streams of all sizes from many compressors,
+// as one case. It lies outside the whole set.
+void addGzipCorpus(Corpus &c) {
+  std::vector<std::string> files;
+  long bytes = 0;
+  for (const char *dir : {"/usr/share/doc", "/usr/share/man", "/usr/share/info"})
+    listDataFiles(dir, files, &bytes);
+  InflateCase gz{"", {}, true};
+  size_t out = 0;
+  for (const std::string &path : files)
+    if (path.size() > 3 && path.compare(path.size() - 3, 3, ".gz") == 0) {
+      Stream s = gzipAsZlib(readFile(path));
+      if (!s.z.empty()) {
+        out += s.size;
+        gz.streams.push_back(std::move(s));
+      }
+    }
+  gz.name =
+      "gzip corpus: " + std::to_string(gz.streams.size()) + " files, " + std::to_string(out >> 20) + " MiB";
+  c.inflate.push_back(std::move(gz));
 }
 
 // zlib streams of data at levels 1, 6 and 9.
@@ -236,6 +308,8 @@ const Corpus &corpus() {
     Bytes binary = dataFiles({".3ds", ".mod", ".wav"});
     if (!binary.empty())
       addCompressed(c, "game binary files", binary);
+    if (gzipCorpus)
+      addGzipCorpus(c);
     return c;
   }();
   return c;
@@ -385,7 +459,7 @@ private:
   }
 
   // Every input once: the sums of the medians (and of the best times) over
-  // the cases that are no part of another.
+  // the cases that are not parts.
   template <class Case>
   void wholeSet(const char *kind, const std::vector<Case> &cases, const char *const (&peers)[3]) {
     double median[3] = {0, 0, 0}, best[3] = {0, 0, 0};
@@ -445,6 +519,8 @@ int main(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--each_picture") == 0)
       eachPicture = true;
+    else if (std::strcmp(argv[i], "--gzip_corpus") == 0)
+      gzipCorpus = true;
     else
       args.push_back(argv[i]);
   }

@@ -8,8 +8,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// Processors with AVX2 sum 32 bytes a step, those with AVX-VNNI 64; the
-// choice is made at run time.
+// Processors with AVX2 sum 64 bytes a step, in column sums or, with
+// AVX-VNNI, in byte dot products; the choice is made at run time.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ADLER_AVX2 1
 #include <cpuid.h>
@@ -51,39 +51,72 @@ void addChunks(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
 #endif
 
 #if defined(ADLER_AVX2)
-// Adds what a run of `bytes` bytes in chunks left in the eight 32-bit lanes
-// of its three sums (the bytes' total, the totals before each chunk, the
-// weighted bytes) to the running sums, chunk being the chunks' width.
-void foldLaneSums(const void *total, const void *before, const void *weighted, size_t chunk, size_t bytes,
-                  uint32_t *a, uint32_t *b) {
-  uint32_t lanes[3][8];
-  std::memcpy(lanes[0], total, 32);
-  std::memcpy(lanes[1], before, 32);
-  std::memcpy(lanes[2], weighted, 32);
-  uint64_t sums[3] = {0, 0, 0};
-  for (int s = 0; s < 3; s++)
-    for (int i = 0; i < 8; i++)
-      sums[s] += lanes[s][i];
-  uint64_t sumB = *b + uint64_t(bytes) * *a + chunk * sums[1] + sums[2];
-  *a += uint32_t(sums[0]);
+// The eight 32-bit lanes of v added up. Done in vector registers: storing
+// v to memory and reading the lanes back would wait for the store.
+__attribute__((target("avx2"))) inline uint64_t laneTotal(__m256i v) {
+  __m256i wide = _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(v)),
+                                  _mm256_cvtepu32_epi64(_mm256_extracti128_si256(v, 1)));
+  __m128i half = _mm_add_epi64(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1));
+  return uint64_t(_mm_cvtsi128_si64(half)) + uint64_t(_mm_extract_epi64(half, 1));
+}
+
+// Adds what a run of `bytes` bytes in chunks left in the lanes of its three
+// sums (the bytes' total, the totals before each chunk, the weighted bytes)
+// to the running sums, chunk being the chunks' width, and reduces them.
+__attribute__((target("avx2"))) inline void foldLaneSums(__m256i total, __m256i before, __m256i weighted,
+                                                         size_t chunk, size_t bytes, uint32_t *a,
+                                                         uint32_t *b) {
+  uint64_t sumB = *b + uint64_t(bytes) * *a + chunk * laneTotal(before) + laneTotal(weighted);
+  *a = uint32_t((*a + laneTotal(total)) % MODULUS);
   *b = uint32_t(sumB % MODULUS);
 }
 
-// As addChunks, over 32-byte chunks: the weights 32..1 are applied by
-// multiplying byte pairs into 16-bit sums and those pairs into 32-bit ones.
-__attribute__((target("avx2"))) void addChunks32(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i weights = _mm256_set_epi8(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
-                                          20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32);
-  const __m256i ones = _mm256_set1_epi16(1);
-  __m256i total = zero, before = zero, weighted = zero;
-  for (size_t k = 0; k < chunks; k++, p += 32) {
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+// The most 64-byte chunks one call of addColumns64 takes: each 16-bit
+// column sum then stays below 2^15 (128 x 255), which the final
+// multiplication by the weights reads as signed.
+const size_t COLUMN_CHUNKS = 128;
+
+// Adds 64-byte chunks to the sums (at most COLUMN_CHUNKS) and reduces them;
+// with COPY, also copies them to copy. Weighing every byte as it comes
+// takes multiplications that share few of the processor's units; instead
+// each byte position of the chunk keeps the plain sum of its bytes (the
+// 16-bit column sums, split into even and odd bytes of each 32-byte half),
+// and the weights 64..1 are applied to those once at the end.
+template <bool COPY>
+__attribute__((target("avx2"))) void addColumns64(const uint8_t *p, uint8_t *copy, size_t chunks, uint32_t *a,
+                                                  uint32_t *b) {
+  const __m256i zero = _mm256_setzero_si256(), lowBytes = _mm256_set1_epi16(0xff);
+  __m256i total = zero, before = zero;
+  __m256i evenFirst = zero, oddFirst = zero, evenSecond = zero, oddSecond = zero;
+  for (size_t k = 0; k < chunks; k++, p += 64) {
+    __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
+    if (COPY) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(copy + 64 * k), first);
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(copy + 64 * k + 32), second);
+    }
     before = _mm256_add_epi32(before, total);
-    total = _mm256_add_epi32(total, _mm256_sad_epu8(v, zero));
-    weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(v, weights), ones));
+    total = _mm256_add_epi32(total,
+                             _mm256_add_epi32(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero)));
+    evenFirst = _mm256_add_epi16(evenFirst, _mm256_and_si256(first, lowBytes));
+    oddFirst = _mm256_add_epi16(oddFirst, _mm256_srli_epi16(first, 8));
+    evenSecond = _mm256_add_epi16(evenSecond, _mm256_and_si256(second, lowBytes));
+    oddSecond = _mm256_add_epi16(oddSecond, _mm256_srli_epi16(second, 8));
   }
-  foldLaneSums(&total, &before, &weighted, 32, 32 * chunks, a, b);
+  // Byte n of a chunk (0..63) weighs 64 - n.
+  const __m256i weightsEvenFirst =
+      _mm256_setr_epi16(64, 62, 60, 58, 56, 54, 52, 50, 48, 46, 44, 42, 40, 38, 36, 34);
+  const __m256i weightsOddFirst =
+      _mm256_setr_epi16(63, 61, 59, 57, 55, 53, 51, 49, 47, 45, 43, 41, 39, 37, 35, 33);
+  const __m256i weightsEvenSecond =
+      _mm256_setr_epi16(32, 30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2);
+  const __m256i weightsOddSecond =
+      _mm256_setr_epi16(31, 29, 27, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1);
+  __m256i weighted = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(evenFirst, weightsEvenFirst),
+                                                       _mm256_madd_epi16(oddFirst, weightsOddFirst)),
+                                      _mm256_add_epi32(_mm256_madd_epi16(evenSecond, weightsEvenSecond),
+                                                       _mm256_madd_epi16(oddSecond, weightsOddSecond)));
+  foldLaneSums(total, before, weighted, 64, 64 * chunks, a, b);
 }
 
 bool hasAvx2() {
@@ -113,7 +146,7 @@ __attribute__((target("avx2,avxvnni"))) void addChunks64(const uint8_t *p, size_
     weightedSecond = _mm256_dpbusd_avx_epi32(weightedSecond, second, weightsSecond);
   }
   __m256i weighted = _mm256_add_epi32(weightedFirst, weightedSecond);
-  foldLaneSums(&total, &before, &weighted, 64, 64 * chunks, a, b);
+  foldLaneSums(total, before, weighted, 64, 64 * chunks, a, b);
 }
 
 // AVX-VNNI is told by CPUID leaf 7, sub-leaf 1 (EAX bit 4); its registers
@@ -131,6 +164,18 @@ bool hasAvxVnni() {
 
 uint32_t adler32Checksum(uint32_t adler, const uint8_t *data, size_t size) {
   uint32_t a = adler & 0xffff, b = adler >> 16;
+#if defined(ADLER_AVX2)
+  // Without AVX-VNNI the column sums take the whole 64-byte chunks, and the
+  // blocks below only what is left.
+  if (hasAvx2() && !hasAvxVnni()) {
+    while (size >= 64) {
+      size_t chunks = size / 64 < COLUMN_CHUNKS ? size / 64 : COLUMN_CHUNKS;
+      addColumns64<false>(data, nullptr, chunks, &a, &b);
+      data += 64 * chunks;
+      size -= 64 * chunks;
+    }
+  }
+#endif
   while (size > 0) {
     size_t n = size < BLOCK ? size : BLOCK;
     size -= n;
@@ -140,12 +185,6 @@ uint32_t adler32Checksum(uint32_t adler, const uint8_t *data, size_t size) {
       addChunks64(data, wide, &a, &b);
       data += 64 * wide;
       n -= 64 * wide;
-    }
-    if (hasAvx2()) {
-      size_t wide = n / 32;
-      addChunks32(data, wide, &a, &b);
-      data += 32 * wide;
-      n -= 32 * wide;
     }
 #endif
 #if defined(__SSE2__)
@@ -162,4 +201,24 @@ uint32_t adler32Checksum(uint32_t adler, const uint8_t *data, size_t size) {
     b %= MODULUS;
   }
   return (b << 16) | a;
+}
+
+uint32_t adler32Copy(uint32_t adler, uint8_t *dst, const uint8_t *src, size_t size) {
+#if defined(ADLER_AVX2)
+  // The column sums take the bytes on their way: the checksum's work hides
+  // behind the copy's memory traffic, and the bytes are read once.
+  if (hasAvx2() && !hasAvxVnni()) {
+    uint32_t a = adler & 0xffff, b = adler >> 16;
+    while (size >= 64) {
+      size_t chunks = size / 64 < COLUMN_CHUNKS ? size / 64 : COLUMN_CHUNKS;
+      addColumns64<true>(src, dst, chunks, &a, &b);
+      src += 64 * chunks;
+      dst += 64 * chunks;
+      size -= 64 * chunks;
+    }
+    adler = b << 16 | a;
+  }
+#endif
+  std::memcpy(dst, src, size);
+  return adler32Checksum(adler, dst, size);
 }

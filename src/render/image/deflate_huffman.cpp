@@ -34,12 +34,12 @@ uint32_t reverseBits(uint32_t code, int length) {
 }
 
 uint32_t makeEntry(uint32_t value, unsigned bits, unsigned extra, uint32_t flags) {
-  return value << 16 | flags | bits << 6 | (bits + extra);
+  return value << 16 | flags | bits << 8 | (bits + extra);
 }
 
 // A root entry sending the codes that start with its rootBits bits to a
 // sub-table of width index bits (its first index added once known).
-uint32_t makeLink(unsigned rootBits, uint32_t width) { return HUFFMAN_SUBTABLE | width << 6 | rootBits; }
+uint32_t makeLink(unsigned rootBits, uint32_t width) { return HUFFMAN_SUBTABLE | width << 8 | rootBits; }
 
 // The entry of symbol s, a code of codeBits bits, in a code of this kind.
 // Symbols the format gives no meaning (literal/length 286 and 287, distance
@@ -58,7 +58,10 @@ uint32_t symbolEntry(HuffmanKind kind, int s, unsigned codeBits) {
     if (s < 30)
       return makeEntry(DISTANCE_BASE[s], codeBits, DISTANCE_EXTRA[s], 0);
     return makeEntry(0, codeBits, 0, HUFFMAN_INVALID);
-  default: return makeEntry(uint32_t(s), codeBits, 0, 0);
+  default:
+    // The code-length code: the repeat codes 16, 17 and 18 have 2, 3 and 7
+    // extra bits.
+    return makeEntry(uint32_t(s), codeBits, s == 16 ? 2 : s == 17 ? 3 : s == 18 ? 7 : 0, 0);
   }
 }
 
@@ -80,6 +83,111 @@ bool lengthsValid(const int *perLength, HuffmanKind kind) {
   return left == 0 || (kind != HUFFMAN_CODE_LENGTHS && longest == 1);
 }
 
+// Counts the symbols of each length (0 for unused ones) into
+// perLength[0..15]; false when a length is above 15.
+bool countLengths(const uint8_t *lengths, int count, int *perLength) {
+  // The lengths' bits together: above 15 when one of them is.
+  unsigned bitsUsed = 0;
+  for (int s = 0; s < count; s++) {
+    bitsUsed |= lengths[s];
+    perLength[lengths[s] & HUFFMAN_MAX_BITS]++;
+  }
+  return bitsUsed <= HUFFMAN_MAX_BITS;
+}
+
+// The used symbols in canonical order (by code length, then by symbol) into
+// sorted, and where each length's run starts in it (firstOfLength[len] for
+// lengths 1 to 15, firstOfLength[16] the number of used symbols).
+void sortByLength(const uint8_t *lengths, int count, const int *perLength, uint16_t *sorted,
+                  int *firstOfLength) {
+  firstOfLength[0] = firstOfLength[1] = 0;
+  for (int len = 1; len <= HUFFMAN_MAX_BITS; len++)
+    firstOfLength[len + 1] = firstOfLength[len] + perLength[len];
+  int at[HUFFMAN_MAX_BITS + 1];
+  std::memcpy(at, firstOfLength, sizeof at);
+  for (int s = 0; s < count; s++)
+    if (lengths[s])
+      sorted[at[lengths[s]]++] = uint16_t(s);
+}
+
+// Canonical codes (RFC 1951 3.2.2) are consecutive in the sorted order,
+// each length's first code being the one after the shorter codes, doubled:
+// one running code gives them all. The tables are indexed by the bits in
+// the order they arrive, so each code is kept bit-reversed.
+//
+// The root table is filled a code length at a time, shortest first: the
+// entries of the codes of length len are written into its first 2^len
+// entries, which are then doubled for the next length, so each short code
+// ends up in every entry whose low bits are its code. Patterns no code
+// starts with stay invalid; reading one takes one bit, which is all an
+// empty or one-code code needs to tell it apart. Long codes leave their
+// root patterns invalid until they are linked to their sub-tables. Returns
+// the running code after the codes of up to rootBits bits.
+uint32_t fillRoot(const uint16_t *sorted, const int *firstOfLength, HuffmanKind kind, int rootBits,
+                  uint32_t *table) {
+  table[0] = table[1] = makeEntry(0, 1, 0, HUFFMAN_INVALID);
+  uint32_t canonical = 0;
+  int k = 0;
+  for (int len = 1; len <= rootBits; len++, canonical <<= 1) {
+    if (len > 1)
+      std::memcpy(table + (1u << (len - 1)), table, sizeof(uint32_t) << (len - 1));
+    for (; k < firstOfLength[len + 1]; k++, canonical++)
+      table[reverseBits(canonical, len)] = symbolEntry(kind, sorted[k], unsigned(len));
+  }
+  return canonical;
+}
+
+// The codes longer than the root: their symbols, lengths and reversed codes.
+struct LongCodes {
+  const uint16_t *symbols;
+  uint8_t lengths[HUFFMAN_MAX_SYMBOLS];
+  uint16_t reversed[HUFFMAN_MAX_SYMBOLS];
+  int count;
+};
+
+// Each root pattern that starts long codes gets a sub-table as wide as its
+// longest code needs, taken from the table's room after the root: one pass
+// finds the widths and notes each link once, a second places the
+// sub-tables. False when they do not fit in capacity entries.
+bool linkSubTables(const LongCodes &codes, int rootBits, int capacity, uint32_t *table) {
+  const uint32_t rootMask = (1u << rootBits) - 1;
+  uint16_t links[HUFFMAN_MAX_SYMBOLS];
+  int linkCount = 0;
+  for (int i = 0; i < codes.count; i++) {
+    uint32_t &link = table[codes.reversed[i] & rootMask];
+    uint32_t width = uint32_t(codes.lengths[i] - rootBits);
+    if (!(link & HUFFMAN_SUBTABLE))
+      links[linkCount++] = uint16_t(codes.reversed[i] & rootMask);
+    if (!(link & HUFFMAN_SUBTABLE) || huffmanLinkWidth(link) < width)
+      link = makeLink(unsigned(rootBits), width);
+  }
+  uint32_t used = 1u << rootBits;
+  for (int i = 0; i < linkCount; i++) {
+    uint32_t &link = table[links[i]];
+    uint32_t size = 1u << huffmanLinkWidth(link);
+    if (used + size > uint32_t(capacity))
+      return false;
+    link |= used << 16;
+    used += size;
+  }
+  return true;
+}
+
+// Writes each long code into its sub-table, indexed by the bits after the
+// root ones, in every entry those bits start.
+void fillSubTables(const LongCodes &codes, HuffmanKind kind, int rootBits, uint32_t *table) {
+  const uint32_t rootMask = (1u << rootBits) - 1;
+  for (int i = 0; i < codes.count; i++) {
+    uint32_t link = table[codes.reversed[i] & rootMask];
+    uint32_t *sub = table + huffmanEntryValue(link);
+    uint32_t subSize = 1u << huffmanLinkWidth(link);
+    unsigned subBits = unsigned(codes.lengths[i] - rootBits);
+    uint32_t entry = symbolEntry(kind, codes.symbols[i], subBits);
+    for (uint32_t x = uint32_t(codes.reversed[i]) >> rootBits; x < subSize; x += 1u << subBits)
+      sub[x] = entry;
+  }
+}
+
 }  // namespace
 
 HuffmanBuildResult buildHuffmanCode(const uint8_t *lengths, int count, HuffmanKind kind, int rootBits,
@@ -87,103 +195,29 @@ HuffmanBuildResult buildHuffmanCode(const uint8_t *lengths, int count, HuffmanKi
   if (count > HUFFMAN_MAX_SYMBOLS)
     return HUFFMAN_BAD_LENGTHS;
   int perLength[HUFFMAN_MAX_BITS + 1] = {0};
-  for (int s = 0; s < count; s++) {
-    if (lengths[s] > HUFFMAN_MAX_BITS)
-      return HUFFMAN_BAD_LENGTHS;
-    perLength[lengths[s]]++;
-  }
-  perLength[0] = 0;
-  if (!lengthsValid(perLength, kind))
+  if (!countLengths(lengths, count, perLength) || !lengthsValid(perLength, kind))
     return HUFFMAN_BAD_LENGTHS;
-  uint32_t rootSize = 1u << rootBits;
-  if (int(rootSize) > capacity)
+  if ((1 << rootBits) > capacity)
     return HUFFMAN_NO_ROOM;
-
-  // Canonical codes (RFC 1951 3.2.2): first code of each length, then
-  // consecutive codes in symbol order; each kept bit-reversed, as the
-  // tables are indexed by the bits in the order they arrive.
-  uint32_t next[HUFFMAN_MAX_BITS + 1] = {0};
-  uint32_t c = 0;
-  for (int len = 1; len <= HUFFMAN_MAX_BITS; len++) {
-    c = (c + uint32_t(perLength[len - 1])) << 1;
-    next[len] = c;
-  }
-  uint16_t reversed[HUFFMAN_MAX_SYMBOLS];
-  for (int s = 0; s < count; s++)
-    if (lengths[s])
-      reversed[s] = uint16_t(reverseBits(next[lengths[s]]++, lengths[s]));
-
-  // The root table is filled a code length at a time, shortest first: the
-  // entries of the codes of length len are written into its first 2^len
-  // entries, which are then doubled for the next length, so each short
-  // code ends up in every entry whose low bits are its code. Patterns no
-  // code starts with stay invalid; reading one takes one bit, which is all
-  // an empty or one-code code needs to tell it apart. Long codes leave
-  // their root patterns invalid until the links below are written.
+  uint16_t sorted[HUFFMAN_MAX_SYMBOLS];
+  int firstOfLength[HUFFMAN_MAX_BITS + 2];
+  sortByLength(lengths, count, perLength, sorted, firstOfLength);
   code->rootBits = rootBits;
-  uint32_t *table = code->table;
-  const uint32_t rootMask = rootSize - 1;
-  uint16_t byLength[HUFFMAN_MAX_SYMBOLS];
-  int firstOfLength[HUFFMAN_MAX_BITS + 2] = {0};
-  for (int len = 1; len <= HUFFMAN_MAX_BITS; len++)
-    firstOfLength[len + 1] = firstOfLength[len] + perLength[len];
-  {
-    int at[HUFFMAN_MAX_BITS + 1];
-    std::memcpy(at, firstOfLength, sizeof at);
-    for (int s = 0; s < count; s++)
-      if (lengths[s])
-        byLength[at[lengths[s]]++] = uint16_t(s);
-  }
-  table[0] = table[1] = makeEntry(0, 1, 0, HUFFMAN_INVALID);
-  for (int len = 1; len <= rootBits; len++) {
-    if (len > 1)
-      std::memcpy(table + (1u << (len - 1)), table, sizeof(uint32_t) << (len - 1));
-    for (int k = firstOfLength[len]; k < firstOfLength[len + 1]; k++) {
-      int s = byLength[k];
-      table[reversed[s]] = symbolEntry(kind, s, unsigned(len));
+  uint32_t canonical = fillRoot(sorted, firstOfLength, kind, rootBits, code->table);
+
+  // The long codes are the last of the canonical order; the running code
+  // goes on through them.
+  LongCodes longCodes;
+  const int firstLong = firstOfLength[rootBits + 1];
+  longCodes.symbols = sorted + firstLong;
+  longCodes.count = firstOfLength[HUFFMAN_MAX_BITS + 1] - firstLong;
+  for (int len = rootBits + 1; len <= HUFFMAN_MAX_BITS; len++, canonical <<= 1)
+    for (int k = firstOfLength[len]; k < firstOfLength[len + 1]; k++, canonical++) {
+      longCodes.lengths[k - firstLong] = uint8_t(len);
+      longCodes.reversed[k - firstLong] = uint16_t(reverseBits(canonical, len));
     }
-  }
-
-  // Each root pattern that starts longer codes gets a sub-table as wide as
-  // its longest code needs; the codes sharing a root pattern are
-  // consecutive, so one pass finds the widths, and notes each link once.
-  uint16_t links[HUFFMAN_MAX_SYMBOLS];
-  int linkCount = 0;
-  for (int s = 0; s < count; s++) {
-    int len = lengths[s];
-    if (len <= rootBits)
-      continue;
-    uint32_t &link = table[reversed[s] & rootMask];
-    uint32_t width = uint32_t(len - rootBits);
-    if (!(link & HUFFMAN_SUBTABLE))
-      links[linkCount++] = uint16_t(reversed[s] & rootMask);
-    if (!(link & HUFFMAN_SUBTABLE) || huffmanLinkWidth(link) < width)
-      link = makeLink(unsigned(rootBits), width);
-  }
-  uint32_t used = rootSize;
-  for (int k = 0; k < linkCount; k++) {
-    uint32_t &link = table[links[k]];
-    uint32_t size = 1u << huffmanLinkWidth(link);
-    if (used + size > uint32_t(capacity))
-      return HUFFMAN_NO_ROOM;
-    link |= used << 16;
-    used += size;
-  }
-
-  for (int s = 0; s < count; s++) {
-    int len = lengths[s];
-    if (len == 0)
-      continue;
-    if (len <= rootBits)
-      continue;
-    // A long code: the bits after the root ones index its sub-table.
-    uint32_t link = table[reversed[s] & rootMask];
-    uint32_t *sub = table + huffmanEntryValue(link);
-    uint32_t subSize = 1u << huffmanLinkWidth(link);
-    unsigned subBits = unsigned(len - rootBits);
-    uint32_t entry = symbolEntry(kind, s, subBits);
-    for (uint32_t i = uint32_t(reversed[s]) >> rootBits; i < subSize; i += 1u << subBits)
-      sub[i] = entry;
-  }
+  if (!linkSubTables(longCodes, rootBits, capacity, code->table))
+    return HUFFMAN_NO_ROOM;
+  fillSubTables(longCodes, kind, rootBits, code->table);
   return HUFFMAN_BUILT;
 }

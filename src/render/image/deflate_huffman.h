@@ -13,24 +13,26 @@
 //   bits 0-4    bits the entry consumes: its code bits plus its extra bits
 //               (for a sub-table link: the root bits); bit 5 is always 0,
 //               so a shift by the entry's low 6 bits takes exactly these
-//   bits 6-9    its code bits alone, the extra bits following them (for a
+//   bits 8-11   its code bits alone, the extra bits following them (for a
 //               sub-table link: the sub-table's index width)
-//   bits 10-13  the kind flags below (none: a length or distance)
+//   bits 12-15  the kind flags below (none: a length or distance, whose
+//               bits 8 to 13 are then its code bits, so a shift by them
+//               needs no mask either)
 //   bits 16-31  the value: literal byte, length or distance base, code-length
 //               symbol, or the sub-table's first index
 enum : uint32_t {
-  HUFFMAN_LITERAL = 1u << 10,   // a literal byte
-  HUFFMAN_END = 1u << 11,       // the end-of-block symbol
-  HUFFMAN_SUBTABLE = 1u << 12,  // the code is longer than the root: look in the sub-table
-  HUFFMAN_INVALID = 1u << 13,   // no code starts with these bits, or a symbol with no meaning
+  HUFFMAN_LITERAL = 1u << 12,   // a literal byte
+  HUFFMAN_END = 1u << 13,       // the end-of-block symbol
+  HUFFMAN_SUBTABLE = 1u << 14,  // the code is longer than the root: look in the sub-table
+  HUFFMAN_INVALID = 1u << 15,   // no code starts with these bits, or a symbol with no meaning
 };
 
 inline unsigned huffmanEntryBits(uint32_t entry) { return entry & 0x1f; }
-inline unsigned huffmanEntryCodeBits(uint32_t entry) { return (entry >> 6) & 0xf; }
+inline unsigned huffmanEntryCodeBits(uint32_t entry) { return (entry >> 8) & 0xf; }
 inline unsigned huffmanEntryExtra(uint32_t entry) {
   return huffmanEntryBits(entry) - huffmanEntryCodeBits(entry);
 }
-inline unsigned huffmanLinkWidth(uint32_t link) { return (link >> 6) & 0xf; }
+inline unsigned huffmanLinkWidth(uint32_t link) { return (link >> 8) & 0xf; }
 inline unsigned huffmanEntryValue(uint32_t entry) { return entry >> 16; }
 
 // The longest code, the literal/length code's root, and the most symbols a

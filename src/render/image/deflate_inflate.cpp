@@ -22,7 +22,7 @@ const uint8_t CODE_LENGTH_ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 
 enum { LITERAL_ROOT_BITS = HUFFMAN_LITERAL_ROOT_BITS, DISTANCE_ROOT_BITS = 8, CODE_LENGTH_ROOT_BITS = 7 };
 
 // The fast loop's margins. One round refills once (8 bytes read, at most 7
-// taken) and writes three literals or a match of up to 258 bytes, whose chunk
+// taken) and writes a literal or a match of up to 258 bytes, whose chunk
 // copies write at most 288 bytes; a short-distance match reads the word
 // before it.
 enum { FAST_INPUT_MARGIN = 16, FAST_OUTPUT_MARGIN = 258 + 32 };
@@ -57,6 +57,16 @@ inline void store64(uint8_t *p, uint64_t word) {
 inline void copy8(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 8); }
 inline void copy16(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 16); }
 inline void copy32(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 32); }
+
+// 32-byte chunks from src to dst until dst reaches stop, at a distance of
+// 32 or more.
+inline void copy32Until(uint8_t *dst, const uint8_t *src, const uint8_t *stop) {
+  do {
+    copy32(dst, src);
+    dst += 32;
+    src += 32;
+  } while (dst < stop);
+}
 
 inline uint64_t lowBits(unsigned n) { return (uint64_t(1) << n) - 1; }
 
@@ -143,22 +153,6 @@ int decodeCareful(BitReader &br, const HuffmanCode &code, uint32_t *entry) {
   return INFLATE_OK;
 }
 
-// Decodes one code of the code-length code, whose codes (7 bits at most)
-// all fit its root table: with 8 input bytes left one unchecked refill
-// covers the code, else it is read carefully.
-int decodeCodeLength(BitReader &br, const HuffmanCode &code, uint32_t *entry) {
-  if (br.end - br.in < 8)
-    return decodeCareful(br, code, entry);
-  if (br.count < HUFFMAN_MAX_BITS)
-    br.refillFast();
-  uint32_t e = code.table[br.buffer & lowBits(CODE_LENGTH_ROOT_BITS)];
-  if (e & HUFFMAN_INVALID)
-    return INFLATE_BAD_CODE;
-  br.drop(huffmanEntryBits(e));
-  *entry = e;
-  return INFLATE_OK;
-}
-
 // An entry's value plus its extra bits, read carefully.
 bool readExtra(BitReader &br, uint32_t entry, size_t *value) {
   uint32_t extra;
@@ -168,11 +162,68 @@ bool readExtra(BitReader &br, uint32_t entry, size_t *value) {
   return true;
 }
 
+// Reads total literal and distance code lengths with the code-length
+// code (RFC 1951 3.2.7) into lengths. The codes are at most 7 bits and
+// their entries carry the extra bits of the repeat codes, so a code with
+// its extra bits takes at most 14 bits. The bit state is kept in a copy in
+// locals: the stores of the lengths, bytes, could otherwise be taken to
+// change it, and it would be read back from memory for every code.
+int readCodeLengths(BitReader &reader, const HuffmanCode &code, uint8_t *lengths, int total) {
+  BitReader br = reader;
+  int status = INFLATE_OK;
+  for (int n = 0; n < total;) {
+    if (br.count < 14)
+      br.refill();
+    uint32_t e = code.table[br.buffer & lowBits(CODE_LENGTH_ROOT_BITS)];
+    if (huffmanEntryCodeBits(e) > br.count) {
+      status = INFLATE_TRUNCATED;
+      break;
+    }
+    if (e & HUFFMAN_INVALID) {
+      status = INFLATE_BAD_CODE;
+      break;
+    }
+    unsigned symbol = huffmanEntryValue(e);
+    if (symbol < 16) {
+      br.drop(huffmanEntryCodeBits(e));
+      lengths[n++] = uint8_t(symbol);
+      continue;
+    }
+    // 16 repeats the previous length 3 to 6 times, 17 writes 3 to 10 zeros,
+    // 18 writes 11 to 138; a repeat may run from the literal lengths into
+    // the distance lengths, but not past them.
+    if (symbol == 16 && n == 0) {
+      status = INFLATE_BAD_CODE_LENGTHS;
+      break;
+    }
+    if (huffmanEntryBits(e) > br.count) {
+      status = INFLATE_TRUNCATED;
+      break;
+    }
+    int repeat = (symbol == 18 ? 11 : 3) + int(br.peek(huffmanEntryBits(e)) >> huffmanEntryCodeBits(e));
+    br.drop(huffmanEntryBits(e));
+    if (n + repeat > total) {
+      status = INFLATE_BAD_CODE_LENGTHS;
+      break;
+    }
+    std::memset(lengths + n, symbol == 16 ? lengths[n - 1] : 0, size_t(repeat));
+    n += repeat;
+  }
+  reader = br;
+  return status;
+}
+
 struct Inflater {
   BitReader br;
   uint8_t *out;
   size_t pos;
   size_t limit;
+  // For a zlib stream, the Adler-32 of out[start, summedTo): stored blocks
+  // are summed as they are copied, the rest of the output at their turn
+  // and at the end.
+  bool summing = false;
+  uint32_t adler = 1;
+  size_t summedTo = 0;
   HuffmanCode literals;
   HuffmanCode distances;
   // The codes of the current block: the two above, or the fixed ones.
@@ -203,8 +254,13 @@ int Inflater::storedBlock() {
     n = room;
   if (n > available)
     n = available;
-  if (n > 0)
+  if (n > 0 && summing) {
+    adler = adler32Checksum(adler, out + summedTo, pos - summedTo);
+    adler = adler32Copy(adler, out + pos, br.in, n);
+    summedTo = pos + n;
+  } else if (n > 0) {
     std::memcpy(out + pos, br.in, n);
+  }
   pos += n;
   br.in += n;
   if (n < len)
@@ -275,45 +331,11 @@ int Inflater::dynamicCodes() {
   if (status != INFLATE_OK)
     return status;
 
-  // The literal and distance lengths form one sequence; a repeat may run
-  // from the first part into the second but not past the end.
+  // The literal and distance lengths form one sequence.
   uint8_t lengths[286 + 30];
-  int total = literalCount + distanceCount;
-  int n = 0;
-  while (n < total) {
-    uint32_t entry;
-    status = decodeCodeLength(br, codeLengths, &entry);
-    if (status != INFLATE_OK)
-      return status;
-    unsigned symbol = huffmanEntryValue(entry);
-    if (symbol < 16) {
-      lengths[n++] = uint8_t(symbol);
-      continue;
-    }
-    uint8_t value = 0;
-    uint32_t extra;
-    int repeat;
-    if (symbol == 16) {
-      if (n == 0)
-        return INFLATE_BAD_CODE_LENGTHS;
-      value = lengths[n - 1];
-      if (!br.read(2, &extra))
-        return INFLATE_TRUNCATED;
-      repeat = 3 + int(extra);
-    } else if (symbol == 17) {
-      if (!br.read(3, &extra))
-        return INFLATE_TRUNCATED;
-      repeat = 3 + int(extra);
-    } else {
-      if (!br.read(7, &extra))
-        return INFLATE_TRUNCATED;
-      repeat = 11 + int(extra);
-    }
-    if (n + repeat > total)
-      return INFLATE_BAD_CODE_LENGTHS;
-    std::memset(lengths + n, value, size_t(repeat));
-    n += repeat;
-  }
+  status = readCodeLengths(br, codeLengths, lengths, literalCount + distanceCount);
+  if (status != INFLATE_OK)
+    return status;
   // A block without an end-of-block code could never end.
   if (lengths[256] == 0)
     return INFLATE_BAD_CODE_LENGTHS;
@@ -343,35 +365,54 @@ int Inflater::copyMatch(size_t length, size_t distance) {
   uint8_t *dst = out + pos;
   const uint8_t *src = dst - distance;
   pos += length;
-  for (size_t i = 0; i < length; i++)
-    dst[i] = src[i];
+  // A stream's last bytes are often a run of one byte (the blank bottom of
+  // a picture): whole runs and copies that do not overlap go at once.
+  if (distance == 1)
+    std::memset(dst, src[0], length);
+  else if (distance >= length)
+    std::memcpy(dst, src, length);
+  else
+    for (size_t i = 0; i < length; i++)
+      dst[i] = src[i];
   return status;
 }
 
-// The fast loop's match copy, writing at least 64 bytes at a distance of
-// 32 or more and 32 at a shorter one, or the match rounded up to a whole
-// chunk. Each chunk read (32 bytes at a distance of 32 or more, 16 at 16 or
-// more, else 8) lies wholly before the chunk written, or was written
-// already. A distance under 8 repeats a pattern of that many bytes: it is
-// spread over a word in registers and stored in steps of whole periods.
+// The fast loop's match copy. It writes whole chunks, up to 31 bytes past
+// the match, inside the output margin: past what has been decoded, where
+// later symbols write over them.
+//
+// A match no longer than its distance, nearly every one, reads nothing it
+// writes: one test of that sends near and far matches down one path, where
+// a test of the distance would often be mispredicted. Its first 32 bytes
+// are read whole before they are written, so that the bytes past the
+// match may come from anywhere, its own output included.
+//
+// A longer match repeats its last distance bytes. Each chunk read (32
+// bytes at a distance of 32 or more, 16 at 16 or more, else 8) lies wholly
+// before the chunk written, or was written already. A distance under 8
+// repeats a pattern of that many bytes: it is spread over a word in
+// registers and stored in steps of whole periods.
 inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
   const uint8_t *src = dst - distance;
   uint8_t *stop = dst + length;
-  // Most matches are short: their first bytes are copied without a loop
-  // branch or a test of the length, which would often be mispredicted;
-  // writing bytes past the match costs less.
+  if (length <= distance) {
+    uint8_t chunk[32];
+    std::memcpy(chunk, src, 32);
+    std::memcpy(dst, chunk, 32);
+    if (length <= 32)
+      return;
+    copy32Until(dst + 32, src + 32, stop);
+    return;
+  }
+  // The first bytes are copied without a loop branch or a test of the
+  // length, which would often be mispredicted; writing bytes past the
+  // match costs less.
   if (distance >= 32) {
     copy32(dst, src);
     copy32(dst + 32, src + 32);
     if (length <= 64)
       return;
-    dst += 64;
-    src += 64;
-    do {
-      copy32(dst, src);
-      dst += 32;
-      src += 32;
-    } while (dst < stop);
+    copy32Until(dst + 64, src + 64, stop);
     return;
   }
   if (distance >= 8) {
@@ -448,8 +489,9 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
 //
 // A refill leaves all 64 bits of the buffer holding input (count, at least
 // 56, is what the next refill builds on), and each round consumes at most
-// 48 of them: three literals (a first one of up to 15 bits, then two from
-// the root table), or a length (15 + 5) and a distance (15 + 13).
+// 48 of them: a literal (up to 15 bits), or a length (15 + 5) and a
+// distance (15 + 13). A round takes one literal only: a test for a second
+// one would be mispredicted as often as the test of what comes next.
 // So the entry of the next code is looked up before the round's refill and
 // its match copy, from the 16 or more bits left: the lookup does not wait
 // for the refill's load, and a mispredicted copy does not delay it.
@@ -489,7 +531,7 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
   // An entry's value plus its extra bits, which follow its code; takes both.
   auto valueWithExtra = [&](uint32_t entry) {
     unsigned n = huffmanEntryBits(entry);
-    size_t value = huffmanEntryValue(entry) + ((bits & lowBits(n)) >> huffmanEntryCodeBits(entry));
+    size_t value = huffmanEntryValue(entry) + ((bits & lowBits(n)) >> ((entry >> 8) & 63));
     takeEntry(entry);
     return value;
   };
@@ -515,16 +557,6 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
       takeEntry(e);
       *o++ = uint8_t(huffmanEntryValue(e));
       e = literalTable[bits & literalMask];
-      if (e & HUFFMAN_LITERAL) {
-        takeEntry(e);
-        *o++ = uint8_t(huffmanEntryValue(e));
-        e = literalTable[bits & literalMask];
-        if (e & HUFFMAN_LITERAL) {
-          takeEntry(e);
-          *o++ = uint8_t(huffmanEntryValue(e));
-          e = literalTable[bits & literalMask];
-        }
-      }
       refill();
       continue;
     }
@@ -589,26 +621,14 @@ int Inflater::huffmanBlock() {
   }
 }
 
-}  // namespace
-
-InflateResult inflateBlocks(const uint8_t *input, size_t inputSize, uint8_t *output, size_t outputSize,
-                            size_t start, size_t *consumed) {
-  // The inflater (its tables, about 45 KiB) lives on the stack: decoding
-  // allocates nothing.
-  Inflater inf;
-  inf.br.in = input;
-  inf.br.end = input + inputSize;
-  inf.out = output;
-  inf.pos = start < outputSize ? start : outputSize;
-  inf.limit = outputSize;
-  int status = INFLATE_OK;
+// The block loop over inf, set up by the caller; the status it ended with.
+int decodeBlocks(Inflater &inf) {
   for (;;) {
     uint32_t header;
-    if (!inf.br.read(3, &header)) {
-      status = INFLATE_TRUNCATED;
-      break;
-    }
+    if (!inf.br.read(3, &header))
+      return INFLATE_TRUNCATED;
     uint32_t type = header >> 1;
+    int status;
     if (type == 0)
       status = inf.storedBlock();
     else if (type == 1)
@@ -620,15 +640,36 @@ InflateResult inflateBlocks(const uint8_t *input, size_t inputSize, uint8_t *out
     if (status == INFLATE_OK && type != 0)
       status = inf.huffmanBlock();
     if (status != INFLATE_OK || (header & 1))
-      break;
+      return status;
   }
+}
+
+// Points inf at the input and the output, decoding from start on.
+void startInflater(Inflater &inf, const uint8_t *input, size_t inputSize, uint8_t *output, size_t outputSize,
+                   size_t start) {
+  inf.br.in = input;
+  inf.br.end = input + inputSize;
+  inf.out = output;
+  inf.pos = start < outputSize ? start : outputSize;
+  inf.limit = outputSize;
+  inf.summedTo = inf.pos;
+}
+
+}  // namespace
+
+InflateResult inflateBlocks(const uint8_t *input, size_t inputSize, uint8_t *output, size_t outputSize,
+                            size_t start, size_t *consumed) {
+  // The inflater (its tables, about 45 KiB) lives on the stack: decoding
+  // allocates nothing.
+  Inflater inf;
+  startInflater(inf, input, inputSize, output, outputSize, start);
+  InflateResult result;
+  result.status = decodeBlocks(inf);
+  result.length = inf.pos;
   if (consumed) {
     inf.br.alignToByte();
     *consumed = size_t(inf.br.in - input);
   }
-  InflateResult result;
-  result.status = status;
-  result.length = inf.pos;
   return result;
 }
 
@@ -648,18 +689,22 @@ InflateResult inflateZlib(const uint8_t *input, size_t inputSize, uint8_t *outpu
     result.status = INFLATE_BAD_HEADER;
     return result;
   }
-  size_t used = 0;
-  result = inflateBlocks(input + 2, inputSize - 2, output, outputSize, begin, &used);
+  Inflater inf;
+  startInflater(inf, input + 2, inputSize - 2, output, outputSize, begin);
+  inf.summing = true;
+  result.status = decodeBlocks(inf);
+  result.length = inf.pos;
   if (result.status != INFLATE_OK)
     return result;
-  const uint8_t *trailer = input + 2 + used;
+  inf.br.alignToByte();
+  const uint8_t *trailer = inf.br.in;
   if (size_t(input + inputSize - trailer) < 4) {
     result.status = INFLATE_TRUNCATED;
     return result;
   }
   uint32_t expected =
       uint32_t(trailer[0]) << 24 | uint32_t(trailer[1]) << 16 | uint32_t(trailer[2]) << 8 | trailer[3];
-  if (adler32Checksum(1, output + begin, result.length - begin) != expected)
+  if (adler32Checksum(inf.adler, output + inf.summedTo, inf.pos - inf.summedTo) != expected)
     result.status = INFLATE_BAD_CHECKSUM;
   return result;
 }

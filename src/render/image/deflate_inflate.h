@@ -44,6 +44,9 @@ InflateResult inflateBlocks(const uint8_t *input, size_t inputSize, uint8_t *out
 
 // Adler-32 of data[0, size), continuing from adler (start with 1).
 uint32_t adler32Checksum(uint32_t adler, const uint8_t *data, size_t size);
+// Copies src[0, size) to dst (the two do not overlap) and gives the Adler-32
+// continued over the bytes copied.
+uint32_t adler32Copy(uint32_t adler, uint8_t *dst, const uint8_t *src, size_t size);
 
 // A short English text for a status ("truncated input", ...).
 const char *inflateStatusText(int status);

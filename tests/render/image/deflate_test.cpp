@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "render/image/deflate_huffman.h"
 #include "render/image/deflate_inflate.h"
 #include "render/image/deflate_test_util.h"
@@ -375,6 +377,55 @@ TEST(Inflate, ZlibHeaderAndTrailerAreChecked) {
   EXPECT_EQ(out.size(), data.size() - 1);
 }
 
+// Text at level 6, noise at level 0 (stored blocks) and text again, in one
+// zlib stream: the stored blocks sit between Huffman blocks.
+Bytes mixedStream(const Bytes &data, size_t textEnd, size_t noiseEnd) {
+  z_stream s{};
+  deflateInit(&s, 6);
+  Bytes out(deflateBound(&s, data.size()) + 1024);
+  s.next_out = out.data();
+  s.avail_out = uInt(out.size());
+  const size_t cuts[] = {0, textEnd, noiseEnd, data.size()};
+  const int levels[] = {6, 0, 6};
+  for (int part = 0; part < 3; part++) {
+    deflateParams(&s, levels[part], Z_DEFAULT_STRATEGY);
+    s.next_in = const_cast<uint8_t *>(data.data() + cuts[part]);
+    s.avail_in = uInt(cuts[part + 1] - cuts[part]);
+    deflate(&s, part == 2 ? Z_FINISH : Z_NO_FLUSH);
+  }
+  out.resize(s.total_out);
+  deflateEnd(&s);
+  return out;
+}
+
+// The checksum covers stored blocks as well as Huffman ones, wherever they
+// come and wherever the output starts: the stream decodes, and a byte
+// changed inside a stored block, which nothing else would catch, fails it.
+TEST(Inflate, ChecksumCoversStoredBlocksBetweenHuffmanBlocks) {
+  Bytes data = textBytes(60000, 7);
+  Bytes noise = randomBytes(70000, 8);
+  data.insert(data.end(), noise.begin(), noise.end());
+  Bytes more = textBytes(50000, 9);
+  data.insert(data.end(), more.begin(), more.end());
+  Bytes stream = mixedStream(data, 60000, 130000);
+  ASSERT_EQ(zlibUncompress(stream, data.size()).data, data);
+  for (size_t start : {size_t(0), size_t(100)}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    Bytes out(start + data.size(), 0);
+    InflateResult r = inflateZlib(stream.data(), stream.size(), out.data(), out.size(), start);
+    EXPECT_EQ(r.status, INFLATE_OK) << inflateStatusText(r.status);
+    EXPECT_EQ(r.length, out.size());
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin() + long(start)));
+  }
+  // The noise goes through as stored bytes: find one of them in the stream.
+  auto at = std::search(stream.begin(), stream.end(), noise.begin() + 1000, noise.begin() + 1032);
+  ASSERT_NE(at, stream.end());
+  Bytes damaged = stream;
+  damaged[size_t(at - stream.begin())] ^= 0x01;
+  Bytes out;
+  EXPECT_EQ(ours(damaged, data.size(), &out).status, INFLATE_BAD_CHECKSUM);
+}
+
 // A stored block longer than the room left is copied up to the end of the
 // output and reported, never past it.
 TEST(Inflate, StoredBlockLongerThanTheOutputIsCut) {
@@ -484,19 +535,97 @@ TEST(InflateHuffman, CodeNeedingMoreRoomThanGivenIsAnError) {
   delete code;
 }
 
+// Lengths of a random complete code of `used` codes over count symbols:
+// leaves of a binary tree split at random (none deeper than 15), given to
+// symbols drawn at random.
+std::vector<uint8_t> randomCompleteCode(int count, int used, std::mt19937 &rng) {
+  std::vector<uint8_t> depths = {1, 1};
+  while (int(depths.size()) < used) {
+    size_t leaf = rng() % depths.size();
+    if (depths[leaf] == 15)
+      continue;
+    depths[leaf]++;
+    depths.push_back(depths[leaf]);
+  }
+  std::vector<int> symbols;
+  for (int s = 0; s < count; s++)
+    symbols.push_back(s);
+  std::shuffle(symbols.begin(), symbols.end(), rng);
+  std::vector<uint8_t> lengths(static_cast<size_t>(count), 0);
+  for (size_t i = 0; i < depths.size(); i++)
+    lengths[size_t(symbols[i])] = depths[i];
+  return lengths;
+}
+
+// Random complete codes of 2 to 288 symbols, some with codes of up to 15
+// bits, under roots of 7, 8 and 11 bits: every 15-bit pattern finds the
+// symbol whose canonical code (RFC 1951 3.2.2, worked out here bit by bit)
+// it starts with, and the code's length.
+TEST(InflateHuffman, EveryPatternFindsTheCanonicalCodeItStartsWith) {
+  std::mt19937 rng(21);
+  const int roots[] = {7, 8, 11};
+  HuffmanCode *code = new HuffmanCode;
+  for (int round = 0; round < 90; round++) {
+    int count = 2 + int(rng() % 287);
+    int used = 2 + int(rng() % uint32_t(count - 1));
+    std::vector<uint8_t> lengths = randomCompleteCode(count, used, rng);
+    int rootBits = roots[round % 3];
+    ASSERT_EQ(buildHuffmanCode(lengths.data(), count, HUFFMAN_CODE_LENGTHS, rootBits, code), HUFFMAN_BUILT);
+    int perLength[16] = {0}, next[16] = {0};
+    for (uint8_t len : lengths)
+      perLength[len]++;
+    perLength[0] = 0;
+    for (int len = 1, c = 0; len <= 15; len++)
+      next[len] = c = (c + perLength[len - 1]) << 1;
+    // The symbol each 15-bit pattern starts with, codes read first bit first.
+    std::vector<int> expected(1 << 15, -1);
+    for (int s = 0; s < count; s++) {
+      int len = lengths[size_t(s)];
+      if (len == 0)
+        continue;
+      int c = next[len]++, reversed = 0;
+      for (int b = 0; b < len; b++)
+        reversed |= ((c >> (len - 1 - b)) & 1) << b;
+      for (int p = reversed; p < (1 << 15); p += 1 << len)
+        expected[size_t(p)] = s;
+    }
+    for (int p = 0; p < (1 << 15); p++) {
+      uint32_t e = code->table[p & ((1 << rootBits) - 1)];
+      int bits = 0;
+      if (e & HUFFMAN_SUBTABLE) {
+        bits = rootBits;
+        e = code->table[huffmanEntryValue(e) + ((p >> rootBits) & ((1 << huffmanLinkWidth(e)) - 1))];
+      }
+      int s = expected[size_t(p)];
+      ASSERT_EQ(int(huffmanEntryValue(e)), s) << "round " << round << ", pattern " << p;
+      ASSERT_EQ(bits + int(huffmanEntryCodeBits(e)), int(lengths[size_t(s)])) << "round " << round;
+    }
+  }
+  delete code;
+}
+
 // Our Adler-32 agrees with zlib's over the sizes around its word and block
-// steps, and when continued from a running value.
+// steps (the reductions every 5552 bytes, the column sums' every 8192), on
+// bytes of 255 (the largest sums) and on noise, and when continued from a
+// running value; so does the one that copies the bytes it sums.
 TEST(InflateAdler32, AgreesWithZlib) {
-  Bytes data(3 * 5552 + 100, 0xff);
+  Bytes data(3 * 8192 + 100, 0xff);
   Bytes noise = randomBytes(data.size(), 8);
+  // 11135 and 16447: two whole blocks of each kind and an odd tail.
+  const size_t sizes[] = {0,   1,    15,   16,   17,   31,   32,   33,   47,    63,    64,         65,
+                          129, 5551, 5552, 5553, 8191, 8192, 8193, 8256, 11135, 16447, data.size()};
   for (const Bytes *d : {&data, &noise})
-    for (size_t n : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(31), size_t(32),
-                     size_t(33), size_t(47), size_t(63), size_t(64), size_t(65), size_t(129), size_t(5551),
-                     size_t(5552), size_t(5553), size_t(2 * 5552 + 31), d->size()}) {
+    for (size_t n : sizes) {
       uint32_t theirs = uint32_t(adler32(1, d->data(), uInt(n)));
       EXPECT_EQ(adler32Checksum(1, d->data(), n), theirs) << n;
       uint32_t half = adler32Checksum(1, d->data(), n / 2);
       EXPECT_EQ(adler32Checksum(half, d->data() + n / 2, n - n / 2), theirs) << n;
+      // The copying one sums the same and copies those bytes, no more.
+      Bytes copy(n + 1, 0x5a);
+      uint32_t copied = adler32Copy(1, copy.data(), d->data(), n / 2);
+      EXPECT_EQ(adler32Copy(copied, copy.data() + n / 2, d->data() + n / 2, n - n / 2), theirs) << n;
+      EXPECT_TRUE(std::equal(d->begin(), d->begin() + long(n), copy.begin())) << n;
+      EXPECT_EQ(copy[n], 0x5a) << n;
     }
 }
 
