@@ -67,9 +67,11 @@ void XSession::click(ScreenPoint p, int button) {
   pauseMs(CLICK_SETTLE_MS);
   XTestFakeButtonEvent(display, static_cast<unsigned>(button), True, CurrentTime);
   XFlush(display);
+  note("button down", button, 0);
   pauseMs(40);
   XTestFakeButtonEvent(display, static_cast<unsigned>(button), False, CurrentTime);
   XFlush(display);
+  note("button up", button, 0);
   pauseMs(CLICK_SETTLE_MS);
 }
 
@@ -77,6 +79,17 @@ void XSession::move(ScreenPoint p) {
   ScreenPoint origin = pictureOrigin();
   XTestFakeMotionEvent(display, -1, origin.x + p.x, origin.y + p.y, CurrentTime);
   XFlush(display);
+  note("pointer to", origin.x + p.x, origin.y + p.y);
+}
+
+void XSession::note(const char *what, long a, long b) {
+  static const auto start = std::chrono::steady_clock::now();
+  char line[96];
+  std::snprintf(line, sizeof line, "%.2f s: %s %ld %ld\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), what, a, b);
+  given.push_back(line);
+  if (given.size() > 24)
+    given.pop_front();
 }
 
 namespace {
@@ -139,6 +152,7 @@ void XSession::key(unsigned long keySymbol) {
   pauseMs(30);
   XTestFakeKeyEvent(display, code, False, CurrentTime);
   XFlush(display);
+  note("key", long(keySymbol), 0);
 }
 
 namespace {
@@ -225,7 +239,10 @@ std::string XSession::describe() {
   char line[256];
   std::snprintf(line, sizeof line, "pointer at %d,%d over 0x%lx, buttons 0x%x; keyboard focus 0x%lx\n", rootX,
                 rootY, child, buttons, focus);
-  std::string out = line;
+  std::string out;
+  for (const std::string &g : given)
+    out += g;
+  out += line;
   // Another client's grab makes ours fail: ours, taken, is let go at once.
   int grabbed = XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
   if (grabbed == GrabSuccess)

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -56,14 +57,17 @@ public:
   void key(unsigned long keySymbol);
   // The picture of width x height (or the top left of the screen).
   Shot grab(int width, int height);
-  // The server's state in words, for a test that failed: where the pointer
-  // is and over which window, which window has the keyboard, whether
-  // another client holds the pointer, and the windows with their places.
+  // The server's state in words, for a test that failed: the input this
+  // session gave last, where the pointer is and over which window, which
+  // window has the keyboard, whether another client holds the pointer, and
+  // the windows with their places.
   std::string describe();
 
 private:
   Display *display;
   int pictureWidth = 0, pictureHeight = 0;
+  std::deque<std::string> given;  // the last input given, a line each
+  void note(const char *what, long a, long b);
   // Where the picture's top left corner is on the screen now.
   ScreenPoint pictureOrigin();
 };
