@@ -23,6 +23,7 @@
 
 class MeshGeometry;
 struct Joint;
+struct TreeLeaves;
 struct TriangleShape;
 
 const int MAX_BODIES = 64;
@@ -219,7 +220,10 @@ public:
   float nodeMargin(const ObbTreeNode &node) const;
   int collideObbNodes(int body, int partner, ObbTreeNode *a, ObbTreeNode *b, int writeFlag);
   int collideObbNodeBox(int body, int partner, ObbTreeNode *node, int writeFlag);
-  int collideObbNodeSphere(int body, int partner, ObbTreeNode *node, int writeFlag);
+  // With the leaves of the body's tree, the seams between them are seen
+  // as the tree's surface shows them (obbNodeSphereContact).
+  int collideObbNodeSphere(int body, int partner, ObbTreeNode *node, int writeFlag,
+                           const TreeLeaves *leaves = nullptr);
   // The sphere is given in world space and is not widened; partner is the
   // code its contacts carry.
   int collideObbNodeFreeSphere(int body, int partner, ObbTreeNode *node, float cx, float cy, float cz,
