@@ -166,6 +166,27 @@ TEST(StaticMeshContacts, PosesAgainstFlatAndPlacedFloors) {
 
 // A ball or a flat box held the same distance into one large triangle as
 // into a plane reports the plane's depth.
+// A ball sunk a hair into the flat floor next to the line between two
+// triangles, or on it, or on a corner of the grid, is met under its
+// centre alone, along the floor's normal: the edges of the triangles
+// beside the one it lies on are inside the floor's surface. (Met at the
+// points where those edges cross it, the ball was turned by each, and one
+// rolling across the triangles sped up.)
+TEST(StaticMeshContacts, ABallOnAFlatMeshIsMetUnderItsCentre) {
+  const Vector3 spots[] = {{0.0003f, 0, 0.02f}, {0.0f, 0, 0.02f}, {0.0f, 0, 0.0f}, {0.0502f, 0, 0.0498f}};
+  for (const Vector3 &spot : spots) {
+    MeshFloor f(false);
+    f.put({"ball sunk a hair", BALL, {spot.x, R - 2e-5f, spot.z}, {}, true});
+    f.world->contacts.count = 0;
+    ASSERT_EQ(f.world->collideStaticMesh(0, &f.world->staticItems[0], 1), 1);
+    const ContactBuffer &c = f.world->contacts;
+    for (int e = 0; e < c.count; e++) {
+      EXPECT_NEAR(c.normal[e].y, 1.0f, 1e-6f) << spot.x << " " << spot.z;
+      EXPECT_LT(std::hypot(c.point[e].x - spot.x, c.point[e].z - spot.z), 1e-6f) << spot.x << " " << spot.z;
+    }
+  }
+}
+
 TEST(StaticMeshContacts, DepthOnALargeTriangleIsThePenetration) {
   MeshFloor f(false);
   for (float in : {1e-4f, 5e-4f, 2e-3f}) {
