@@ -26,6 +26,7 @@
 #include "math/mesh_geometry.h"
 #include "physics/frame_schedule.h"
 #include "physics/mesh_floor.h"
+#include "physics/rest_pose.h"
 #include "physics/rest_shapes.h"
 
 namespace {
@@ -141,9 +142,7 @@ public:
         r.finite = r.finite && std::isfinite(b.position.lengthSquared()) &&
                    std::isfinite(b.velocity.lengthSquared());
         depth = std::fmax(depth, -(b.position.y - world.shapeReach(b, DOWN)) / sizeOf(k));
-        const Quaternion q = turned[k], p = b.orientation;
-        const float dot = std::fabs(q.w * p.w + q.x * p.x + q.y * p.y + q.z * p.z);
-        const float turn = 2.0f * std::acos(std::fmin(1.0f, dot));
+        const float turn = turnBetween(turned[k], b.orientation);
         allStill = allStill && (b.position - was[k]).length() < STILL_MOVE * sizeOf(k) && turn < STILL_TURN;
       }
       if (!r.finite)
@@ -235,8 +234,11 @@ private:
     const float onFloor = world.shapeReach(x, DOWN);
     float expected = onFloor;
     if (count == 2) {
+      // A body that reaches the floor lies on it, though it lean on its
+      // support and lie partly over it.
+      const bool onTheFloor = x.position.y - onFloor < HEIGHT_TOLERANCE * restShapeSize(shape);
       const float over = touchHeightOverSupport();
-      r.onSupport = over > onFloor;
+      r.onSupport = over > onFloor && !onTheFloor;
       if (r.onSupport)
         expected = over;
       const RigidBody &s = body[0];
