@@ -30,7 +30,7 @@ const float REST_PUSH = 0.0005f;
 // A contact within this share of a ball's radius of the point under its
 // centre holds the ball up on its own.
 const float UNDER_CENTRE = 0.01f;
-// The gap of the angle stand-in of isSupported (a half turn is 2) below
+// The gap of the angle stand-in of coversAllRound (a half turn is 2) below
 // which the true gap is surely under a half turn less 0.25 rad.
 const float GAP_TO_MEASURE = 2.0f - 0.25f;
 // How far past a half turn the gaps of a lying cylinder may reach.
