@@ -243,21 +243,48 @@ void PhysicsWorld::accumulateStaticContacts(int) {
 
 // Mode 1: per contact an impact impulse whose direction carries the
 // friction (normal minus friction times the contact-point velocity), and
-// for resting contacts the support force with Coulomb friction.
+// for resting contacts the support force with Coulomb friction. A body
+// that stands on its contacts (its centre over the points that hold it
+// up, in this substep or the one before) rests on them: its slower
+// contacts are answered together by the resting solve, which shares its
+// weight among them by where they lie and stops their sliding within the
+// friction cone. (Answered one by one, a cylinder standing on its end bore
+// the load on the one point of its rim a hair lowest, and turned; a ball
+// on a die kept the die bouncing a hair on the table by the ball's weight,
+// so the pair never slept; and a die sliding slowly was barely slowed by
+// the friction, which the strikes give in proportion to the speed. A die
+// that lands on an edge or a corner, held by none, is still struck
+// contact by contact, and slides off the edge as it did.) The substep
+// before counts too: a die lying flat touches with the corners that the
+// last push-out left lowest, some substeps with fewer than hold it. The
+// support of a body answered contact by contact holds up its own load, not
+// the push its partners gave it in this substep, which the strikes answer
+// in the next: taken at the contacts found (a die lying flat may touch
+// with the one corner the push-out left lowest), the push of a die
+// dropped onto one spun it hundreds of radians per time unit.
 void PhysicsWorld::applyStaticContacts(int i, float dt) {
   RigidBody &bi = *bodies[i];
   const float mi = bi.mass;
   const Vector3 vi = bi.velocity;
   const float count = static_cast<float>(contacts.count);
+  SupportSet &standing = support[i];
+  standing.stood = standsOnContacts(i);
+  const bool held = standing.stood || standing.stoodBefore;
+  const Vector3 partnerPush = impactForce[i] - keptImpactForce[i];
   for (int c = 0; c < contacts.count; c++) {
     StaticContact sc;
     if (!staticContactOf(i, vi, partnerCode(contacts, c), contacts.normal[c], contacts.point[c], sc))
       continue;
+    if (held) {
+      if (sc.vn < -SLOW_CONTACT_SPEED)
+        strikeStatic(i, sc, count, dt);
+      continue;
+    }
     const Vector3 n = sc.n, r = sc.r;
     if (sc.vn < 0.0f)
       strikeStatic(i, sc, count, dt);
     if (absFloat(sc.vn) < RESTING_TOLERANCE) {
-      float s = -bi.force.dot(n) / count;
+      float s = -(bi.force - partnerPush).dot(n) / count;
       if (s < 0.0f)
         s = 0.0f;
       const Vector3 N = n * s;
@@ -273,4 +300,6 @@ void PhysicsWorld::applyStaticContacts(int i, float dt) {
       impactTorque[i] += r.cross(N + Ff);
     }
   }
+  if (held)
+    solveRestingContacts(i, vi, dt, true);
 }

@@ -15,20 +15,43 @@ const float ALONG_NORMAL = 0.99999f;
 bool onSegment(float t) { return t > -EDGE_SLACK && t < 1.0f + EDGE_SLACK; }
 float clampUnit(float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
 
-// Whether x lies over the triangle or within EDGE_SLACK (a length) of its
-// edges. (A slack on the edges' cross products, which grow with the
-// edges' length, let a triangle of a few millimetres give contacts
-// beyond the cylinder's reach.)
-bool overTriangle(const TriangleShape &t, Vector3 x) {
-  for (int k = 0; k < 3; k++) {
-    const Vector3 a = t.vertex[k], b = t.vertex[(k + 1) % 3];
-    if (!((b - a).cross(x - a).dot(t.normal) < EDGE_SLACK * (b - a).length()))
-      return false;
-  }
-  return true;
+float planeDistance(const TriangleShape &t, Vector3 p) { return t.normal.dot(p) - t.normal.dot(t.vertex[0]); }
+
+// Whether the edge from a to b runs the way that claims the points on it:
+// of two triangles sharing an edge, wound alike, exactly one runs it so.
+bool claimsEdge(Vector3 a, Vector3 b) {
+  const Vector3 d = b - a;
+  return d.x > 0.0f || (d.x == 0.0f && (d.z > 0.0f || (d.z == 0.0f && d.y > 0.0f)));
 }
 
-float planeDistance(const TriangleShape &t, Vector3 p) { return t.normal.dot(p) - t.normal.dot(t.vertex[0]); }
+// Whether points lie over the triangle, a point on an edge it shares with
+// another triangle counted over one of the two alone: within EDGE_SLACK
+// (a length) beyond an edge that claims its points, short of it by
+// EDGE_SLACK on one that does not. (A slack on the edges' cross products,
+// which grow with the edges' length, let a triangle of a few millimetres
+// give contacts beyond the cylinder's reach. Counted over both, a rim
+// point on the line between two triangles of a floor was two contacts,
+// bore twice its share, and turned a cylinder standing there.) The edges
+// and their slacks are found once for all the points tested.
+struct Owner {
+  const TriangleShape &t;
+  Vector3 edge[3];
+  float slack[3];
+
+  explicit Owner(const TriangleShape &shape) : t(shape) {
+    for (int k = 0; k < 3; k++) {
+      const Vector3 a = t.vertex[k], b = t.vertex[(k + 1) % 3];
+      edge[k] = b - a;
+      slack[k] = (claimsEdge(a, b) ? EDGE_SLACK : -EDGE_SLACK) * edge[k].length();
+    }
+  }
+  bool owns(Vector3 x) const {
+    for (int k = 0; k < 3; k++)
+      if (!(edge[k].cross(x - t.vertex[k]).dot(t.normal) < slack[k]))
+        return false;
+    return true;
+  }
+};
 
 // Points of each end's rim that are tested, by the cosine and sine of
 // their angle round the axis.
@@ -39,15 +62,17 @@ const float RIM_SIN[RIM_POINTS] = {0.0f, 0.70710678f,  1.0f,  0.70710678f,
                                    0.0f, -0.70710678f, -1.0f, -0.70710678f};
 
 // Each end's rim, and its centre, where it lies below the triangle's plane
-// over the triangle, with its depth: a cylinder standing on its end stands
-// on the rim all round, not on the single point of its axis, round which
-// any push would turn it.
+// or within RIM_ON_SURFACE of it, over the triangle, with its depth: a
+// cylinder standing on its end stands on the rim all round, not on the
+// single point of its axis, round which any push would turn it.
 int rimsBelow(const CylinderShape &c, const TriangleShape &t, ContactSink &sink) {
   Vector3 u, v;
   u.setPerpendicular(c.axis, 0);
   v = c.axis.cross(u);
   v.normalize();
   const float half = c.length * 0.5f;
+  const float near = RIM_ON_SURFACE * c.radius;
+  const Owner owner(t);
   int result = 0;
   for (float end : {1.0f, -1.0f}) {
     const Vector3 centre = c.centre + c.axis * (end * half);
@@ -56,10 +81,10 @@ int rimsBelow(const CylinderShape &c, const TriangleShape &t, ContactSink &sink)
       if (k < RIM_POINTS)
         p += (u * RIM_COS[k] + v * RIM_SIN[k]) * c.radius;
       const float d = planeDistance(t, p);
-      if (!(d < 0.0f))
+      if (!(d < near))
         continue;
       const Vector3 foot = p - t.normal * d;
-      if (!overTriangle(t, foot))
+      if (!owner.owns(foot))
         continue;
       result = 1;
       if (sink.write)

@@ -69,13 +69,14 @@ int PhysicsWorld::collideObbNodeBox(int body, int partner, ObbTreeNode *node, in
   return r;
 }
 
-int PhysicsWorld::collideObbNodeSphere(int body, int partner, ObbTreeNode *node, int writeFlag) {
+int PhysicsWorld::collideObbNodeSphere(int body, int partner, ObbTreeNode *node, int writeFlag,
+                                       const TreeLeaves *leaves) {
   if (!node)
     return 0;
   ObbOverlap record = recordOf(*this);
   ContactSink sink(contacts, partner, writeFlag == 1);
   const int r = obbNodeSphereContact(obbNodeBox(*bodies[body], *node, nodeMargin(*node)),
-                                     sphereOf(*bodies[partner]), 0.0f, record, sink);
+                                     sphereOf(*bodies[partner]), 0.0f, record, sink, leaves, node);
   keepRecord(*this, record);
   return r;
 }

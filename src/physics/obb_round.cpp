@@ -53,12 +53,56 @@ void sphereFaceContacts(const ObbBox &box, const SphereShape &s, float R, Contac
   }
 }
 
+// How far out of a face, and along it from an edge, the probes of
+// edgeSeenFromTree look, and the slack of their cover, as shares of the
+// box's smallest half extent.
+const float EDGE_PROBE = 0.01f;
+const float COVER_SLACK = 0.001f;
+
+enum EdgeInTree { TREE_CREASE, TREE_INSIDE, TREE_FACE };
+
+// What the point x on edge k (one of the twelve) of a leaf is to its tree:
+// a crease of the tree's surface when no other leaf covers it; inside the
+// tree when another leaf lies beyond both faces that meet there; else on
+// the one face of the two that no leaf lies beyond, whose outward normal
+// is put in face. (Two halves of a die side by side: the edges of the seam
+// across its top lie on its top face, and a ball resting there met them
+// as creases, each pushing it sideways off the seam.)
+EdgeInTree edgeSeenFromTree(const ObbBox &box, int k, Vector3 x, const TreeLeaves &leaves,
+                            const ObbTreeNode *self, Vector3 &face) {
+  float least = box.halfExtent[0];
+  for (float h : box.halfExtent)
+    least = std::fmin(least, h);
+  const float slack = COVER_SLACK * least, step = EDGE_PROBE * least;
+  if (!leaves.covers(x, self, slack))
+    return TREE_CREASE;
+  // The two faces that meet at the edge: the axes along which both ends
+  // of the edge lie on the same side.
+  const float *a = BOX_POINT_SIGNS[BOX_SEGMENTS[k][0]], *b = BOX_POINT_SIGNS[BOX_SEGMENTS[k][1]];
+  Vector3 n[2];
+  int m = 0;
+  for (int axis = 0; axis < 3 && m < 2; axis++)
+    if (a[axis] == b[axis])
+      n[m++] = box.axis[axis] * a[axis];
+  // A face is covered where a point just out of it, a little way along it
+  // from the edge, lies in another leaf.
+  const bool covered0 = leaves.covers(x + (n[0] - n[1]) * step, self, slack);
+  const bool covered1 = leaves.covers(x + (n[1] - n[0]) * step, self, slack);
+  if (covered0 == covered1)
+    return covered0 ? TREE_INSIDE : TREE_CREASE;
+  face = covered0 ? n[1] : n[0];
+  return TREE_FACE;
+}
+
 // Where the box's segments pass through the sphere's surface of radius R.
 // The partner point is a segment end inside the sphere when there is one,
-// else the crossing itself.
-void sphereSegmentContacts(const ObbBox &box, const SphereShape &s, float R, ContactSink &sink) {
+// else the crossing itself. With the leaves of the box's tree, an edge
+// that another leaf covers is seen as the tree's surface shows it.
+void sphereSegmentContacts(const ObbBox &box, const SphereShape &s, float R, ContactSink &sink,
+                           const TreeLeaves *leaves, const ObbTreeNode *self) {
   const Vector3 S = s.centre;
-  for (const auto &seg : BOX_SEGMENTS) {
+  for (int k = 0; k < 15; k++) {
+    const auto &seg = BOX_SEGMENTS[k];
     const Vector3 p0 = box.point[seg[0]], p1 = box.point[seg[1]];
     const Vector3 e = p1 - p0, w = p0 - S;
     const float qa = e.dot(e), qb = w.dot(e);
@@ -71,6 +115,21 @@ void sphereSegmentContacts(const ObbBox &box, const SphereShape &s, float R, Con
       if (!(t >= 0.0f && t <= 1.0f))
         continue;
       const Vector3 x = p0 + e * t;
+      Vector3 face;
+      const EdgeInTree seen =
+          leaves && k < 12 ? edgeSeenFromTree(box, k, x, *leaves, self, face) : TREE_CREASE;
+      if (seen == TREE_INSIDE || (seen == TREE_FACE && !(face.dot(S - x) > 0.0f)))
+        continue;
+      // Met on the tree's face, the sphere touches it under its centre, as
+      // a face contact does: taken at the edge, the contact turned the
+      // sphere about its centre. A centre beyond the face's rim is met by
+      // the rim's own edges.
+      if (seen == TREE_FACE) {
+        const Vector3 under = S - face * face.dot(S - x);
+        if (leaves->covers(under, nullptr, COVER_SLACK * box.halfExtent[0]))
+          sink.append(-face, under, S - face * s.radius);
+        continue;
+      }
       Vector3 inside = x;
       if ((p0 - S).length() < s.radius)
         inside = p0;
@@ -83,8 +142,22 @@ void sphereSegmentContacts(const ObbBox &box, const SphereShape &s, float R, Con
 
 }  // namespace
 
+bool TreeLeaves::covers(Vector3 p, const ObbTreeNode *self, float slack) const {
+  for (int k = 0; k < count; k++) {
+    if (node[k] == self)
+      continue;
+    const Box &b = box[k];
+    const Vector3 d = p - b.centre;
+    if (absFloat(d.dot(b.axis[0])) <= b.halfExtent[0] + slack &&
+        absFloat(d.dot(b.axis[1])) <= b.halfExtent[1] + slack &&
+        absFloat(d.dot(b.axis[2])) <= b.halfExtent[2] + slack)
+      return true;
+  }
+  return false;
+}
+
 int obbNodeSphereContact(const ObbBox &a, const SphereShape &s, float reach, ObbOverlap &record,
-                         ContactSink &sink) {
+                         ContactSink &sink, const TreeLeaves *leaves, const ObbTreeNode *self) {
   const float R = s.radius + reach;
   float min = 0.0f;
   Vector3 normal;
@@ -102,7 +175,7 @@ int obbNodeSphereContact(const ObbBox &a, const SphereShape &s, float reach, Obb
   sphereFaceContacts(box, s, R, sink);
   // Edges and centre lines only where no face lies under the sphere.
   if (sink.written == before)
-    sphereSegmentContacts(box, s, R, sink);
+    sphereSegmentContacts(box, s, R, sink, leaves && leaves->count > 0 ? leaves : nullptr, self);
   return sink.written > before ? 1 : 0;
 }
 

@@ -53,6 +53,27 @@ struct ObbOverlap {
   Vector3 directionB;
 };
 
+// The leaf boxes of one tree in world space, for the contacts its leaves
+// make with spheres: where another leaf covers an edge of a leaf, that
+// edge is no edge of the tree's outer surface. A tree of more leaves than
+// this is met leaf by leaf, each on its own.
+const int MAX_TREE_LEAVES = 32;
+struct TreeLeaves {
+  struct Box {
+    Vector3 centre;
+    Vector3 axis[3];
+    float halfExtent[3];
+  };
+  int count = 0;  // -1: too many to hold
+  Box box[MAX_TREE_LEAVES];
+  const ObbTreeNode *node[MAX_TREE_LEAVES];
+  // Whether a leaf other than `self` holds p, within slack of its faces.
+  bool covers(Vector3 p, const ObbTreeNode *self, float slack) const;
+};
+// The leaf boxes of the owner's tree from root, placed as obbNodeBox places
+// them.
+void placeTreeLeaves(const RigidBody &owner, const ObbTreeNode *root, TreeLeaves &out);
+
 // Node against node; a (the body's) and b (the partner's). When both are
 // contact boxes and they overlap, the record is replaced.
 int obbNodesContact(const ObbBox &a, const ObbBox &b, ObbOverlap &record, ContactSink &sink);
@@ -62,9 +83,13 @@ int obbNodesContact(const ObbBox &a, const ObbBox &b, ObbOverlap &record, Contac
 int obbNodeBoxContact(const ObbBox &a, const ObbBox &box, ObbOverlap &record, ContactSink &sink);
 // Node a against a sphere. reach widens the sphere: the contact margin for
 // a sphere body, 0 for a sphere of a sphere tree. A contact box that
-// overlaps replaces the record's depth and normal.
+// overlaps replaces the record's depth and normal. With the leaves of its
+// tree given (self the node of a among them), an edge of a that another
+// leaf covers gives no contact where it lies inside the tree, and one
+// along the normal of the tree's face where it lies on that face.
 int obbNodeSphereContact(const ObbBox &a, const SphereShape &s, float reach, ObbOverlap &record,
-                         ContactSink &sink);
+                         ContactSink &sink, const TreeLeaves *leaves = nullptr,
+                         const ObbTreeNode *self = nullptr);
 // A cylinder (the body) against a box, node a of the partner's tree or a
 // box body (cylinder_pairs.cpp), by the box's own faces. No record is
 // written. In test mode the result says whether a contact would be made.

@@ -33,6 +33,31 @@ int countObbTreeNodes(const ObbTreeNode *root) {
   return seenCount;
 }
 
+// The walk itself lists the leaves: every box passes as a gate, so every
+// leaf is reached.
+void placeTreeLeaves(const RigidBody &owner, const ObbTreeNode *root, TreeLeaves &out) {
+  out.count = 0;
+  auto place = [&](const ObbTreeNode *n, int) {
+    if (n->kind != OBB_NODE_LEAF && n->kind != OBB_NODE_LEAF_CHAIN)
+      return 1;
+    if (out.count >= MAX_TREE_LEAVES || out.count < 0) {
+      out.count = -1;
+      return 1;
+    }
+    const ObbBox b = obbNodeBox(owner, *n, 0.0f);
+    TreeLeaves::Box &kept = out.box[out.count];
+    kept.centre = b.centre;
+    for (int k = 0; k < 3; k++) {
+      kept.axis[k] = b.axis[k];
+      kept.halfExtent[k] = b.halfExtent[k];
+    }
+    out.node[out.count++] = n;
+    return 1;
+  };
+  TreeWalkBudget budget = obbTreeBudget(root);
+  walkObbTree(root, 1, place, budget, 0, nullptr);
+}
+
 namespace {
 
 bool isLeaf(ObbTreeNode *n) { return n->kind == OBB_NODE_LEAF; }
@@ -86,14 +111,23 @@ int PhysicsWorld::collideBoxObbTree(int body, int partner, ObbTreeNode *node, in
   return walkTree(node, writeFlag, test, contacts);
 }
 
+// The contacts of the leaves see the edges that other leaves cover as the
+// tree's surface shows them.
 int PhysicsWorld::collideObbTreeSphere(int body, int partner, ObbTreeNode *node, int writeFlag) {
-  auto test = [&](ObbTreeNode *n, int f) { return collideObbNodeSphere(body, partner, n, f); };
+  TreeLeaves leaves;
+  if (writeFlag == 1)
+    placeTreeLeaves(*bodies[body], node, leaves);
+  auto test = [&](ObbTreeNode *n, int f) { return collideObbNodeSphere(body, partner, n, f, &leaves); };
   return walkTree(node, writeFlag, test, contacts);
 }
 
 int PhysicsWorld::collideSphereObbTree(int body, int partner, ObbTreeNode *node, int writeFlag) {
-  auto test = mirrored(contacts, partner,
-                       [&](ObbTreeNode *n, int f) { return collideObbNodeSphere(partner, body, n, f); });
+  TreeLeaves leaves;
+  if (writeFlag == 1)
+    placeTreeLeaves(*bodies[partner], node, leaves);
+  auto test = mirrored(contacts, partner, [&](ObbTreeNode *n, int f) {
+    return collideObbNodeSphere(partner, body, n, f, &leaves);
+  });
   return walkTree(node, writeFlag, test, contacts);
 }
 

@@ -23,6 +23,7 @@
 
 class MeshGeometry;
 struct Joint;
+struct TreeLeaves;
 struct TriangleShape;
 
 const int MAX_BODIES = 64;
@@ -219,7 +220,10 @@ public:
   float nodeMargin(const ObbTreeNode &node) const;
   int collideObbNodes(int body, int partner, ObbTreeNode *a, ObbTreeNode *b, int writeFlag);
   int collideObbNodeBox(int body, int partner, ObbTreeNode *node, int writeFlag);
-  int collideObbNodeSphere(int body, int partner, ObbTreeNode *node, int writeFlag);
+  // With the leaves of the body's tree, the seams between them are seen
+  // as the tree's surface shows them (obbNodeSphereContact).
+  int collideObbNodeSphere(int body, int partner, ObbTreeNode *node, int writeFlag,
+                           const TreeLeaves *leaves = nullptr);
   // The sphere is given in world space and is not widened; partner is the
   // code its contacts carry.
   int collideObbNodeFreeSphere(int body, int partner, ObbTreeNode *node, float cx, float cy, float cz,
@@ -316,17 +320,21 @@ private:
   float floorPush[MAX_BODIES];
   bool immovable(int i) const { return bodies[i]->fixed || frozen[i]; }
   // Per body, the points of its contacts that hold it up (normal against
-  // gravity), as horizontal offsets from its centre, gathered over a step;
-  // when full the oldest are replaced. They stand until the body's first
-  // contact of the next step, so the rest test of a step's first substep
-  // still sees them. onMovingBody: one of them is on a body that moves.
+  // gravity), as horizontal offsets from its centre, gathered in one
+  // substep for the rest test of the next; when full the oldest are
+  // replaced. onMovingBody: one of them is on a body that moves; fresh:
+  // they were gathered in this substep; stood, stoodBefore: the body stood
+  // on its contacts with the planes and meshes in this substep and in the
+  // one before.
   struct SupportSet {
     int count;
     int next;
     float u[MAX_SUPPORT_POINTS];
     float v[MAX_SUPPORT_POINTS];
     bool onMovingBody;
-    bool ofThisStep;
+    bool fresh;
+    bool stood;
+    bool stoodBefore;
   };
   SupportSet support[MAX_BODIES];
   // The part of each body's force and torque that answers impacts: an
@@ -341,7 +349,12 @@ private:
   float impactSubstep = 0.0f;
   void rescaleCarriedImpacts(float dt);
   void gatherSupport(int i);
+  void forgetSupport();
   bool isSupported(int i) const;
+  bool standsOnContacts(int i) const;
+  bool coversAllRound(const SupportSet &s, bool lies) const;
+  Vector3 upDirection() const;
+  bool movesAsAtRest(Vector3 v, Vector3 w) const;
   void stopNonFiniteBodies();
   void beginStep(int &nsub, float &dt);
   void prepareSubstep();

@@ -11,12 +11,25 @@
 
 namespace {
 
+// How near a corner of a tree's box must come to a plane to touch it, as a
+// share of the box's smallest half extent: a tree lying flat touches with
+// its face's four corners, though the push-out leave one of them a hair
+// lower than the rest.
+const float CORNER_ON_PLANE = 0.001f;
+
+float cornerReach(const float halfExtent[3]) {
+  float least = halfExtent[0];
+  for (int k = 1; k < 3; k++)
+    least = std::fmin(least, halfExtent[k]);
+  return CORNER_ON_PLANE * least;
+}
+
 Vector3 planeNormal(const Plane &p) { return Vector3(p.a, p.b, p.c); }
 
-// Whether a point d before the plane touches it: below it, and in mode 0
-// also exactly on it. (Left out, a body set down on the plane in mode 0
-// falls a substep into it under the first blow from above and comes back
-// up with more energy than it had.)
+// Whether a corner of a box body d before the plane touches it: below it,
+// and in mode 0 also exactly on it. (Left out, a body set down on the plane
+// in mode 0 falls a substep into it under the first blow from above and
+// comes back up with more energy than it had.)
 bool reachesPlane(float d, int mode) { return d < 0.0f || (mode == 0 && d == 0.0f); }
 
 // The eight corners of a box given by centre, unit axes and half extents,
@@ -102,10 +115,13 @@ int PhysicsWorld::collidePlane(int body, int plane, int writeFlag) {
 
 // The rims of both end discs: at each end the rim point nearest the plane,
 // the farthest, and the two halfway between, each a contact when it is
-// below the plane, with its depth. A cylinder lying on its side touches
-// with the two lowest rim points; one standing on an end touches with that
-// end's rim all round, so it stands on its disc and not on the single
-// point of its axis, round which any push would turn it.
+// below the plane or within RIM_ON_SURFACE of it, with its depth. A
+// cylinder lying on its side touches with the two lowest rim points; one
+// standing on an end touches with that end's rim all round, so it stands
+// on its disc and not on the single point of its axis, round which any
+// push would turn it. (Counted only below the plane, the rim of an end
+// the push-out had left a hair from flat touched at its lowest point
+// alone, which bore the whole load and turned the cylinder.)
 int PhysicsWorld::collideCylinderPlane(int body, int plane, int writeFlag) {
   const RigidBody &b = *bodies[body];
   Vector3 n = planeNormal(planes[plane]);
@@ -127,12 +143,13 @@ int PhysicsWorld::collideCylinderPlane(int body, int plane, int writeFlag) {
   const Vector3 rims[4] = {-across, across, side, -side};
 
   const float halfLength = b.cylinderLength * 0.5f;
+  const float near = RIM_ON_SURFACE * b.radius;
   int result = 0;
   for (float end : {1.0f, -1.0f})
     for (const Vector3 &rim : rims) {
       const Vector3 p = b.position + axis * (end * halfLength) + rim * b.radius;
       const float d = planes[plane].distance(p);
-      if (!reachesPlane(d, solverMode))
+      if (!(d < near))
         continue;
       if (writeFlag == 0)
         return 1;
@@ -152,16 +169,19 @@ int PhysicsWorld::collideObbNodePlane(int body, ObbTreeNode *node, int plane, in
   b.worldMatrix(w);
   Vector3 corner[8];
   boxCorners(node->centre, node->axis, node->halfExtent, w, corner);
+  const float near = cornerReach(node->halfExtent);
   int result = 0;
   for (int c = 0; c < 8; c++) {
     if (writeFlag == 0 && result == 1)
       break;
-    // A corner counts when it is below the plane, as a box body's does.
-    // (Counting corners within the contact margin above it made every
-    // corner of a tilted tree a contact in the first substep, whose margin
-    // outgrows a die, and froze the tree tilted on the table.)
+    // A corner counts when it is below the plane or within CORNER_ON_PLANE
+    // of it. (Counting corners within the contact margin above it made
+    // every corner of a tilted tree a contact in the first substep, whose
+    // margin outgrows a die, and froze the tree tilted on the table;
+    // counting only those below, a tree lying flat touched with the one or
+    // two corners the push-out had left a hair lowest, and rocked on them.)
     const float d = pl.distance(corner[c]);
-    if (!reachesPlane(d, solverMode))
+    if (!(d < near))
       continue;
     result = 1;
     if (writeFlag != 1)

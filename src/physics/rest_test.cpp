@@ -1,6 +1,7 @@
-// The rest test of the world step: a body that is slow, barely pushed and
-// barely turned, and that stands on the points holding it up, may be
-// frozen (with the rest countdown, until a contact wakes it).
+// The rest test of the world step: a body that is slow, not spinning,
+// barely pushed and barely turned, and that stands on the points that hold
+// it up in the substep just past, may be frozen (with the rest countdown,
+// until a contact wakes it).
 #include <cmath>
 #include <cstdint>
 
@@ -8,22 +9,48 @@
 
 namespace {
 
+// A body resting on others may fall into them at up to this speed: each
+// substep's gravity gives it that speed, and its contacts take away what
+// the speed would carry it into them before it moves.
 const float REST_SPEED = 0.1f;
+// Any other motion (sliding, rolling, rising off what holds it) is slower
+// than this at rest: 0.07 mm in a frame of 33 ms. (Allowing the whole rest
+// speed for it froze a ball rolling on a die and a die rocking on its
+// leaf spheres.)
+const float REST_CREEP = 0.01f;
+// Spin at rest, radians per time unit: a die turns two fifths of a degree
+// in a frame of 33 ms.
+const float REST_SPIN = 1.0f;
 const float REST_FORCE_FACTOR = 0.8f;
 const float REST_TORQUE = 1.0f;
-// A body holding another up moves when faster than this.
-const float MOVING_SUPPORT_SPEED = 0.01f;
 // A body the last separation of pairs moved by more than this share of its
 // radius is still being pushed out of another, and does not rest: frozen
 // there, it would stay sunk into it.
 const float REST_PUSH = 0.0005f;
-// The gap of the angle stand-in of isSupported (a half turn is 2) below
+// A contact within this share of a ball's radius of the point under its
+// centre holds the ball up on its own.
+const float UNDER_CENTRE = 0.01f;
+// The gap of the angle stand-in of coversAllRound (a half turn is 2) below
 // which the true gap is surely under a half turn less 0.25 rad.
 const float GAP_TO_MEASURE = 2.0f - 0.25f;
 // How far past a half turn the gaps of a lying cylinder may reach.
 const float ROLL_SLACK = 0.02f;
 
 }  // namespace
+
+// The direction against gravity; none without gravity.
+Vector3 PhysicsWorld::upDirection() const {
+  return Vector3(0.0f, gravity < 0.0f ? 1.0f : (gravity > 0.0f ? -1.0f : 0.0f), 0.0f);
+}
+
+// Motion that rest allows: a fall into what holds the body below the rest
+// speed, any other motion below the creep, and a spin below the rest spin.
+bool PhysicsWorld::movesAsAtRest(Vector3 v, Vector3 w) const {
+  const Vector3 up = upDirection();
+  const float rise = v.dot(up);
+  const Vector3 other = rise < 0.0f ? v - up * rise : v;
+  return -rise < REST_SPEED && other.length() < REST_CREEP && w.length() < REST_SPIN;
+}
 
 // The rest test compares the net force per mass with the magnitude of
 // gravity: a falling body (|F| / m = |g|) never passes, a supported one can.
@@ -34,32 +61,51 @@ const float ROLL_SLACK = 0.02f;
 // stacked on one another would sink into each other, and every die would
 // keep a small stored speed for ever.)
 bool PhysicsWorld::passesRestTest(const RigidBody &b) const {
-  return b.velocity.length() < REST_SPEED &&
+  return movesAsAtRest(b.velocity, b.spin) &&
          REST_FORCE_FACTOR * absFloat(gravity) > b.force.length() / b.mass &&
          b.torque.length() < REST_TORQUE &&
          !(b.index >= 0 && b.index < MAX_BODIES && separationPush[b.index] > REST_PUSH * b.radius) &&
          isSupported(b.index);
 }
 
-// Keeps the contact points of body i whose normal points against gravity.
-// They are gathered over the whole step: the solver often answers a body
-// lying flat one corner at a time. A body held up by another that moves
-// does not rest: frozen, it would stay where it is (nothing wakes it) when
-// its support moved away under it.
-void PhysicsWorld::gatherSupport(int i) {
-  SupportSet &s = support[i];
-  if (!s.ofThisStep) {
+// Each substep starts with no points holding the bodies up: the rest test
+// reads only those of the substep before it. (Points gathered over a whole
+// step held a die up after it had bounced off them, and froze it in the
+// air, tilted on one leaf sphere.) A body frozen in this substep looks for
+// no contact; it keeps the points it was frozen on until it looks again,
+// so that a die woken by a partner that comes to rest on it can rest
+// again at once.
+void PhysicsWorld::forgetSupport() {
+  for (int i = 0; i < bodyCount; i++) {
+    SupportSet &s = support[i];
+    s.fresh = false;
+    s.stoodBefore = s.stood;
+    s.stood = false;
+    if (frozen[i])
+      continue;
     s.count = s.next = 0;
     s.onMovingBody = false;
-    s.ofThisStep = true;
+  }
+}
+
+// Keeps the contact points of body i whose normal points against gravity.
+// A body held up by another that moves does not rest: frozen, it would
+// stay where it is (nothing wakes it) when its support moved away under it.
+void PhysicsWorld::gatherSupport(int i) {
+  SupportSet &s = support[i];
+  if (!s.fresh) {
+    s.count = s.next = 0;
+    s.onMovingBody = false;
+    s.fresh = true;
   }
   const RigidBody &b = *bodies[i];
-  const float up = gravity < 0.0f ? 1.0f : -1.0f;
+  const Vector3 up = upDirection();
   for (int c = 0; c < contacts.count; c++) {
-    if (!(contacts.normal[c].y * up > 0.5f))
+    if (!(contacts.normal[c].dot(up) > 0.5f))
       continue;
-    if (contacts.kind[c] == CONTACT_BODY && !immovable(contacts.partner[c]) &&
-        savedVelocity[contacts.partner[c]].length() > MOVING_SUPPORT_SPEED)
+    const int p = contacts.partner[c];
+    if (contacts.kind[c] == CONTACT_BODY && !immovable(p) &&
+        !movesAsAtRest(savedVelocity[p], bodies[p]->spin))
       s.onMovingBody = true;
     const int k = s.count < MAX_SUPPORT_POINTS ? s.count++ : s.next;
     s.next = (k + 1) % MAX_SUPPORT_POINTS;
@@ -75,12 +121,31 @@ void PhysicsWorld::gatherSupport(int i) {
 // A cylinder lying on its side is held along the line under its centre:
 // its gaps are half turns, and it rests when none is wider by more than
 // ROLL_SLACK (held so, it cannot tip, and never rested on a box or a die).
-bool PhysicsWorld::isSupported(int i) const {
-  if (i < 0 || i >= MAX_BODIES)
+// A ball is held by a single point under its centre.
+bool PhysicsWorld::standsOnContacts(int i) const {
+  if (i < 0 || i >= MAX_BODIES || !bodies[i])
     return false;
   const SupportSet &s = support[i];
-  if (s.count < 3 || s.onMovingBody)
+  if (s.count == 0)
     return false;
+  const RigidBody &b = *bodies[i];
+  if (b.shapeType == SHAPE_SPHERE) {
+    const float near = UNDER_CENTRE * b.radius;
+    for (int k = 0; k < s.count; k++)
+      if (s.u[k] * s.u[k] + s.v[k] * s.v[k] < near * near)
+        return true;
+  }
+  return s.count >= 2 && coversAllRound(s, b.shapeType == SHAPE_CYLINDER);
+}
+
+// To rest, a body stands on points of bodies that do not move.
+bool PhysicsWorld::isSupported(int i) const { return standsOnContacts(i) && !support[i].onMovingBody; }
+
+// Whether no angular gap between the points' directions, seen from the
+// centre, reaches a half turn less a margin (a half turn and ROLL_SLACK
+// along a line for a cylinder). A point right under the centre covers
+// every direction.
+bool PhysicsWorld::coversAllRound(const SupportSet &s, bool lies) const {
   // The directions are ordered by a cheap stand-in for the angle, growing
   // with it round the turn, 4 for a turn (the perimeter of the unit
   // diamond walked by the direction). It never grows faster than the
@@ -117,7 +182,6 @@ bool PhysicsWorld::isSupported(int i) const {
       order[q - 1] = o;
     }
   const float pi = 3.14159265f;
-  const bool lies = bodies[i] && bodies[i]->shapeType == SHAPE_CYLINDER;
   const float limit = lies ? pi + ROLL_SLACK : pi - 0.25f;
   const float widest = lies ? 2.0f + ROLL_SLACK : 2.0f;
   for (int k = 0; k < n; k++) {

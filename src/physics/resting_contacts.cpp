@@ -1,8 +1,9 @@
 // The slow contacts of a body, answered together: the contacts a body rests
 // on or leans against, or meets too slowly to bounce: with other bodies in
-// both solver modes, and with the planes and static meshes in mode 0, which
+// both solver modes; with the planes and static meshes in mode 0, which
 // would answer a partner only once at the mean of its contacts and so hold
-// a body on the table by the single point under its centre. Each contact's
+// a body on the table by the single point under its centre; and with them
+// in mode 1 for a body that stands on its contacts. Each contact's
 // normal impulse and friction are found by a few rounds of relaxation over
 // all of them, each round correcting what the others left, so the impulses
 // end where no contact still approaches and none pulls. A stack then

@@ -16,6 +16,12 @@
 // of its radius: within a thousandth, where the push-out leaves it, so that
 // one at rest keeps its contact.
 const float SPHERE_ON_PLANE = 1.001f;
+// How near a point of a cylinder's rim must come to a plane or triangle to
+// touch it, as a share of the cylinder's radius: a cylinder standing on
+// its end touches with its rim all round, though the push-out leave one
+// point of it lower than the rest, and one lying on its side touches at
+// both ends.
+const float RIM_ON_SURFACE = 0.001f;
 
 struct SphereShape {
   Vector3 centre;

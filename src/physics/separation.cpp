@@ -250,7 +250,10 @@ constexpr ShapePairTable<SeparateEntry> SEPARATE_TABLE = makeShapePairTable(SEPA
 // Moves j by -s * a and i by +s * b. A fixed body never moves, nor does
 // one frozen in this substep: when one of the two stays the other takes
 // both shares, so the pair still separates at the same rate; two that stay
-// stay as they are.
+// stay as they are. The one that stays is counted as pushed all the same,
+// and does not rest while it is: frozen sunk into a die it had landed on,
+// a die kept that die being pushed down into the floor and back up for
+// ever, the pair never parting and never sleeping.
 void PhysicsWorld::pushPair(int i, int j, float s, Vector3 a, Vector3 b) {
   RigidBody &bi = *bodies[i];
   RigidBody &bj = *bodies[j];
@@ -259,11 +262,13 @@ void PhysicsWorld::pushPair(int i, int j, float s, Vector3 a, Vector3 b) {
   if (immovable(i)) {
     bj.position -= a * (2.0f * s);
     separationPush[j] += 2.0f * s * a.length();
+    separationPush[i] += 2.0f * s * b.length();
     return;
   }
   if (immovable(j)) {
     bi.position += b * (2.0f * s);
     separationPush[i] += 2.0f * s * b.length();
+    separationPush[j] += 2.0f * s * a.length();
     return;
   }
   bj.position -= a * s;

@@ -10,16 +10,22 @@ namespace {
 
 // One box of the box owner's tree against one sphere of the other body's
 // sphere tree (not widened), keeping the overlap record. Only a gate box
-// is widened by the margin. The box is placed
-// once for all the spheres tested against it.
+// is widened by the margin. The box is placed once for all the spheres
+// tested against it; the tree's leaves, once for the walk, so that its
+// seams are seen as its surface shows them.
 struct FreeSphereBoxTest {
   const RigidBody &boxOwner;
   float margin;
   ObbOverlap &record;
   const ObbTreeNode *placedNode = nullptr;
   ObbBox placed;
+  TreeLeaves leaves;
 
-  FreeSphereBoxTest(const RigidBody &owner, float m, ObbOverlap &r) : boxOwner(owner), margin(m), record(r) {}
+  FreeSphereBoxTest(const RigidBody &owner, const ObbTreeNode *tree, float m, ObbOverlap &r, int writeFlag)
+      : boxOwner(owner), margin(m), record(r) {
+    if (writeFlag == 1)
+      placeTreeLeaves(owner, tree, leaves);
+  }
 
   int operator()(const ObbTreeNode &node, const SphereShape &s, ContactSink &sink) {
     if (placedNode != &node) {
@@ -27,7 +33,7 @@ struct FreeSphereBoxTest {
       placed = obbNodeBox(boxOwner, node, leaf ? 0.0f : margin);
       placedNode = &node;
     }
-    return obbNodeSphereContact(placed, s, 0.0f, record, sink);
+    return obbNodeSphereContact(placed, s, 0.0f, record, sink, &leaves, &node);
   }
 };
 
@@ -104,7 +110,7 @@ int PhysicsWorld::collideSphereTrees(int body, int partner, int nodeA, int nodeB
 int PhysicsWorld::collideObbTreeSphereTree(int body, int partner, ObbTreeNode *tree, int node,
                                            int writeFlag) {
   ObbOverlap record = overlapRecord(*this);
-  FreeSphereBoxTest test(*bodies[body], contactMargin, record);
+  FreeSphereBoxTest test(*bodies[body], tree, contactMargin, record, writeFlag);
   ContactSink sink(contacts, partner, writeFlag == 1);
   const int r = boxTreeSphereTreeContact(tree, placedSphereTree(*bodies[partner]), node, test, sink);
   keepOverlapRecord(*this, record);
@@ -117,7 +123,7 @@ int PhysicsWorld::collideSphereTreeObbTree(int body, int partner, int node, ObbT
                                            int writeFlag) {
   const int first = contacts.count;
   ObbOverlap record = overlapRecord(*this);
-  FreeSphereBoxTest test(*bodies[partner], contactMargin, record);
+  FreeSphereBoxTest test(*bodies[partner], tree, contactMargin, record, writeFlag);
   ContactSink sink(contacts, partner, writeFlag == 1);
   const int r = boxTreeSphereTreeContact(tree, placedSphereTree(*bodies[body]), node, test, sink);
   negateContactsFrom(contacts, first);

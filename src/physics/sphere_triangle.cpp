@@ -7,6 +7,13 @@
 
 namespace {
 
+// How far from one plane, as a length and as the cosine of an angle, two
+// triangles may lie and still be taken as lying in it; how far beyond an
+// edge of a triangle a ball's lowest point may lie and still be taken as
+// lying on its face.
+const float PLANE_SLACK = 0.000001f;
+const float FACE_SLACK = 0.000001f;
+
 struct Bounds {
   Vector3 centre, half;
 };
@@ -58,6 +65,32 @@ Vector3 nearestOnSegment(Vector3 a, Vector3 b, Vector3 q) {
 
 }  // namespace
 
+bool sphereOnFace(const SphereShape &s, const TriangleShape &t) {
+  const Vector3 n = t.normal;
+  const float dist = n.dot(s.centre) - n.dot(t.vertex[0]);
+  if (!(dist >= 0.0f && s.radius > dist))
+    return false;
+  const Vector3 q = s.centre - n * s.radius;
+  for (int k = 0; k < 3; k++) {
+    const Vector3 a = t.vertex[k], b = t.vertex[(k + 1) % 3];
+    if (!((b - a).cross(q - a).dot(n) < FACE_SLACK * (b - a).length()))
+      return false;
+  }
+  return true;
+}
+
+void sphereFaceContact(const SphereShape &s, const TriangleShape &t, ContactSink &sink) {
+  const Vector3 n = t.normal;
+  const float dist = n.dot(s.centre) - n.dot(t.vertex[0]);
+  if (sink.write)
+    sink.append(n, s.centre - n * s.radius, s.centre - n * dist, s.radius - dist);
+}
+
+bool inOnePlane(const TriangleShape &a, const TriangleShape &b) {
+  const float apart = a.normal.dot(b.vertex[0] - a.vertex[0]);
+  return a.normal.dot(b.normal) > 1.0f - PLANE_SLACK && absFloat(apart) < PLANE_SLACK;
+}
+
 int sphereTriangleContact(const SphereShape &s, const TriangleShape &t, ContactSink &sink) {
   // A centre behind the plane, or further before it than the radius, meets
   // nothing of the triangle (its face, edges and corners all lie in the
@@ -72,13 +105,9 @@ int sphereTriangleContact(const SphereShape &s, const TriangleShape &t, ContactS
     return 0;
 
   // The face: the sphere's lowest point lies over the triangle.
-  if (s.radius > dist) {
-    const Vector3 q = s.centre - n * s.radius;
-    if (insideTriangle(t, q, 0.0f)) {
-      if (sink.write)
-        sink.append(n, q, s.centre - n * dist, s.radius - dist);
-      return 1;
-    }
+  if (s.radius > dist && insideTriangle(t, s.centre - n * s.radius, 0.0f)) {
+    sphereFaceContact(s, t, sink);
+    return 1;
   }
 
   // The edges: where each pierces the sphere. The partner's point is the

@@ -106,6 +106,30 @@ void PhysicsWorld::updateStaticItems(StaticMeshItem &item) {
     item.triangleBounds[f] = triangleBound(*mesh, f);
 }
 
+namespace {
+
+// Takes out of the buffer, from `first` on, the contacts of the mesh's
+// triangles that lie in the plane of face, keeping the others in order.
+void dropContactsInPlane(ContactBuffer &b, int first, const MeshGeometry &mesh, const TriangleShape &face) {
+  int kept = first;
+  for (int c = first; c < b.count; c++) {
+    const int t = b.partner[c] % MAX_ITEM_TRIANGLES;
+    if (inOnePlane(face, triangleOf(mesh, t)))
+      continue;
+    b.depth[kept] = b.depth[c];
+    b.normal[kept] = b.normal[c];
+    b.point[kept] = b.point[c];
+    b.bodyPoint[kept] = b.bodyPoint[c];
+    b.partnerPoint[kept] = b.partnerPoint[c];
+    b.kind[kept] = b.kind[c];
+    b.partner[kept] = b.partner[c];
+    kept++;
+  }
+  b.count = kept;
+}
+
+}  // namespace
+
 int PhysicsWorld::collideStaticMesh(int body, StaticMeshItem *item, int writeFlag) {
   int itemIndex = 0;
   while (itemIndex < staticItemCount && &staticItems[itemIndex] != item)
@@ -137,17 +161,42 @@ int PhysicsWorld::collideStaticMesh(int body, StaticMeshItem *item, int writeFla
   // The trees' gates are widened by the margin.
   const float bodyReach = reach + contactMargin;
   const std::vector<Vector4> &bounds = item->triangleBounds;
-  int sum = 0;
-  for (int t : listed) {
+  auto reachable = [&](int t) {
     // The mesh may have been changed since the tree was built.
     if (t >= mesh.faceCount || static_cast<size_t>(t) >= bounds.size() || !(bounds[t].w >= 0.0f))
-      continue;
+      return false;
     const Vector4 &s = bounds[t];
     const Vector3 apart = b.position - Vector3(s.x, s.y, s.z);
     const float near = bodyReach + s.w;
-    if (!(apart.lengthSquared() <= near * near) || !mesh.faceIndicesValid(mesh.faces[t]))
+    return apart.lengthSquared() <= near * near && mesh.faceIndicesValid(mesh.faces[t]);
+  };
+  // A ball lying on a face (its lowest point on it, or on its edges) meets
+  // the mesh there alone, under its centre: the edges of the face and of
+  // the triangles beside it in the face's plane lie inside the mesh's
+  // surface, and give no contacts of their own. (Sunk a hair into a flat
+  // mesh, a ball met them at points round the one under its centre, each of
+  // which turned it, and a ball rolling across the triangles sped up.)
+  const bool ballOnFaces = shape == SHAPE_SPHERE && writeFlag == 1;
+  const int first = contacts.count;
+  int onFace = -1;
+  TriangleShape face;
+  int sum = 0;
+  for (int t : listed) {
+    if (!reachable(t))
       continue;
     const TriangleShape tri = triangleOf(mesh, t);
+    if (ballOnFaces && onFace >= 0 && inOnePlane(face, tri))
+      continue;
+    if (ballOnFaces && onFace < 0 && sphereOnFace(sphere, tri)) {
+      onFace = t;
+      face = tri;
+      dropContactsInPlane(contacts, first, mesh, face);
+      ContactSink sink(contacts, faceCode(itemIndex, t), true);
+      sink.kind = CONTACT_MESH;
+      sphereFaceContact(sphere, face, sink);
+      sum += 1;
+      continue;
+    }
     ContactSink sink(contacts, faceCode(itemIndex, t), writeFlag == 1);
     sink.kind = CONTACT_MESH;
     switch (shape) {

@@ -51,7 +51,6 @@ void PhysicsWorld::beginStep(int &nsub, float &dt) {
     b.predictedPosition = b.kinematic ? b.position : b.position + b.velocity * t;
     b.forceReach = b.force.length() * t * t / b.mass;
     setCandidatePair(i * 65);
-    support[i].ofThisStep = false;
   }
   for (int i = 0; i < bodyCount; i++)
     for (int j = i + 1; j < bodyCount; j++) {
@@ -313,6 +312,7 @@ void PhysicsWorld::runStep() {
     stopNonFiniteBodies();
     prepareSubstep();
     integrateBodies(dt);
+    forgetSupport();
     solveJointGroups(dt);
     resetForces();
     collideBodyContacts(dt);

@@ -41,6 +41,13 @@ ObbBox boxBodyNow(const RigidBody &body);
 bool boxOverlapsTriangleBounds(const ObbBox &box, const TriangleShape &t);
 
 int sphereTriangleContact(const SphereShape &s, const TriangleShape &t, ContactSink &sink);
+// Whether the sphere lies on the triangle's face: its centre within its
+// radius before the plane, its lowest point over the triangle or on its
+// edges; and that face contact, under the sphere's centre.
+bool sphereOnFace(const SphereShape &s, const TriangleShape &t);
+void sphereFaceContact(const SphereShape &s, const TriangleShape &t, ContactSink &sink);
+// Whether two triangles lie in one plane, facing the same way.
+bool inOnePlane(const TriangleShape &a, const TriangleShape &b);
 // The box's corners are grown by its margin; faces are bounded by the half
 // extents themselves.
 int boxTriangleContact(const ObbBox &box, const TriangleShape &t, ContactSink &sink);

@@ -138,4 +138,37 @@ TEST_P(TreeContacts, ExchangedOrderNegatesTheContacts) {
 
 INSTANTIATE_TEST_SUITE_P(Configurations, TreeContacts, ::testing::ValuesIn(TREE_CASES), caseName);
 
+// A ball resting on the top of a tree die made of its octants, near or on
+// the seams between the octants that cross the top, meets the top as a
+// single box's face: every contact along the face's normal and under the
+// ball's centre, so nothing pushes it sideways or turns it. (The edges of
+// the octants along the seams met it as creases of the die, their normals
+// leaning a fifth of a radian off the face's, and a ball dropped there
+// rolled off the die.) The die's outer edges still meet it as edges.
+TEST(TreeSeams, ABallOnTheSeamsOfAFaceMeetsTheFace) {
+  const Vector3 offsets[] = {{0.0003f, 0, 0.0002f}, {0.0003f, 0, 0}, {0, 0, 0}, {0.0021f, 0, -0.0003f}};
+  for (const Vector3 &off : offsets)
+    for (bool ballFirst : {true, false}) {
+      TreePair t;
+      makeTreeDie(t.body[0], OCTANTS, Vector3());
+      makeBall(t.body[1], Vector3(off.x, H + R - 0.00002f, off.z));
+      t.addBoth();
+      const std::vector<Contact> c = ballFirst ? t.collide(1, 0, 1) : t.collide(0, 1, 1);
+      ASSERT_FALSE(c.empty()) << off.x << " " << off.z;
+      const float up = ballFirst ? 1.0f : -1.0f;
+      for (const Contact &k : c) {
+        EXPECT_NEAR(k.normal.y, up, 1e-5f) << off.x << " " << off.z;
+        EXPECT_LT(std::hypot(k.point.x - off.x, k.point.z - off.z), 1e-6f) << off.x << " " << off.z;
+      }
+    }
+  TreePair edge;
+  makeTreeDie(edge.body[0], OCTANTS, Vector3());
+  makeBall(edge.body[1], Vector3(H + 0.5f * R, H + 0.5f * R, 0.0003f));
+  edge.addBoth();
+  const std::vector<Contact> c = edge.collide(1, 0, 1);
+  ASSERT_FALSE(c.empty());
+  for (const Contact &k : c)
+    EXPECT_GT(k.normal.x, 0.5f);
+}
+
 }  // namespace

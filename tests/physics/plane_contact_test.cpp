@@ -125,6 +125,38 @@ TEST(PlaneContacts, UprightCylinderStandsOnItsRim) {
   }
 }
 
+// An upright cylinder whose end the push-out left a hair from flat, its
+// lowest rim point on the plane and the others up to a thousandth of its
+// radius above, still stands on that end's rim all round: four points of it
+// about its axis, none deeper than the plane. (Taken only below the plane,
+// the rim touched at its lowest point alone, which bore the cylinder's
+// whole load and turned it.) Tilted further, only the low side touches.
+TEST(PlaneContacts, UprightCylinderAHairFromFlatStandsOnItsRimAllRound) {
+  for (float tilt : {0.0f, 0.002f, 0.02f}) {
+    Floor f;
+    f.placeCylinder(Vector3(0, 1, 0), 0.0f);
+    RigidBody &b = f.body[0];
+    b.setEulerDegrees(0, 30, tilt);
+    b.orientation.normalize();
+    b.position.y = FLOOR + f.world->shapeReach(b, Vector3(0, -1, 0));
+    auto c = f.run([](PhysicsWorld &w) { return w.collidePlane(0, 0, 1); });
+    ASSERT_EQ(c.size(), 4u) << tilt;
+    Vector3 mean;
+    for (const Contact &k : c) {
+      EXPECT_LE(k.depth, 1e-6f) << tilt;
+      EXPECT_GT(k.point.y, FLOOR - 1e-6f) << tilt;
+      mean += k.point * 0.25f;
+    }
+    EXPECT_LT(std::hypot(mean.x, mean.z), 1e-5f) << tilt;
+  }
+  Floor f;
+  f.placeCylinder(Vector3(0, 1, 0), 0.0f);
+  f.body[0].setEulerDegrees(0, 30, 0.2f);
+  f.body[0].orientation.normalize();
+  f.body[0].position.y = FLOOR + f.world->shapeReach(f.body[0], Vector3(0, -1, 0));
+  EXPECT_LT(f.run([](PhysicsWorld &w) { return w.collidePlane(0, 0, 1); }).size(), 4u);
+}
+
 // The two rim points carry their depth (a lying cylinder is pushed out of
 // the floor instead of sinking through it).
 TEST(PlaneContacts, LyingCylinderBelowThePlaneGivesTwoFlatContacts) {

@@ -213,6 +213,54 @@ TEST(RoundMotion, BodiesDroppedOnAColumnStayOnIt) {
   }
 }
 
+// A ball dropped on the axis of an upright cylinder standing on the table
+// or on the mesh floor, over a corner of its grid: the cylinder stands,
+// never turning by more than a hair, the ball stays on its top, the pair
+// gains no energy, and both fall asleep. (Held up at the one rim point a
+// hair lowest, twice on the mesh, where that point lay on the line between
+// two triangles, the cylinder on the mesh was turned by the ball's blow at
+// up to two radians per time unit, and on the table at 33 ms frames the
+// pair never slept.)
+TEST(RoundMotion, BallDroppedOnTheAxisOfAnUprightCylinderLeavesItStanding) {
+  const float r = 0.005f, len = 0.02f;
+  MeshGeometry grid;
+  buildFloorGrid(grid, 16, 0.4f, 0.0f);
+  for (bool mesh : {false, true})
+    for (float ms : {5.0f, 7.0f, 16.0f, 33.0f}) {
+      SCOPED_TRACE(std::string(mesh ? "mesh" : "plane") + ", " + std::to_string(static_cast<int>(ms)) +
+                   " ms");
+      PhysicsWorld w;
+      if (mesh)
+        w.addStaticItem(&grid, Matrix4(), 0.5f, 0.7f);
+      else
+        w.addPlane(0, 1, 0, 0, 0.5f, 0.7f);
+      RigidBody column, ball;
+      makeRoller(column, r, len, Vector3(0, 1, 0), Vector3(0, len / 2, 0));
+      makeBall(ball, r, Vector3(0, len + r + 0.002f, 0));
+      w.addBody(&column);
+      w.addBody(&ball);
+      gameSettings(w);
+      w.setTimeStep(ms * 0.0002f);
+      w.resetBodies();
+      column.restCountdown = ball.restCountdown = 1;
+      const double start = energyOf(column) + energyOf(ball) - 9.8 * len / 2;
+      float fastestTurn = 0.0f;
+      double most = 0.0;
+      const int frames = static_cast<int>(3000.0f / ms);
+      for (int f = 0; f < frames; f++) {
+        w.step();
+        fastestTurn = std::fmax(fastestTurn, column.spin.length());
+        most = std::fmax(most, energyOf(column) + energyOf(ball) - 9.8 * len / 2);
+      }
+      EXPECT_LT(fastestTurn, 1.0f);
+      EXPECT_LT(most, 1.05 * start);
+      EXPECT_GT(worldAxis(column).y, 0.9999f);
+      EXPECT_NEAR(ball.position.y, len + r, 0.01f * r);
+      EXPECT_EQ(column.resting, 1);
+      EXPECT_EQ(ball.resting, 1);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -285,8 +333,9 @@ TEST(RoundMotion, DieDroppedOntoACylinderStaysOutOfIt) {
 
 // Dropped flat onto the top of an upright cylinder wider than itself, a
 // die stays there, flat, at the height of the top plus its half size,
-// whatever the frame length. (It does not sleep there: the cylinder under
-// it never does.)
+// whatever the frame length, and the two fall asleep. (Before, neither
+// slept: the cylinder, held up at the one rim point a hair lowest, never
+// came to rest under the die.)
 TEST(RoundMotion, DieComesToRestOnAnUprightCylinder) {
   const float h = DIE_HALF;
   for (float ms : {5.0f, 7.0f, 16.0f, 33.0f})
@@ -302,6 +351,8 @@ TEST(RoundMotion, DieComesToRestOnAnUprightCylinder) {
       Matrix4 m;
       t.die.rotationMatrix(m);
       EXPECT_GT((Vector3(0, 1, 0) * m).y, 0.999f);
+      EXPECT_EQ(t.die.resting, 1);
+      EXPECT_EQ(t.cyl.resting, 1);
     }
 }
 

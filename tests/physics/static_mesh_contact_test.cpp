@@ -166,6 +166,46 @@ TEST(StaticMeshContacts, PosesAgainstFlatAndPlacedFloors) {
 
 // A ball or a flat box held the same distance into one large triangle as
 // into a plane reports the plane's depth.
+// An upright cylinder standing over a corner of the grid, its rim points
+// on the lines between triangles, meets each point of its end (eight of the
+// rim, the centre) once, on one triangle: counted on both, the points on
+// the lines bore twice their share and turned the cylinder. A hair above
+// the floor, within a thousandth of its radius, it touches all the same.
+TEST(StaticMeshContacts, AStandingCylinderMeetsEachPointOfItsEndOnce) {
+  for (float y : {0.01f - IN, 0.01f + 2e-6f}) {
+    MeshFloor f(false);
+    f.put({"cylinder on a grid corner", CAN, {0.0f, y, 0.0f}, {}, true});
+    f.world->contacts.count = 0;
+    ASSERT_EQ(f.world->collideStaticMesh(0, &f.world->staticItems[0], 1), 1) << y;
+    const ContactBuffer &c = f.world->contacts;
+    EXPECT_EQ(c.count, 9) << y;
+    for (int a = 0; a < c.count; a++)
+      for (int b = a + 1; b < c.count; b++)
+        EXPECT_GT((c.point[a] - c.point[b]).length(), 1e-4f) << y << ": contacts " << a << " and " << b;
+  }
+}
+
+// A ball sunk a hair into the flat floor next to the line between two
+// triangles, or on it, or on a corner of the grid, is met under its
+// centre alone, along the floor's normal: the edges of the triangles
+// beside the one it lies on are inside the floor's surface. (Met at the
+// points where those edges cross it, the ball was turned by each, and one
+// rolling across the triangles sped up.)
+TEST(StaticMeshContacts, ABallOnAFlatMeshIsMetUnderItsCentre) {
+  const Vector3 spots[] = {{0.0003f, 0, 0.02f}, {0.0f, 0, 0.02f}, {0.0f, 0, 0.0f}, {0.0502f, 0, 0.0498f}};
+  for (const Vector3 &spot : spots) {
+    MeshFloor f(false);
+    f.put({"ball sunk a hair", BALL, {spot.x, R - 2e-5f, spot.z}, {}, true});
+    f.world->contacts.count = 0;
+    ASSERT_EQ(f.world->collideStaticMesh(0, &f.world->staticItems[0], 1), 1);
+    const ContactBuffer &c = f.world->contacts;
+    for (int e = 0; e < c.count; e++) {
+      EXPECT_NEAR(c.normal[e].y, 1.0f, 1e-6f) << spot.x << " " << spot.z;
+      EXPECT_LT(std::hypot(c.point[e].x - spot.x, c.point[e].z - spot.z), 1e-6f) << spot.x << " " << spot.z;
+    }
+  }
+}
+
 TEST(StaticMeshContacts, DepthOnALargeTriangleIsThePenetration) {
   MeshFloor f(false);
   for (float in : {1e-4f, 5e-4f, 2e-3f}) {

@@ -306,18 +306,28 @@ TEST(Step, MeshBodyCarriesItsMeshToItsPose) {
 
 namespace {
 
-// A die lying on the table with no normal velocity gets the support of its
-// corners against gravity, and Coulomb friction against its sliding.
+// A die lying on the table and sliding over it is held up by its corners
+// against gravity, and slowed by Coulomb friction: by the friction times
+// gravity in each substep, once its corners meet the table.
 TEST(Step, RestingPlaneContactsSupportAndOpposeSliding) {
   StepWorld w(true);
   w.place(0, Vector3(0, REST_Y - 0.0001f, 0));
   w.add(1);
   w.body[0].velocity.set(0.3f, 0, 0);
   w.world->setSubsteps(1);
-  w.world->step();
-  EXPECT_GT(w.body[0].force.y, -9.8f * 0.5f);
-  EXPECT_LT(w.body[0].force.x, -0.5f);
-  EXPECT_NEAR(w.body[0].force.z, 0.0f, 1e-4f);
+  for (int s = 0; s < 4; s++)
+    w.world->step();
+  const float before = w.body[0].velocity.x;
+  const int substeps = 6;
+  for (int s = 0; s < substeps; s++) {
+    w.world->step();
+    EXPECT_GT(w.body[0].position.y, REST_Y - 0.0001f) << "substep " << s;
+    EXPECT_GT(w.body[0].velocity.y, -9.8f * FRAME * 1.01f) << "substep " << s;
+  }
+  const float coulomb = TABLE_FRICTION * 9.8f * FRAME * substeps;
+  EXPECT_NEAR(before - w.body[0].velocity.x, coulomb, 0.02f * coulomb);
+  EXPECT_NEAR(w.body[0].velocity.z, 0.0f, 1e-4f);
+  EXPECT_GT(flatness(w.body[0]), 0.9999f);
 }
 
 // A body driven into a partner does not advance into it: the part of its
