@@ -11,7 +11,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/test_scale.h"
+#include "test_scale.h"
 #include "physics/rest_pose.h"
 #include "physics/rest_shapes.h"
 
