@@ -6,6 +6,7 @@
 #ifndef QUORVEL_TESTS_GAME_GAME_SCREEN_H
 #define QUORVEL_TESTS_GAME_GAME_SCREEN_H
 
+#include "menu_layout.h"
 #include "x_session.h"
 
 const int GAME_WIDTH = 1024, GAME_HEIGHT = 768;
@@ -47,10 +48,8 @@ inline ScreenPoint gridCell(int column, int category) {
 
 // ---- What the game shows ------------------------------------------------
 
-// The main menu: the wood of its first and last plates.
-inline bool mainMenuShown(const Shot &shot) {
-  return shot.woodAt({PLAY.x - 110, PLAY.y}) && shot.woodAt({QUIT.x - 110, QUIT.y});
-}
+// The main menu (menu_layout.h).
+inline bool mainMenuShown(const Shot &shot) { return mainMenuOn(shot, GAME_WIDTH, GAME_HEIGHT); }
 
 // A plate drawn on a menu's dark panel: its wood left of its label.
 inline bool plateAt(const Shot &shot, ScreenPoint p, int halfWidth) {

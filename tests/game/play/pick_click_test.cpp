@@ -76,7 +76,9 @@ protected:
     if (grabUntil(x, screen.width, screen.height, ms, ready, shot))
       return true;
     save(shot, std::string("timed_out_") + what);
-    ADD_FAILURE() << "timed out waiting for " << what << " at " << screen.width << " x " << screen.height;
+    ADD_FAILURE() << "timed out waiting for " << what << " at " << screen.width << " x " << screen.height
+                  << "\n"
+                  << x.describe();
     return false;
   }
 
@@ -130,8 +132,7 @@ void PickClick::playAt(int width, int height) {
   ASSERT_TRUE(waitFor(
       "the main menu", 180000,
       [&](const Shot &s) {
-        ScreenPoint p{play.x - 110 * width / 1024, play.y}, q{quit.x - 110 * width / 1024, quit.y};
-        if (s.woodAt(p) && s.woodAt(q))
+        if (mainMenuOn(s, width, height))
           return true;
         x.key(XK_space);
         x.click({20, 20});
