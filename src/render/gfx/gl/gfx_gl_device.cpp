@@ -414,14 +414,14 @@ GfxResult GlDevice::createVertexBuffer(int length, int, uint32_t vertexFormat, G
                                        GfxVertexBuffer **out) {
   if (length <= 0)
     return GFX_FAIL;
-  *out = new GlVertexBuffer(length, vertexFormat);
+  *out = new GlVertexBuffer(platform, length, vertexFormat);
   return GFX_OK;
 }
 
 GfxResult GlDevice::createIndexBuffer(int length, int, GfxFormat format, GfxPool, GfxIndexBuffer **out) {
   if (length <= 0 || format != GFX_FMT_INDEX16)
     return GFX_FAIL;
-  *out = new GlIndexBuffer(length, format);
+  *out = new GlIndexBuffer(platform, length, format);
   return GFX_OK;
 }
 
