@@ -342,6 +342,8 @@ private:
   void releaseFramebuffer();
   void applyRenderState(GfxRenderState state);
   void applyStencil();
+  // Whether the depth surface drawn with holds a stencil of its own.
+  bool depthTargetHasStencil() const;
   void applyBlend();
   void applyViewport();
   void setupTransforms(bool pretransformed);
