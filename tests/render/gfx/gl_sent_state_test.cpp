@@ -88,6 +88,23 @@ TEST_F(GlSentState, LightsAndMaterialFollowEveryChange) {
   EXPECT_TRUE(near(dark, 0, 0, 0, 10)) << dark << ": a green light on a blue material";
 }
 
+// Vertex colours drawn over a material leave GL's material changed: the
+// same material drawn again without colours afterwards shows as itself.
+TEST_F(GlSentState, AMaterialShowsAgainAfterVertexColours) {
+  beginLit();
+  GfxMaterial blue;
+  blue.diffuse = blue.ambient = {0, 0, 1, 1};
+  device->setMaterial(blue);
+  quad(-0.45f, -0.25f, false, 0);
+  quad(-0.2f, -0.05f, true, 0xffff0000u);
+  quad(0.05f, 0.2f, false, 0);
+  renderer->setState(STATE_LIGHTING, 0);
+  Rgba before = pixel(W / 2 - 22, H / 2), red = pixel(W / 2 - 8, H / 2), after = pixel(W / 2 + 8, H / 2);
+  EXPECT_TRUE(before.r < 30 && before.g < 30 && before.b > 150) << before;
+  EXPECT_TRUE(red.r > 150 && red.g < 30 && red.b < 30) << red;
+  EXPECT_TRUE(after.r < 30 && after.g < 30 && after.b > 150) << after << ": the material after the colours";
+}
+
 // A texture released and another made in its place (GL may give it the
 // same name) is drawn with its own texels, and a texture replaced on a
 // stage between two draws of the same texture coordinates is seen.

@@ -450,6 +450,9 @@ private:
   long sentArrayBuffer = -1, sentElementBuffer = -1;
   bool lightsSent = false;    // the lights and the ambient colour
   bool materialSent = false;  // the material and the specular switch
+  // The material GL holds (as sent: specular off, power clamped).
+  GfxMaterial sentMaterial;
+  bool sentMaterialKnown = false;
   bool projectionSent = false, modelviewSent = false;
   float sentProjection[16] = {}, sentModelview[16] = {};
   // Stands in for a missing texture: sampling it gives opaque white, so an

@@ -148,7 +148,7 @@ void loadMatrix(GLenum mode, const float m[16], float sent[16], bool &known) {
 void GlDevice::forgetSentState() {
   forgetSentStages();
   sentLighting = sentColorMaterial = -1;
-  lightsSent = materialSent = false;
+  lightsSent = materialSent = sentMaterialKnown = false;
   projectionSent = modelviewSent = false;
 }
 
@@ -281,14 +281,23 @@ void GlDevice::sendLights() {
   lightsSent = true;
 }
 
+// The material GL holds is given again only where it differs: each change
+// makes the driver set up its lighting again at the next draw.
 void GlDevice::sendMaterial() {
-  materialColor(GL_AMBIENT, material.ambient);
-  materialColor(GL_DIFFUSE, material.diffuse);
-  materialColor(GL_SPECULAR, renderStates[GFX_RS_SPECULARENABLE] ? material.specular : GfxColorValue());
-  materialColor(GL_EMISSION, material.emissive);
-  float shininess = material.power < 0.0f ? 0.0f : material.power > 128.0f ? 128.0f : material.power;
-  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shininess);
+  GfxMaterial m = material;
+  if (!renderStates[GFX_RS_SPECULARENABLE])
+    m.specular = GfxColorValue();
+  m.power = m.power < 0.0f ? 0.0f : m.power > 128.0f ? 128.0f : m.power;
   materialSent = true;
+  if (sentMaterialKnown && std::memcmp(&m, &sentMaterial, sizeof m) == 0)
+    return;
+  materialColor(GL_AMBIENT, m.ambient);
+  materialColor(GL_DIFFUSE, m.diffuse);
+  materialColor(GL_SPECULAR, m.specular);
+  materialColor(GL_EMISSION, m.emissive);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m.power);
+  sentMaterial = m;
+  sentMaterialKnown = true;
 }
 
 void GlDevice::setupLighting(bool lit, bool hasColor) {
@@ -306,6 +315,8 @@ void GlDevice::setupLighting(bool lit, bool hasColor) {
     sendMaterial();
   }
   if (hasColor && sentColorMaterial != 1) {
+    // The vertex colours overwrite GL's diffuse material.
+    sentMaterialKnown = false;
     glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
     enableIf(GL_COLOR_MATERIAL, true, sentColorMaterial);
   }
