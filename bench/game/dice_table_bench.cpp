@@ -1,25 +1,27 @@
 // The dice-table frame as the game draws it (GameApp and GameRuntime on the
 // OpenGL backend, the generated data set: sky passes, table, shadows, dice,
 // rim and the overlay) beside a reference of its own (table_reference.h):
-// the same picture drawn from the frame's numbers by a minimal GL program
-// with a window and a context of its own, its vertices in buffers
-// and each state set once. The ratios say what the game's way of driving
-// GL costs beyond what the picture needs.
+// the same picture drawn by a minimal GL program with a window and a
+// context of its own, from the data files and the scene's numbers
+// (table_scene.h), its vertices in buffer objects and each state set once.
+// The ratios say what the game's way of driving GL costs beyond what the
+// picture needs.
 //
 // The dice are caught in mid-throw and the scene is then held still, so
 // both sides draw one frame again and again, in alternating rounds.
 // Besides the timing counters (beside_reference.h): the reference's
-// depth_bits and stencil_bits, and worst_region_pct, the share of pixels
-// differing by more than PIXEL_TOLERANCE in the region of a 4 x 4 grid
-// where the two pictures differ most (they must not differ anywhere but
-// at a few edges). QUORVEL_BENCH_PICTURE=prefix keeps both pictures as
+// depth_bits and stencil_bits, its draws, and worst_region_pct, the share
+// of pixels differing by more than PIXEL_TOLERANCE in the region of a
+// 4 x 4 grid where the two pictures differ most (they must not differ
+// anywhere but at a few edges and in the texts' antialiasing, which the
+// reference renders with the font library itself). QUORVEL_BENCH_PICTURE=prefix keeps both pictures as
 // prefix_game_WxH.ppm and prefix_ref_WxH.ppm. Needs an X server; runs in
 // QUORVEL_PLAY_DIR (default: the source tree), which must hold ./data.
 #include "beside_reference.h"
 #include "game/play/game_runtime.h"
-#include "gl_frame_capture.h"
 #include "play_folder.h"
 #include "table_reference.h"
+#include "table_scene_reader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -78,17 +80,19 @@ void DiceTableBesideReference(benchmark::State &state) {
   // From here on the scene stands still: every frame is the same.
   for (int i = 0; i < WARM_FRAMES; i++)
     game.renderFrame();
-  gl_frame_capture::CapturedFrame frame;
-  gl_frame_capture::begin(&frame);
-  game.renderFrame();
-  gl_frame_capture::end();
   std::vector<unsigned char> gamePicture = shownPicture(width, height);
+  TableScene scene;
+  std::string problem;
+  if (!readTableScene(game, table.runtime, &scene, &problem)) {
+    state.SkipWithError(problem.c_str());
+    return;
+  }
 
   // The reference's context goes before the window does.
   {
-    TableReference reference(frame, width, height);
-    if (!reference.ok()) {
-      state.SkipWithError("the reference's GL context cannot be made");
+    TableReference reference(scene);
+    if (!reference.problem().empty()) {
+      state.SkipWithError(reference.problem().c_str());
       return;
     }
     reference.makeCurrent();
@@ -102,7 +106,7 @@ void DiceTableBesideReference(benchmark::State &state) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     keepPicture("game_" + size, width, height, gamePicture);
     keepPicture("ref_" + size, width, height, referencePicture);
-    state.counters["draws"] = static_cast<double>(frame.draws.size());
+    state.counters["draws"] = reference.draws;
     state.counters["depth_bits"] = reference.depthBits;
     state.counters["stencil_bits"] = reference.stencilBits;
     state.counters["worst_region_pct"] = worstRegionPercent(gamePicture, referencePicture, width, height);

@@ -1,285 +1,358 @@
-// The reference frame (table_reference.h).
+// The reference's picture of the dice table (table_reference.h): the sky
+// in two passes, the felt, the dice's shadows from both lights, the dice,
+// the lit rim, the lit widgets, the texts and the cursor, in the game's
+// order.
 #define GL_GLEXT_PROTOTYPES 1
 #include "table_reference.h"
 
+#include "reference_matrices.h"
+#include "reference_text.h"
+#include "reference_textures.h"
+
 #include <GL/glext.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
-using namespace gl_frame_capture;
-
 namespace {
 
-void enable(GLenum cap, bool on) {
-  if (on)
-    glEnable(cap);
-  else
-    glDisable(cap);
+const char *const DATA = "./data/";
+const char *const FONT = "./data/font.ttf";
+const float SHADOW_ALPHA = 0.6f, SKY_ALPHA = 0.7f, WIDGET_AMBIENT = 0.4f;
+const int CURSOR_SIZE = 25;
+
+// A colour channel as the engine packs it: truncated, clamped.
+unsigned char channel(float f) {
+  float v = f * 255.0f;
+  return !(v > 0.0f) ? 0 : v > 255.0f ? 255 : static_cast<unsigned char>(v);
 }
 
-bool same(const float *a, const float *b, int n) {
-  return std::memcmp(a, b, static_cast<size_t>(n) * sizeof(float)) == 0;
+void setColour(ReferenceMesh &m, float r, float g, float b, float a) {
+  for (ReferenceVertex &v : m.vertices)
+    v.colour[0] = channel(r), v.colour[1] = channel(g), v.colour[2] = channel(b), v.colour[3] = channel(a);
 }
 
-bool sameLight(const CapturedLight &a, const CapturedLight &b) {
-  return a.on == b.on && same(a.ambient, b.ambient, 4) && same(a.diffuse, b.diffuse, 4) &&
-         same(a.specular, b.specular, 4) && same(a.position, b.position, 4) &&
-         same(a.attenuation, b.attenuation, 3) && a.spotCutoff == b.spotCutoff;
+void transformPoint(const float p[3], const Matrix16 &m, float out[3]) {
+  for (size_t c = 0; c < 3; c++)
+    out[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c] + m[12 + c];
 }
 
-bool sameMaterial(const CapturedMaterial &a, const CapturedMaterial &b) {
-  return same(a.ambient, b.ambient, 4) && same(a.diffuse, b.diffuse, 4) && same(a.specular, b.specular, 4) &&
-         same(a.emission, b.emission, 4) && a.shininess == b.shininess;
+void transformDirection(const float p[3], const Matrix16 &m, float out[3]) {
+  for (size_t c = 0; c < 3; c++)
+    out[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c];
+}
+
+// The shadow of a die from a light onto the table's plane y = 0: the
+// faces turned away from the light, each vertex projected from the light.
+ReferenceMesh planarShadow(const ReferenceMesh &die, const Matrix16 &pose, const float light[3]) {
+  ReferenceMesh shadow;
+  std::vector<bool> projected(die.vertices.size(), false);
+  for (size_t i = 0; i < die.vertices.size(); i++) {
+    ReferenceVertex v{};
+    float p[3];
+    transformPoint(die.vertices[i].position, pose, p);
+    float divisor = p[1] - light[1];
+    float s = std::fabs(divisor) < 1e-6f ? -1.0f : -light[1] / divisor;
+    projected[i] = s >= 0.0f && std::isfinite(s);
+    for (int k = 0; k < 3; k++)
+      v.position[k] = light[k] + (p[k] - light[k]) * s;
+    v.position[1] = -v.position[1];
+    shadow.vertices.push_back(v);
+  }
+  for (size_t f = 0; f + 2 < die.indices.size(); f += 3) {
+    const uint16_t *corner = &die.indices[f];
+    float centre[3] = {}, c[3], n[3];
+    for (int k = 0; k < 3; k++)
+      for (int i = 0; i < 3; i++)
+        centre[i] += die.vertices[corner[k]].position[i];
+    for (float &x : centre)
+      x *= 0.33333334f;
+    transformPoint(centre, pose, c);
+    transformDirection(&die.faceNormals[f], pose, n);
+    bool away = n[0] * (c[0] - light[0]) + n[1] * (c[1] - light[1]) + n[2] * (c[2] - light[2]) >= 0.0f;
+    if (away && projected[corner[0]] && projected[corner[1]] && projected[corner[2]])
+      shadow.indices.insert(shadow.indices.end(), {corner[0], corner[2], corner[1]});
+  }
+  setColour(shadow, 0, 0, 0, SHADOW_ALPHA);
+  return shadow;
+}
+
+// A text's quad at (x, y) of the text's size, the lower edge in one colour
+// and the upper in another, sampled at the texel centres of the image.
+void addTextQuad(ReferenceMesh &m, float x, float y, float z, const HudText &t, const TextImage &image,
+                 const unsigned char low[4], const unsigned char high[4]) {
+  float w = static_cast<float>(t.width), h = static_cast<float>(t.height);
+  float iw = static_cast<float>(image.width), ih = static_cast<float>(image.height);
+  float u0 = 0.5f / iw, u1 = (w + 0.5f) / iw, vTop = 0.5f / ih, vBottom = (h + 0.5f) / ih;
+  const float corner[4][4] = {
+      {x, y, u0, vBottom}, {x + w, y, u1, vBottom}, {x, y + h, u0, vTop}, {x + w, y + h, u1, vTop}};
+  uint16_t base = static_cast<uint16_t>(m.vertices.size());
+  for (int k = 0; k < 4; k++) {
+    ReferenceVertex v{};
+    v.position[0] = corner[k][0], v.position[1] = corner[k][1], v.position[2] = z;
+    v.texCoord[0] = corner[k][2], v.texCoord[1] = corner[k][3];
+    std::memcpy(v.colour, k < 2 ? low : high, 4);
+    m.vertices.push_back(v);
+  }
+  for (int k : {0, 1, 3, 0, 2, 3})
+    m.indices.push_back(static_cast<uint16_t>(base + k));
+}
+
+// A text centred on its widget's origin, its shadow first.
+ReferenceMesh textMesh(const HudText &t, const TextImage &image) {
+  ReferenceMesh m;
+  int x = -2000 + (4000 - t.width) / 2, y = -2000 + (4000 - t.height) / 2;
+  auto packed = [&](const float *rgb, unsigned char out[4]) {
+    for (int i = 0; i < 3; i++)
+      out[i] = channel(rgb[i]);
+    out[3] = channel(t.alpha);
+  };
+  unsigned char shadow[4], top[4], foot[4];
+  packed(t.shadow, shadow), packed(t.top, top), packed(t.foot, foot);
+  if (t.shadowDx != 0 && t.shadowDy != 0)
+    addTextQuad(m, static_cast<float>(x + t.shadowDx), static_cast<float>(y + t.shadowDy), t.z, t, image,
+                shadow, shadow);
+  addTextQuad(m, static_cast<float>(x), static_cast<float>(y), t.z, t, image, top, foot);
+  return m;
+}
+
+ReferenceMesh cursorQuad(int x, int y) {
+  ReferenceMesh m;
+  const float s = static_cast<float>(CURSOR_SIZE), left = static_cast<float>(x), top = static_cast<float>(y);
+  const float corner[4][4] = {
+      {left, top, 0, 0}, {left + s, top, 1, 0}, {left + s, top + s, 1, 1}, {left, top + s, 0, 1}};
+  for (const auto &c : corner) {
+    ReferenceVertex v{};
+    v.position[0] = c[0], v.position[1] = c[1], v.position[2] = 0.01f;
+    v.texCoord[0] = c[2], v.texCoord[1] = c[3];
+    std::memset(v.colour, 255, 4);
+    m.vertices.push_back(v);
+  }
+  m.indices = {0, 1, 2, 0, 2, 3};
+  return m;
+}
+
+void loadProjection(const Matrix16 &m) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixf(m.data());
+  glMatrixMode(GL_MODELVIEW);
+}
+
+// A white point light at a world position, given under its view.
+void placeLight(GLenum light, const float position[3], const float colour[3], const Matrix16 &view) {
+  glLoadMatrixf(view.data());
+  const float p[4] = {position[0], position[1], position[2], 1.0f};
+  const float c[4] = {colour[0], colour[1], colour[2], 1.0f}, black[4] = {0, 0, 0, 1};
+  glLightfv(light, GL_POSITION, p);
+  glLightfv(light, GL_DIFFUSE, c);
+  glLightfv(light, GL_AMBIENT, black);
+  glLightfv(light, GL_SPECULAR, black);
 }
 
 }  // namespace
 
-TableReference::TableReference(const CapturedFrame &f, int width, int height) : frame(f) {
-  display = glXGetCurrentDisplay();
-  gameDrawable = glXGetCurrentDrawable();
-  gameContext = glXGetCurrentContext();
-  if (!display || !gameContext)
+TableReference::TableReference(const TableScene &s) : scene(s), window(s.width, s.height) {
+  if (!window.ok()) {
+    failure = "the reference's GL context cannot be made";
     return;
-  // The game's window's buffers, asked for exactly (a destination alpha
-  // would change what blending reads).
-  GLint red = 0, green = 0, blue = 0, alpha = 0, depth = 0, stencil = 0;
-  glGetIntegerv(GL_RED_BITS, &red);
-  glGetIntegerv(GL_GREEN_BITS, &green);
-  glGetIntegerv(GL_BLUE_BITS, &blue);
-  glGetIntegerv(GL_ALPHA_BITS, &alpha);
-  glGetIntegerv(GL_DEPTH_BITS, &depth);
-  glGetIntegerv(GL_STENCIL_BITS, &stencil);
-  const int wanted[] = {GLX_RED_SIZE,
-                        red,
-                        GLX_GREEN_SIZE,
-                        green,
-                        GLX_BLUE_SIZE,
-                        blue,
-                        GLX_ALPHA_SIZE,
-                        alpha,
-                        GLX_DEPTH_SIZE,
-                        depth,
-                        GLX_STENCIL_SIZE,
-                        stencil,
-                        GLX_DOUBLEBUFFER,
-                        True,
-                        GLX_DRAWABLE_TYPE,
-                        GLX_WINDOW_BIT,
-                        GLX_RENDER_TYPE,
-                        GLX_RGBA_BIT,
-                        None};
-  int count = 0;
-  GLXFBConfig *configs = glXChooseFBConfig(display, DefaultScreen(display), wanted, &count);
-  GLXFBConfig config = nullptr;
-  for (int i = 0; i < count && !config; i++) {
-    int r = 0, a = 0, d = 0, st = 0;
-    glXGetFBConfigAttrib(display, configs[i], GLX_RED_SIZE, &r);
-    glXGetFBConfigAttrib(display, configs[i], GLX_ALPHA_SIZE, &a);
-    glXGetFBConfigAttrib(display, configs[i], GLX_DEPTH_SIZE, &d);
-    glXGetFBConfigAttrib(display, configs[i], GLX_STENCIL_SIZE, &st);
-    if (r == red && a == alpha && d == depth && st == stencil)
-      config = configs[i];
   }
-  if (configs)
-    XFree(configs);
-  if (!config)
-    return;
-  XVisualInfo *visual = glXGetVisualFromFBConfig(display, config);
-  if (!visual)
-    return;
-  // A window of its own: two contexts drawing on one window make the
-  // driver fetch the window's pixels back from the server every frame.
-  Window root = RootWindow(display, visual->screen);
-  XSetWindowAttributes attributes{};
-  attributes.colormap = colormap = XCreateColormap(display, root, visual->visual, AllocNone);
-  window = XCreateWindow(display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                         visual->depth, InputOutput, visual->visual, CWColormap | CWBorderPixel, &attributes);
-  XFree(visual);
-  XMapWindow(display, window);
-  XSync(display, False);
-  surface = glXCreateWindow(display, config, window, nullptr);
-  context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
-  if (!context)
-    return;
-  makeCurrent();
-  glViewport(0, 0, width, height);
+  window.makeCurrent();
+  glViewport(0, 0, s.width, s.height);
   glGetIntegerv(GL_DEPTH_BITS, &depthBits);
   glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-  upload();
-  makeGameCurrent();
+  build();
+  if (failure.empty()) {
+    upload();
+    setStates();
+  }
+  window.makeGameCurrent();
 }
 
 TableReference::~TableReference() {
-  if (!context)
+  if (!window.ok())
     return;
-  makeCurrent();
+  window.makeCurrent();
   glDeleteBuffers(2, buffers);
   for (const auto &t : textures)
     glDeleteTextures(1, &t.second);
-  makeGameCurrent();
-  glXDestroyContext(display, context);
-  glXDestroyWindow(display, surface);
-  XDestroyWindow(display, window);
-  XFreeColormap(display, colormap);
 }
 
-void TableReference::makeCurrent() const {
-  follow(false);
-  glXMakeContextCurrent(display, surface, surface, context);
+GLuint TableReference::texture(const std::string &path) {
+  for (const auto &t : textures)
+    if (t.first == path)
+      return t.second;
+  GLuint name = loadPictureTexture(path, &failure);
+  textures.push_back({path, name});
+  return name;
 }
 
-void TableReference::makeGameCurrent() const {
-  glXMakeCurrent(display, gameDrawable, gameContext);
-  follow(true);
+TableReference::Piece TableReference::add(const ReferenceMesh &mesh, GLuint tex) {
+  Piece p;
+  p.texture = tex;
+  p.first = static_cast<GLsizei>(indices.size());
+  p.count = static_cast<GLsizei>(mesh.indices.size());
+  uint32_t base = static_cast<uint32_t>(vertices.size());
+  vertices.insert(vertices.end(), mesh.vertices.begin(), mesh.vertices.end());
+  for (uint16_t i : mesh.indices)
+    indices.push_back(base + i);
+  draws++;
+  return p;
 }
 
-// Everything that stays for the whole frame is set here, once.
+// Every vertex of the frame, made once: the scene is still.
+void TableReference::build() {
+  std::vector<ReferenceMesh> skyMeshes = readSceneMeshes(std::string(DATA) + "background.3ds", &failure);
+  std::vector<ReferenceMesh> decor = readSceneMeshes(std::string(DATA) + "decor.3ds", &failure);
+  std::vector<ReferenceMesh> dieMeshes = readSceneMeshes(std::string(DATA) + "dice.3ds", &failure);
+  if (!failure.empty() || skyMeshes.empty() || decor.size() < 2 || dieMeshes.empty()) {
+    failure += failure.empty() ? "the data set's scenes lack a mesh" : "";
+    return;
+  }
+  setColour(skyMeshes[0], 1, 1, 1, SKY_ALPHA);
+  sky = add(skyMeshes[0], texture(DATA + skyMeshes[0].texture));
+  draws++;  // the sky is drawn twice
+  table = add(decor[1], texture(DATA + decor[1].texture));
+  buildShadows(dieMeshes[0]);
+  for (size_t d = 0; d < scene.dice.size(); d++)
+    dice.push_back(d == 0 ? add(dieMeshes[0], texture(DATA + dieMeshes[0].texture)) : dice[0]);
+  draws += static_cast<int>(scene.dice.size()) - (scene.dice.empty() ? 0 : 1);
+  rim = add(decor[0], texture(DATA + decor[0].texture));
+  std::memcpy(rimAmbient, decor[0].ambient, sizeof rimAmbient);
+  std::memcpy(rimDiffuse, decor[0].diffuse, sizeof rimDiffuse);
+  buildHud();
+  cursor = add(cursorQuad(scene.cursorX, scene.cursorY), texture(std::string(DATA) + "cursor.png"));
+  skyProjection = forGl(perspective(scene.sky, scene.width, scene.height), scene.width, scene.height);
+  tableProjection = forGl(perspective(scene.table, scene.width, scene.height), scene.width, scene.height);
+  hudProjection = forGl(scene.hudProjection, scene.width, scene.height);
+  screenProjection = screenPixels(scene.width, scene.height);
+  identity = identityMatrix();
+  view = mirroredView(scene.view);
+  hudView = mirroredView(scene.hudView);
+}
+
+void TableReference::buildShadows(const ReferenceMesh &die) {
+  for (const Matrix16 &pose : scene.dice)
+    for (const auto &light : scene.tableLights)
+      shadows.push_back(add(planarShadow(die, pose, light), 0));
+}
+
+void TableReference::buildHud() {
+  for (const HudPicture &p : scene.pictures) {
+    ReferenceMesh m = readWidgetMesh(p.model, &failure);
+    pictures.push_back(add(m, texture(p.picture)));
+  }
+  for (const HudText &t : scene.texts) {
+    TextImage image = renderText(FONT, t.points, t.style, t.text, &failure);
+    if (image.coverage.empty())
+      return;
+    GLuint name = coverageTexture(image.coverage, image.width, image.height);
+    textures.push_back({"text " + t.text, name});
+    texts.push_back(add(textMesh(t, image), name));
+  }
+}
+
 void TableReference::upload() {
   glGenBuffers(2, buffers);
   glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.vertices.size() * sizeof(Vertex)),
-               frame.vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(ReferenceVertex)),
+               vertices.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.indices.size() * sizeof(uint32_t)),
-               frame.indices.data(), GL_STATIC_DRAW);
-  const GLsizei stride = sizeof(Vertex);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(4, GL_FLOAT, stride, reinterpret_cast<const void *>(offsetof(Vertex, position)));
-  glEnableClientState(GL_NORMAL_ARRAY);
-  glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void *>(offsetof(Vertex, normal)));
-  glEnableClientState(GL_COLOR_ARRAY);
-  glColorPointer(4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void *>(offsetof(Vertex, color)));
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void *>(offsetof(Vertex, texCoord)));
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+               indices.data(), GL_STATIC_DRAW);
+}
 
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  for (const CapturedTexture &t : frame.textures) {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.minFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.magFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, t.wrapS);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t.wrapT);
-    glTexImage2D(GL_TEXTURE_2D, 0, t.internalFormat, t.width, t.height, 0, t.format, t.type, t.pixels.data());
-    textures[t.name] = name;
+// What holds for the whole frame: the arrays, the lights (0 and 1 the
+// table's, 2 and 3 the widgets'), blending and depth functions.
+void TableReference::setStates() {
+  const GLsizei stride = sizeof(ReferenceVertex);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, stride, reinterpret_cast<const void *>(offsetof(ReferenceVertex, position)));
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void *>(offsetof(ReferenceVertex, normal)));
+  glEnableClientState(GL_COLOR_ARRAY);
+  glColorPointer(4, GL_UNSIGNED_BYTE, stride,
+                 reinterpret_cast<const void *>(offsetof(ReferenceVertex, colour)));
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void *>(offsetof(ReferenceVertex, texCoord)));
+  const float black[4] = {0, 0, 0, 1}, white[3] = {1, 1, 1};
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
+  for (int i = 0; i < 2; i++) {
+    placeLight(GL_LIGHT0 + static_cast<GLenum>(i), scene.tableLights[i], white, view);
+    placeLight(GL_LIGHT2 + static_cast<GLenum>(i), scene.hudLights[i], scene.hudLightColour[i], hudView);
   }
-  glEnable(GL_TEXTURE_2D);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthFunc(GL_LEQUAL);
   glCullFace(GL_BACK);
   glDisable(GL_DITHER);
-  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-  glClearColor(frame.clearColor[0], frame.clearColor[1], frame.clearColor[2], frame.clearColor[3]);
-  glClearDepth(1.0);
-  glClearStencil(0);
+  glEnable(GL_TEXTURE_2D);
+  glClearColor(0, 0, 0, 0);
 }
 
-// Lights are given in eye space, under an identity model-view; the draw's
-// own model-view is loaded again afterwards.
-void TableReference::applyLights(const DrawState &s) {
-  glLoadIdentity();
-  if (!known || !same(sent.sceneAmbient, s.sceneAmbient, 4))
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, s.sceneAmbient);
-  for (int i = 0; i < 8; i++) {
-    const CapturedLight &l = s.lights[i];
-    if (known && sameLight(sent.lights[i], l))
-      continue;
-    GLenum gl = GL_LIGHT0 + static_cast<GLenum>(i);
-    enable(gl, l.on);
-    glLightfv(gl, GL_AMBIENT, l.ambient);
-    glLightfv(gl, GL_DIFFUSE, l.diffuse);
-    glLightfv(gl, GL_SPECULAR, l.specular);
-    glLightfv(gl, GL_POSITION, l.position);
-    glLightf(gl, GL_CONSTANT_ATTENUATION, l.attenuation[0]);
-    glLightf(gl, GL_LINEAR_ATTENUATION, l.attenuation[1]);
-    glLightf(gl, GL_QUADRATIC_ATTENUATION, l.attenuation[2]);
-    glLightf(gl, GL_SPOT_CUTOFF, l.spotCutoff);
-    sent.lights[i] = l;
-  }
-  std::memcpy(sent.sceneAmbient, s.sceneAmbient, sizeof sent.sceneAmbient);
-  glLoadMatrixf(s.modelview);
-  std::memcpy(sent.modelview, s.modelview, sizeof sent.modelview);
-}
-
-void TableReference::applyTexEnv(const DrawState &s) {
-  for (int i = 0; i < TEXENV_PARAMETERS; i++)
-    if (s.texEnv[i] != 0 && (!known || sent.texEnv[i] != s.texEnv[i]))
-      glTexEnvi(GL_TEXTURE_ENV, texEnvParameter[i], s.texEnv[i]);
-  if (!known || sent.rgbScale != s.rgbScale)
-    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, s.rgbScale);
-  if (!known || sent.alphaScale != s.alphaScale)
-    glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, s.alphaScale);
-  std::memcpy(sent.texEnv, s.texEnv, sizeof sent.texEnv);
-  sent.rgbScale = s.rgbScale, sent.alphaScale = s.alphaScale;
-}
-
-// What the draw needs that differs from what was set last.
-void TableReference::apply(const DrawState &s) {
-  if (!known || sent.blend != s.blend)
-    enable(GL_BLEND, sent.blend = s.blend);
-  if (s.blend && (!known || sent.blendSrc != s.blendSrc || sent.blendDst != s.blendDst))
-    glBlendFunc(sent.blendSrc = s.blendSrc, sent.blendDst = s.blendDst);
-  if (!known || sent.depthTest != s.depthTest)
-    enable(GL_DEPTH_TEST, sent.depthTest = s.depthTest);
-  if (!known || sent.depthWrite != s.depthWrite)
-    glDepthMask((sent.depthWrite = s.depthWrite) ? GL_TRUE : GL_FALSE);
-  if (!known || sent.cull != s.cull)
-    enable(GL_CULL_FACE, sent.cull = s.cull);
-  if (s.cull && (!known || sent.frontFace != s.frontFace))
-    glFrontFace(sent.frontFace = s.frontFace);
-  if (!known || sent.shadeModel != s.shadeModel)
-    glShadeModel(sent.shadeModel = s.shadeModel);
-  if (!known || sent.lighting != s.lighting)
-    enable(GL_LIGHTING, sent.lighting = s.lighting);
-  if (!known || sent.localViewer != s.localViewer || sent.separateSpecular != s.separateSpecular) {
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, (sent.localViewer = s.localViewer) ? GL_TRUE : GL_FALSE);
-    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, (sent.separateSpecular = s.separateSpecular)
-                                                    ? GL_SEPARATE_SPECULAR_COLOR
-                                                    : GL_SINGLE_COLOR);
-  }
-  if (!known || !same(sent.projection, s.projection, 16)) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(s.projection);
-    glMatrixMode(GL_MODELVIEW);
-    std::memcpy(sent.projection, s.projection, sizeof sent.projection);
-  }
-  bool lightsDiffer = false;
-  for (int i = 0; i < 8 && !lightsDiffer; i++)
-    lightsDiffer = !sameLight(sent.lights[i], s.lights[i]);
-  if (s.lighting && (!known || lightsDiffer || !same(sent.sceneAmbient, s.sceneAmbient, 4)))
-    applyLights(s);
-  if (!known || !same(sent.modelview, s.modelview, 16)) {
-    glLoadMatrixf(s.modelview);
-    std::memcpy(sent.modelview, s.modelview, sizeof sent.modelview);
-  }
-  if (s.lighting && (!known || !sameMaterial(sent.material, s.material))) {
-    const CapturedMaterial &m = s.material;
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, m.ambient);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, m.diffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, m.specular);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, m.emission);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m.shininess);
-    sent.material = m;
-  }
-  if (!known || sent.texture != s.texture)
-    enable(GL_TEXTURE_2D, sent.texture = s.texture);
-  if (!known || sent.textureName != s.textureName)
-    glBindTexture(GL_TEXTURE_2D, textures[sent.textureName = s.textureName]);
-  applyTexEnv(s);
-  known = true;
+void TableReference::draw(const Piece &p, const Matrix16 &world, const Matrix16 &view) {
+  glLoadMatrixf(multiply(world, view).data());
+  if (p.texture)
+    glBindTexture(GL_TEXTURE_2D, p.texture);
+  glDrawElements(GL_TRIANGLES, p.count, GL_UNSIGNED_INT,
+                 reinterpret_cast<const void *>(static_cast<size_t>(p.first) * sizeof(uint32_t)));
 }
 
 void TableReference::drawFrame() {
-  // A clear writes only where the depth mask lets it.
-  if (known && !sent.depthWrite)
-    glDepthMask(sent.depthWrite = GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  for (const CapturedDraw &d : frame.draws) {
-    apply(d.state);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.indexCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void *>(static_cast<size_t>(d.firstIndex) * sizeof(uint32_t)));
+  // The sky, the second pass blended over the first.
+  glEnable(GL_DEPTH_TEST);
+  loadProjection(skyProjection);
+  draw(sky, scene.skyWorld[0], view);
+  glEnable(GL_BLEND);
+  draw(sky, scene.skyWorld[1], view);
+  glDisable(GL_BLEND);
+  // The table, then the shadows over it, untested and untextured.
+  loadProjection(tableProjection);
+  draw(table, identity, view);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  for (const Piece &s : shadows)
+    draw(s, identity, view);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glFrontFace(GL_CCW);
+  for (size_t d = 0; d < dice.size(); d++)
+    draw(dice[d], scene.dice[d], view);
+  // The rim under the table's lights.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0), glEnable(GL_LIGHT1);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, rimAmbient);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, rimDiffuse);
+  draw(rim, identity, view);
+  // The widgets under theirs, blended and untested, then the texts.
+  glDisable(GL_LIGHT0), glDisable(GL_LIGHT1);
+  glEnable(GL_LIGHT2), glEnable(GL_LIGHT3);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  loadProjection(hudProjection);
+  const float ambient[4] = {WIDGET_AMBIENT, WIDGET_AMBIENT, WIDGET_AMBIENT, 1.0f};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+  const float *diffuse = nullptr;
+  for (size_t i = 0; i < pictures.size(); i++) {
+    // A widget's diffuse colour is its own colour.
+    const float *c = scene.pictures[i].colour;
+    if (!diffuse || std::memcmp(diffuse, c, 4 * sizeof(float)) != 0)
+      glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse = c);
+    draw(pictures[i], scene.pictures[i].world, hudView);
   }
-  glXSwapBuffers(display, surface);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_LIGHT2), glDisable(GL_LIGHT3);
+  glDisable(GL_CULL_FACE);
+  for (size_t i = 0; i < texts.size(); i++)
+    draw(texts[i], scene.texts[i].world, hudView);
+  loadProjection(screenProjection);
+  draw(cursor, identity, identity);
+  window.present();
 }

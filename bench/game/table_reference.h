@@ -1,50 +1,61 @@
-// A minimal OpenGL program of its own drawing a captured frame
-// (gl_frame_capture.h): a GL context of its own on the game's window, the
-// frame's vertices and indices in one buffer each, the textures given again
-// in their own formats, and each state set only where a draw needs it
-// changed. It shares no code with the game's drawing, so beside the game's
-// frame it shows what the driver needs for that picture.
+// The dice-table picture drawn by a minimal OpenGL program of the bench's
+// own: it reads the data set's 3DS scenes, pictures and font itself, keeps
+// every vertex in one buffer object, gives GL the textures in the game's
+// formats and sets each state once, where the picture needs it. From the
+// game it takes only the numbers of table_scene.h. Beside the game's frame
+// it shows what the driver needs for that picture.
 #pragma once
 
-#include "gl_frame_capture.h"
+#include "reference_models.h"
+#include "reference_window.h"
+#include "table_scene.h"
 
-#include <GL/glx.h>
+#include <GL/gl.h>
 
-#include <map>
+#include <string>
+#include <vector>
 
 class TableReference {
 public:
-  // A window of width x height beside the current context's, with its
-  // pixel format; the game's context is current again afterwards.
-  TableReference(const gl_frame_capture::CapturedFrame &frame, int width, int height);
+  // Reads the data under the current folder (./data) and uploads it in a
+  // context of its own; problem() says what could not be done.
+  explicit TableReference(const TableScene &scene);
   ~TableReference();
   TableReference(const TableReference &) = delete;
   TableReference &operator=(const TableReference &) = delete;
 
-  bool ok() const { return context != nullptr; }
-  // Which side draws on the window from now on.
-  void makeCurrent() const;
-  void makeGameCurrent() const;
+  const std::string &problem() const { return failure; }
+  void makeCurrent() const { window.makeCurrent(); }
+  void makeGameCurrent() const { window.makeGameCurrent(); }
   // One frame, presented.
   void drawFrame();
-  // The buffers the context was given.
-  int depthBits = 0, stencilBits = 0;
+  int depthBits = 0, stencilBits = 0, draws = 0;
 
 private:
+  // A run of the shared index buffer drawn with one texture.
+  struct Piece {
+    GLuint texture = 0;
+    GLsizei first = 0, count = 0;
+  };
+  Piece add(const ReferenceMesh &mesh, GLuint texture);
+  GLuint texture(const std::string &path);
+  void build();
+  void buildShadows(const ReferenceMesh &die);
+  void buildHud();
   void upload();
-  void apply(const gl_frame_capture::DrawState &s);
-  void applyLights(const gl_frame_capture::DrawState &s);
-  void applyTexEnv(const gl_frame_capture::DrawState &s);
+  void setStates();
+  void draw(const Piece &p, const Matrix16 &world, const Matrix16 &view);
 
-  const gl_frame_capture::CapturedFrame &frame;
-  Display *display = nullptr;
-  GLXDrawable gameDrawable = 0;
-  Window window = 0;
-  GLXWindow surface = 0;
-  Colormap colormap = 0;
-  GLXContext gameContext = nullptr, context = nullptr;
+  const TableScene &scene;
+  ReferenceWindow window;
+  std::string failure;
+  std::vector<ReferenceVertex> vertices;
+  std::vector<uint32_t> indices;
+  std::vector<std::pair<std::string, GLuint>> textures;
   GLuint buffers[2] = {};
-  std::map<GLuint, GLuint> textures;  // the game's name -> ours
-  gl_frame_capture::DrawState sent;
-  bool known = false;
+  Piece sky, table, rim, cursor;
+  std::vector<Piece> shadows, dice, pictures, texts;
+  float rimAmbient[4] = {}, rimDiffuse[4] = {};
+  Matrix16 skyProjection{}, tableProjection{}, hudProjection{}, screenProjection{}, identity{};
+  Matrix16 view{}, hudView{};  // as the engine gives them to GL
 };

@@ -50,6 +50,11 @@ public:
   // the screen tests go straight to the menus.
   bool playsIntro = true;
 
+  // The scene as the dice-table benchmark reads it, to draw it again
+  // without the game: the widgets over the table and the dice.
+  MenuScene &menuScene() { return scene; }
+  const DiceThrow &diceThrow() const { return dice; }
+
 private:
   bool startSdl();
   void loadImages(GameApp &game);

@@ -379,6 +379,27 @@ TEST_F(GlConventions, StencilIncrementAndDecrementWrap) {
   device->setRenderState(GFX_RS_STENCILENABLE, 0);
 }
 
+// The frame's clear (target and depth) keeps the stencil of a depth
+// surface that has one: what was marked before it still masks after it.
+TEST_F(GlConventions, DepthClearKeepsARealStencil) {
+  renderer->releaseAll();
+  delete renderer;
+  platform->closeWindow();
+  open(true);
+  ASSERT_EQ(renderer->stencilEnabled, 1);
+  begin();
+  device->clear(GFX_CLEAR_STENCIL, 0, 1.0f, 0);
+  device->setRenderState(GFX_RS_STENCILENABLE, 1);
+  renderer->setState(STATE_STENCIL, 23);  // DECR: 0 becomes 255 on the left half
+  rect(0, 0, W / 2, H, 0, 0, 0);
+  renderer->clear();
+  renderer->setState(STATE_STENCIL, 2255);  // EQUAL 255
+  rect(0, 0, W, H, 0, 1, 0);
+  EXPECT_TRUE(near(pixel(W / 4, H / 2), 0, 255, 0)) << pixel(W / 4, H / 2);
+  EXPECT_TRUE(near(pixel(3 * W / 4, H / 2), 0, 0, 0)) << pixel(3 * W / 4, H / 2);
+  device->setRenderState(GFX_RS_STENCILENABLE, 0);
+}
+
 // A clear resets depth even while depth writes are off.
 TEST_F(GlConventions, ClearWithDepthWritesOff) {
   begin();

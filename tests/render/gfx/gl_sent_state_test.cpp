@@ -88,6 +88,23 @@ TEST_F(GlSentState, LightsAndMaterialFollowEveryChange) {
   EXPECT_TRUE(near(dark, 0, 0, 0, 10)) << dark << ": a green light on a blue material";
 }
 
+// Vertex colours drawn over a material leave GL's material changed: the
+// same material drawn again without colours afterwards shows as itself.
+TEST_F(GlSentState, AMaterialShowsAgainAfterVertexColours) {
+  beginLit();
+  GfxMaterial blue;
+  blue.diffuse = blue.ambient = {0, 0, 1, 1};
+  device->setMaterial(blue);
+  quad(-0.45f, -0.25f, false, 0);
+  quad(-0.2f, -0.05f, true, 0xffff0000u);
+  quad(0.05f, 0.2f, false, 0);
+  renderer->setState(STATE_LIGHTING, 0);
+  Rgba before = pixel(W / 2 - 22, H / 2), red = pixel(W / 2 - 8, H / 2), after = pixel(W / 2 + 8, H / 2);
+  EXPECT_TRUE(before.r < 30 && before.g < 30 && before.b > 150) << before;
+  EXPECT_TRUE(red.r > 150 && red.g < 30 && red.b < 30) << red;
+  EXPECT_TRUE(after.r < 30 && after.g < 30 && after.b > 150) << after << ": the material after the colours";
+}
+
 // A texture released and another made in its place (GL may give it the
 // same name) is drawn with its own texels, and a texture replaced on a
 // stage between two draws of the same texture coordinates is seen.
@@ -176,6 +193,70 @@ TEST_F(GlSentState, BuffersAndStatesFollowRewritesAndToggles) {
   EXPECT_TRUE(near(green, 0, 255, 0)) << green << ": the rewritten buffer";
   EXPECT_TRUE(near(opaque, 0, 0, 255)) << opaque << ": blending switched off again";
   EXPECT_TRUE(near(blended, 0, 0, 128, 8)) << blended;
+}
+
+// A draw from buffer objects leaves none bound: GL used straight after it
+// with vertices and indices in main memory (as the shader targets' tests
+// use it) draws those, not what the objects hold.
+TEST_F(GlSentState, GlDrawsFromMainMemoryAfterADrawFromBufferObjects) {
+  beginLit();
+  renderer->setState(STATE_LIGHTING, 0);
+  struct V {
+    float x, y, z;
+    uint32_t c;
+  };
+  GfxVertexBuffer *vb = nullptr;
+  GfxIndexBuffer *ib = nullptr;
+  ASSERT_EQ(
+      device->createVertexBuffer(4 * sizeof(V), 0, GFX_FVF_XYZ | GFX_FVF_DIFFUSE, GFX_POOL_MANAGED, &vb),
+      GFX_OK);
+  ASSERT_EQ(device->createIndexBuffer(6 * 2, 0, GFX_FMT_INDEX16, GFX_POOL_MANAGED, &ib), GFX_OK);
+  // The left quarter of the screen, red, at depth 2.
+  const float z = 2, s = 2 * z, y = 0.4f * z;
+  const V quad[4] = {{-0.45f * s, -y, z, 0xffff0000u},
+                     {-0.25f * s, -y, z, 0xffff0000u},
+                     {-0.25f * s, y, z, 0xffff0000u},
+                     {-0.45f * s, y, z, 0xffff0000u}};
+  const uint16_t corners[6] = {0, 1, 2, 0, 2, 3};
+  void *p = nullptr;
+  ASSERT_EQ(vb->lock(0, sizeof quad, &p), GFX_OK);
+  std::memcpy(p, quad, sizeof quad);
+  vb->unlock();
+  ASSERT_EQ(ib->lock(0, sizeof corners, &p), GFX_OK);
+  std::memcpy(p, corners, sizeof corners);
+  ib->unlock();
+  device->setVertexShader(GFX_FVF_XYZ | GFX_FVF_DIFFUSE);
+  device->setStreamSource(0, vb, sizeof(V));
+  device->setIndices(ib, 0);
+  device->drawIndexedPrimitive(GFX_PT_TRIANGLELIST, 0, 4, 0, 2);
+  device->drawIndexedPrimitive(GFX_PT_TRIANGLELIST, 0, 4, 0, 2);  // from the objects
+
+  // The right half of the screen in green, by GL alone.
+  const float right[4][2] = {{0.1f, -0.5f}, {0.9f, -0.5f}, {0.9f, 0.5f}, {0.1f, 0.5f}};
+  const uint16_t mine[6] = {3, 2, 0, 2, 1, 0};
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(2, GL_FLOAT, 0, right);
+  glColor4f(0, 1, 0, 1);
+  glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, mine);
+
+  device->setStreamSource(0, nullptr, 0);
+  device->setIndices(nullptr, 0);
+  vb->release();
+  ib->release();
+  Rgba red = pixel(W / 2 - 22, H / 2), green = pixel(W / 2 + 16, H / 2), left = pixel(W / 2 - 4, H / 2);
+  EXPECT_TRUE(near(red, 255, 0, 0)) << red;
+  EXPECT_TRUE(near(green, 0, 255, 0)) << green << ": GL's own vertices";
+  EXPECT_TRUE(near(left, 0, 0, 0)) << left << ": nothing drawn from the objects' bytes";
 }
 
 }  // namespace

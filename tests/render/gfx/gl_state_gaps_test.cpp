@@ -54,6 +54,42 @@ TEST_F(GlStateGaps, PointLightsStopAtTheirRange) {
   renderer->setState(STATE_LIGHTING, 0);
 }
 
+// One draw holding a quad within a point light's range and one beyond it,
+// in either order: the one beyond still keeps only the ambient colour.
+TEST_F(GlStateGaps, APointLightsRangeHoldsForEveryVertexOfADraw) {
+  renderer->focalLength = H / 2;
+  renderer->setPerspective();
+  Matrix4 view;
+  renderer->setViewMatrix(view);
+  renderer->setAmbient(0.2f, 0.2f, 0.2f);
+  auto quad = [](LitVertex *out, float x0, float x1, float z) {
+    const float corners[6][2] = {{x0, -0.2f}, {x1, -0.2f}, {x1, 0.2f}, {x0, -0.2f}, {x1, 0.2f}, {x0, 0.2f}};
+    for (int k = 0; k < 6; k++)
+      out[k] = {corners[k][0] * z, corners[k][1] * z, z, 0, 0, -1, 0, 0};
+  };
+  for (bool nearFirst : {true, false}) {
+    begin();
+    renderer->setState(STATE_TEXTURE, 0);
+    renderer->setState(STATE_LIGHTING, 1);
+    renderer->setPointLight(0, Vector3(0, 0, 1), Colour(1, 1, 1), 0, 2.0f);
+    renderer->enableLight(0);
+    GfxMaterial m;
+    m.diffuse = m.ambient = {1, 1, 1, 1};
+    device->setMaterial(m);
+    device->setRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE);
+    device->setVertexShader(GFX_FVF_XYZ | GFX_FVF_NORMAL | GFX_FVF_TEX1);
+    LitVertex v[12];
+    quad(nearFirst ? v : v + 6, -0.4f, -0.05f, 2.0f);  // distance 1 from the light
+    quad(nearFirst ? v + 6 : v, 0.05f, 0.4f, 4.0f);    // distance 3
+    device->drawPrimitiveUP(GFX_PT_TRIANGLELIST, 4, v, sizeof(LitVertex));
+    Rgba nearQuad = pixel(W / 2 - 10, H / 2), farQuad = pixel(W / 2 + 10, H / 2);
+    EXPECT_GT(nearQuad.r, 200) << nearQuad << (nearFirst ? "" : ", drawn second");
+    EXPECT_TRUE(near(farQuad, 51, 51, 51, 3))
+        << farQuad << ": ambient only" << (nearFirst ? "" : ", drawn first");
+  }
+  renderer->setState(STATE_LIGHTING, 0);
+}
+
 // With WRAP0 on, a quad whose u runs from 0.8 to 0.2 goes the short way
 // (through 1.0); without it, through the middle of the texture.
 TEST_F(GlStateGaps, WrapTakesTheShortWayRound) {

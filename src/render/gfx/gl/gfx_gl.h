@@ -182,30 +182,68 @@ private:
   GlPlatform *platform;
 };
 
-// Vertex and index buffers live in main memory and are drawn from there.
+// Vertex and index buffers live in main memory. One that is written once
+// and then drawn is also given to a GL buffer object at its first draw, and
+// drawn from there: the driver then copies nothing per draw. A buffer
+// written again after that is drawn from main memory from then on, as
+// buffers refilled every frame are better left there.
+class GlBufferObject {
+public:
+  // The buffer object holding memory, bound on target (made or filled
+  // first); 0, with nothing bound, for a buffer drawn from main memory.
+  unsigned bind(GlPlatform *platform, unsigned target, const GfxBufferMemory &memory);
+  // The memory is being written.
+  void written() { streamed = streamed || filled; }
+  void release(GlPlatform *platform);
+
+private:
+  unsigned glName = 0;
+  int generation = -1;
+  bool filled = false;    // the object holds the memory's bytes
+  bool streamed = false;  // written after it was filled
+};
+
 class GlVertexBuffer : public GfxVertexBuffer, private GlCounted {
 public:
-  GlVertexBuffer(int length, uint32_t fvf) : memory(length), vertexFormat(fvf) {}
+  GlVertexBuffer(GlPlatform *platform, int length, uint32_t fvf)
+      : memory(length), platform(platform), vertexFormat(fvf) {}
+  ~GlVertexBuffer() override { object.release(platform); }
   int length() const override { return memory.length(); }
   uint32_t fvf() const override { return vertexFormat; }
-  GfxResult lock(int offset, int size, void **out) override { return memory.lock(offset, size, out); }
+  GfxResult lock(int offset, int size, void **out) override {
+    object.written();
+    return memory.lock(offset, size, out);
+  }
   GfxResult unlock() override { return memory.unlock(); }
+  // The buffer object bound as the array buffer (0: none, none bound).
+  unsigned bind();
   GfxBufferMemory memory;
 
 private:
+  GlPlatform *platform;
+  GlBufferObject object;
   uint32_t vertexFormat;
 };
 
 class GlIndexBuffer : public GfxIndexBuffer, private GlCounted {
 public:
-  GlIndexBuffer(int length, GfxFormat format) : memory(length), fmt(format) {}
+  GlIndexBuffer(GlPlatform *platform, int length, GfxFormat format)
+      : memory(length), platform(platform), fmt(format) {}
+  ~GlIndexBuffer() override { object.release(platform); }
   int length() const override { return memory.length(); }
   GfxFormat format() const override { return fmt; }
-  GfxResult lock(int offset, int size, void **out) override { return memory.lock(offset, size, out); }
+  GfxResult lock(int offset, int size, void **out) override {
+    object.written();
+    return memory.lock(offset, size, out);
+  }
   GfxResult unlock() override { return memory.unlock(); }
+  // The buffer object bound as the element buffer (0: none, none bound).
+  unsigned bind();
   GfxBufferMemory memory;
 
 private:
+  GlPlatform *platform;
+  GlBufferObject object;
   GfxFormat fmt;
 };
 
@@ -304,6 +342,8 @@ private:
   void releaseFramebuffer();
   void applyRenderState(GfxRenderState state);
   void applyStencil();
+  // Whether the depth surface drawn with holds a stencil of its own.
+  bool depthTargetHasStencil() const;
   void applyBlend();
   void applyViewport();
   void setupTransforms(bool pretransformed);
@@ -324,7 +364,14 @@ private:
   // The stage's texture, or the white one standing in for none.
   GlTexture *stageTexture(int stage);
   void setupArrays(const unsigned char *vertices, int stride, const GfxVertexLayout &layout, int first,
-                   int count);
+                   int count, bool unpackColors);
+  // The buffer objects a draw reads its vertices and indices from (0: main
+  // memory), and the pointer GL is given for p under them.
+  void bindBuffers(const unsigned char *vertices, const uint16_t *indices, bool fromObjects);
+  void unbindBuffers();
+  const void *arrayPointer(const unsigned char *p) const {
+    return sentArrayBuffer > 0 ? reinterpret_cast<const void *>(p - arrayBase) : p;
+  }
   GfxResult draw(GfxPrimitiveType type, const unsigned char *vertices, int stride, int firstVertex,
                  int vertexCount, const uint16_t *indices, int indexCount);
   // Vertex fix-ups (gfx_gl_vertex_fixups.cpp).
@@ -367,6 +414,12 @@ private:
   // Stream 1's vertex of the first index of the draw in progress, when it
   // holds every vertex the draw reads (null otherwise).
   const unsigned char *drawStream1 = nullptr;
+  // The buffers of the draw in progress (null when drawn from memory).
+  GlVertexBuffer *drawVertices = nullptr;
+  GlIndexBuffer *drawIndices = nullptr;
+  // The start of what the bound array buffer holds.
+  const unsigned char *arrayBase = nullptr;
+  const unsigned char *elementBase = nullptr;
   uint32_t fvf = 0;
   // Converted positions of pre-transformed vertices and unpacked colours.
   std::vector<float> scratchPositions;
@@ -394,8 +447,12 @@ private:
   int sentActiveUnit = -1, sentClientUnit = -1;
   int sentLighting = -1, sentColorMaterial = -1;
   int sentVertexArray = -1, sentNormalArray = -1, sentColorArray = -1;
+  long sentArrayBuffer = -1, sentElementBuffer = -1;
   bool lightsSent = false;    // the lights and the ambient colour
   bool materialSent = false;  // the material and the specular switch
+  // The material GL holds (as sent: specular off, power clamped).
+  GfxMaterial sentMaterial;
+  bool sentMaterialKnown = false;
   bool projectionSent = false, modelviewSent = false;
   float sentProjection[16] = {}, sentModelview[16] = {};
   // Stands in for a missing texture: sampling it gives opaque white, so an

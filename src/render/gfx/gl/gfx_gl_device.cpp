@@ -292,6 +292,11 @@ GfxResult GlDevice::getViewport(GfxViewport *out) {
 
 // A clear touches every pixel of the viewport whatever the depth, stencil
 // and colour write masks say; the masks are put back afterwards.
+bool GlDevice::depthTargetHasStencil() const {
+  const GfxSurface *depth = depthTarget.get();
+  return depth && gfxFormatStencilBits(depth->format()) > 0;
+}
+
 GfxResult GlDevice::clear(int flags, uint32_t argb, float z, uint32_t stencil) {
   if (!contextCurrent())
     return GFX_FAIL;
@@ -307,6 +312,14 @@ GfxResult GlDevice::clear(int flags, uint32_t argb, float z, uint32_t stencil) {
     glClearDepth(z);
     glDepthMask(GL_TRUE);
     bits |= GL_DEPTH_BUFFER_BIT;
+  }
+  // A depth surface without stencil may still be given a GL buffer with
+  // one (the window's always has it): its stencil is nobody's, so it is
+  // cleared with the depth. The driver then clears the whole buffer at once
+  // instead of keeping the stencil pixel by pixel.
+  if ((flags & GFX_CLEAR_ZBUFFER) && !depthTargetHasStencil()) {
+    flags |= GFX_CLEAR_STENCIL;
+    stencil = 0;
   }
   if (flags & GFX_CLEAR_STENCIL) {
     glClearStencil(static_cast<GLint>(stencil));
@@ -414,14 +427,14 @@ GfxResult GlDevice::createVertexBuffer(int length, int, uint32_t vertexFormat, G
                                        GfxVertexBuffer **out) {
   if (length <= 0)
     return GFX_FAIL;
-  *out = new GlVertexBuffer(length, vertexFormat);
+  *out = new GlVertexBuffer(platform, length, vertexFormat);
   return GFX_OK;
 }
 
 GfxResult GlDevice::createIndexBuffer(int length, int, GfxFormat format, GfxPool, GfxIndexBuffer **out) {
   if (length <= 0 || format != GFX_FMT_INDEX16)
     return GFX_FAIL;
-  *out = new GlIndexBuffer(length, format);
+  *out = new GlIndexBuffer(platform, length, format);
   return GFX_OK;
 }
 

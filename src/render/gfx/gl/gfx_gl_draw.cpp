@@ -148,7 +148,7 @@ void loadMatrix(GLenum mode, const float m[16], float sent[16], bool &known) {
 void GlDevice::forgetSentState() {
   forgetSentStages();
   sentLighting = sentColorMaterial = -1;
-  lightsSent = materialSent = false;
+  lightsSent = materialSent = sentMaterialKnown = false;
   projectionSent = modelviewSent = false;
 }
 
@@ -281,14 +281,23 @@ void GlDevice::sendLights() {
   lightsSent = true;
 }
 
+// The material GL holds is given again only where it differs: each change
+// makes the driver set up its lighting again at the next draw.
 void GlDevice::sendMaterial() {
-  materialColor(GL_AMBIENT, material.ambient);
-  materialColor(GL_DIFFUSE, material.diffuse);
-  materialColor(GL_SPECULAR, renderStates[GFX_RS_SPECULARENABLE] ? material.specular : GfxColorValue());
-  materialColor(GL_EMISSION, material.emissive);
-  float shininess = material.power < 0.0f ? 0.0f : material.power > 128.0f ? 128.0f : material.power;
-  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shininess);
+  GfxMaterial m = material;
+  if (!renderStates[GFX_RS_SPECULARENABLE])
+    m.specular = GfxColorValue();
+  m.power = m.power < 0.0f ? 0.0f : m.power > 128.0f ? 128.0f : m.power;
   materialSent = true;
+  if (sentMaterialKnown && std::memcmp(&m, &sentMaterial, sizeof m) == 0)
+    return;
+  materialColor(GL_AMBIENT, m.ambient);
+  materialColor(GL_DIFFUSE, m.diffuse);
+  materialColor(GL_SPECULAR, m.specular);
+  materialColor(GL_EMISSION, m.emissive);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m.power);
+  sentMaterial = m;
+  sentMaterialKnown = true;
 }
 
 void GlDevice::setupLighting(bool lit, bool hasColor) {
@@ -306,6 +315,8 @@ void GlDevice::setupLighting(bool lit, bool hasColor) {
     sendMaterial();
   }
   if (hasColor && sentColorMaterial != 1) {
+    // The vertex colours overwrite GL's diffuse material.
+    sentMaterialKnown = false;
     glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
     enableIf(GL_COLOR_MATERIAL, true, sentColorMaterial);
   }
@@ -381,7 +392,7 @@ void GlDevice::setupStage(int stage, const unsigned char *base, int stride, cons
   }
   if (coords) {
     clientUnit(stage);
-    glTexCoordPointer(2, GL_FLOAT, stride, base + layout.texCoord[set]);
+    glTexCoordPointer(2, GL_FLOAT, stride, arrayPointer(base + layout.texCoord[set]));
   } else {
     glMultiTexCoord2f(GL_TEXTURE0 + static_cast<GLenum>(stage), 0.0f, 0.0f);
   }
@@ -427,10 +438,11 @@ void GlDevice::setupStages(const unsigned char *base, int stride, const GfxVerte
 }
 
 // Positions of pre-transformed vertices become (x, y, z, 1) / rhw, which
-// keeps texturing perspective-correct; colours are unpacked from their
-// B, G, R, A bytes. Both use vertices first .. first + count - 1.
+// keeps texturing perspective-correct. Colours are read as they are stored
+// (B, G, R, A bytes), or unpacked when the vertex lighting reads them. Both
+// use vertices first .. first + count - 1.
 void GlDevice::setupArrays(const unsigned char *v, int stride, const GfxVertexLayout &layout, int first,
-                           int count) {
+                           int count, bool unpackColors) {
   size_t end = static_cast<size_t>(first + count);
   clientArray(GL_VERTEX_ARRAY, true, sentVertexArray);
   if (layout.pretransformed) {
@@ -444,16 +456,16 @@ void GlDevice::setupArrays(const unsigned char *v, int stride, const GfxVertexLa
     }
     glVertexPointer(4, GL_FLOAT, 0, scratchPositions.data());
   } else {
-    glVertexPointer(3, GL_FLOAT, stride, v);
+    glVertexPointer(3, GL_FLOAT, stride, arrayPointer(v));
   }
   if (layout.normal >= 0 && !layout.pretransformed) {
     clientArray(GL_NORMAL_ARRAY, true, sentNormalArray);
-    glNormalPointer(GL_FLOAT, stride, v + layout.normal);
+    glNormalPointer(GL_FLOAT, stride, arrayPointer(v + layout.normal));
   } else {
     clientArray(GL_NORMAL_ARRAY, false, sentNormalArray);
     glNormal3f(0.0f, 0.0f, -1.0f);
   }
-  if (layout.diffuse >= 0) {
+  if (layout.diffuse >= 0 && unpackColors) {
     scratchColors.resize(end * 4);
     for (int i = first; i < first + count; i++) {
       const unsigned char *c = v + static_cast<size_t>(i) * static_cast<size_t>(stride) + layout.diffuse;
@@ -462,10 +474,33 @@ void GlDevice::setupArrays(const unsigned char *v, int stride, const GfxVertexLa
     }
     clientArray(GL_COLOR_ARRAY, true, sentColorArray);
     glColorPointer(4, GL_UNSIGNED_BYTE, 0, scratchColors.data());
+  } else if (layout.diffuse >= 0) {
+    clientArray(GL_COLOR_ARRAY, true, sentColorArray);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, arrayPointer(v + layout.diffuse));
   } else {
     clientArray(GL_COLOR_ARRAY, false, sentColorArray);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   }
+}
+
+// Vertices and indices of a buffer that holds still are read from its
+// buffer object; anything else (vertices moved or separated by a fix-up,
+// converted positions, shader inputs) from main memory.
+void GlDevice::bindBuffers(const unsigned char *vertices, const uint16_t *indices, bool fromObjects) {
+  const GfxBufferMemory *vb = drawVertices ? &drawVertices->memory : nullptr;
+  bool vertexObject = fromObjects && vb && vertices >= vb->data() && vertices < vb->data() + vb->length();
+  sentArrayBuffer = vertexObject ? static_cast<long>(drawVertices->bind()) : 0;
+  if (!vertexObject)
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+  arrayBase = vertexObject ? vb->data() : nullptr;
+  const GfxBufferMemory *ib = drawIndices ? &drawIndices->memory : nullptr;
+  const unsigned char *at = reinterpret_cast<const unsigned char *>(indices);
+  bool indexObject =
+      vertexObject && sentArrayBuffer > 0 && ib && at >= ib->data() && at < ib->data() + ib->length();
+  sentElementBuffer = indexObject ? static_cast<long>(drawIndices->bind()) : 0;
+  if (!indexObject)
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  elementBase = sentElementBuffer > 0 ? ib->data() : nullptr;
 }
 
 GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, int stride, int firstVertex,
@@ -509,18 +544,25 @@ GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, i
   bool fogOff = layout.pretransformed && renderStates[GFX_RS_FOGENABLE];
   if (fogOff)
     glDisable(GL_FOG);
-  setupArrays(vertices, stride, layout, firstVertex, vertexCount);
+  bool shaded = vertexShader || pixelShader;
+  bindBuffers(vertices, indexData, !shaded && !litHere && !layout.pretransformed);
+  setupArrays(vertices, stride, layout, firstVertex, vertexCount, litHere);
   if (litHere)
     lightVertices(vertices, stride, layout, firstVertex, vertexCount);
   setupStages(vertices, stride, layout);
-  bool shaded = vertexShader || pixelShader;
   if (shaded && !beginShaderDraw(vertices, stride, layout)) {
     endShaderDraw();
     forgetSentStages();
     return GFX_FAIL;
   }
+  // The range of the indices spares the driver reading them to find it.
   if (indexData)
-    glDrawElements(glPrimitive(type), indexCount, GL_UNSIGNED_SHORT, indexData);
+    glDrawRangeElements(
+        glPrimitive(type), static_cast<GLuint>(firstVertex),
+        static_cast<GLuint>(firstVertex + vertexCount - 1), indexCount, GL_UNSIGNED_SHORT,
+        sentElementBuffer > 0
+            ? reinterpret_cast<const void *>(reinterpret_cast<const unsigned char *>(indexData) - elementBase)
+            : indexData);
   else
     glDrawArrays(glPrimitive(type), firstVertex, vertexCount);
   if (shaded) {
@@ -533,7 +575,19 @@ GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, i
   }
   if (fogOff)
     applyRenderState(GFX_RS_FOGENABLE);
+  unbindBuffers();
   return GFX_OK;
+}
+
+// GL is left with no buffer object bound, as code that draws from main
+// memory with GL itself (the shader targets' tests, screenshots) expects.
+void GlDevice::unbindBuffers() {
+  if (sentArrayBuffer > 0)
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+  if (sentElementBuffer > 0)
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  sentArrayBuffer = sentElementBuffer = 0;
+  arrayBase = elementBase = nullptr;
 }
 
 GfxResult GlDevice::drawPrimitive(GfxPrimitiveType type, int startVertex, int primitiveCount) {
@@ -546,8 +600,10 @@ GfxResult GlDevice::drawPrimitive(GfxPrimitiveType type, int startVertex, int pr
       static_cast<size_t>(b.length()))
     return GFX_FAIL;
   drawStream1 = stream1Base(0, startVertex + n - 1);
+  drawVertices = static_cast<GlVertexBuffer *>(stream());
   GfxResult r = draw(type, b.data(), stride, startVertex, n, nullptr, 0);
   drawStream1 = nullptr;
+  drawVertices = nullptr;
   return r;
 }
 
@@ -574,8 +630,12 @@ GfxResult GlDevice::drawIndexedPrimitive(GfxPrimitiveType type, int, int, int st
     return GFX_FAIL;
   const unsigned char *vertices = vb.data() + static_cast<size_t>(base) * static_cast<size_t>(stride);
   drawStream1 = stream1Base(base, highest);
+  drawVertices = static_cast<GlVertexBuffer *>(stream());
+  drawIndices = static_cast<GlIndexBuffer *>(boundIndices());
   GfxResult r = draw(type, vertices, stride, lowest, highest - lowest + 1, index, n);
   drawStream1 = nullptr;
+  drawVertices = nullptr;
+  drawIndices = nullptr;
   return r;
 }
 

@@ -41,16 +41,51 @@ V3 unit(V3 v) {
 
 float clamp01(float f) { return f < 0.0f ? 0.0f : f > 1.0f ? 1.0f : f; }
 
+// The corners, in the world, of the box around vertices first .. first +
+// count - 1.
+void worldBoxCorners(const unsigned char *v, int stride, int first, int count, const GfxMatrix &world,
+                     V3 corner[8]) {
+  float low[3], high[3];
+  std::memcpy(low, v + static_cast<size_t>(first) * static_cast<size_t>(stride), sizeof low);
+  std::memcpy(high, low, sizeof high);
+  for (int k = first + 1; k < first + count; k++) {
+    float p[3];
+    std::memcpy(p, v + static_cast<size_t>(k) * static_cast<size_t>(stride), sizeof p);
+    for (int a = 0; a < 3; a++) {
+      low[a] = p[a] < low[a] ? p[a] : low[a];
+      high[a] = p[a] > high[a] ? p[a] : high[a];
+    }
+  }
+  for (int c = 0; c < 8; c++) {
+    const float p[3] = {(c & 1) ? high[0] : low[0], (c & 2) ? high[1] : low[1], (c & 4) ? high[2] : low[2]};
+    corner[c] = transformPoint(p, world);
+  }
+}
+
 }  // namespace
 
 // Only needed when an enabled point or spot light has a range that some
-// vertex of the draw lies beyond; otherwise GL's own lighting matches.
+// vertex of the draw lies beyond; otherwise GL's own lighting matches. The
+// distance from a light is greatest at a corner of the (transformed) box
+// around the vertices, so a light whose range holds the box's corners
+// reaches every vertex, and the vertices themselves are looked at only for
+// a light that does not.
 bool GlDevice::needsRangeLighting(const unsigned char *v, int stride, int first, int count) {
+  V3 corner[8];
+  bool boxed = false;
   for (int i = 0; i < LIGHTS; i++) {
     if (!lightOn[i] || lights[i].type == GFX_LIGHT_DIRECTIONAL || !(lights[i].range > 0.0f))
       continue;
     V3 l = {lights[i].position.x, lights[i].position.y, lights[i].position.z};
     float range2 = lights[i].range * lights[i].range;
+    if (!boxed)
+      worldBoxCorners(v, stride, first, count, world, corner);
+    boxed = true;
+    bool boxInRange = true;
+    for (const V3 &c : corner)
+      boxInRange = boxInRange && dot(sub(c, l), sub(c, l)) <= range2;
+    if (boxInRange)
+      continue;
     for (int k = first; k < first + count; k++) {
       float p[3];
       std::memcpy(p, v + static_cast<size_t>(k) * static_cast<size_t>(stride), sizeof p);
