@@ -56,7 +56,17 @@ inline void store64(uint8_t *p, uint64_t word) {
 // destination's begins or earlier, so they never overlap.
 inline void copy8(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 8); }
 inline void copy16(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 16); }
-inline void copy32(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 32); }
+// 32 bytes held as one value: a single register move where the processor
+// has 32-byte registers (the fast loop's AVX2 build), two 16-byte moves
+// elsewhere; a plain 32-byte memcpy is made of 16-byte moves even there.
+// Values of it stay in locals (passing one to a function would depend on
+// the build's ABI).
+typedef uint8_t Chunk32 __attribute__((vector_size(32)));
+inline void copy32(uint8_t *dst, const uint8_t *src) {
+  Chunk32 c;
+  std::memcpy(&c, src, 32);
+  std::memcpy(dst, &c, 32);
+}
 
 // 32-byte chunks from src to dst until dst reaches stop, at a distance of
 // 32 or more.
@@ -383,9 +393,17 @@ int Inflater::copyMatch(size_t length, size_t distance) {
 //
 // A match no longer than its distance, nearly every one, reads nothing it
 // writes: one test of that sends near and far matches down one path, where
-// a test of the distance would often be mispredicted. Its first 32 bytes
+// a test of the distance would often be mispredicted. Its first 64 bytes
 // are read whole before they are written, so that the bytes past the
 // match may come from anywhere, its own output included.
+//
+// The lengths of picture rows' matches spread evenly over 8 to 64 bytes,
+// and a test of the length there is mispredicted about one time in three;
+// it is resolved late, as the length is the last thing a round works out,
+// and the work done past it is lost. So a match of up to 64 bytes takes no
+// branch on its length: its second chunk goes 32 bytes on when it is
+// longer than 32, and otherwise writes the first chunk again from the same
+// bytes, which the loads of the first chunk have just read.
 //
 // A longer match repeats its last distance bytes. Each chunk read (32
 // bytes at a distance of 32 or more, 16 at 16 or more, else 8) lies wholly
@@ -396,12 +414,17 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
   const uint8_t *src = dst - distance;
   uint8_t *stop = dst + length;
   if (length <= distance) {
-    uint8_t chunk[32];
-    std::memcpy(chunk, src, 32);
-    std::memcpy(dst, chunk, 32);
-    if (length <= 32)
+    // 32 - length wraps round, setting its top bits, when the length is
+    // over 32: 32 then, 0 otherwise, with no branch.
+    size_t second = ((32 - length) >> 58) & 32;
+    Chunk32 first, next;
+    std::memcpy(&first, src, 32);
+    std::memcpy(&next, src + second, 32);
+    std::memcpy(dst, &first, 32);
+    std::memcpy(dst + second, &next, 32);
+    if (length <= 64)
       return;
-    copy32Until(dst + 32, src + 32, stop);
+    copy32Until(dst + 64, src + 64, stop);
     return;
   }
   // The first bytes are copied without a loop branch or a test of the
