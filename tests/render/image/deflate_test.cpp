@@ -664,15 +664,19 @@ TEST(InflateHuffman, EveryPatternFindsTheCanonicalCodeItStartsWith) {
 }
 
 // Our Adler-32 agrees with zlib's over the sizes around its word and block
-// steps (the reductions every 5552 bytes, the column sums' every 8192), on
-// bytes of 255 (the largest sums) and on noise, and when continued from a
-// running value; so does the one that copies the bytes it sums.
+// steps (the reductions every 5552 bytes, the column sums' every 8192, the
+// dot products' every 65536, taken two 64-byte chunks at a time), on bytes
+// of 255 (the largest sums) and on noise, and when continued from a running
+// value; so does the one that copies the bytes it sums.
 TEST(InflateAdler32, AgreesWithZlib) {
-  Bytes data(3 * 8192 + 100, 0xff);
+  Bytes data(2 * 65536 + 3 * 64 + 5, 0xff);
   Bytes noise = randomBytes(data.size(), 8);
-  // 11135 and 16447: two whole blocks of each kind and an odd tail.
-  const size_t sizes[] = {0,   1,    15,   16,   17,   31,   32,   33,   47,    63,    64,         65,
-                          129, 5551, 5552, 5553, 8191, 8192, 8193, 8256, 11135, 16447, data.size()};
+  // 11135 and 16447: two whole blocks of each kind and an odd tail; 191 and
+  // 65600: an odd number of chunks; the full size: two runs of dot products
+  // and three chunks.
+  const size_t sizes[] = {0,    1,    15,   16,    17,    31,    32,    33,    47,    63,
+                          64,   65,   127,  128,   129,   191,   5551,  5552,  5553,  8191,
+                          8192, 8193, 8256, 11135, 16447, 65535, 65536, 65537, 65600, data.size()};
   for (const Bytes *d : {&data, &noise})
     for (size_t n : sizes) {
       uint32_t theirs = uint32_t(adler32(1, d->data(), uInt(n)));
