@@ -33,35 +33,43 @@ uint32_t reverseBits(uint32_t code, int length) {
   return r >> (16 - length);
 }
 
-uint32_t makeEntry(uint32_t value, unsigned bits, unsigned extra, uint32_t flags) {
-  return value << 16 | flags | bits << 8 | (bits + extra);
+// The entry of a symbol of this value whose code has bits bits, followed
+// by extra bits, after which the decoder looks in a table of root next.
+uint64_t makeEntry(uint32_t value, unsigned bits, unsigned extra, uint64_t flags, unsigned next) {
+  return uint64_t(value) << 48 | uint64_t(extra) << 32 | uint64_t(bits) << 24 | flags | next << 8 |
+         (bits + extra);
 }
 
 // A root entry sending the codes that start with its rootBits bits to a
 // sub-table of width index bits (its first index added once known).
-uint32_t makeLink(unsigned rootBits, uint32_t width) { return HUFFMAN_SUBTABLE | width << 8 | rootBits; }
+uint64_t makeLink(unsigned rootBits, uint32_t width) { return HUFFMAN_SUBTABLE | width << 8 | rootBits; }
 
 // The entry of symbol s, a code of codeBits bits, in a code of this kind.
 // Symbols the format gives no meaning (literal/length 286 and 287, distance
 // 30 and 31) decode, and are then refused as invalid, as zlib does.
-uint32_t symbolEntry(HuffmanKind kind, int s, unsigned codeBits) {
+uint64_t symbolEntry(HuffmanKind kind, int s, unsigned codeBits) {
+  // After a length comes a distance, after anything else a literal or a
+  // length, or in the code-length code another code length.
+  const unsigned literalRoot = HUFFMAN_LITERAL_ROOT_BITS, distanceRoot = HUFFMAN_DISTANCE_ROOT_BITS;
   switch (kind) {
   case HUFFMAN_LITERALS:
     if (s < 256)
-      return makeEntry(uint32_t(s), codeBits, 0, HUFFMAN_LITERAL);
+      return makeEntry(uint32_t(s), codeBits, 0, HUFFMAN_LITERAL, literalRoot);
     if (s == 256)
-      return makeEntry(0, codeBits, 0, HUFFMAN_END);
+      return makeEntry(0, codeBits, 0, HUFFMAN_END, literalRoot);
     if (s - 257 < 29)
-      return makeEntry(LENGTH_BASE[s - 257], codeBits, LENGTH_EXTRA[s - 257], 0);
-    return makeEntry(0, codeBits, 0, HUFFMAN_INVALID);
+      return makeEntry(LENGTH_BASE[s - 257], codeBits, LENGTH_EXTRA[s - 257], 0, distanceRoot);
+    return makeEntry(0, codeBits, 0, HUFFMAN_INVALID, literalRoot);
   case HUFFMAN_DISTANCES:
     if (s < 30)
-      return makeEntry(DISTANCE_BASE[s], codeBits, DISTANCE_EXTRA[s], 0);
-    return makeEntry(0, codeBits, 0, HUFFMAN_INVALID);
-  default:
+      return makeEntry(DISTANCE_BASE[s], codeBits, DISTANCE_EXTRA[s], 0, literalRoot);
+    return makeEntry(0, codeBits, 0, HUFFMAN_INVALID, literalRoot);
+  default: {
     // The code-length code: the repeat codes 16, 17 and 18 have 2, 3 and 7
     // extra bits.
-    return makeEntry(uint32_t(s), codeBits, s == 16 ? 2 : s == 17 ? 3 : s == 18 ? 7 : 0, 0);
+    unsigned extra = s == 16 ? 2 : s == 17 ? 3 : s == 18 ? 7 : 0;
+    return makeEntry(uint32_t(s), codeBits, extra, 0, HUFFMAN_CODE_LENGTH_ROOT_BITS);
+  }
   }
 }
 
@@ -124,13 +132,13 @@ void sortByLength(const uint8_t *lengths, int count, const int *perLength, uint1
 // root patterns invalid until they are linked to their sub-tables. Returns
 // the running code after the codes of up to rootBits bits.
 uint32_t fillRoot(const uint16_t *sorted, const int *firstOfLength, HuffmanKind kind, int rootBits,
-                  uint32_t *table) {
-  table[0] = table[1] = makeEntry(0, 1, 0, HUFFMAN_INVALID);
+                  uint64_t *table) {
+  table[0] = table[1] = makeEntry(0, 1, 0, HUFFMAN_INVALID, 0);
   uint32_t canonical = 0;
   int k = 0;
   for (int len = 1; len <= rootBits; len++, canonical <<= 1) {
     if (len > 1)
-      std::memcpy(table + (1u << (len - 1)), table, sizeof(uint32_t) << (len - 1));
+      std::memcpy(table + (1u << (len - 1)), table, sizeof(uint64_t) << (len - 1));
     for (; k < firstOfLength[len + 1]; k++, canonical++)
       table[reverseBits(canonical, len)] = symbolEntry(kind, sorted[k], unsigned(len));
   }
@@ -149,12 +157,12 @@ struct LongCodes {
 // longest code needs, taken from the table's room after the root: one pass
 // finds the widths and notes each link once, a second places the
 // sub-tables. False when they do not fit in capacity entries.
-bool linkSubTables(const LongCodes &codes, int rootBits, int capacity, uint32_t *table) {
+bool linkSubTables(const LongCodes &codes, int rootBits, int capacity, uint64_t *table) {
   const uint32_t rootMask = (1u << rootBits) - 1;
   uint16_t links[HUFFMAN_MAX_SYMBOLS];
   int linkCount = 0;
   for (int i = 0; i < codes.count; i++) {
-    uint32_t &link = table[codes.reversed[i] & rootMask];
+    uint64_t &link = table[codes.reversed[i] & rootMask];
     uint32_t width = uint32_t(codes.lengths[i] - rootBits);
     if (!(link & HUFFMAN_SUBTABLE))
       links[linkCount++] = uint16_t(codes.reversed[i] & rootMask);
@@ -163,11 +171,11 @@ bool linkSubTables(const LongCodes &codes, int rootBits, int capacity, uint32_t 
   }
   uint32_t used = 1u << rootBits;
   for (int i = 0; i < linkCount; i++) {
-    uint32_t &link = table[links[i]];
+    uint64_t &link = table[links[i]];
     uint32_t size = 1u << huffmanLinkWidth(link);
     if (used + size > uint32_t(capacity))
       return false;
-    link |= used << 16;
+    link |= uint64_t(used) << 48;
     used += size;
   }
   return true;
@@ -175,14 +183,14 @@ bool linkSubTables(const LongCodes &codes, int rootBits, int capacity, uint32_t 
 
 // Writes each long code into its sub-table, indexed by the bits after the
 // root ones, in every entry those bits start.
-void fillSubTables(const LongCodes &codes, HuffmanKind kind, int rootBits, uint32_t *table) {
+void fillSubTables(const LongCodes &codes, HuffmanKind kind, int rootBits, uint64_t *table) {
   const uint32_t rootMask = (1u << rootBits) - 1;
   for (int i = 0; i < codes.count; i++) {
-    uint32_t link = table[codes.reversed[i] & rootMask];
-    uint32_t *sub = table + huffmanEntryValue(link);
+    uint64_t link = table[codes.reversed[i] & rootMask];
+    uint64_t *sub = table + huffmanEntryValue(link);
     uint32_t subSize = 1u << huffmanLinkWidth(link);
     unsigned subBits = unsigned(codes.lengths[i] - rootBits);
-    uint32_t entry = symbolEntry(kind, codes.symbols[i], subBits);
+    uint64_t entry = symbolEntry(kind, codes.symbols[i], subBits);
     for (uint32_t x = uint32_t(codes.reversed[i]) >> rootBits; x < subSize; x += 1u << subBits)
       sub[x] = entry;
   }

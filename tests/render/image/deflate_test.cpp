@@ -649,7 +649,7 @@ TEST(InflateHuffman, EveryPatternFindsTheCanonicalCodeItStartsWith) {
         expected[size_t(p)] = s;
     }
     for (int p = 0; p < (1 << 15); p++) {
-      uint32_t e = code->table[p & ((1 << rootBits) - 1)];
+      uint64_t e = code->table[p & ((1 << rootBits) - 1)];
       int bits = 0;
       if (e & HUFFMAN_SUBTABLE) {
         bits = rootBits;
