@@ -111,31 +111,67 @@ bool lengthsValid(const int *perLength, HuffmanKind kind) {
   return left == 0 || (kind != HUFFMAN_CODE_LENGTHS && longest == 1);
 }
 
+// The symbols are counted and placed in RUNS runs of consecutive symbols
+// side by side, each run with counters of its own: a counter raised for
+// symbol after symbol of one length, which is common, would make each
+// raise wait for the store of the one before.
+enum { RUNS = 4 };
+
+// The lengths, padded with unused symbols to RUNS runs of runLength
+// symbols, and how many symbols of each length each run holds.
+struct LengthRuns {
+  uint8_t lengths[HUFFMAN_MAX_SYMBOLS];
+  int runLength;
+  int counts[RUNS][HUFFMAN_MAX_BITS + 1];
+};
+
 // Counts the symbols of each length (0 for unused ones) into
-// perLength[0..15]; false when a length is above 15.
-bool countLengths(const uint8_t *lengths, int count, int *perLength) {
+// perLength[0..15] and into runs; false when a length is above 15.
+bool countLengths(const uint8_t *lengths, int count, LengthRuns *runs, int *perLength) {
+  int padded = (count + RUNS - 1) / RUNS * RUNS;
+  std::memcpy(runs->lengths, lengths, size_t(count));
+  std::memset(runs->lengths + count, 0, size_t(padded - count));
+  runs->runLength = padded / RUNS;
+  std::memset(runs->counts, 0, sizeof runs->counts);
   // The lengths' bits together: above 15 when one of them is.
   unsigned bitsUsed = 0;
-  for (int s = 0; s < count; s++) {
-    bitsUsed |= lengths[s];
-    perLength[lengths[s] & HUFFMAN_MAX_BITS]++;
+  for (int i = 0; i < runs->runLength; i++)
+    for (int k = 0; k < RUNS; k++) {
+      unsigned len = runs->lengths[k * runs->runLength + i];
+      bitsUsed |= len;
+      runs->counts[k][len & HUFFMAN_MAX_BITS]++;
+    }
+  for (int len = 0; len <= HUFFMAN_MAX_BITS; len++) {
+    perLength[len] = 0;
+    for (int k = 0; k < RUNS; k++)
+      perLength[len] += runs->counts[k][len];
   }
   return bitsUsed <= HUFFMAN_MAX_BITS;
 }
 
 // The used symbols in canonical order (by code length, then by symbol) into
 // sorted, and where each length's run starts in it (firstOfLength[len] for
-// lengths 1 to 15, firstOfLength[16] the number of used symbols).
-void sortByLength(const uint8_t *lengths, int count, const int *perLength, uint16_t *sorted,
-                  int *firstOfLength) {
+// lengths 1 to 15, firstOfLength[16] the number of used symbols). A run's
+// symbols of a length go after those of the runs before it; unused symbols
+// go past the used ones, where nothing reads them, which spares a test of
+// each length.
+void sortByLength(const LengthRuns &runs, const int *perLength, uint16_t *sorted, int *firstOfLength) {
   firstOfLength[0] = firstOfLength[1] = 0;
   for (int len = 1; len <= HUFFMAN_MAX_BITS; len++)
     firstOfLength[len + 1] = firstOfLength[len] + perLength[len];
-  int at[HUFFMAN_MAX_BITS + 1];
-  std::memcpy(at, firstOfLength, sizeof at);
-  for (int s = 0; s < count; s++)
-    if (lengths[s])
-      sorted[at[lengths[s]]++] = uint16_t(s);
+  int at[RUNS][HUFFMAN_MAX_BITS + 1];
+  for (int len = 0; len <= HUFFMAN_MAX_BITS; len++) {
+    int next = len == 0 ? firstOfLength[HUFFMAN_MAX_BITS + 1] : firstOfLength[len];
+    for (int k = 0; k < RUNS; k++) {
+      at[k][len] = next;
+      next += runs.counts[k][len];
+    }
+  }
+  for (int i = 0; i < runs.runLength; i++)
+    for (int k = 0; k < RUNS; k++) {
+      int s = k * runs.runLength + i;
+      sorted[at[k][runs.lengths[s]]++] = uint16_t(s);
+    }
 }
 
 // Canonical codes (RFC 1951 3.2.2) are consecutive in the sorted order,
@@ -222,14 +258,15 @@ HuffmanBuildResult buildHuffmanCode(const uint8_t *lengths, int count, HuffmanKi
                                     HuffmanCode *code, int capacity) {
   if (count > HUFFMAN_MAX_SYMBOLS)
     return HUFFMAN_BAD_LENGTHS;
-  int perLength[HUFFMAN_MAX_BITS + 1] = {0};
-  if (!countLengths(lengths, count, perLength) || !lengthsValid(perLength, kind))
+  int perLength[HUFFMAN_MAX_BITS + 1];
+  LengthRuns runs;
+  if (!countLengths(lengths, count, &runs, perLength) || !lengthsValid(perLength, kind))
     return HUFFMAN_BAD_LENGTHS;
   if ((1 << rootBits) > capacity)
     return HUFFMAN_NO_ROOM;
   uint16_t sorted[HUFFMAN_MAX_SYMBOLS];
   int firstOfLength[HUFFMAN_MAX_BITS + 2];
-  sortByLength(lengths, count, perLength, sorted, firstOfLength);
+  sortByLength(runs, perLength, sorted, firstOfLength);
   code->rootBits = rootBits;
   const uint64_t *templates = ENTRY_TEMPLATES.of[kind];
   uint32_t canonical = fillRoot(sorted, firstOfLength, templates, rootBits, code->table);
