@@ -1,6 +1,7 @@
 // Adler-32 (RFC 1950 8.2), the checksum of a zlib stream's data. The sums
 // are reduced modulo 65521 after every block of at most 5552 bytes, the
-// longest run whose sums cannot overflow 32 bits before the reduction.
+// longest run whose sums cannot overflow 32 bits before the reduction; the
+// vector sums keep wider totals and are reduced after longer runs.
 #include <cstring>
 
 #include "render/image/deflate_inflate.h"
@@ -124,28 +125,63 @@ bool hasAvx2() {
   return has;
 }
 
+// The most 64-byte chunks one call of addChunks64 takes: the totals before
+// each chunk, added up in 32-bit lanes that each gain at most 16 x 255 a
+// chunk, stay below 2^32 (16 x 255 x 1024 x 1023 / 2 is about 2^31).
+const size_t DOT_CHUNKS = 1024;
+
 // With the byte dot product of AVX-VNNI one instruction weighs 32 bytes and
 // adds them up, so 64 bytes a step take about half the instructions. The
-// first 32 bytes of a step get the weights 64..33, the next 32..1.
-__attribute__((target("avx2,avxvnni"))) void addChunks64(const uint8_t *p, size_t chunks, uint32_t *a,
-                                                         uint32_t *b) {
+// first 32 bytes of a chunk get the weights 64..33, the next 32..1. A dot
+// product waits for the one before it on the same sums, so two chunks a
+// step go to two sets of sums, and the step waits half as often. With
+// COPY, the chunks are also copied to copy.
+template <bool COPY>
+__attribute__((target("avx2,avxvnni"))) void addChunks64(const uint8_t *p, uint8_t *copy, size_t chunks,
+                                                         uint32_t *a, uint32_t *b) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i weightsFirst =
       _mm256_set_epi8(33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54,
                       55, 56, 57, 58, 59, 60, 61, 62, 63, 64);
   const __m256i weightsSecond = _mm256_set_epi8(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
                                                 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32);
-  __m256i total = zero, before = zero, weightedFirst = zero, weightedSecond = zero;
-  for (size_t k = 0; k < chunks; k++, p += 64) {
-    __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-    __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
-    before = _mm256_add_epi32(before, total);
-    total = _mm256_add_epi32(total,
-                             _mm256_add_epi32(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero)));
-    weightedFirst = _mm256_dpbusd_avx_epi32(weightedFirst, first, weightsFirst);
-    weightedSecond = _mm256_dpbusd_avx_epi32(weightedSecond, second, weightsSecond);
+  __m256i total = zero, before = zero;
+  __m256i first0 = zero, second0 = zero, first1 = zero, second1 = zero;
+  size_t k = 0;
+  for (; k + 2 <= chunks; k += 2, p += 128) {
+    __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
+    __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 64));
+    __m256i v3 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 96));
+    if (COPY) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(copy + 64 * k), v0);
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(copy + 64 * k + 32), v1);
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(copy + 64 * k + 64), v2);
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(copy + 64 * k + 96), v3);
+    }
+    __m256i sums0 = _mm256_add_epi32(_mm256_sad_epu8(v0, zero), _mm256_sad_epu8(v1, zero));
+    __m256i sums1 = _mm256_add_epi32(_mm256_sad_epu8(v2, zero), _mm256_sad_epu8(v3, zero));
+    // The totals before the two chunks: total, then total + sums0.
+    before = _mm256_add_epi32(before, _mm256_add_epi32(_mm256_add_epi32(total, total), sums0));
+    total = _mm256_add_epi32(total, _mm256_add_epi32(sums0, sums1));
+    first0 = _mm256_dpbusd_avx_epi32(first0, v0, weightsFirst);
+    second0 = _mm256_dpbusd_avx_epi32(second0, v1, weightsSecond);
+    first1 = _mm256_dpbusd_avx_epi32(first1, v2, weightsFirst);
+    second1 = _mm256_dpbusd_avx_epi32(second1, v3, weightsSecond);
   }
-  __m256i weighted = _mm256_add_epi32(weightedFirst, weightedSecond);
+  if (k < chunks) {
+    __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
+    if (COPY) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(copy + 64 * k), v0);
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(copy + 64 * k + 32), v1);
+    }
+    before = _mm256_add_epi32(before, total);
+    total = _mm256_add_epi32(total, _mm256_add_epi32(_mm256_sad_epu8(v0, zero), _mm256_sad_epu8(v1, zero)));
+    first0 = _mm256_dpbusd_avx_epi32(first0, v0, weightsFirst);
+    second0 = _mm256_dpbusd_avx_epi32(second0, v1, weightsSecond);
+  }
+  __m256i weighted = _mm256_add_epi32(_mm256_add_epi32(first0, second0), _mm256_add_epi32(first1, second1));
   foldLaneSums(total, before, weighted, 64, 64 * chunks, a, b);
 }
 
@@ -160,33 +196,43 @@ bool hasAvxVnni() {
 }
 #endif
 
+// Sums the whole 64-byte chunks at the front of src[0, size) with the
+// widest vector sums the processor has, in runs as long as their lanes can
+// hold, and with COPY also copies them to dst; returns the bytes taken
+// (none without AVX2).
+template <bool COPY>
+size_t addVectorChunks(const uint8_t *src, uint8_t *dst, size_t size, uint32_t *a, uint32_t *b) {
+  size_t taken = 0;
+#if defined(ADLER_AVX2)
+  if (!hasAvx2())
+    return 0;
+  const bool dot = hasAvxVnni();
+  const size_t most = dot ? DOT_CHUNKS : COLUMN_CHUNKS;
+  while (size - taken >= 64) {
+    size_t chunks = (size - taken) / 64 < most ? (size - taken) / 64 : most;
+    uint8_t *copy = COPY ? dst + taken : nullptr;
+    if (dot)
+      addChunks64<COPY>(src + taken, copy, chunks, a, b);
+    else
+      addColumns64<COPY>(src + taken, copy, chunks, a, b);
+    taken += 64 * chunks;
+  }
+#else
+  (void)src, (void)dst, (void)size, (void)a, (void)b;
+#endif
+  return taken;
+}
+
 }  // namespace
 
 uint32_t adler32Checksum(uint32_t adler, const uint8_t *data, size_t size) {
   uint32_t a = adler & 0xffff, b = adler >> 16;
-#if defined(ADLER_AVX2)
-  // Without AVX-VNNI the column sums take the whole 64-byte chunks, and the
-  // blocks below only what is left.
-  if (hasAvx2() && !hasAvxVnni()) {
-    while (size >= 64) {
-      size_t chunks = size / 64 < COLUMN_CHUNKS ? size / 64 : COLUMN_CHUNKS;
-      addColumns64<false>(data, nullptr, chunks, &a, &b);
-      data += 64 * chunks;
-      size -= 64 * chunks;
-    }
-  }
-#endif
+  size_t taken = addVectorChunks<false>(data, nullptr, size, &a, &b);
+  data += taken;
+  size -= taken;
   while (size > 0) {
     size_t n = size < BLOCK ? size : BLOCK;
     size -= n;
-#if defined(ADLER_AVX2)
-    if (hasAvxVnni()) {
-      size_t wide = n / 64;
-      addChunks64(data, wide, &a, &b);
-      data += 64 * wide;
-      n -= 64 * wide;
-    }
-#endif
 #if defined(__SSE2__)
     size_t chunks = n / 16;
     addChunks(data, chunks, &a, &b);
@@ -204,21 +250,10 @@ uint32_t adler32Checksum(uint32_t adler, const uint8_t *data, size_t size) {
 }
 
 uint32_t adler32Copy(uint32_t adler, uint8_t *dst, const uint8_t *src, size_t size) {
-#if defined(ADLER_AVX2)
-  // The column sums take the bytes on their way: the checksum's work hides
+  // The vector sums take the bytes on their way: the checksum's work hides
   // behind the copy's memory traffic, and the bytes are read once.
-  if (hasAvx2() && !hasAvxVnni()) {
-    uint32_t a = adler & 0xffff, b = adler >> 16;
-    while (size >= 64) {
-      size_t chunks = size / 64 < COLUMN_CHUNKS ? size / 64 : COLUMN_CHUNKS;
-      addColumns64<true>(src, dst, chunks, &a, &b);
-      src += 64 * chunks;
-      dst += 64 * chunks;
-      size -= 64 * chunks;
-    }
-    adler = b << 16 | a;
-  }
-#endif
-  std::memcpy(dst, src, size);
-  return adler32Checksum(adler, dst, size);
+  uint32_t a = adler & 0xffff, b = adler >> 16;
+  size_t taken = addVectorChunks<true>(src, dst, size, &a, &b);
+  std::memcpy(dst + taken, src + taken, size - taken);
+  return adler32Checksum(b << 16 | a, dst + taken, size - taken);
 }

@@ -4,15 +4,15 @@
 
 namespace {
 
-const uint16_t LENGTH_BASE[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-const uint8_t LENGTH_EXTRA[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                  2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-const uint16_t DISTANCE_BASE[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
-                                    33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
-                                    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-const uint8_t DISTANCE_EXTRA[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr uint16_t LENGTH_BASE[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint8_t LENGTH_EXTRA[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint16_t DISTANCE_BASE[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                        33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t DISTANCE_EXTRA[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 // Every byte with its bits in reverse order, built at compile time.
 struct ByteReversal {
@@ -33,37 +33,65 @@ uint32_t reverseBits(uint32_t code, int length) {
   return r >> (16 - length);
 }
 
-uint32_t makeEntry(uint32_t value, unsigned bits, unsigned extra, uint32_t flags) {
-  return value << 16 | flags | bits << 8 | (bits + extra);
+// A symbol's entry but for its code bits: its value, extra bits and kind,
+// and the root of the table the decoder looks in next.
+constexpr uint64_t makeTemplate(uint32_t value, unsigned extra, uint64_t flags, unsigned next) {
+  return uint64_t(value) << 48 | uint64_t(extra) << 32 | flags | next << 8 | extra;
+}
+
+// The entry of a symbol of this template with a code of codeBits bits: the
+// code bits go into bits 24-31 and add to the bits consumed in bits 0-7.
+uint64_t withCodeBits(uint64_t entryTemplate, unsigned codeBits) {
+  return entryTemplate + codeBits * (uint64_t(1) << 24 | 1);
 }
 
 // A root entry sending the codes that start with its rootBits bits to a
 // sub-table of width index bits (its first index added once known).
-uint32_t makeLink(unsigned rootBits, uint32_t width) { return HUFFMAN_SUBTABLE | width << 8 | rootBits; }
+uint64_t makeLink(unsigned rootBits, uint32_t width) { return HUFFMAN_SUBTABLE | width << 8 | rootBits; }
 
-// The entry of symbol s, a code of codeBits bits, in a code of this kind.
-// Symbols the format gives no meaning (literal/length 286 and 287, distance
-// 30 and 31) decode, and are then refused as invalid, as zlib does.
-uint32_t symbolEntry(HuffmanKind kind, int s, unsigned codeBits) {
+// The template of symbol s in a code of this kind. Symbols the format gives
+// no meaning (literal/length 286 and 287, distance 30 and up) decode, and
+// are then refused as invalid, as zlib does. After a length comes a
+// distance, after anything else a literal or a length, or in the
+// code-length code another code length.
+constexpr uint64_t symbolTemplate(HuffmanKind kind, int s) {
+  const unsigned literalRoot = HUFFMAN_LITERAL_ROOT_BITS, distanceRoot = HUFFMAN_DISTANCE_ROOT_BITS;
   switch (kind) {
   case HUFFMAN_LITERALS:
     if (s < 256)
-      return makeEntry(uint32_t(s), codeBits, 0, HUFFMAN_LITERAL);
+      return makeTemplate(uint32_t(s), 0, HUFFMAN_LITERAL, literalRoot);
     if (s == 256)
-      return makeEntry(0, codeBits, 0, HUFFMAN_END);
+      return makeTemplate(0, 0, HUFFMAN_END, literalRoot);
     if (s - 257 < 29)
-      return makeEntry(LENGTH_BASE[s - 257], codeBits, LENGTH_EXTRA[s - 257], 0);
-    return makeEntry(0, codeBits, 0, HUFFMAN_INVALID);
+      return makeTemplate(LENGTH_BASE[s - 257], LENGTH_EXTRA[s - 257], 0, distanceRoot);
+    return makeTemplate(0, 0, HUFFMAN_INVALID, literalRoot);
   case HUFFMAN_DISTANCES:
     if (s < 30)
-      return makeEntry(DISTANCE_BASE[s], codeBits, DISTANCE_EXTRA[s], 0);
-    return makeEntry(0, codeBits, 0, HUFFMAN_INVALID);
-  default:
+      return makeTemplate(DISTANCE_BASE[s], DISTANCE_EXTRA[s], 0, literalRoot);
+    return makeTemplate(0, 0, HUFFMAN_INVALID, literalRoot);
+  default: {
     // The code-length code: the repeat codes 16, 17 and 18 have 2, 3 and 7
     // extra bits.
-    return makeEntry(uint32_t(s), codeBits, s == 16 ? 2 : s == 17 ? 3 : s == 18 ? 7 : 0, 0);
+    unsigned extra = s == 16 ? 2 : s == 17 ? 3 : s == 18 ? 7 : 0;
+    return makeTemplate(uint32_t(s), extra, 0, HUFFMAN_CODE_LENGTH_ROOT_BITS);
+  }
   }
 }
+
+// Every symbol's template for each kind of code, worked out at compile
+// time: building a table then takes no tests of each symbol's kind and
+// range, which often went the other way from one symbol to the next.
+static_assert(HUFFMAN_CODE_LENGTHS == 0 && HUFFMAN_LITERALS == 1 && HUFFMAN_DISTANCES == 2,
+              "the kinds index the templates");
+struct EntryTemplates {
+  uint64_t of[3][HUFFMAN_MAX_SYMBOLS];
+  constexpr EntryTemplates() : of() {
+    for (int kind = 0; kind < 3; kind++)
+      for (int s = 0; s < HUFFMAN_MAX_SYMBOLS; s++)
+        of[kind][s] = symbolTemplate(HuffmanKind(kind), s);
+  }
+};
+constexpr EntryTemplates ENTRY_TEMPLATES;
 
 // Checks the lengths: none above 15, no over-subscribed code, and only the
 // incomplete codes the kind accepts.
@@ -83,31 +111,67 @@ bool lengthsValid(const int *perLength, HuffmanKind kind) {
   return left == 0 || (kind != HUFFMAN_CODE_LENGTHS && longest == 1);
 }
 
+// The symbols are counted and placed in RUNS runs of consecutive symbols
+// side by side, each run with counters of its own: a counter raised for
+// symbol after symbol of one length, which is common, would make each
+// raise wait for the store of the one before.
+enum { RUNS = 4 };
+
+// The lengths, padded with unused symbols to RUNS runs of runLength
+// symbols, and how many symbols of each length each run holds.
+struct LengthRuns {
+  uint8_t lengths[HUFFMAN_MAX_SYMBOLS];
+  int runLength;
+  int counts[RUNS][HUFFMAN_MAX_BITS + 1];
+};
+
 // Counts the symbols of each length (0 for unused ones) into
-// perLength[0..15]; false when a length is above 15.
-bool countLengths(const uint8_t *lengths, int count, int *perLength) {
+// perLength[0..15] and into runs; false when a length is above 15.
+bool countLengths(const uint8_t *lengths, int count, LengthRuns *runs, int *perLength) {
+  int padded = (count + RUNS - 1) / RUNS * RUNS;
+  std::memcpy(runs->lengths, lengths, size_t(count));
+  std::memset(runs->lengths + count, 0, size_t(padded - count));
+  runs->runLength = padded / RUNS;
+  std::memset(runs->counts, 0, sizeof runs->counts);
   // The lengths' bits together: above 15 when one of them is.
   unsigned bitsUsed = 0;
-  for (int s = 0; s < count; s++) {
-    bitsUsed |= lengths[s];
-    perLength[lengths[s] & HUFFMAN_MAX_BITS]++;
+  for (int i = 0; i < runs->runLength; i++)
+    for (int k = 0; k < RUNS; k++) {
+      unsigned len = runs->lengths[k * runs->runLength + i];
+      bitsUsed |= len;
+      runs->counts[k][len & HUFFMAN_MAX_BITS]++;
+    }
+  for (int len = 0; len <= HUFFMAN_MAX_BITS; len++) {
+    perLength[len] = 0;
+    for (int k = 0; k < RUNS; k++)
+      perLength[len] += runs->counts[k][len];
   }
   return bitsUsed <= HUFFMAN_MAX_BITS;
 }
 
 // The used symbols in canonical order (by code length, then by symbol) into
 // sorted, and where each length's run starts in it (firstOfLength[len] for
-// lengths 1 to 15, firstOfLength[16] the number of used symbols).
-void sortByLength(const uint8_t *lengths, int count, const int *perLength, uint16_t *sorted,
-                  int *firstOfLength) {
+// lengths 1 to 15, firstOfLength[16] the number of used symbols). A run's
+// symbols of a length go after those of the runs before it; unused symbols
+// go past the used ones, where nothing reads them, which spares a test of
+// each length.
+void sortByLength(const LengthRuns &runs, const int *perLength, uint16_t *sorted, int *firstOfLength) {
   firstOfLength[0] = firstOfLength[1] = 0;
   for (int len = 1; len <= HUFFMAN_MAX_BITS; len++)
     firstOfLength[len + 1] = firstOfLength[len] + perLength[len];
-  int at[HUFFMAN_MAX_BITS + 1];
-  std::memcpy(at, firstOfLength, sizeof at);
-  for (int s = 0; s < count; s++)
-    if (lengths[s])
-      sorted[at[lengths[s]]++] = uint16_t(s);
+  int at[RUNS][HUFFMAN_MAX_BITS + 1];
+  for (int len = 0; len <= HUFFMAN_MAX_BITS; len++) {
+    int next = len == 0 ? firstOfLength[HUFFMAN_MAX_BITS + 1] : firstOfLength[len];
+    for (int k = 0; k < RUNS; k++) {
+      at[k][len] = next;
+      next += runs.counts[k][len];
+    }
+  }
+  for (int i = 0; i < runs.runLength; i++)
+    for (int k = 0; k < RUNS; k++) {
+      int s = k * runs.runLength + i;
+      sorted[at[k][runs.lengths[s]]++] = uint16_t(s);
+    }
 }
 
 // Canonical codes (RFC 1951 3.2.2) are consecutive in the sorted order,
@@ -123,16 +187,16 @@ void sortByLength(const uint8_t *lengths, int count, const int *perLength, uint1
 // empty or one-code code needs to tell it apart. Long codes leave their
 // root patterns invalid until they are linked to their sub-tables. Returns
 // the running code after the codes of up to rootBits bits.
-uint32_t fillRoot(const uint16_t *sorted, const int *firstOfLength, HuffmanKind kind, int rootBits,
-                  uint32_t *table) {
-  table[0] = table[1] = makeEntry(0, 1, 0, HUFFMAN_INVALID);
+uint32_t fillRoot(const uint16_t *sorted, const int *firstOfLength, const uint64_t *templates, int rootBits,
+                  uint64_t *table) {
+  table[0] = table[1] = withCodeBits(makeTemplate(0, 0, HUFFMAN_INVALID, 0), 1);
   uint32_t canonical = 0;
   int k = 0;
   for (int len = 1; len <= rootBits; len++, canonical <<= 1) {
     if (len > 1)
-      std::memcpy(table + (1u << (len - 1)), table, sizeof(uint32_t) << (len - 1));
+      std::memcpy(table + (1u << (len - 1)), table, sizeof(uint64_t) << (len - 1));
     for (; k < firstOfLength[len + 1]; k++, canonical++)
-      table[reverseBits(canonical, len)] = symbolEntry(kind, sorted[k], unsigned(len));
+      table[reverseBits(canonical, len)] = withCodeBits(templates[sorted[k]], unsigned(len));
   }
   return canonical;
 }
@@ -149,12 +213,12 @@ struct LongCodes {
 // longest code needs, taken from the table's room after the root: one pass
 // finds the widths and notes each link once, a second places the
 // sub-tables. False when they do not fit in capacity entries.
-bool linkSubTables(const LongCodes &codes, int rootBits, int capacity, uint32_t *table) {
+bool linkSubTables(const LongCodes &codes, int rootBits, int capacity, uint64_t *table) {
   const uint32_t rootMask = (1u << rootBits) - 1;
   uint16_t links[HUFFMAN_MAX_SYMBOLS];
   int linkCount = 0;
   for (int i = 0; i < codes.count; i++) {
-    uint32_t &link = table[codes.reversed[i] & rootMask];
+    uint64_t &link = table[codes.reversed[i] & rootMask];
     uint32_t width = uint32_t(codes.lengths[i] - rootBits);
     if (!(link & HUFFMAN_SUBTABLE))
       links[linkCount++] = uint16_t(codes.reversed[i] & rootMask);
@@ -163,11 +227,11 @@ bool linkSubTables(const LongCodes &codes, int rootBits, int capacity, uint32_t 
   }
   uint32_t used = 1u << rootBits;
   for (int i = 0; i < linkCount; i++) {
-    uint32_t &link = table[links[i]];
+    uint64_t &link = table[links[i]];
     uint32_t size = 1u << huffmanLinkWidth(link);
     if (used + size > uint32_t(capacity))
       return false;
-    link |= used << 16;
+    link |= uint64_t(used) << 48;
     used += size;
   }
   return true;
@@ -175,14 +239,14 @@ bool linkSubTables(const LongCodes &codes, int rootBits, int capacity, uint32_t 
 
 // Writes each long code into its sub-table, indexed by the bits after the
 // root ones, in every entry those bits start.
-void fillSubTables(const LongCodes &codes, HuffmanKind kind, int rootBits, uint32_t *table) {
+void fillSubTables(const LongCodes &codes, const uint64_t *templates, int rootBits, uint64_t *table) {
   const uint32_t rootMask = (1u << rootBits) - 1;
   for (int i = 0; i < codes.count; i++) {
-    uint32_t link = table[codes.reversed[i] & rootMask];
-    uint32_t *sub = table + huffmanEntryValue(link);
+    uint64_t link = table[codes.reversed[i] & rootMask];
+    uint64_t *sub = table + huffmanEntryValue(link);
     uint32_t subSize = 1u << huffmanLinkWidth(link);
     unsigned subBits = unsigned(codes.lengths[i] - rootBits);
-    uint32_t entry = symbolEntry(kind, codes.symbols[i], subBits);
+    uint64_t entry = withCodeBits(templates[codes.symbols[i]], subBits);
     for (uint32_t x = uint32_t(codes.reversed[i]) >> rootBits; x < subSize; x += 1u << subBits)
       sub[x] = entry;
   }
@@ -194,16 +258,18 @@ HuffmanBuildResult buildHuffmanCode(const uint8_t *lengths, int count, HuffmanKi
                                     HuffmanCode *code, int capacity) {
   if (count > HUFFMAN_MAX_SYMBOLS)
     return HUFFMAN_BAD_LENGTHS;
-  int perLength[HUFFMAN_MAX_BITS + 1] = {0};
-  if (!countLengths(lengths, count, perLength) || !lengthsValid(perLength, kind))
+  int perLength[HUFFMAN_MAX_BITS + 1];
+  LengthRuns runs;
+  if (!countLengths(lengths, count, &runs, perLength) || !lengthsValid(perLength, kind))
     return HUFFMAN_BAD_LENGTHS;
   if ((1 << rootBits) > capacity)
     return HUFFMAN_NO_ROOM;
   uint16_t sorted[HUFFMAN_MAX_SYMBOLS];
   int firstOfLength[HUFFMAN_MAX_BITS + 2];
-  sortByLength(lengths, count, perLength, sorted, firstOfLength);
+  sortByLength(runs, perLength, sorted, firstOfLength);
   code->rootBits = rootBits;
-  uint32_t canonical = fillRoot(sorted, firstOfLength, kind, rootBits, code->table);
+  const uint64_t *templates = ENTRY_TEMPLATES.of[kind];
+  uint32_t canonical = fillRoot(sorted, firstOfLength, templates, rootBits, code->table);
 
   // The long codes are the last of the canonical order; the running code
   // goes on through them.
@@ -218,6 +284,6 @@ HuffmanBuildResult buildHuffmanCode(const uint8_t *lengths, int count, HuffmanKi
     }
   if (!linkSubTables(longCodes, rootBits, capacity, code->table))
     return HUFFMAN_NO_ROOM;
-  fillSubTables(longCodes, kind, rootBits, code->table);
+  fillSubTables(longCodes, templates, rootBits, code->table);
   return HUFFMAN_BUILT;
 }

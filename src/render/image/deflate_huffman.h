@@ -9,35 +9,50 @@
 
 #include <cstdint>
 
-// Entry layout:
-//   bits 0-4    bits the entry consumes: its code bits plus its extra bits
-//               (for a sub-table link: the root bits); bit 5 is always 0,
-//               so a shift by the entry's low 6 bits takes exactly these
-//   bits 8-11   its code bits alone, the extra bits following them (for a
-//               sub-table link: the sub-table's index width)
-//   bits 12-15  the kind flags below (none: a length or distance, whose
-//               bits 8 to 13 are then its code bits, so a shift by them
-//               needs no mask either)
-//   bits 16-31  the value: literal byte, length or distance base, code-length
+// Entry layout (64 bits):
+//   bits 0-7    bits the entry consumes: its code bits plus its extra bits
+//               (for a sub-table link: the root bits)
+//   bits 8-15   the index width of the table the decoder looks in next:
+//               the distance root after a length, the literal/length root
+//               after a literal or a distance, the code-length root after
+//               a code length (for a link: its sub-table's width)
+//   bits 16-19  the kind flags below (none: a length or distance)
+//   bits 24-31  its code bits alone, where its extra bits start
+//   bits 32-39  its extra bits
+//   bits 48-63  the value: literal byte, length or distance base, code-length
 //               symbol, or the sub-table's first index
-enum : uint32_t {
-  HUFFMAN_LITERAL = 1u << 12,   // a literal byte
-  HUFFMAN_END = 1u << 13,       // the end-of-block symbol
-  HUFFMAN_SUBTABLE = 1u << 14,  // the code is longer than the root: look in the sub-table
-  HUFFMAN_INVALID = 1u << 15,   // no code starts with these bits, or a symbol with no meaning
+// Bits 0-15 and bits 24-39 are each a bit field's place in the bits the
+// entry starts with, as start and width: the next lookup's index, and the
+// entry's extra bits (see huffmanField). The next widths are the roots
+// below, which the decoder builds its codes with.
+enum : uint64_t {
+  HUFFMAN_LITERAL = 1u << 16,   // a literal byte
+  HUFFMAN_END = 1u << 17,       // the end-of-block symbol
+  HUFFMAN_SUBTABLE = 1u << 18,  // the code is longer than the root: look in the sub-table
+  HUFFMAN_INVALID = 1u << 19,   // no code starts with these bits, or a symbol with no meaning
 };
 
-inline unsigned huffmanEntryBits(uint32_t entry) { return entry & 0x1f; }
-inline unsigned huffmanEntryCodeBits(uint32_t entry) { return (entry >> 8) & 0xf; }
-inline unsigned huffmanEntryExtra(uint32_t entry) {
-  return huffmanEntryBits(entry) - huffmanEntryCodeBits(entry);
-}
-inline unsigned huffmanLinkWidth(uint32_t link) { return (link >> 8) & 0xf; }
-inline unsigned huffmanEntryValue(uint32_t entry) { return entry >> 16; }
+inline unsigned huffmanEntryBits(uint64_t entry) { return entry & 0xff; }
+inline unsigned huffmanEntryCodeBits(uint64_t entry) { return (entry >> 24) & 0xff; }
+inline unsigned huffmanEntryExtra(uint64_t entry) { return (entry >> 32) & 0xff; }
+inline unsigned huffmanLinkWidth(uint64_t link) { return (link >> 8) & 0xff; }
+inline unsigned huffmanEntryValue(uint64_t entry) { return unsigned(entry >> 48); }
 
-// The longest code, the literal/length code's root, and the most symbols a
-// code has (the 288 literal/length symbols of the fixed code).
-enum { HUFFMAN_MAX_BITS = 15, HUFFMAN_LITERAL_ROOT_BITS = 11, HUFFMAN_MAX_SYMBOLS = 288 };
+// The bit field of bits that place gives: its bits 0-7 say where it starts,
+// bits 8-15 how wide it is (up to 63 bits from a start under 64).
+inline uint64_t huffmanField(uint64_t bits, uint64_t place) {
+  return (bits >> (place & 63)) & ((uint64_t(1) << ((place >> 8) & 63)) - 1);
+}
+
+// The longest code, the codes' roots, and the most symbols a code has (the
+// 288 literal/length symbols of the fixed code).
+enum {
+  HUFFMAN_MAX_BITS = 15,
+  HUFFMAN_LITERAL_ROOT_BITS = 11,
+  HUFFMAN_DISTANCE_ROOT_BITS = 8,
+  HUFFMAN_CODE_LENGTH_ROOT_BITS = 7,
+  HUFFMAN_MAX_SYMBOLS = 288
+};
 
 // Room for the root table and every sub-table. In a complete code each
 // sub-table holds at least two codes and has at most 2^(15 - root) entries,
@@ -52,7 +67,7 @@ enum {
 
 struct HuffmanCode {
   int rootBits = 0;
-  uint32_t table[HUFFMAN_TABLE_SIZE];
+  uint64_t table[HUFFMAN_TABLE_SIZE];
 };
 
 // What kind of code is built: it decides which incomplete codes are accepted

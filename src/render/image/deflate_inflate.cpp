@@ -19,7 +19,11 @@ namespace {
 
 const uint8_t CODE_LENGTH_ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
-enum { LITERAL_ROOT_BITS = HUFFMAN_LITERAL_ROOT_BITS, DISTANCE_ROOT_BITS = 8, CODE_LENGTH_ROOT_BITS = 7 };
+enum {
+  LITERAL_ROOT_BITS = HUFFMAN_LITERAL_ROOT_BITS,
+  DISTANCE_ROOT_BITS = HUFFMAN_DISTANCE_ROOT_BITS,
+  CODE_LENGTH_ROOT_BITS = HUFFMAN_CODE_LENGTH_ROOT_BITS
+};
 
 // The fast loop's margins. One round refills once (8 bytes read, at most 7
 // taken) and writes a literal or a match of up to 258 bytes, whose chunk
@@ -27,13 +31,11 @@ enum { LITERAL_ROOT_BITS = HUFFMAN_LITERAL_ROOT_BITS, DISTANCE_ROOT_BITS = 8, CO
 // before it.
 enum { FAST_INPUT_MARGIN = 16, FAST_OUTPUT_MARGIN = 258 + 32 };
 
-// The fast loop is also built for x86-64 processors with BMI2 (shifts by a
-// register without the CL register) and picked at load time where the
-// processor has them.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define FAST_LOOP_TARGETS __attribute__((target_clones("default", "arch=x86-64-v3")))
-#else
-#define FAST_LOOP_TARGETS
+// The fast loop is also built for x86-64 processors with AVX2, BMI1 and
+// BMI2 (32-byte moves, shifts by any register, bit-field extracts) and
+// picked at run time where the processor has them.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define FAST_LOOP_X86 1
 #endif
 
 inline uint64_t load64(const uint8_t *p) {
@@ -56,7 +58,17 @@ inline void store64(uint8_t *p, uint64_t word) {
 // destination's begins or earlier, so they never overlap.
 inline void copy8(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 8); }
 inline void copy16(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 16); }
-inline void copy32(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 32); }
+// 32 bytes held as one value: a single register move where the processor
+// has 32-byte registers (the fast loop's AVX2 build), two 16-byte moves
+// elsewhere; a plain 32-byte memcpy is made of 16-byte moves even there.
+// Values of it stay in locals (passing one to a function would depend on
+// the build's ABI).
+typedef uint8_t Chunk32 __attribute__((vector_size(32)));
+inline void copy32(uint8_t *dst, const uint8_t *src) {
+  Chunk32 c;
+  std::memcpy(&c, src, 32);
+  std::memcpy(dst, &c, 32);
+}
 
 // 32-byte chunks from src to dst until dst reaches stop, at a distance of
 // 32 or more.
@@ -124,8 +136,8 @@ struct BitReader {
 // The entry of the code at the front of bits in a table with a root of
 // rootMask: a root entry, or for a long code the sub-table's entry once the
 // root bits are dropped from bits (and counted in *dropped).
-inline uint32_t lookUp(const uint32_t *table, uint64_t rootMask, uint64_t &bits, unsigned *dropped) {
-  uint32_t entry = table[bits & rootMask];
+inline uint64_t lookUp(const uint64_t *table, uint64_t rootMask, uint64_t &bits, unsigned *dropped) {
+  uint64_t entry = table[bits & rootMask];
   if (__builtin_expect(!(entry & HUFFMAN_SUBTABLE), 1))
     return entry;
   unsigned root = huffmanEntryBits(entry);
@@ -137,12 +149,12 @@ inline uint32_t lookUp(const uint32_t *table, uint64_t rootMask, uint64_t &bits,
 // Decodes one code with every read checked and consumes its code bits (not
 // its extra bits): INFLATE_TRUNCATED when the input ends inside the code,
 // INFLATE_BAD_CODE for bits that are no code or a symbol with no meaning.
-int decodeCareful(BitReader &br, const HuffmanCode &code, uint32_t *entry) {
+int decodeCareful(BitReader &br, const HuffmanCode &code, uint64_t *entry) {
   if (br.count < HUFFMAN_MAX_BITS)
     br.refill();
   uint64_t bits = br.buffer;
   unsigned codeBits = 0;
-  uint32_t e = lookUp(code.table, lowBits(unsigned(code.rootBits)), bits, &codeBits);
+  uint64_t e = lookUp(code.table, lowBits(unsigned(code.rootBits)), bits, &codeBits);
   codeBits += huffmanEntryCodeBits(e);
   if (codeBits > br.count)
     return INFLATE_TRUNCATED;
@@ -154,7 +166,7 @@ int decodeCareful(BitReader &br, const HuffmanCode &code, uint32_t *entry) {
 }
 
 // An entry's value plus its extra bits, read carefully.
-bool readExtra(BitReader &br, uint32_t entry, size_t *value) {
+bool readExtra(BitReader &br, uint64_t entry, size_t *value) {
   uint32_t extra;
   if (!br.read(huffmanEntryExtra(entry), &extra))
     return false;
@@ -174,7 +186,7 @@ int readCodeLengths(BitReader &reader, const HuffmanCode &code, uint8_t *lengths
   for (int n = 0; n < total;) {
     if (br.count < 14)
       br.refill();
-    uint32_t e = code.table[br.buffer & lowBits(CODE_LENGTH_ROOT_BITS)];
+    uint64_t e = code.table[br.buffer & lowBits(CODE_LENGTH_ROOT_BITS)];
     if (huffmanEntryCodeBits(e) > br.count) {
       status = INFLATE_TRUNCATED;
       break;
@@ -235,6 +247,10 @@ struct Inflater {
   int dynamicCodes();
   int huffmanBlock();
   int fastLoop(bool *done);
+  template <class Index> int fastLoopWith(bool *done);
+#if defined(FAST_LOOP_X86)
+  int fastLoopX86(bool *done);
+#endif
   int copyMatch(size_t length, size_t distance);
 };
 
@@ -383,9 +399,17 @@ int Inflater::copyMatch(size_t length, size_t distance) {
 //
 // A match no longer than its distance, nearly every one, reads nothing it
 // writes: one test of that sends near and far matches down one path, where
-// a test of the distance would often be mispredicted. Its first 32 bytes
+// a test of the distance would often be mispredicted. Its first 64 bytes
 // are read whole before they are written, so that the bytes past the
 // match may come from anywhere, its own output included.
+//
+// The lengths of picture rows' matches spread evenly over 8 to 64 bytes,
+// and a test of the length there is mispredicted about one time in three;
+// it is resolved late, as the length is the last thing a round works out,
+// and the work done past it is lost. So a match of up to 64 bytes takes no
+// branch on its length: its second chunk goes 32 bytes on when it is
+// longer than 32, and otherwise writes the first chunk again from the same
+// bytes, which the loads of the first chunk have just read.
 //
 // A longer match repeats its last distance bytes. Each chunk read (32
 // bytes at a distance of 32 or more, 16 at 16 or more, else 8) lies wholly
@@ -396,12 +420,17 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
   const uint8_t *src = dst - distance;
   uint8_t *stop = dst + length;
   if (length <= distance) {
-    uint8_t chunk[32];
-    std::memcpy(chunk, src, 32);
-    std::memcpy(dst, chunk, 32);
-    if (length <= 32)
+    // 32 - length wraps round, setting its top bits, when the length is
+    // over 32: 32 then, 0 otherwise, with no branch.
+    size_t second = ((32 - length) >> 58) & 32;
+    Chunk32 first, next;
+    std::memcpy(&first, src, 32);
+    std::memcpy(&next, src + second, 32);
+    std::memcpy(dst, &first, 32);
+    std::memcpy(dst + second, &next, 32);
+    if (length <= 64)
       return;
-    copy32Until(dst + 32, src + 32, stop);
+    copy32Until(dst + 64, src + 64, stop);
     return;
   }
   // The first bytes are copied without a loop branch or a test of the
@@ -483,6 +512,39 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
   }
 }
 
+// How the fast loop takes a bit field from the bits an entry starts with:
+// the index of the next lookup (placed by the entry's bits 0-15) and the
+// entry's extra bits (bits 24-39). Here by a shift and a mask, the next
+// index with the mask of the table it goes to.
+struct ShiftAndMask {
+  static uint64_t next(uint64_t bits, uint64_t entry, uint64_t rootMask) {
+    return (bits >> (entry & 63)) & rootMask;
+  }
+  static uint64_t field(uint64_t bits, uint64_t place) { return huffmanField(bits, place); }
+};
+
+#if defined(FAST_LOOP_X86)
+// BMI1's bit-field extract reads a field's start and width from one
+// register, in bits 0-7 and 8-15 as the entries hold them: one step where
+// a shift and a mask take two, on the path from each lookup to the next,
+// which is what a run of literals waits on. Only code built for BMI1 may
+// run it.
+struct BitFieldExtract {
+  static uint64_t field(uint64_t bits, uint64_t place) {
+    uint64_t f;
+    __asm__("bextr %2, %1, %0" : "=r"(f) : "r"(bits), "r"(place));
+    return f;
+  }
+  static uint64_t next(uint64_t bits, uint64_t entry, uint64_t) { return field(bits, entry); }
+};
+
+bool hasFastLoopX86() {
+  static const bool has =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  return has;
+}
+#endif
+
 // Decodes the block while the margins hold, with the bit state in locals.
 // Returns the status and sets *done when the block ended or failed; returns
 // with *done false when the careful loop must take over.
@@ -494,8 +556,10 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
 // one would be mispredicted as often as the test of what comes next.
 // So the entry of the next code is looked up before the round's refill and
 // its match copy, from the 16 or more bits left: the lookup does not wait
-// for the refill's load, and a mispredicted copy does not delay it.
-FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
+// for the refill's load, and a mispredicted copy does not delay it. Its
+// index is taken from the bits as they were before the entry's own are
+// dropped, so that it need not wait for that shift either.
+template <class Index> __attribute__((always_inline)) inline int Inflater::fastLoopWith(bool *done) {
   *done = false;
   if (size_t(br.end - br.in) <= FAST_INPUT_MARGIN || limit - pos <= FAST_OUTPUT_MARGIN)
     return INFLATE_OK;
@@ -505,7 +569,7 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
   uint8_t *o = start + pos;
   uint8_t *outStop = start + limit - FAST_OUTPUT_MARGIN;
   // Every literal and distance code is built with the same root widths.
-  const uint32_t *literalTable = literalCode->table, *distanceTable = distanceCode->table;
+  const uint64_t *literalTable = literalCode->table, *distanceTable = distanceCode->table;
   const uint64_t literalMask = lowBits(LITERAL_ROOT_BITS), distanceMask = lowBits(DISTANCE_ROOT_BITS);
   uint64_t bits = br.buffer;
   unsigned count = br.count;
@@ -517,26 +581,23 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
     count |= 56;
   };
   // Takes an entry's bits. The shift needs no mask of its own (the
-  // processor's shift takes the low 6 bits, which are the entry's count),
-  // which keeps one step off the chain from lookup to lookup.
-  auto takeEntry = [&](uint32_t entry) {
+  // processor's shift takes the low 6 bits, which are the entry's count).
+  auto takeEntry = [&](uint64_t entry) {
     bits >>= (entry & 63);
     count -= huffmanEntryBits(entry);
   };
   // A sub-table's entry for a long code, its root bits taken.
-  auto resolve = [&](const uint32_t *table, uint32_t link) {
+  auto resolve = [&](const uint64_t *table, uint64_t link) {
+    uint64_t index = Index::field(bits, link);
     takeEntry(link);
-    return table[huffmanEntryValue(link) + (bits & lowBits(huffmanLinkWidth(link)))];
+    return table[huffmanEntryValue(link) + index];
   };
-  // An entry's value plus its extra bits, which follow its code; takes both.
-  auto valueWithExtra = [&](uint32_t entry) {
-    unsigned n = huffmanEntryBits(entry);
-    size_t value = huffmanEntryValue(entry) + ((bits & lowBits(n)) >> ((entry >> 8) & 63));
-    takeEntry(entry);
-    return value;
+  // An entry's value plus its extra bits, which follow its code.
+  auto valueWithExtra = [&](uint64_t entry) {
+    return huffmanEntryValue(entry) + Index::field(bits, entry >> 24);
   };
   refill();
-  uint32_t e = literalTable[bits & literalMask];
+  uint64_t e = literalTable[bits & literalMask];
   while (in < inStop && o < outStop) {
     // Literals, the commonest, are told apart first. A long code's root
     // entry leads to its sub-table's entry, which may be a literal too;
@@ -554,14 +615,16 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
       }
     }
     if (e & HUFFMAN_LITERAL) {
+      uint64_t next = literalTable[Index::next(bits, e, literalMask)];
       takeEntry(e);
       *o++ = uint8_t(huffmanEntryValue(e));
-      e = literalTable[bits & literalMask];
+      e = next;
       refill();
       continue;
     }
     size_t length = valueWithExtra(e);
-    uint32_t d = distanceTable[bits & distanceMask];
+    uint64_t d = distanceTable[Index::next(bits, e, distanceMask)];
+    takeEntry(e);
     if (d & (HUFFMAN_SUBTABLE | HUFFMAN_INVALID)) {
       if (d & HUFFMAN_SUBTABLE)
         d = resolve(distanceTable, d);
@@ -572,7 +635,8 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
       }
     }
     size_t distance = valueWithExtra(d);
-    e = literalTable[bits & literalMask];
+    e = literalTable[Index::next(bits, d, literalMask)];
+    takeEntry(d);
     refill();
     if (distance > size_t(o - start)) {
       status = INFLATE_BAD_DISTANCE;
@@ -589,13 +653,27 @@ FAST_LOOP_TARGETS int Inflater::fastLoop(bool *done) {
   return status;
 }
 
+#if defined(FAST_LOOP_X86)
+__attribute__((target("avx2,bmi,bmi2"))) int Inflater::fastLoopX86(bool *done) {
+  return fastLoopWith<BitFieldExtract>(done);
+}
+#endif
+
+int Inflater::fastLoop(bool *done) {
+#if defined(FAST_LOOP_X86)
+  if (hasFastLoopX86())
+    return fastLoopX86(done);
+#endif
+  return fastLoopWith<ShiftAndMask>(done);
+}
+
 int Inflater::huffmanBlock() {
   bool done;
   int status = fastLoop(&done);
   if (done)
     return status;
   for (;;) {
-    uint32_t e;
+    uint64_t e;
     status = decodeCareful(br, *literalCode, &e);
     if (status != INFLATE_OK)
       return status;
@@ -659,7 +737,7 @@ void startInflater(Inflater &inf, const uint8_t *input, size_t inputSize, uint8_
 
 InflateResult inflateBlocks(const uint8_t *input, size_t inputSize, uint8_t *output, size_t outputSize,
                             size_t start, size_t *consumed) {
-  // The inflater (its tables, about 45 KiB) lives on the stack: decoding
+  // The inflater (its tables, about 70 KiB) lives on the stack: decoding
   // allocates nothing.
   Inflater inf;
   startInflater(inf, input, inputSize, output, outputSize, start);

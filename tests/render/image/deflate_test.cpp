@@ -118,6 +118,65 @@ Bytes periodicBytes(size_t n, uint32_t seed) {
   return b;
 }
 
+// A match in the fixed code: length 3 to 258, distance 1 to 32768 (RFC
+// 1951 3.2.5), each with the largest base not above it.
+void fixedMatch(BitWriter &w, int length, int distance) {
+  static const int LENGTH_BASE[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+  static const int LENGTH_EXTRA[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  static const int DISTANCE_BASE[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                        33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+  int l = 28, d = 29;
+  while (LENGTH_BASE[l] > length)
+    l--;
+  while (DISTANCE_BASE[d] > distance)
+    d--;
+  fixedSymbol(w, 257 + l);
+  w.bits(uint32_t(length - LENGTH_BASE[l]), LENGTH_EXTRA[l]);
+  w.code(uint32_t(d), 5);
+  w.bits(uint32_t(distance - DISTANCE_BASE[d]), d < 4 ? 0 : d / 2 - 1);
+}
+
+// Every length from 3 to 258 at every distance from 1 to 140, each match
+// followed by a literal, in one long block of random bytes: runs, short
+// periods, overlapping and far copies, and lengths on either side of the
+// fast loop's 32- and 64-byte chunks. Each decodes as the copy byte by byte
+// defines it, as zlib decodes it too.
+TEST(Inflate, EveryMatchLengthAtShortDistancesCopiesByteByByte) {
+  std::mt19937 rng(8);
+  BitWriter w;
+  w.bits(1, 1);
+  w.bits(1, 2);
+  Bytes expected;
+  auto literal = [&] {
+    uint8_t b = uint8_t(rng());
+    fixedSymbol(w, b);
+    expected.push_back(b);
+  };
+  for (int i = 0; i < 200; i++)
+    literal();
+  for (int length = 3; length <= 258; length++)
+    for (int distance = 1; distance <= 140; distance++) {
+      fixedMatch(w, length, distance);
+      for (int i = 0; i < length; i++) {
+        uint8_t b = expected[expected.size() - size_t(distance)];
+        expected.push_back(b);
+      }
+      literal();
+    }
+  fixedSymbol(w, 256);
+  Bytes stream = zlibWrap(w.data, expected);
+  Bytes out;
+  InflateResult r = ours(stream, expected.size(), &out);
+  EXPECT_EQ(r.status, INFLATE_OK) << inflateStatusText(r.status);
+  EXPECT_TRUE(out == expected);
+  ZlibAnswer z = zlibUncompress(stream, expected.size());
+  EXPECT_EQ(z.status, Z_OK);
+  EXPECT_TRUE(z.data == expected);
+}
+
 // zlib's output for every kind of data, level and strategy decodes
 // byte-equal, including the empty input.
 TEST(Inflate, AgreesWithZlibOnItsStreams) {
@@ -590,7 +649,7 @@ TEST(InflateHuffman, EveryPatternFindsTheCanonicalCodeItStartsWith) {
         expected[size_t(p)] = s;
     }
     for (int p = 0; p < (1 << 15); p++) {
-      uint32_t e = code->table[p & ((1 << rootBits) - 1)];
+      uint64_t e = code->table[p & ((1 << rootBits) - 1)];
       int bits = 0;
       if (e & HUFFMAN_SUBTABLE) {
         bits = rootBits;
@@ -605,15 +664,19 @@ TEST(InflateHuffman, EveryPatternFindsTheCanonicalCodeItStartsWith) {
 }
 
 // Our Adler-32 agrees with zlib's over the sizes around its word and block
-// steps (the reductions every 5552 bytes, the column sums' every 8192), on
-// bytes of 255 (the largest sums) and on noise, and when continued from a
-// running value; so does the one that copies the bytes it sums.
+// steps (the reductions every 5552 bytes, the column sums' every 8192, the
+// dot products' every 65536, taken two 64-byte chunks at a time), on bytes
+// of 255 (the largest sums) and on noise, and when continued from a running
+// value; so does the one that copies the bytes it sums.
 TEST(InflateAdler32, AgreesWithZlib) {
-  Bytes data(3 * 8192 + 100, 0xff);
+  Bytes data(2 * 65536 + 3 * 64 + 5, 0xff);
   Bytes noise = randomBytes(data.size(), 8);
-  // 11135 and 16447: two whole blocks of each kind and an odd tail.
-  const size_t sizes[] = {0,   1,    15,   16,   17,   31,   32,   33,   47,    63,    64,         65,
-                          129, 5551, 5552, 5553, 8191, 8192, 8193, 8256, 11135, 16447, data.size()};
+  // 11135 and 16447: two whole blocks of each kind and an odd tail; 191 and
+  // 65600: an odd number of chunks; the full size: two runs of dot products
+  // and three chunks.
+  const size_t sizes[] = {0,    1,    15,   16,    17,    31,    32,    33,    47,    63,
+                          64,   65,   127,  128,   129,   191,   5551,  5552,  5553,  8191,
+                          8192, 8193, 8256, 11135, 16447, 65535, 65536, 65537, 65600, data.size()};
   for (const Bytes *d : {&data, &noise})
     for (size_t n : sizes) {
       uint32_t theirs = uint32_t(adler32(1, d->data(), uInt(n)));
