@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/play/game_runtime.h"
+#include "scene/node.h"
 
 #include <unistd.h>
 
@@ -52,6 +53,11 @@ struct GameOnTable {
   explicit GameOnTable(const std::string &config) : game(config.c_str()), runtime(game) {
     runtime.playsIntro = false;
     game.init();
+    // As a player comes to the table: Play leaves the main menu for the
+    // new-game menu, whose Start hides it in turn. (Started from the main
+    // menu straight away, the game drew that menu over the table.)
+    if (Node *mainMenu = runtime.menuScene().findNodeByName("MENU_MAIN"))
+      mainMenu->flags &= static_cast<uint8_t>(~NODE_VISIBLE);
     game.onMenuMessage("BUTTON_TOGAME");
     game.onGameClick();  // release the dice
   }
