@@ -1,18 +1,23 @@
 #include "file/file_bytes.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Closes the descriptor on every way out.
+// Closes the descriptor on every way out, keeping errno: the caller reads
+// the reason of a failure after the descriptor is gone.
 struct Descriptor {
   int fd;
   ~Descriptor() {
-    if (fd >= 0)
+    if (fd >= 0) {
+      int error = errno;
       close(fd);
+      errno = error;
+    }
   }
 };
 
@@ -22,7 +27,11 @@ struct Descriptor {
 // wait for a writer before the type could be looked at) and checks that it
 // is a regular file within the limit; *size is the size it claims.
 static FileReadStatus openRegular(const char *path, size_t maxBytes, Descriptor &file, size_t *size) {
-  file.fd = path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+  if (path == nullptr) {
+    errno = EINVAL;
+    return FILE_OPEN_FAILED;
+  }
+  file.fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (file.fd < 0)
     return FILE_OPEN_FAILED;
   struct stat info;
@@ -73,13 +82,20 @@ FileReadStatus readRegularFile(const char *path, size_t maxBytes, std::vector<ui
   return FILE_READ_OK;
 }
 
-std::string fileReadProblem(FileReadStatus status, size_t maxBytes) {
+// The system's reason after the words, for the failures that have one.
+static std::string withReason(const char *words, int error) {
+  if (error == 0)
+    return words;
+  return std::string(words) + ": " + std::strerror(error);
+}
+
+std::string fileReadProblem(FileReadStatus status, size_t maxBytes, int error) {
   switch (status) {
   case FILE_READ_OK: return "read";
-  case FILE_OPEN_FAILED: return "cannot be opened";
+  case FILE_OPEN_FAILED: return withReason("cannot be opened", error);
   case FILE_NOT_REGULAR: return "is not a regular file";
   case FILE_TOO_LARGE: return "is larger than " + std::to_string(maxBytes) + " bytes";
-  case FILE_READ_ERROR: return "read error";
+  case FILE_READ_ERROR: return withReason("read error", error);
   }
   return "?";
 }

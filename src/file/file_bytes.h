@@ -19,7 +19,8 @@ enum FileReadStatus {
 };
 
 // The bytes of the regular file at path, at most maxBytes of them; *bytes
-// is emptied on failure.
+// is emptied on failure. On FILE_OPEN_FAILED and FILE_READ_ERROR errno
+// holds the system's reason when it returns (here and in checkRegularFile).
 FileReadStatus readRegularFile(const char *path, size_t maxBytes, std::vector<uint8_t> *bytes);
 
 // Whether the file at path is a regular file of at most maxBytes, looked
@@ -28,7 +29,8 @@ FileReadStatus checkRegularFile(const char *path, size_t maxBytes);
 
 // The problem in words, for a message that names the file: "cannot be
 // opened", "is not a regular file", "is larger than <maxBytes> bytes", "read
-// error".
-std::string fileReadProblem(FileReadStatus status, size_t maxBytes);
+// error"; the first and the last followed by ": " and the system's reason
+// for error (the errno the reader left; 0 for none).
+std::string fileReadProblem(FileReadStatus status, size_t maxBytes, int error);
 
 #endif

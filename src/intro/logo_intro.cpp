@@ -7,6 +7,7 @@
 #include "file/file_limits.h"
 #include "render/renderer.h"
 
+#include <cerrno>
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -36,7 +37,8 @@ TextureId loadLogoTexture(Renderer *renderer, const char *path) {
   // device without end: only a regular file within the image limit goes on.
   FileReadStatus status = checkRegularFile(path, IMAGE_FILE_MAX_BYTES);
   if (status != FILE_READ_OK) {
-    std::fprintf(stderr, "Texture %s %s\n", path, fileReadProblem(status, IMAGE_FILE_MAX_BYTES).c_str());
+    int error = errno;
+    std::fprintf(stderr, "Texture %s %s\n", path, fileReadProblem(status, IMAGE_FILE_MAX_BYTES, error).c_str());
     return -1;
   }
   SDL_Surface *image = IMG_Load(path);

@@ -11,6 +11,7 @@
 // after every C++ object of that frame is gone.
 #include "scene/menu_script.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -209,7 +210,7 @@ bool loadMenuScript(Scene &scene, const char *scriptPath, const char *textPath,
   FileReadStatus status = readRegularFile(path, MENU_SCRIPT_MAX_BYTES, &bytes);
   Outcome outcome = Outcome::FAILED;
   if (status != FILE_READ_OK) {
-    std::string problem = fileReadProblem(status, MENU_SCRIPT_MAX_BYTES);
+    std::string problem = fileReadProblem(status, MENU_SCRIPT_MAX_BYTES, errno);
     fprintf(stderr, "Menu script \"%s\" %s: not run\n", path, problem.c_str());
     if (failure)
       *failure = "it " + problem;

@@ -1,5 +1,6 @@
 #include "scene/menu_texts.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -182,8 +183,9 @@ int loadMenuTexts(Scene &scene, const char *path, int shownMax) {
   std::vector<uint8_t> bytes;
   FileReadStatus status = readRegularFile(path, MENU_TEXT_MAX_BYTES, &bytes);
   if (status != FILE_READ_OK) {
+    int error = errno;
     fprintf(stderr, "Menu texts \"%s\" %s: no texts read\n", path,
-            fileReadProblem(status, MENU_TEXT_MAX_BYTES).c_str());
+            fileReadProblem(status, MENU_TEXT_MAX_BYTES, error).c_str());
     return 0;
   }
   if (bytes.empty()) {

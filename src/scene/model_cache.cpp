@@ -18,6 +18,7 @@ struct ModelCache {
   std::vector<Model *> models;
   std::unordered_set<std::string> unreadable;
   std::string firstUnreadable;  // since the last forget
+  std::string firstProblem;     // why it could not be read
 
   ~ModelCache() {
     for (Model *m : models)
@@ -72,16 +73,15 @@ Model *acquireModel(const char *path, bool *built, std::string *error) {
   strcpy(model->path, path);
   std::string problem;
   if (readModel3ds(path, model->geometry, &problem) != Model3dsStatus::OK) {
-    if (problem.empty())
-      snprintf(message, sizeof message, "Can't open 3DS file %s ", path);
-    else
-      snprintf(message, sizeof message, "Can't open 3DS file %s: %s", path, problem.c_str());
+    snprintf(message, sizeof message, "Can't open 3DS file %s: %s", path, problem.c_str());
     reportModel(error, message);
     if (c.unreadable.size() >= static_cast<size_t>(MODEL_UNREADABLE_MAX))
       c.unreadable.clear();
     c.unreadable.insert(path);
-    if (c.firstUnreadable.empty())
+    if (c.firstUnreadable.empty()) {
       c.firstUnreadable = path;
+      c.firstProblem = problem;
+    }
     delete model;
     return nullptr;
   }
@@ -120,8 +120,11 @@ const Model *findCachedModel(const char *path) {
 void forgetUnreadableModels() {
   cache().unreadable.clear();
   cache().firstUnreadable.clear();
+  cache().firstProblem.clear();
 }
 
 const char *firstUnreadableModel() { return cache().firstUnreadable.c_str(); }
+
+const char *firstUnreadableProblem() { return cache().firstProblem.c_str(); }
 
 int unreadableModelCount() { return static_cast<int>(cache().unreadable.size()); }

@@ -2,7 +2,7 @@
 // shared by reference count, because menus repeat the same button and
 // field models many times. A model is freed when its last user lets it
 // go. A file that cannot be read is reported once ("Can't open 3DS file
-// %s \n") and remembered, so later uses neither read it again nor repeat
+// %s: <reason>\n") and remembered, so later uses neither read it again nor repeat
 // the message; at most MODEL_UNREADABLE_MAX paths are remembered at once.
 #ifndef QUORVEL_SCENE_MODEL_CACHE_H
 #define QUORVEL_SCENE_MODEL_CACHE_H
@@ -52,6 +52,8 @@ void forgetUnreadableModels();
 int unreadableModelCount();
 // The first path found unreadable since the last forget, or "".
 const char *firstUnreadableModel();
+// Why it could not be read ("cannot be opened: Too many open files"), or "".
+const char *firstUnreadableProblem();
 
 // The device buffers of a model's geometry, or null while there is no way
 // to build them.

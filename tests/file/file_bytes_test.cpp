@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "file/file_limits.h"
@@ -90,11 +93,74 @@ TEST_F(Scratch, EveryKindTakesItsLimitAndNotAByteMore) {
   }
 }
 
-TEST(FileReadProblem, EveryStatusInWords) {
-  EXPECT_EQ(fileReadProblem(FILE_OPEN_FAILED, 10), "cannot be opened");
-  EXPECT_EQ(fileReadProblem(FILE_NOT_REGULAR, 10), "is not a regular file");
-  EXPECT_EQ(fileReadProblem(FILE_TOO_LARGE, 10), "is larger than 10 bytes");
-  EXPECT_EQ(fileReadProblem(FILE_READ_ERROR, 10), "read error");
+TEST(FileReadProblem, EveryStatusInWordsWithTheSystemsReason) {
+  struct Case {
+    FileReadStatus status;
+    int error;
+    const char *words;
+  };
+  for (const Case &c : {Case{FILE_OPEN_FAILED, ENOENT, "cannot be opened: No such file or directory"},
+                        Case{FILE_OPEN_FAILED, EMFILE, "cannot be opened: Too many open files"},
+                        Case{FILE_OPEN_FAILED, 0, "cannot be opened"},
+                        Case{FILE_NOT_REGULAR, EISDIR, "is not a regular file"},
+                        Case{FILE_TOO_LARGE, 0, "is larger than 10 bytes"},
+                        Case{FILE_READ_ERROR, EIO, "read error: Input/output error"}})
+    EXPECT_EQ(fileReadProblem(c.status, 10, c.error), c.words);
+}
+
+// What the reader says of a file it could not open is the system's reason,
+// still in errno when it returns: a missing file, and a process out of
+// descriptors (in a child, which the lower limit does not outlive).
+TEST_F(Scratch, AFileThatCannotBeOpenedLeavesTheSystemsReason) {
+  const std::string missing = dir + "/missing", here = sized("here", 5);
+  std::vector<uint8_t> bytes;
+  errno = 0;
+  EXPECT_EQ(readRegularFile(missing.c_str(), 10, &bytes), FILE_OPEN_FAILED);
+  EXPECT_EQ(errno, ENOENT);
+  errno = 0;
+  EXPECT_EQ(checkRegularFile(missing.c_str(), 10), FILE_OPEN_FAILED);
+  EXPECT_EQ(errno, ENOENT);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The lowest free descriptor becomes the limit: the next open fails.
+    int free = dup(0);
+    close(free);
+    struct rlimit limit = {rlim_t(free), rlim_t(free)};
+    setrlimit(RLIMIT_NOFILE, &limit);
+    std::vector<uint8_t> none;
+    bool read = readRegularFile(here.c_str(), 10, &none) == FILE_OPEN_FAILED && errno == EMFILE;
+    bool checked = checkRegularFile(here.c_str(), 10) == FILE_OPEN_FAILED && errno == EMFILE;
+    _exit(read && checked ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "EMFILE not kept";
+}
+
+// A file whose size the system under-reports (files under /proc say 0) is
+// read to its end all the same: one byte past the limit is refused as too
+// large, never returned cut at the limit.
+TEST(BoundedReader, AFileLargerThanItSaysIsRefusedPastTheLimit) {
+  const char *const path = "/proc/self/cmdline";  // the same bytes for the whole run
+  struct stat info;
+  ASSERT_EQ(stat(path, &info), 0);
+  ASSERT_EQ(info.st_size, 0) << "the size is under-reported";
+  std::vector<uint8_t> whole;
+  ASSERT_EQ(readRegularFile(path, 65536, &whole), FILE_READ_OK);
+  const size_t size = whole.size();
+  ASSERT_GT(size, 2u);
+  struct Case {
+    size_t limit;
+    FileReadStatus status;
+  };
+  for (const Case &c : {Case{size, FILE_READ_OK}, Case{size + 1, FILE_READ_OK}, Case{size - 1, FILE_TOO_LARGE},
+                        Case{1, FILE_TOO_LARGE}}) {
+    SCOPED_TRACE(c.limit);
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(readRegularFile(path, c.limit, &bytes), c.status);
+    EXPECT_EQ(bytes, c.status == FILE_READ_OK ? whole : std::vector<uint8_t>());
+  }
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_F(ScriptTest, EveryFunctionBuildsTheScene) {
   EXPECT_FLOAT_EQ(music->position[0], 5.0f);
   EXPECT_EQ(name->nbChar, 12);
   EXPECT_EQ(play->model, nullptr);  // the model file does not exist
-  EXPECT_NE(messages.find("Can't open 3DS file " + data("no_such_model.3ds") + " \n"), std::string::npos);
+  EXPECT_NE(messages.find("Can't open 3DS file " + data("no_such_model.3ds") + ": cannot be opened: No such file or directory\n"), std::string::npos);
 
   // Four files, four textures: each made once however often it is used.
   EXPECT_EQ(rec.countCalls("CreateTexture"), 4);
@@ -480,9 +480,9 @@ TEST_F(ScriptTest, ScriptErrorsAreReportedAndWhatWasBuiltStays) {
 TEST_F(ScriptTest, MissingFilesAreNamedAndBinaryChunksRefused) {
   const std::string missing = data("no_such_script.lub");
   EXPECT_FALSE(load(missing.c_str(), ""));
-  EXPECT_NE(messages.find("Menu script \"" + missing + "\" cannot be opened: not run"), std::string::npos)
+  EXPECT_NE(messages.find("Menu script \"" + missing + "\" cannot be opened: No such file or directory: not run"), std::string::npos)
       << messages;
-  EXPECT_EQ(failure, "it cannot be opened");
+  EXPECT_EQ(failure, "it cannot be opened: No such file or directory");
   std::string path = testing::TempDir() + "quorvel_menu_binary_" + std::to_string(getpid()) + ".lub";
   {
     std::ofstream out(path, std::ios::binary);

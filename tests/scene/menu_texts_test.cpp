@@ -152,7 +152,7 @@ TEST_F(MenuTextsTest, MissingFileAndBoundedCounts) {
   const std::string missing = sceneData("no_such_menu.txt");
   EXPECT_EQ(loadMenuTexts(scene, missing.c_str()), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Menu texts \"" + missing + "\" cannot be opened: no texts read\n");
+            "Menu texts \"" + missing + "\" cannot be opened: No such file or directory: no texts read\n");
   EXPECT_EQ(loadMenuTexts(scene, ""), 0);
   // An option takes at most 256 choices; past 20 problems the messages are
   // only counted.

@@ -72,7 +72,7 @@ TEST(ModelCache, UnreadableFileIsReportedOnceAndNoObjectNodeGivesNoVertices) {
     std::string path, problem;
   };
   for (const Case &c :
-       {Case{missing, " "}, Case{badFace, ": face names a missing point"},
+       {Case{missing, ": cannot be opened: No such file or directory"}, Case{badFace, ": face names a missing point"},
         Case{"/dev/zero", ": is not a regular file"}, Case{testing::TempDir(), ": is not a regular file"}}) {
     const std::string &path = c.path;
     testing::internal::CaptureStderr();
@@ -136,7 +136,7 @@ TEST(ModelCache, TheRecordOfUnreadablePathsIsBounded) {
   for (int i = 0; i < MODEL_UNREADABLE_MAX + 100; i++) {
     std::string path = tempPath(("missing_" + std::to_string(i) + ".3ds").c_str());
     EXPECT_FALSE(b.load(path.c_str(), &error));
-    ASSERT_EQ(error, "Can't open 3DS file " + path + " ") << i;
+    ASSERT_EQ(error, "Can't open 3DS file " + path + ": cannot be opened: No such file or directory") << i;
     most = std::max(most, unreadableModelCount());
   }
   std::string last = "missing_" + std::to_string(MODEL_UNREADABLE_MAX + 99) + ".3ds";

@@ -3,6 +3,7 @@
 #include "file/file_bytes.h"
 #include "file/file_limits.h"
 
+#include <cerrno>
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -52,8 +53,9 @@ public:
     FileReadStatus status = checkRegularFile(path, limit);
     if (status == FILE_READ_OK)
       return true;
+    int error = errno;
     std::fprintf(stderr, "Can't open %s file %s: it %s\n", what, path ? path : "(none)",
-                 fileReadProblem(status, limit).c_str());
+                 fileReadProblem(status, limit, error).c_str());
     return false;
   }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/play/hangup_signal.h"
 #include "render/image/png_decode.h"
 #include "render/texture/texture_manager.h"
 #include "scene/menu_script.h"
@@ -52,6 +53,8 @@ GameRuntime::~GameRuntime() {
     game.portraits = nullptr;
   stopTtf();
   renderer.releaseAll();
+  if (hangupHandled)
+    restoreHangup();
   if (sdlStarted)
     SDL_Quit();
 }
@@ -70,6 +73,7 @@ bool GameRuntime::startSdl() {
     return false;
   }
   sdlStarted = true;
+  hangupHandled = endOnHangupAsOnTerm();
   SDL_EnableUNICODE(1);
   SDL_EnableKeyRepeat(500, 30);
   SDL_ShowCursor(SDL_DISABLE);
@@ -77,12 +81,34 @@ bool GameRuntime::startSdl() {
   return true;
 }
 
-// Full screen at the configured size in 16-bit colour, or at the desktop's
-// depth when the display refuses 16 bits.
+// Full screen at the size in 16-bit colour, or at the desktop's depth when
+// the display refuses 16 bits.
+bool GameRuntime::openWindow(int width, int height) {
+  return renderer.setVideoMode(width, height, 1) != 0 || renderer.setVideoMode(width, height, 2) != 0;
+}
+
+// A size the settings accept may still be one the display cannot give
+// (1024 x 4096): the largest size of the options it gives is taken in its
+// place, said in one line, and kept in the settings so that the next start
+// opens it at once.
+bool GameRuntime::openOfferedWindow(int width, int height) {
+  const std::string refused = SDL_GetError();
+  for (const ScreenSize &size : offeredResolutionsLargestFirst()) {
+    if ((size.width == width && size.height == height) || !openWindow(size.width, size.height))
+      continue;
+    std::fprintf(stderr, "Settings %s: the display cannot give %d x %d (%s): %d x %d is used and saved\n",
+                 game.configPath.c_str(), width, height, refused.c_str(), renderer.screenWidth,
+                 renderer.screenHeight);
+    return true;
+  }
+  SDL_SetError("%s", refused.c_str());
+  return false;
+}
+
 // Without a window and its OpenGL context nothing can be shown: the game
 // ends.
 void GameRuntime::setVideoMode(int width, int height) {
-  if (renderer.setVideoMode(width, height, 1) == 0 && renderer.setVideoMode(width, height, 2) == 0) {
+  if (!openWindow(width, height) && !openOfferedWindow(width, height)) {
     char driver[32] = "?";
     SDL_VideoDriverName(driver, sizeof driver);
     fatalError = "Couldn't open a window of " + std::to_string(width) + " x " + std::to_string(height) +
@@ -295,7 +321,7 @@ void GameRuntime::loadMenuScene(GameApp &g) {
         std::string("Couldn't build the menus from ") + MENU_SCRIPT_PATH + ": it makes no " + MAIN_MENU;
   else if (!deadModel.empty())
     fatalError = std::string("Couldn't build the menus from ") + MENU_SCRIPT_PATH + ": the widget model " +
-                 deadModel + " cannot be read";
+                 deadModel + " cannot be read: " + firstUnreadableProblem();
   if (!fatalError.empty()) {
     std::fprintf(stderr, "%s\n", fatalError.c_str());
     g.quit = 1;

@@ -1,5 +1,6 @@
 #include "game/rules/rules_text.h"
 
+#include <cerrno>
 #include <cstdint>
 
 #include "file/file_bytes.h"
@@ -57,7 +58,7 @@ bool readRulesFile(const char *path, std::u16string &text, std::string *problem)
   FileReadStatus status = readRegularFile(path, RULES_FILE_MAX_BYTES, &raw);
   if (status != FILE_READ_OK) {
     if (problem)
-      *problem = fileReadProblem(status, RULES_FILE_MAX_BYTES);
+      *problem = fileReadProblem(status, RULES_FILE_MAX_BYTES, errno);
     return false;
   }
   std::string bytes(raw.begin(), raw.end());

@@ -3,6 +3,7 @@
 // from the file is checked against the bytes that are really there.
 #include "render/image/png_decode.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -333,6 +334,6 @@ int loadPng(const char *path, PngImage *image, int mode, std::string *error) {
   std::vector<uint8_t> bytes;
   FileReadStatus status = readRegularFile(path, PNG_FILE_MAX_BYTES, &bytes);
   if (status != FILE_READ_OK)
-    return report(path, fileReadProblem(status, PNG_FILE_MAX_BYTES).c_str(), error);
+    return report(path, fileReadProblem(status, PNG_FILE_MAX_BYTES, errno).c_str(), error);
   return loadPngMemory(bytes.data(), bytes.size(), image, mode, path, error);
 }

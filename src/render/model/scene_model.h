@@ -63,9 +63,10 @@ public:
   SceneModel &operator=(const SceneModel &) = delete;
 
   // Reads directory + file (SceneLoadFlags say what); textures are looked
-  // for in textureDirectory. 1 on success; 0 with "Can't open 3DS file %s \n"
-  // when the file is missing, no regular file, larger than
-  // SCENE_3DS_MAX_BYTES or not a sound 3DS file, the model unchanged.
+  // for in textureDirectory. 1 on success; 0 with "Can't open 3DS file %s:
+  // <reason>\n" when the file cannot be opened (the system's reason), is no
+  // regular file, is larger than SCENE_3DS_MAX_BYTES or is not a sound 3DS
+  // file, the model unchanged.
   // Loading again without clear appends.
   int load(const char *directory, const char *file, const char *textureDirectory, int flags);
   // The same from bytes in memory; name is the file named in the message.

@@ -23,10 +23,8 @@ void vertexColours(SceneModelMesh &mesh) {
 }
 
 int refuse(const std::string &name, const std::string &problem) {
-  if (problem.empty())
-    std::fprintf(stderr, "Can't open 3DS file %s \n", name.c_str());
-  else
-    std::fprintf(stderr, "Can't open 3DS file %s: %s\n", name.c_str(), problem.c_str());
+  std::fprintf(stderr, "Can't open 3DS file %s: %s\n", name.c_str(),
+               problem.empty() ? SCENE_3DS_MISSING_POINT : problem.c_str());
   return 0;
 }
 
@@ -49,7 +47,9 @@ int SceneModel::loadBytes(const uint8_t *data, size_t size, const char *name, co
   Chunk3dsStatus status;
   Lib3dsFileHolder file3ds(read3dsBytes(data, size, &status));
   Scene3ds scene;
-  if (!file3ds || !convertScene3ds(file3ds.get(), flags, &scene))
+  if (!file3ds)
+    return refuse(name ? name : "", size == 0 ? "is empty" : chunk3dsStatusName(status));
+  if (!convertScene3ds(file3ds.get(), flags, &scene))
     return refuse(name ? name : "", "");
   path = name ? name : "";
   take(scene, textureDirectory);

@@ -76,7 +76,7 @@ TextureId SceneModel::loadTexture(const char *file) {
   std::string problem =
       status == FILE_READ_OK && bytes.empty() ? "Texture " + std::string(file) + " is empty"
       : status == FILE_NOT_REGULAR || status == FILE_TOO_LARGE
-          ? "Texture " + std::string(file) + " " + fileReadProblem(status, IMAGE_FILE_MAX_BYTES)
+          ? "Texture " + std::string(file) + " " + fileReadProblem(status, IMAGE_FILE_MAX_BYTES, 0)
           : "";
   if (problem.empty() && !bytes.empty() && bytes.size() >= 8 &&
       std::memcmp(bytes.data(), "\x89PNG", 4) == 0) {

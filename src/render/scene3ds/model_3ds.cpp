@@ -5,6 +5,7 @@
 #include <lib3ds/node.h>
 
 #include "render/scene3ds/scene_3ds_bytes.h"
+#include "render/scene3ds/scene_3ds_convert.h"
 
 namespace {
 
@@ -59,7 +60,11 @@ Model3dsStatus convert(Lib3dsFile *read, MeshGeometry &geometry) {
 }  // namespace
 
 Model3dsStatus readModel3ds(const char *path, MeshGeometry &geometry, std::string *problem) {
-  return convert(read3dsFile(path, problem), geometry);
+  Model3dsStatus status = convert(read3dsFile(path, problem), geometry);
+  // Read whole, its mesh could not be used.
+  if (status != Model3dsStatus::OK && problem && problem->empty())
+    *problem = SCENE_3DS_MISSING_POINT;
+  return status;
 }
 
 Model3dsStatus readModel3dsBytes(const uint8_t *data, size_t size, MeshGeometry &geometry) {

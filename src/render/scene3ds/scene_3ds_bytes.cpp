@@ -4,6 +4,7 @@
 #include "file/file_bytes.h"
 #include "file/file_limits.h"
 
+#include <cerrno>
 #include <lib3ds/chunk.h>
 #include <lib3ds/io.h>
 
@@ -136,10 +137,9 @@ Lib3dsFile *read3dsBytes(const uint8_t *data, size_t size, Chunk3dsStatus *statu
 Lib3dsFile *read3dsFile(const char *path, std::string *problem) {
   std::vector<uint8_t> bytes;
   FileReadStatus read = readRegularFile(path, SCENE_3DS_MAX_BYTES, &bytes);
-  // A missing file needs no more words than its name.
   if (read != FILE_READ_OK) {
     if (problem)
-      *problem = read == FILE_OPEN_FAILED ? "" : fileReadProblem(read, SCENE_3DS_MAX_BYTES);
+      *problem = fileReadProblem(read, SCENE_3DS_MAX_BYTES, errno);
     return nullptr;
   }
   Chunk3dsStatus status;

@@ -43,7 +43,8 @@ const char *chunk3dsStatusName(Chunk3dsStatus status);
 Lib3dsFile *read3dsBytes(const uint8_t *data, size_t size, Chunk3dsStatus *status);
 // The regular file at path read the same way; null when it cannot be read,
 // is no regular file, is too large or is refused, with why in *problem
-// when given ("" on success and for a file that cannot be opened). Free it with lib3ds_file_free.
+// when given ("" on success; the system's reason for a file that cannot
+// be opened). Free it with lib3ds_file_free.
 Lib3dsFile *read3dsFile(const char *path, std::string *problem = nullptr);
 
 // Holds a read file and frees it with lib3ds_file_free.

@@ -162,6 +162,8 @@ template <class T> void append(std::vector<T> &to, std::vector<T> &from) {
 
 }  // namespace
 
+const char *const SCENE_3DS_MISSING_POINT = "a face names a point its mesh does not have";
+
 bool convertScene3ds(Lib3dsFile *file, int flags, Scene3ds *scene) {
   SceneConvert convert{file, flags, Scene3ds(), false};
   std::memcpy(convert.out.ambient, file->ambient, sizeof convert.out.ambient);

@@ -63,5 +63,7 @@ struct Scene3ds {
 // *scene as it was, when a face names a point its object does not have (the
 // chunk check refuses such files before lib3ds reads them).
 bool convertScene3ds(Lib3dsFile *file, int flags, Scene3ds *scene);
+// Why such a file was not made into meshes, in words.
+extern const char *const SCENE_3DS_MISSING_POINT;
 
 #endif

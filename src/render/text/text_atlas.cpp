@@ -6,6 +6,7 @@
 #include "file/file_bytes.h"
 #include "file/file_limits.h"
 
+#include <cerrno>
 #include <SDL/SDL.h>
 #include <SDL/SDL_ttf.h>
 
@@ -81,7 +82,7 @@ int TextAtlas::openFont(const char *file, int points) {
   // a device never end, so only a regular file within the limit is passed.
   FileReadStatus status = checkRegularFile(file, FONT_FILE_MAX_BYTES);
   if (status != FILE_READ_OK) {
-    TTF_SetError("%s", fileReadProblem(status, FONT_FILE_MAX_BYTES).c_str());
+    TTF_SetError("%s", fileReadProblem(status, FONT_FILE_MAX_BYTES, errno).c_str());
     std::fprintf(stderr, "Couldn't open font %s: %s\n", file, TTF_GetError());
     return 0;
   }

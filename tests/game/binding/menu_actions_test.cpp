@@ -178,7 +178,7 @@ struct Menus : ::testing::Test, GameFixture {
     testing::internal::CaptureStderr();  // the missing rules file
     game->buildMenus();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Can't open rules file /nonexistent/rules.txt: it cannot be opened\n");
+              "Can't open rules file /nonexistent/rules.txt: it cannot be opened: No such file or directory\n");
   }
   void escape() { game->handleEvent(InputEvent::keyDown(KEY_ESCAPE)); }
 };

@@ -282,7 +282,7 @@ TEST_F(SceneModelTest, AFileThatCannotBeReadLeavesTheModelEmpty) {
 
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(model.load("./no/such/", "scene.3ds", "", 7), 0);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Can't open 3DS file ./no/such/scene.3ds \n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Can't open 3DS file ./no/such/scene.3ds: cannot be opened: No such file or directory\n");
   EXPECT_EQ(model.meshCount(), 0);
 
   // Every truncation and a few corruptions: loaded or refused with the
@@ -295,7 +295,10 @@ TEST_F(SceneModelTest, AFileThatCannotBeReadLeavesTheModelEmpty) {
     std::string err = ::testing::internal::GetCapturedStderr();
     if (!ok) {
       refused++;
-      EXPECT_EQ(err, "Can't open 3DS file cut.3ds \n");
+      // Named with what is wrong with the bytes, on one line.
+      EXPECT_EQ(err.rfind("Can't open 3DS file cut.3ds: ", 0), 0u) << err;
+      EXPECT_GT(err.size(), std::string("Can't open 3DS file cut.3ds: \n").size()) << err;
+      EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
       EXPECT_EQ(partial.meshCount(), 0);
     }
     EXPECT_LE(partial.meshCount(), 2);
