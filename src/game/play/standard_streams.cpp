@@ -1,5 +1,6 @@
 #include "game/play/standard_streams.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,10 +21,42 @@ StandardStreams::StandardStreams(const char *outPath, const char *errPath)
 
 StandardStreams::~StandardStreams() { restore(); }
 
+// Why the file at path cannot take the stream, or "" when it can: it
+// must be a regular file of one name (writing through a link would empty
+// the file it names), checked on the descriptor itself.
+static std::string refusal(int fd) {
+  struct stat info;
+  if (fstat(fd, &info) != 0)
+    return std::string("cannot be looked at: ") + std::strerror(errno);
+  if (!S_ISREG(info.st_mode))
+    return "is not a regular file";
+  if (info.st_nlink > 1)
+    return "is a link to another file";
+  return "";
+}
+
+// The file is opened without following a link and without waiting (a pipe
+// with no reader would block before any window), and emptied only once it
+// is known to be a regular file of its own. A file that cannot take the
+// stream is named in one line on the terminal; the stream stays there and
+// the game goes on, for these files hold only its messages.
 void StandardStreams::redirect(Stream &s) {
-  int file = open(s.path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (file < 0)
+  struct stat before;
+  bool isLink = lstat(s.path, &before) == 0 && S_ISLNK(before.st_mode);
+  int file = isLink ? -1 : open(s.path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  std::string problem = isLink ? "is a link"
+                        : file < 0 ? std::string("cannot be made: ") + std::strerror(errno)
+                                   : refusal(file);
+  if (problem.empty() && (ftruncate(file, 0) != 0 || fcntl(file, F_SETFL, 0) != 0))
+    problem = std::string("cannot be emptied: ") + std::strerror(errno);
+  if (!problem.empty()) {
+    if (file >= 0)
+      close(file);
+    std::fprintf(stderr, "%s %s: %s stays on the terminal\n", s.path, problem.c_str(),
+                 s.fd == 1 ? "the game's output" : "the game's error output");
+    std::fflush(stderr);
     return;
+  }
   s.saved = dup(s.fd);
   if (s.saved < 0 || dup2(file, s.fd) < 0) {
     if (s.saved >= 0)
@@ -33,15 +66,21 @@ void StandardStreams::redirect(Stream &s) {
   close(file);
 }
 
+// The file is deleted when it stayed empty, and only when the name still
+// holds the file the stream went to: what took its place meanwhile (a
+// link, another file) is left as it is.
 void StandardStreams::putBack(Stream &s) {
   if (s.saved < 0)
     return;
+  struct stat written;
+  bool known = fstat(s.fd, &written) == 0;
   dup2(s.saved, s.fd);
   close(s.saved);
   s.saved = -1;
-  struct stat info;
-  if (stat(s.path, &info) == 0 && info.st_size == 0)
-    std::remove(s.path);
+  struct stat now;
+  if (known && lstat(s.path, &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == written.st_dev &&
+      now.st_ino == written.st_ino && now.st_size == 0)
+    unlink(s.path);
 }
 
 void StandardStreams::restore() {

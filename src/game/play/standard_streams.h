@@ -10,9 +10,12 @@ extern const char *const STDERR_PATH;
 
 class StandardStreams {
 public:
-  // A file that cannot be made leaves its stream as it was.
+  // A file that cannot be made, or is not a regular file of its own (a
+  // link, a pipe, a folder), leaves its stream as it was and is named in
+  // one line on the error stream; it is never written or emptied.
   StandardStreams(const char *outPath = STDOUT_PATH, const char *errPath = STDERR_PATH);
-  // Puts the streams back and deletes the files that stayed empty.
+  // Puts the streams back and deletes the files that stayed empty (only
+  // the files it made: a link put in a file's place is left alone).
   ~StandardStreams();
   StandardStreams(const StandardStreams &) = delete;
   StandardStreams &operator=(const StandardStreams &) = delete;

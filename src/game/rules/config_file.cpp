@@ -11,6 +11,7 @@
 
 #include "file/file_bytes.h"
 #include "file/file_limits.h"
+#include "file/saved_file.h"
 #include "game/rules/exception.h"
 
 const char *const CONFIG_PATH = "./data/config.ini";
@@ -117,8 +118,17 @@ static int leadingInteger(const char *text) {
   return static_cast<int>(v);
 }
 
+// The UTF-8 byte-order mark several editors put at the start of a text
+// file; read as part of the first token it would hide the first key.
+static const char UTF8_MARK[] = "\xEF\xBB\xBF";
+static const size_t UTF8_MARK_SIZE = sizeof UTF8_MARK - 1;
+
 int parseConfig(const char *text, size_t length, ConfigValues &values) {
   bool given[configKeyCount] = {};
+  if (length >= UTF8_MARK_SIZE && std::memcmp(text, UTF8_MARK, UTF8_MARK_SIZE) == 0) {
+    text += UTF8_MARK_SIZE;
+    length -= UTF8_MARK_SIZE;
+  }
   TokenReader reader{text, length};
   while (reader.next()) {
     const ConfigKey *key = reader.tooLong ? nullptr : findKey(reader.token, reader.tokenLength);
@@ -197,8 +207,8 @@ static std::string folderOf(const std::string &path) {
 // Why path cannot be read, in words: the reader's reason, and where a
 // missing file's folder is missing too, that the folder is looked for in
 // the working directory.
-static std::string unreadableReason(const std::string &path, FileReadStatus status) {
-  std::string reason = path + " " + fileReadProblem(status, CONFIG_FILE_MAX_BYTES);
+static std::string unreadableReason(const std::string &path, FileReadStatus status, int error) {
+  std::string reason = path + " " + fileReadProblem(status, CONFIG_FILE_MAX_BYTES, error);
   struct stat info;
   std::string folder = folderOf(path);
   if (status == FILE_OPEN_FAILED && stat(folder.c_str(), &info) != 0 && path[0] != '/') {
@@ -215,7 +225,7 @@ int readConfigFile(const char *path, ConfigValues &values, bool *cut) {
   std::vector<uint8_t> bytes;
   FileReadStatus status = readRegularFile(path, CONFIG_FILE_MAX_BYTES, &bytes);
   if (status != FILE_READ_OK)
-    throw FileException(CONFIG_NAME, FILE_CANNOT_OPEN, unreadableReason(path, status));
+    throw FileException(CONFIG_NAME, FILE_CANNOT_OPEN, unreadableReason(path, status, errno));
   if (cut)
     *cut = !bytes.empty() && bytes.back() != '\n';
   return parseConfig(reinterpret_cast<const char *>(bytes.data()), bytes.size(), values);
@@ -243,31 +253,43 @@ static bool writeAll(int fd, const std::string &text) {
 // own in the same folder, is flushed to the disk and only then renamed over
 // the old one, so a kill, a full disk or a file-size limit (with SIGXFSZ
 // ignored, write fails with EFBIG) leaves the old settings as they were.
+// A path that is a link is kept: the file it names takes the settings,
+// written beside that file. What is neither a regular file nor a folder
+// (where the rename fails) is not replaced: a rename over a device or a
+// pipe would take its place.
 void writeConfigFile(const char *path, const ConfigValues &values) {
-  const std::string target = path;
-  const std::string temporary = target + ".new";
+  std::string problem;
+  const std::string target = followLinks(path, &problem);
+  if (target.empty())
+    throw FileException(CONFIG_NAME, FILE_CANNOT_SAVE, problem + " (" + path + " is kept)");
+  const std::string kept = " (" + target + " is kept)";
+  struct stat info;
+  if (lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+    throw FileException(CONFIG_NAME, FILE_CANNOT_SAVE, target + " is not a regular file" + kept);
+  std::string temporary = target + ".new", notice;
+  int fd = openTemporary(&temporary, &notice);
+  if (!notice.empty())
+    std::fprintf(stderr, "Settings %s: %s\n", path, notice.c_str());
+  if (fd < 0) {
+    std::string reason = "cannot make " + temporary + ": " + std::strerror(errno);
+    throw FileException(CONFIG_NAME, FILE_CANNOT_SAVE, reason + kept);
+  }
   auto fail = [&](const std::string &what) {
     std::string reason = what + ": " + std::strerror(errno);
     unlink(temporary.c_str());
     throw FileException(CONFIG_NAME, FILE_CANNOT_SAVE, reason);
   };
-  // Not following a link, and not waiting on a pipe left in its place.
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    std::string reason = "cannot make " + temporary + ": " + std::strerror(errno);
-    throw FileException(CONFIG_NAME, FILE_CANNOT_SAVE, reason + " (" + target + " is kept)");
-  }
   std::string text = formatConfig(values);
   if (!writeAll(fd, text) || fsync(fd) != 0) {
     int error = errno;
     close(fd);
     errno = error;
-    fail("cannot write " + temporary + " (" + target + " is kept)");
+    fail("cannot write " + temporary + kept);
   }
   if (close(fd) != 0)
-    fail("cannot write " + temporary + " (" + target + " is kept)");
+    fail("cannot write " + temporary + kept);
   if (rename(temporary.c_str(), target.c_str()) != 0)
-    fail("cannot rename " + temporary + " to " + target + " (" + target + " is kept)");
+    fail("cannot rename " + temporary + " to " + target + kept);
   // The rename itself reaches the disk with the folder's entry.
   int folder = open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {

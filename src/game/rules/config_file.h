@@ -38,7 +38,8 @@ constexpr int CONFIG_TOKEN_MAX = 31;
 
 // Reads the settings held in text into values. A known key takes the
 // integer at the start of the next token (as atoi reads it, saturated to
-// the int range); a key with no value token keeps its value. Returns how
+// the int range); a key with no value token keeps its value. A UTF-8
+// byte-order mark at the start is skipped. Returns how
 // many of the CONFIG_KEY_COUNT keys were given a value.
 int parseConfig(const char *text, size_t length, ConfigValues &values);
 
@@ -65,7 +66,10 @@ std::string formatConfig(const ConfigValues &values);
 int readConfigFile(const char *path, ConfigValues &values, bool *cut = nullptr);
 // Replaces the file at path whole, or leaves it as it was and raises
 // FileException (CONFIG_NAME, FILE_CANNOT_SAVE) with the path and the
-// system's reason. A temporary file path + ".new" is written beside it.
+// system's reason. A path that is a link stays one: the file it names is
+// replaced. A temporary file "<that file>.new" is written beside it (a
+// leftover of that name that is no regular file is removed, with a line
+// on stderr) and never left behind.
 void writeConfigFile(const char *path, const ConfigValues &values);
 
 #endif

@@ -227,6 +227,11 @@ private:
 
 // Whether the options' resolution switch offers a screen width.
 bool resolutionOffered(int width);
+// The screen sizes the switch offers, largest first.
+struct ScreenSize {
+  int width, height;
+};
+std::vector<ScreenSize> offeredResolutionsLargestFirst();
 
 // Runs the application; when its configuration could not be read, prints
 // the message on standard error and returns 1 without starting.

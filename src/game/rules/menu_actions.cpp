@@ -38,6 +38,13 @@ static int resolutionChoice(int width) {
 
 bool resolutionOffered(int width) { return resolutionChoice(width) >= 0; }
 
+std::vector<ScreenSize> offeredResolutionsLargestFirst() {
+  std::vector<ScreenSize> sizes;
+  for (int i = RESOLUTION_COUNT - 1; i >= 0; --i)
+    sizes.push_back({RESOLUTIONS[i][0], RESOLUTIONS[i][1]});
+  return sizes;
+}
+
 // ---- Building -------------------------------------------------------------
 
 void GameApp::placeMainMenu() {

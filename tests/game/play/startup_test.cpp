@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "game/play/hangup_signal.h"
 #include "game/play/standard_streams.h"
 #include "render/shots/screenshot.h"
 #include "tools/data_set.h"
@@ -59,10 +60,12 @@ struct Outcome {
 // Runs the game in dir; drive, when given, is called once it is started
 // and again while the game runs, until it returns false. When the game
 // still runs runMs later (or, with quitOnceDriven, once drive returned
-// false), it is asked to quit as a window close would. A display mode,
-// when given, is the one mode the display offers.
+// false), it is asked to quit as a window close would (or by endSignal).
+// A display mode, when given, is the one mode the display offers. *started,
+// when given, is the game's process while it runs.
 Outcome runGame(const std::string &dir, int runMs, const std::function<bool()> &drive = {},
-                const char *displayMode = nullptr, bool quitOnceDriven = false) {
+                const char *displayMode = nullptr, bool quitOnceDriven = false, pid_t *started = nullptr,
+                int endSignal = SIGTERM) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0)
     return {};
@@ -88,6 +91,8 @@ Outcome runGame(const std::string &dir, int runMs, const std::function<bool()> &
     _exit(98);
   }
   close(pipeFds[1]);
+  if (started != nullptr)
+    *started = pid;
   Outcome out;
   int status = 0;
   bool ended = false;
@@ -103,7 +108,7 @@ Outcome runGame(const std::string &dir, int runMs, const std::function<bool()> &
       usleep(20000);
   }
   if (!ended) {
-    kill(pid, SIGTERM);
+    kill(pid, endSignal);
     for (int waited = 0; waited < 20000 && !ended; waited += 20) {
       ended = waitpid(pid, &status, WNOHANG) == pid;
       if (!ended)
@@ -125,6 +130,37 @@ Outcome runGame(const std::string &dir, int runMs, const std::function<bool()> &
 }
 
 const char *const FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Whether the process has a handler of its own for the signal (SDL's for
+// SIGTERM once it started).
+bool catches(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("SigCgt:", 0) == 0)
+      return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+  return false;
+}
+
+// The least the game runs on until it is closed: the settings, the font,
+// a menu script making the main menu alone, the table and the die.
+void writeSmallDataSet(Scratch &s, const std::string &config) {
+  s.write("data/config.ini", config);
+  s.write("data/font.ttf", readFile(FONT));
+  s.write("data/menu.lub", "createNull('MENU_MAIN')\n");
+  s.write("data/decor.3ds", readFile(dataDir() + "/decor.3ds"));
+  s.write("data/dice.3ds", readFile(dataDir() + "/dice.3ds"));
+}
+
+bool isLink(const std::string &path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// The kind of what is at path (S_IFLNK, S_IFIFO...), 0 for nothing.
+unsigned kindAt(const std::string &path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 ? unsigned(info.st_mode & S_IFMT) : 0u;
+}
 
 // For the tests that are not about the intro: a key skips the logo, a
 // click the title picture, as a player would.
@@ -168,7 +204,8 @@ TEST(Startup, WithoutItsConfigurationTheGameSaysSoAndStops) {
   Scratch s;
   Outcome out = runGame(s.dir, 5000);
   EXPECT_EQ(out.status, 1);
-  EXPECT_EQ(out.terminal, "Exception: config.ini->cannot be open: ./data/config.ini cannot be opened\n");
+  EXPECT_EQ(out.terminal,
+            "Exception: config.ini->cannot be open: ./data/config.ini cannot be opened: No such file or directory\n");
   EXPECT_FALSE(exists(s.dir + "/data/config.ini"));
   EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
   EXPECT_FALSE(exists(s.dir + "/stderr.txt"));
@@ -186,8 +223,8 @@ TEST(Startup, WithoutItsFontTheGameSaysSoAndStops) {
   EXPECT_EQ(out.terminal.rfind("Couldn't open font ./data/font.ttf: ", 0), 0u) << out.terminal;
   EXPECT_EQ(out.terminal.find('\n'), out.terminal.size() - 1) << "one line";
   std::string err = readFile(s.dir + "/stderr.txt");
-  for (const char *line : {"PNG file ./data/cursor.png: cannot be opened\n",
-                           "PNG file ./data/perso10.png: cannot be opened\n", out.terminal.c_str()})
+  for (const char *line : {"PNG file ./data/cursor.png: cannot be opened: No such file or directory\n",
+                           "PNG file ./data/perso10.png: cannot be opened: No such file or directory\n", out.terminal.c_str()})
     EXPECT_NE(err.find(line), std::string::npos) << line << " in\n" << err;
   EXPECT_FALSE(exists(s.dir + "/stdout.txt"));
   // The settings it read are written back, every key.
@@ -292,8 +329,9 @@ TEST_F(StartupOnScreen, WithoutAWidgetModelTheTableOrTheDieTheGameStops) {
   };
   const std::string menus = "Couldn't build the menus from ./data/menu.lub: the widget model ";
   for (const Case &c :
-       {Case{"menu/plate_main.3ds", true, menus + "./data/menu/plate_main.3ds cannot be read"},
-        Case{"menu/plate_medium.3ds", false, menus + "./data/menu/plate_medium.3ds cannot be read"},
+       {Case{"menu/plate_main.3ds", true, menus + "./data/menu/plate_main.3ds cannot be read: "},
+        Case{"menu/plate_medium.3ds", false,
+             menus + "./data/menu/plate_medium.3ds cannot be read: cannot be opened: No such file or directory"},
         Case{"decor.3ds", false, "Couldn't load ./data/decor.3ds: the game cannot be played without it"},
         Case{"dice.3ds", false, "Couldn't load ./data/dice.3ds: the game cannot be played without it"}}) {
     SCOPED_TRACE(c.file);
@@ -311,10 +349,17 @@ TEST_F(StartupOnScreen, WithoutAWidgetModelTheTableOrTheDieTheGameStops) {
       return true;
     });
     EXPECT_EQ(out.status, 1);
-    EXPECT_EQ(out.terminal, c.line + "\n");
     if (c.cut) {
-      EXPECT_NE(readFile(s.dir + "/stderr.txt").find("Can't open 3DS file ./data/menu/plate_main.3ds: "),
-                std::string::npos);
+      // Named with what is wrong with it, here and in stderr.txt.
+      const std::string named = "Can't open 3DS file ./data/menu/plate_main.3ds: ";
+      std::string err = readFile(s.dir + "/stderr.txt");
+      size_t at = err.find(named);
+      ASSERT_NE(at, std::string::npos) << err;
+      std::string reason = err.substr(at + named.size(), err.find('\n', at) - at - named.size());
+      EXPECT_FALSE(reason.empty());
+      EXPECT_EQ(out.terminal, c.line + reason + "\n");
+    } else {
+      EXPECT_EQ(out.terminal, c.line + "\n");
     }
   }
 }
@@ -470,6 +515,54 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
   EXPECT_NE(config.find("*SCREEN_X 1024\n*SCREEN_Y 768\n"), std::string::npos) << config;
 }
 
+// What stands in a stream file's place and is not a regular file of its
+// own is named on the error stream and left as it is; the stream stays
+// where it was. A link put in place of the file while the streams were
+// redirected is not deleted at the end, nor the file it names.
+TEST(StandardStreams, NothingButARegularFileOfItsOwnTakesAStream) {
+  Scratch s;
+  const std::string out = s.dir + "/stdout.txt", err = s.dir + "/stderr.txt", victim = s.dir + "/victim";
+  struct Case {
+    const char *name;
+    std::function<int()> make;  // 0 when made
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {"link", [&] { return symlink(victim.c_str(), out.c_str()); }, "is a link"},
+      {"link to nothing", [&] { return symlink((s.dir + "/gone").c_str(), out.c_str()); }, "is a link"},
+      {"second name", [&] { return link(victim.c_str(), out.c_str()); }, "is a link to another file"},
+      {"pipe", [&] { return mkfifo(out.c_str(), 0600); }, "is not a regular file"},
+      {"folder", [&] { return mkdir(out.c_str(), 0700); }, "cannot be made: Is a directory"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    s.write("victim", "keep\n");
+    ASSERT_EQ(c.make(), 0);
+    auto start = std::chrono::steady_clock::now();
+    testing::internal::CaptureStderr();
+    {
+      StandardStreams streams(out.c_str(), err.c_str());
+      std::printf("to the terminal\n");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              out + " " + c.problem + ": the game's output stays on the terminal\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(readFile(victim), "keep\n");
+    EXPECT_FALSE(exists(s.dir + "/gone"));
+    EXPECT_FALSE(exists(err)) << "stayed empty";
+    std::system(("rm -rf '" + out + "'").c_str());
+  }
+  // Replaced by a link while redirected: the link and its file stay.
+  {
+    s.write("victim", "");
+    StandardStreams streams(out.c_str(), err.c_str());
+    ASSERT_EQ(std::remove(out.c_str()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), out.c_str()), 0);
+  }
+  EXPECT_TRUE(isLink(out));
+  EXPECT_TRUE(exists(victim));
+}
+
 TEST(StandardStreams, FilesThatStayedEmptyAreDeleted) {
   Scratch s;
   std::string out = s.dir + "/stdout.txt", err = s.dir + "/stderr.txt";
@@ -485,6 +578,233 @@ TEST(StandardStreams, FilesThatStayedEmptyAreDeleted) {
   }
   EXPECT_FALSE(exists(out));
   EXPECT_EQ(readFile(err), "problem\n");
+}
+
+// In place of stdout.txt or stderr.txt, a link (to a file, or to none),
+// a second name of another file, a pipe or a folder: nothing is written
+// through it or emptied, the game does not wait on the pipe, each is named
+// in one line on the terminal, its stream stays there, and the game goes
+// on (here to the end it comes to without its font).
+TEST(Startup, TheStreamFilesAreNeverWrittenThroughALinkNorWaitedOn) {
+  struct Case {
+    const char *name;
+    std::function<void(Scratch &)> make;
+    std::vector<std::string> lines;
+  };
+  const std::string out = " the game's output stays on the terminal\n",
+                    err = " the game's error output stays on the terminal\n";
+  auto linkTo = [](Scratch &s, const char *target, const char *name) {
+    ASSERT_EQ(symlink(target, (s.dir + "/" + name).c_str()), 0);
+  };
+  auto pipeAt = [](Scratch &s, const char *name) { ASSERT_EQ(mkfifo((s.dir + "/" + name).c_str(), 0600), 0); };
+  const std::vector<Case> cases = {
+      {"a link and a pipe",
+       [&](Scratch &s) {
+         linkTo(s, "victim.txt", "stdout.txt");
+         pipeAt(s, "stderr.txt");
+       },
+       {"stdout.txt is a link:" + out, "stderr.txt is not a regular file:" + err}},
+      {"a pipe and a link",
+       [&](Scratch &s) {
+         pipeAt(s, "stdout.txt");
+         linkTo(s, "victim.txt", "stderr.txt");
+       },
+       {"stdout.txt is not a regular file:" + out, "stderr.txt is a link:" + err}},
+      {"a second name and a folder",
+       [&](Scratch &s) {
+         ASSERT_EQ(link((s.dir + "/victim.txt").c_str(), (s.dir + "/stdout.txt").c_str()), 0);
+         ASSERT_EQ(mkdir((s.dir + "/stderr.txt").c_str(), 0700), 0);
+       },
+       {"stdout.txt is a link to another file:" + out, "stderr.txt cannot be made: Is a directory:" + err}},
+      {"a link to nothing", [&](Scratch &s) { linkTo(s, "gone.txt", "stderr.txt"); },
+       {"stderr.txt is a link:" + err}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s;
+    s.write("data/config.ini", "*NBPLAYER 3\n");
+    s.write("victim.txt", "keep\n");
+    c.make(s);
+    const unsigned outKind = kindAt(s.dir + "/stdout.txt"), errKind = kindAt(s.dir + "/stderr.txt");
+    XSession x;
+    Outcome out = runGame(s.dir, 60000, [&] {
+      skipIntro(x);
+      return true;
+    });
+    EXPECT_EQ(out.status, 1) << out.terminal;
+    // What stood there is left as it was.
+    EXPECT_EQ(kindAt(s.dir + "/stdout.txt"), outKind);
+    EXPECT_EQ(kindAt(s.dir + "/stderr.txt"), errKind);
+    EXPECT_NE(out.terminal.find("Couldn't open font ./data/font.ttf: "), std::string::npos) << out.terminal;
+    for (const std::string &line : c.lines) {
+      size_t at = out.terminal.find(line);
+      EXPECT_NE(at, std::string::npos) << line << " in\n" << out.terminal;
+      EXPECT_EQ(out.terminal.find(line, at + 1), std::string::npos) << "twice: " << line;
+    }
+    EXPECT_EQ(readFile(s.dir + "/victim.txt"), "keep\n");
+    EXPECT_FALSE(exists(s.dir + "/gone.txt"));
+  }
+}
+
+// The settings kept elsewhere through a link: the link stays and the file
+// it names takes the settings. A leftover config.ini.new of any kind is
+// removed (named on the terminal when it was no regular file) and the save
+// goes through; what a leftover link named is untouched.
+TEST(Startup, ASettingsLinkStaysAndNoLeftoverStopsTheSave) {
+  struct Case {
+    const char *name;
+    std::function<void(Scratch &)> make;
+    std::string line;  // on the terminal, besides the font's
+    std::string saved;  // the file that takes the settings
+  };
+  const std::string removed = "Settings ./data/config.ini: ./data/config.ini.new was ";
+  const std::vector<Case> cases = {
+      {"a link",
+       [](Scratch &s) {
+         mkdir((s.dir + "/kept").c_str(), 0755);
+         s.write("kept/settings.ini", "*NBPLAYER 3\n");
+         ASSERT_EQ(symlink("../kept/settings.ini", (s.dir + "/data/config.ini").c_str()), 0);
+       },
+       "", "kept/settings.ini"},
+      {"a pipe left", [](Scratch &s) { ASSERT_EQ(mkfifo((s.dir + "/data/config.ini.new").c_str(), 0600), 0); },
+       removed + "a pipe left from before: removed\n", "data/config.ini"},
+      {"a link left",
+       [](Scratch &s) { ASSERT_EQ(symlink("../victim.txt", (s.dir + "/data/config.ini.new").c_str()), 0); },
+       removed + "a link left from before: removed\n", "data/config.ini"},
+      {"a folder left", [](Scratch &s) { ASSERT_EQ(mkdir((s.dir + "/data/config.ini.new").c_str(), 0700), 0); },
+       removed + "a folder left from before: removed\n", "data/config.ini"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s;
+    s.write("data/config.ini", "*NBPLAYER 3\n");
+    s.write("victim.txt", "keep\n");
+    c.make(s);
+    XSession x;
+    Outcome out = runGame(s.dir, 60000, [&] {
+      skipIntro(x);
+      return true;
+    });
+    EXPECT_EQ(out.status, 1);
+    if (!c.line.empty()) {
+      EXPECT_NE(out.terminal.find(c.line), std::string::npos) << out.terminal;
+    }
+    EXPECT_EQ(out.terminal.find("Settings"), c.line.empty() ? std::string::npos : out.terminal.find(c.line))
+        << out.terminal;
+    std::string config = readFile(s.dir + "/" + c.saved);
+    EXPECT_NE(config.find("*NBPLAYER 3\n"), std::string::npos) << config;
+    EXPECT_NE(config.find("*CTRL_6 1\n"), std::string::npos) << config;
+    EXPECT_EQ(c.saved == "data/config.ini", !isLink(s.dir + "/data/config.ini"));
+    EXPECT_FALSE(exists(s.dir + "/data/config.ini.new"));
+    EXPECT_FALSE(exists(s.dir + "/kept/settings.ini.new"));
+    EXPECT_EQ(readFile(s.dir + "/victim.txt"), "keep\n");
+  }
+}
+
+// A save that fails at the end (the settings file made a folder while the
+// game ran, so the rename fails) is named on the terminal with the
+// system's reason, leaves no config.ini.new, and ends the program with
+// status 1.
+TEST(Startup, AFailedSaveIsNamedAndEndsTheProgramWithStatus1) {
+  Scratch s;
+  writeSmallDataSet(s, "*NBPLAYER 3\n*MUSIC 0\n*SCREEN_X 1024 *SCREEN_Y 768\n");
+  XSession x;
+  pid_t pid = -1;
+  bool swapped = false;
+  Outcome out = runGame(
+      s.dir, 60000,
+      [&] {
+        skipIntro(x);
+        if (!catches(pid, SIGTERM))
+          return true;
+        std::remove((s.dir + "/data/config.ini").c_str());
+        swapped = mkdir((s.dir + "/data/config.ini").c_str(), 0700) == 0;
+        return false;
+      },
+      nullptr, true, &pid);
+  ASSERT_TRUE(swapped) << out.terminal;
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.terminal,
+            "Exception: config.ini->cannot be saved: cannot rename ./data/config.ini.new to ./data/config.ini "
+            "(./data/config.ini is kept): Is a directory\n");
+  EXPECT_FALSE(exists(s.dir + "/data/config.ini.new"));
+}
+
+// The terminal the game was started from closing (SIGHUP) ends it as
+// SIGTERM does: the settings are saved, the status is 0.
+TEST(Startup, AHangUpEndsTheGameAndSavesTheSettings) {
+  Scratch s;
+  writeSmallDataSet(s, "*NBPLAYER 3\n*MUSIC 0\n*SCREEN_X 1024 *SCREEN_Y 768\n");
+  XSession x;
+  pid_t pid = -1;
+  Outcome out = runGame(
+      s.dir, 60000,
+      [&] {
+        skipIntro(x);
+        return !catches(pid, SIGTERM);
+      },
+      nullptr, true, &pid, SIGHUP);
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.terminal, "");
+  std::string config = readFile(s.dir + "/data/config.ini");
+  EXPECT_NE(config.find("*NBPLAYER 3\n"), std::string::npos) << config;
+  EXPECT_NE(config.find("*CTRL_6 1\n"), std::string::npos) << "not saved: " << config;
+}
+
+// SIGHUP takes SIGTERM's handler only from its default: a hang-up the user
+// chose to ignore (nohup) stays ignored. Put back, it is at its default.
+TEST(HangupSignal, TakesTheTermHandlerUnlessIgnored) {
+  struct sigaction term = {}, before_term, before_hup;
+  sigaction(SIGTERM, nullptr, &before_term);
+  sigaction(SIGHUP, nullptr, &before_hup);
+  static volatile sig_atomic_t seen = 0;
+  term.sa_handler = [](int) { seen = 1; };
+  sigemptyset(&term.sa_mask);
+  ASSERT_EQ(sigaction(SIGTERM, &term, nullptr), 0);
+  signal(SIGHUP, SIG_IGN);
+  EXPECT_FALSE(endOnHangupAsOnTerm());
+  struct sigaction now;
+  sigaction(SIGHUP, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
+  signal(SIGHUP, SIG_DFL);
+  EXPECT_TRUE(endOnHangupAsOnTerm());
+  raise(SIGHUP);
+  EXPECT_EQ(seen, 1);
+  restoreHangup();
+  sigaction(SIGHUP, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+  sigaction(SIGTERM, &before_term, nullptr);
+  sigaction(SIGHUP, &before_hup, nullptr);
+}
+
+// A screen size the settings accept but the display cannot give (1024 x
+// 4096 on a display of 1024 x 768): the game opens the largest size of the
+// options the display gives, says so in one line naming config.ini, runs,
+// and saves that size.
+TEST(Startup, ASizeTheDisplayCannotGiveFallsBackAndIsSaved) {
+  Scratch s;
+  writeSmallDataSet(s, "*SCREEN_X 1024\n*SCREEN_Y 4096\n*MUSIC 0\n");
+  XSession x;
+  pid_t pid = -1;
+  const std::string notice = "Settings ./data/config.ini: the display cannot give 1024 x 4096 (";
+  Outcome out = runGame(
+      s.dir, 60000,
+      [&] {
+        skipIntro(x);
+        return !catches(pid, SIGTERM) || readFile(s.dir + "/stderr.txt").find(notice) == std::string::npos;
+      },
+      "1024x768", true, &pid);
+  EXPECT_EQ(out.status, 0) << out.terminal;
+  EXPECT_EQ(out.terminal, "");
+  std::string err = readFile(s.dir + "/stderr.txt");
+  size_t at = err.find(notice);
+  ASSERT_NE(at, std::string::npos) << err;
+  std::string line = err.substr(at, err.find('\n', at) - at);
+  const std::string used = "): 1024 x 768 is used and saved";
+  EXPECT_EQ(line.substr(line.size() - std::min(line.size(), used.size())), used) << line;
+  EXPECT_EQ(err.find(notice, at + 1), std::string::npos) << "said twice:\n" << err;
+  std::string config = readFile(s.dir + "/data/config.ini");
+  EXPECT_NE(config.find("*SCREEN_X 1024\n*SCREEN_Y 768\n"), std::string::npos) << config;
 }
 
 }  // namespace

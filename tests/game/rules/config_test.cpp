@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <random>
 #include <string>
+#include <vector>
 #include <csignal>
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -96,6 +100,27 @@ TEST(ParseConfig, LongTokensAreSkippedWhole) {
   EXPECT_EQ(parsed("*NBPLAYER " + std::string(31, '0') + "5").playerCount, 2);
 }
 
+// A byte-order mark at the start, as several editors save a text file,
+// is not part of the first key; anywhere else it is a byte of a token.
+TEST(ParseConfig, ALeadingByteOrderMarkIsSkipped) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    std::string text;
+    int screenX, playerCount, given;
+  };
+  for (const Case &c : {Case{mark + "*SCREEN_X 1024\n*NBPLAYER 3\n", 1024, 3, 2},
+                        Case{mark + "\n*SCREEN_X 1280 *NBPLAYER 4", 1280, 4, 2}, Case{mark, 800, 2, 0},
+                        Case{mark + mark + "*SCREEN_X 1024", 800, 2, 0},
+                        Case{"*SCREEN_X " + mark + "1024 *NBPLAYER 5", 0, 5, 2},
+                        Case{"\xEF\xBB*SCREEN_X 1024", 800, 2, 0}}) {
+    SCOPED_TRACE(c.text);
+    ConfigValues v;
+    EXPECT_EQ(parseConfig(c.text.data(), c.text.size(), v), c.given);
+    EXPECT_EQ(v.screenX, c.screenX);
+    EXPECT_EQ(v.playerCount, c.playerCount);
+  }
+}
+
 TEST(ParseConfig, EmbeddedNulIsPartOfAToken) {
   std::string text("*NBPLAYER\0 3 *NBCOLUMN 4", 24);
   ConfigValues v = parsed(text);
@@ -179,8 +204,25 @@ struct ConfigFiles : ::testing::Test {
     path = dir + "/config.ini";
   }
   void TearDown() override {
-    std::remove(path.c_str());
-    rmdir(dir.c_str());
+    if (!dir.empty())
+      EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+  }
+  static std::string read(const std::string &file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The names in the scratch folder that start with prefix.
+  std::vector<std::string> namesStartingWith(const std::string &folder, const std::string &prefix) {
+    std::vector<std::string> names;
+    if (DIR *d = opendir(folder.c_str())) {
+      while (dirent *e = readdir(d))
+        if (std::string(e->d_name).rfind(prefix, 0) == 0)
+          names.push_back(e->d_name);
+      closedir(d);
+    }
+    return names;
   }
   void writeText(const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
   std::string readText() {
@@ -211,7 +253,8 @@ TEST_F(ConfigFiles, MissingOrUnwritableFilesRaiseFileException) {
     readConfigFile(missing.c_str(), v);
     ADD_FAILURE() << "no exception";
   } catch (const FileException &e) {
-    EXPECT_EQ(e.getMessage(), "Exception: config.ini->cannot be open: " + missing + " cannot be opened");
+    EXPECT_EQ(e.getMessage(), "Exception: config.ini->cannot be open: " + missing +
+                                  " cannot be opened: No such file or directory");
   }
   std::string unwritable = dir + "/no/such/folder.ini";
   EXPECT_THROW(writeConfigFile(unwritable.c_str(), v), FileException);
@@ -245,12 +288,13 @@ TEST_F(ConfigFiles, MissingFileStopsTheGameWithItsMessage) {
   int status;
   {
     GameApp game(path.c_str());
-    EXPECT_EQ(game.startupError, "Exception: config.ini->cannot be open: " + path + " cannot be opened");
+    EXPECT_EQ(game.startupError,
+              "Exception: config.ini->cannot be open: " + path + " cannot be opened: No such file or directory");
     status = runGameApp(game);
   }
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(status, 0);
-  EXPECT_EQ(err, "Exception: config.ini->cannot be open: " + path + " cannot be opened\n");
+  EXPECT_EQ(err, "Exception: config.ini->cannot be open: " + path + " cannot be opened: No such file or directory\n");
   // The settings were never read: no file is made up at exit.
   EXPECT_FALSE(std::ifstream(path).good());
 }
@@ -309,7 +353,10 @@ TEST_F(ConfigFiles, AnEmptyFileLeavesTheGameDefaults) {
 namespace {
 
 // What is not a regular file, or is past the size limit, is refused at
-// once with its path and the reason; nothing is read from it.
+// once with its path and the reason; nothing is read from it, and nothing
+// is saved at the end. The save is pointed at a scratch file: were the
+// guard against saving after a start-up error lost, the game would write
+// there, never over the device it was given.
 TEST_F(ConfigFiles, SpecialAndOversizedFilesAreRefusedWithTheirReason) {
   const std::string fifo = dir + "/fifo.ini", big = dir + "/big.ini";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -320,8 +367,13 @@ TEST_F(ConfigFiles, SpecialAndOversizedFilesAreRefusedWithTheirReason) {
   for (const Case &c : {Case{"/dev/zero", "is not a regular file"},
                         Case{"/dev/full", "is not a regular file"}, Case{fifo, "is not a regular file"},
                         Case{dir, "is not a regular file"}, Case{big, "is larger than 65536 bytes"}}) {
-    GameApp game(c.path.c_str());
-    EXPECT_EQ(game.startupError, "Exception: config.ini->cannot be open: " + c.path + " " + c.reason);
+    SCOPED_TRACE(c.path);
+    {
+      GameApp game(c.path.c_str());
+      game.configPath = path;
+      EXPECT_EQ(game.startupError, "Exception: config.ini->cannot be open: " + c.path + " " + c.reason);
+    }
+    EXPECT_FALSE(std::ifstream(path).good()) << "saved after a start-up error";
   }
   unlink(fifo.c_str());
   unlink(big.c_str());
@@ -334,8 +386,11 @@ TEST_F(ConfigFiles, AMissingDataFolderIsLookedForInTheWorkingFolder) {
   ASSERT_EQ(chdir(dir.c_str()), 0);
   GameApp game;
   ASSERT_EQ(chdir(here), 0);
+  // Whatever the end does, it does in the scratch folder.
+  game.configPath = path;
   EXPECT_EQ(game.startupError,
-            "Exception: config.ini->cannot be open: ./data/config.ini cannot be opened (the "
+            "Exception: config.ini->cannot be open: ./data/config.ini cannot be opened: No such file or "
+            "directory (the "
             "data folder ./data is looked for in the working folder " +
                 dir + ", which has none)");
 }
@@ -411,6 +466,184 @@ TEST_F(ConfigFiles, AFailedSaveKeepsTheOldFileWhole) {
   writeConfigFile(path.c_str(), v);
   EXPECT_EQ(readText(), formatConfig(v));
   EXPECT_FALSE(std::ifstream(path + ".new").good());
+}
+
+}  // namespace
+
+namespace {
+
+// A settings file kept elsewhere through a link (or a chain of them) stays
+// a link: the file it names takes the settings, written beside it, and no
+// temporary file is left in either folder. A link to what is not a regular
+// file (a pipe) is not written through.
+TEST_F(ConfigFiles, ALinkStaysALinkAndTheFileItNamesTakesTheSettings) {
+  ASSERT_EQ(mkdir((dir + "/kept").c_str(), 0755), 0);
+  const std::string target = dir + "/kept/settings.ini", fifo = dir + "/kept/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char *name;
+    std::vector<std::string> links;  // path's link first, each link's text
+    std::string end;                 // the file written
+  };
+  for (const Case &c : {Case{"relative", {"kept/settings.ini"}, target},
+                        Case{"absolute", {target}, target},
+                        Case{"chain", {"second", "kept/settings.ini"}, target},
+                        Case{"to a missing file", {"kept/new.ini"}, dir + "/kept/new.ini"}}) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(target, std::ios::binary) << "*NBPLAYER 3\n";
+    std::string at = path;
+    for (const std::string &text : c.links) {
+      ASSERT_EQ(symlink(text.c_str(), at.c_str()), 0);
+      at = dir + "/" + text;
+    }
+    ConfigValues v;
+    v.playerCount = 5;
+    writeConfigFile(path.c_str(), v);
+    char text[4096];
+    ssize_t n = readlink(path.c_str(), text, sizeof text);
+    ASSERT_GT(n, 0) << "the link was replaced";
+    EXPECT_EQ(std::string(text, size_t(n)), c.links[0]);
+    EXPECT_EQ(read(c.end), formatConfig(v));
+    EXPECT_EQ(read(path), formatConfig(v));
+    EXPECT_TRUE(namesStartingWith(dir, "config.ini.new").empty());
+    EXPECT_TRUE(namesStartingWith(dir + "/kept", "settings.ini.new").empty());
+    EXPECT_TRUE(namesStartingWith(dir + "/kept", "new.ini.new").empty());
+    unlink(path.c_str());
+    unlink((dir + "/second").c_str());
+    unlink((dir + "/kept/new.ini").c_str());
+  }
+  // Through a link to a pipe: refused, the pipe left as it was.
+  ASSERT_EQ(symlink(fifo.c_str(), path.c_str()), 0);
+  try {
+    writeConfigFile(path.c_str(), ConfigValues());
+    ADD_FAILURE() << "no exception";
+  } catch (const FileException &e) {
+    EXPECT_EQ(e.getMessage(),
+              "Exception: config.ini->cannot be saved: " + fifo + " is not a regular file (" + fifo + " is kept)");
+  }
+  struct stat info;
+  ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_TRUE(namesStartingWith(dir + "/kept", "fifo.").empty());
+}
+
+// A leftover of the temporary name, whatever it is, does not stop the
+// save: a regular one (a save cut short) is replaced quietly, never
+// written through (it may be a second name of another file); anything else
+// is removed and named, and a folder holding files is left, the save
+// taking another name beside it. Nothing the leftover pointed to changes.
+TEST_F(ConfigFiles, ALeftoverTemporaryFileOfAnyKindDoesNotStopTheSave) {
+  const std::string temporary = path + ".new", victim = dir + "/victim";
+  struct Case {
+    const char *kind;
+    std::function<void()> make;
+    std::string notice;  // "" for none
+    bool stays;          // the leftover is still there after the save
+  };
+  const std::string start = "Settings " + path + ": " + temporary + " was ";
+  const std::vector<Case> cases = {
+      {"regular", [&] { std::ofstream(temporary) << "*NBPLAYER"; }, "", false},
+      {"hard link", [&] { ASSERT_EQ(link(victim.c_str(), temporary.c_str()), 0); }, "", false},
+      {"link", [&] { ASSERT_EQ(symlink(victim.c_str(), temporary.c_str()), 0); },
+       start + "a link left from before: removed\n", false},
+      {"pipe", [&] { ASSERT_EQ(mkfifo(temporary.c_str(), 0600), 0); },
+       start + "a pipe left from before: removed\n", false},
+      {"empty folder", [&] { ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0); },
+       start + "a folder left from before: removed\n", false},
+      {"folder of files",
+       [&] {
+         ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
+         std::ofstream(temporary + "/inside") << "x";
+       },
+       start + "a folder left from before: kept, and another temporary name used\n", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "'/*").c_str()), 0);
+    writeText("*NBPLAYER 3\n");
+    std::ofstream(victim) << "victim\n";
+    c.make();
+    ConfigValues v;
+    v.columnCount = 4;
+    testing::internal::CaptureStderr();
+    try {
+      writeConfigFile(path.c_str(), v);
+    } catch (const FileException &e) {
+      ADD_FAILURE() << e.getMessage();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.notice);
+    EXPECT_EQ(readText(), formatConfig(v));
+    EXPECT_EQ(read(victim), "victim\n");
+    struct stat info;
+    EXPECT_EQ(lstat(temporary.c_str(), &info) == 0, c.stays);
+    EXPECT_EQ(namesStartingWith(dir, "config.ini.new").size(), c.stays ? 1u : 0u);
+    // And the next save as well.
+    writeConfigFile(path.c_str(), ConfigValues());
+    EXPECT_EQ(readText(), formatConfig(ConfigValues()));
+  }
+}
+
+// A rename that fails (the file a folder) is reported with the system's
+// reason, and the temporary file is not left behind.
+TEST_F(ConfigFiles, AFailedRenameIsReportedAndLeavesNoTemporary) {
+  ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+  try {
+    writeConfigFile(path.c_str(), ConfigValues());
+    ADD_FAILURE() << "reported as saved";
+  } catch (const FileException &e) {
+    EXPECT_EQ(e.getMessage(), "Exception: config.ini->cannot be saved: cannot rename " + path + ".new to " + path +
+                                  " (" + path + " is kept): Is a directory");
+  }
+  EXPECT_TRUE(namesStartingWith(dir, "config.ini.new").empty());
+  struct stat info;
+  ASSERT_EQ(lstat(path.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+// Killed at any moment of a save, the settings file holds the old text or
+// the new one whole, never a part; the next save goes through whatever was
+// left. The saves run in a child that is killed at random moments, with the
+// file directly and through a link.
+TEST_F(ConfigFiles, AKillDuringTheSaveLeavesTheOldFileOrTheNewWhole) {
+  ConfigValues a, b;
+  a.playerCount = 3;
+  b.playerCount = 6;
+  b.columnKinds[4] = 4;
+  const std::string textA = formatConfig(a), textB = formatConfig(b);
+  ASSERT_EQ(mkdir((dir + "/kept").c_str(), 0755), 0);
+  const std::string linked = dir + "/kept/settings.ini", viaLink = dir + "/link.ini";
+  ASSERT_EQ(symlink("kept/settings.ini", viaLink.c_str()), 0);
+  std::mt19937 random(44);
+  for (const std::string &name : {path, viaLink}) {
+    const std::string &file = name == path ? path : linked;
+    std::ofstream(file, std::ios::binary) << textA;
+    for (int round = 0; round < 40; ++round) {
+      pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        for (long i = 0;; ++i)
+          try {
+            writeConfigFile(name.c_str(), i % 2 ? a : b);
+          } catch (const FileException &) {
+            _exit(1);
+          }
+      }
+      usleep(useconds_t(random() % 3000));
+      kill(child, SIGKILL);
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "a save failed";
+      std::string text = read(file);
+      ASSERT_TRUE(text == textA || text == textB) << "round " << round << ": " << text;
+    }
+    writeConfigFile(name.c_str(), a);
+    EXPECT_EQ(read(file), textA);
+    EXPECT_TRUE(namesStartingWith(dir, "config.ini.new").empty());
+    EXPECT_TRUE(namesStartingWith(dir + "/kept", "settings.ini.new").empty());
+  }
+  char text[256];
+  ssize_t n = readlink(viaLink.c_str(), text, sizeof text);
+  EXPECT_EQ(std::string(text, size_t(n > 0 ? n : 0)), "kept/settings.ini");
 }
 
 }  // namespace
