@@ -204,10 +204,11 @@ struct ConfigFiles : ::testing::Test {
     path = dir + "/config.ini";
   }
   void TearDown() override {
-    if (!dir.empty())
+    if (!dir.empty()) {
       EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+    }
   }
-  static std::string read(const std::string &file) {
+  static std::string contents(const std::string &file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -503,8 +504,8 @@ TEST_F(ConfigFiles, ALinkStaysALinkAndTheFileItNamesTakesTheSettings) {
     ssize_t n = readlink(path.c_str(), text, sizeof text);
     ASSERT_GT(n, 0) << "the link was replaced";
     EXPECT_EQ(std::string(text, size_t(n)), c.links[0]);
-    EXPECT_EQ(read(c.end), formatConfig(v));
-    EXPECT_EQ(read(path), formatConfig(v));
+    EXPECT_EQ(contents(c.end), formatConfig(v));
+    EXPECT_EQ(contents(path), formatConfig(v));
     EXPECT_TRUE(namesStartingWith(dir, "config.ini.new").empty());
     EXPECT_TRUE(namesStartingWith(dir + "/kept", "settings.ini.new").empty());
     EXPECT_TRUE(namesStartingWith(dir + "/kept", "new.ini.new").empty());
@@ -573,7 +574,7 @@ TEST_F(ConfigFiles, ALeftoverTemporaryFileOfAnyKindDoesNotStopTheSave) {
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.notice);
     EXPECT_EQ(readText(), formatConfig(v));
-    EXPECT_EQ(read(victim), "victim\n");
+    EXPECT_EQ(contents(victim), "victim\n");
     struct stat info;
     EXPECT_EQ(lstat(temporary.c_str(), &info) == 0, c.stays);
     EXPECT_EQ(namesStartingWith(dir, "config.ini.new").size(), c.stays ? 1u : 0u);
@@ -613,7 +614,7 @@ TEST_F(ConfigFiles, AKillDuringTheSaveLeavesTheOldFileOrTheNewWhole) {
   ASSERT_EQ(mkdir((dir + "/kept").c_str(), 0755), 0);
   const std::string linked = dir + "/kept/settings.ini", viaLink = dir + "/link.ini";
   ASSERT_EQ(symlink("kept/settings.ini", viaLink.c_str()), 0);
-  std::mt19937 random(44);
+  std::mt19937 rng(44);
   for (const std::string &name : {path, viaLink}) {
     const std::string &file = name == path ? path : linked;
     std::ofstream(file, std::ios::binary) << textA;
@@ -628,16 +629,16 @@ TEST_F(ConfigFiles, AKillDuringTheSaveLeavesTheOldFileOrTheNewWhole) {
             _exit(1);
           }
       }
-      usleep(useconds_t(random() % 3000));
+      usleep(useconds_t(rng() % 3000));
       kill(child, SIGKILL);
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, 0), child);
       ASSERT_TRUE(WIFSIGNALED(status)) << "a save failed";
-      std::string text = read(file);
+      std::string text = contents(file);
       ASSERT_TRUE(text == textA || text == textB) << "round " << round << ": " << text;
     }
     writeConfigFile(name.c_str(), a);
-    EXPECT_EQ(read(file), textA);
+    EXPECT_EQ(contents(file), textA);
     EXPECT_TRUE(namesStartingWith(dir, "config.ini.new").empty());
     EXPECT_TRUE(namesStartingWith(dir + "/kept", "settings.ini.new").empty());
   }
