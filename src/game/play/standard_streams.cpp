@@ -42,11 +42,16 @@ static std::string refusal(int fd) {
 // the game goes on, for these files hold only its messages.
 void StandardStreams::redirect(Stream &s) {
   struct stat before;
-  bool isLink = lstat(s.path, &before) == 0 && S_ISLNK(before.st_mode);
-  int file = isLink ? -1 : open(s.path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  std::string problem = isLink ? "is a link"
-                        : file < 0 ? std::string("cannot be made: ") + std::strerror(errno)
-                                   : refusal(file);
+  bool there = lstat(s.path, &before) == 0;
+  std::string problem = !there ? ""
+                        : S_ISLNK(before.st_mode) ? "is a link"
+                        : !S_ISREG(before.st_mode) ? "is not a regular file"
+                                                   : "";
+  int file = -1;
+  if (problem.empty()) {
+    file = open(s.path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    problem = file < 0 ? std::string("cannot be made: ") + std::strerror(errno) : refusal(file);
+  }
   if (problem.empty() && (ftruncate(file, 0) != 0 || fcntl(file, F_SETFL, 0) != 0))
     problem = std::string("cannot be emptied: ") + std::strerror(errno);
   if (!problem.empty()) {

@@ -532,7 +532,7 @@ TEST(StandardStreams, NothingButARegularFileOfItsOwnTakesAStream) {
       {"link to nothing", [&] { return symlink((s.dir + "/gone").c_str(), out.c_str()); }, "is a link"},
       {"second name", [&] { return link(victim.c_str(), out.c_str()); }, "is a link to another file"},
       {"pipe", [&] { return mkfifo(out.c_str(), 0600); }, "is not a regular file"},
-      {"folder", [&] { return mkdir(out.c_str(), 0700); }, "cannot be made: Is a directory"},
+      {"folder", [&] { return mkdir(out.c_str(), 0700); }, "is not a regular file"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -615,7 +615,7 @@ TEST(Startup, TheStreamFilesAreNeverWrittenThroughALinkNorWaitedOn) {
          ASSERT_EQ(link((s.dir + "/victim.txt").c_str(), (s.dir + "/stdout.txt").c_str()), 0);
          ASSERT_EQ(mkdir((s.dir + "/stderr.txt").c_str(), 0700), 0);
        },
-       {"stdout.txt is a link to another file:" + out, "stderr.txt cannot be made: Is a directory:" + err}},
+       {"stdout.txt is a link to another file:" + out, "stderr.txt is not a regular file:" + err}},
       {"a link to nothing", [&](Scratch &s) { linkTo(s, "gone.txt", "stderr.txt"); },
        {"stderr.txt is a link:" + err}},
   };
@@ -663,6 +663,7 @@ TEST(Startup, ASettingsLinkStaysAndNoLeftoverStopsTheSave) {
        [](Scratch &s) {
          mkdir((s.dir + "/kept").c_str(), 0755);
          s.write("kept/settings.ini", "*NBPLAYER 3\n");
+         std::remove((s.dir + "/data/config.ini").c_str());
          ASSERT_EQ(symlink("../kept/settings.ini", (s.dir + "/data/config.ini").c_str()), 0);
        },
        "", "kept/settings.ini"},
@@ -778,13 +779,14 @@ TEST(HangupSignal, TakesTheTermHandlerUnlessIgnored) {
 }
 
 // A screen size the settings accept but the display cannot give (1024 x
-// 4096 on a display of 1024 x 768): the game opens the largest size of the
-// options the display gives, says so in one line naming config.ini, runs,
-// and saves that size.
+// 4096 on the test's display of 1280 x 1024): the game opens the largest
+// size of the options the display gives, says so in one line naming
+// config.ini, runs, and saves that size.
 TEST(Startup, ASizeTheDisplayCannotGiveFallsBackAndIsSaved) {
   Scratch s;
   writeSmallDataSet(s, "*SCREEN_X 1024\n*SCREEN_Y 4096\n*MUSIC 0\n");
   XSession x;
+  ASSERT_TRUE(x.usable(1280, 1024));
   pid_t pid = -1;
   const std::string notice = "Settings ./data/config.ini: the display cannot give 1024 x 4096 (";
   Outcome out = runGame(
@@ -793,18 +795,18 @@ TEST(Startup, ASizeTheDisplayCannotGiveFallsBackAndIsSaved) {
         skipIntro(x);
         return !catches(pid, SIGTERM) || readFile(s.dir + "/stderr.txt").find(notice) == std::string::npos;
       },
-      "1024x768", true, &pid);
+      nullptr, true, &pid);
   EXPECT_EQ(out.status, 0) << out.terminal;
   EXPECT_EQ(out.terminal, "");
   std::string err = readFile(s.dir + "/stderr.txt");
   size_t at = err.find(notice);
   ASSERT_NE(at, std::string::npos) << err;
   std::string line = err.substr(at, err.find('\n', at) - at);
-  const std::string used = "): 1024 x 768 is used and saved";
+  const std::string used = "): 1280 x 1024 is used and saved";
   EXPECT_EQ(line.substr(line.size() - std::min(line.size(), used.size())), used) << line;
   EXPECT_EQ(err.find(notice, at + 1), std::string::npos) << "said twice:\n" << err;
   std::string config = readFile(s.dir + "/data/config.ini");
-  EXPECT_NE(config.find("*SCREEN_X 1024\n*SCREEN_Y 768\n"), std::string::npos) << config;
+  EXPECT_NE(config.find("*SCREEN_X 1280\n*SCREEN_Y 1024\n"), std::string::npos) << config;
 }
 
 }  // namespace
