@@ -538,15 +538,33 @@ TEST(StandardStreams, NothingButARegularFileOfItsOwnTakesAStream) {
     SCOPED_TRACE(c.name);
     s.write("victim", "keep\n");
     ASSERT_EQ(c.make(), 0);
-    auto start = std::chrono::steady_clock::now();
-    testing::internal::CaptureStderr();
-    {
-      StandardStreams streams(out.c_str(), err.c_str());
-      std::printf("to the terminal\n");
+    // In a child with an alarm, its error stream a pipe: a wait on the pipe
+    // in the file's place ends the child rather than the test.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      dup2(ends[1], 2);
+      close(ends[0]);
+      close(ends[1]);
+      alarm(5);
+      {
+        StandardStreams streams(out.c_str(), err.c_str());
+        std::printf("to the terminal\n");
+      }
+      _exit(0);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              out + " " + c.problem + ": the game's output stays on the terminal\n");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    close(ends[1]);
+    std::string said;
+    char block[512];
+    for (ssize_t n; (n = read(ends[0], block, sizeof block)) > 0;)
+      said.append(block, size_t(n));
+    close(ends[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "blocked or failed: " << status;
+    EXPECT_EQ(said, out + " " + c.problem + ": the game's output stays on the terminal\n");
     EXPECT_EQ(readFile(victim), "keep\n");
     EXPECT_FALSE(exists(s.dir + "/gone"));
     EXPECT_FALSE(exists(err)) << "stayed empty";
