@@ -21,9 +21,9 @@ StandardStreams::StandardStreams(const char *outPath, const char *errPath)
 
 StandardStreams::~StandardStreams() { restore(); }
 
-// Why the file at path cannot take the stream, or "" when it can: it
-// must be a regular file of one name (writing through a link would empty
-// the file it names), checked on the descriptor itself.
+// Why the file open on fd cannot take a stream, or "" when it can: it must
+// be a regular file of one name (writing through a second name would empty
+// the file it shares), checked on the descriptor itself.
 static std::string refusal(int fd) {
   struct stat info;
   if (fstat(fd, &info) != 0)
