@@ -16,7 +16,8 @@ namespace {
 
 const float H = DIE_HALF;
 // The pair settles under steady 16 ms frames (the game's increment), then
-// runs this long under the schedule of the case.
+// runs under the schedule of the case until both sleep again, for this
+// long at most.
 const float SETTLE_MS = 3000.0f;
 const float RUN_MS = 3000.0f;
 
