@@ -10,51 +10,88 @@
 
 using namespace contact_motion;
 
+// Each body in the order from the highest down, then each one that a
+// moving partner woke after its own turn had passed asleep: a sleeping
+// body looks for no contact, and woken too late to answer its contacts in
+// this substep, it was frozen again at the next on the points it slept
+// on. Struck by a die processed after it, a sleeping die hardly moved (the
+// striker bounced off it as off a wall), where struck by one processed
+// before it, it was knocked away.
 void PhysicsWorld::collideBodyContacts(float dt) {
-  for (int s = 0; s < bodyCount; s++) {
-    const int i = sortTable[s].body;
-    RigidBody &bi = *bodies[i];
-    bi.contactMarks = 0;
-    contacts.count = 0;
-    // A sleeping body looks for no contact of its own; it is woken by a
-    // partner that touches it.
-    if (restCountdownStart != 0 && bi.resting) {
-      bodyTouched[i] = 0;
-      continue;
+  for (int i = 0; i < bodyCount; i++)
+    turnState[i] = TURN_AHEAD;
+  for (int s = 0; s < bodyCount; s++)
+    collideBodyTurn(sortTable[s].body, dt);
+  for (bool again = true; again;) {
+    again = false;
+    for (int s = 0; s < bodyCount; s++) {
+      const int i = sortTable[s].body;
+      if (turnState[i] != TURN_WOKEN_LATE)
+        continue;
+      turnState[i] = TURN_TAKEN;
+      collideBodyTurn(i, dt);
+      again = true;
     }
-    int any = 0;
-    for (int j = 0; j < bodyCount; j++) {
-      if (j == i)
-        continue;
-      const RigidBody &bj = *bodies[j];
-      const int bit = j * 64 + i;
-      if (!testCandidatePair(bit) || testNoContactPair(bit))
-        continue;
-      if (fixedInOneJointGroup(bi, bj))
-        continue;
-      if (collideBodies(i, j, 1) == 1) {
-        any = 1;
-        if (restCountdownStart != 0)
-          bodies[j]->resting = 0;
-      } else {
-        setNoContactPair(bit);
-      }
-    }
-    bodyTouched[i] = static_cast<uint8_t>(any);
-    if (!any)
-      continue;
-    gatherSupport(i);
-    bi.contactMarks += 2;
-    const Vector3 vi = bi.velocity;
-    accumulateBodyContacts(i);
-    if (eventsEnabled)
-      recordBodyEvents(i, vi);
-    if (solverMode == 0)
-      applyBodyPartnersMode0(i, vi, dt);
-    else
-      applyBodyImpacts(i, vi, dt);
-    solveRestingContacts(i, vi, dt, false);
   }
+}
+
+// Body i gathers its contacts with the other bodies, wakes those it
+// touches, and answers its contacts.
+void PhysicsWorld::collideBodyTurn(int i, float dt) {
+  RigidBody &bi = *bodies[i];
+  bi.contactMarks = 0;
+  contacts.count = 0;
+  // A sleeping body looks for no contact of its own; it is woken by a
+  // partner that touches it.
+  if (restCountdownStart != 0 && bi.resting) {
+    bodyTouched[i] = 0;
+    turnState[i] = TURN_SLEPT;
+    return;
+  }
+  turnState[i] = TURN_TAKEN;
+  int any = 0;
+  for (int j = 0; j < bodyCount; j++) {
+    if (j == i)
+      continue;
+    const RigidBody &bj = *bodies[j];
+    const int bit = j * 64 + i;
+    if (!testCandidatePair(bit) || testNoContactPair(bit))
+      continue;
+    if (fixedInOneJointGroup(bi, bj))
+      continue;
+    if (collideBodies(i, j, 1) == 1) {
+      any = 1;
+      if (restCountdownStart != 0)
+        wakeBody(i, j);
+    } else {
+      setNoContactPair(bit);
+    }
+  }
+  bodyTouched[i] = static_cast<uint8_t>(any);
+  if (!any)
+    return;
+  gatherSupport(i);
+  bi.contactMarks += 2;
+  const Vector3 vi = bi.velocity;
+  accumulateBodyContacts(i);
+  if (eventsEnabled)
+    recordBodyEvents(i, vi);
+  if (solverMode == 0)
+    applyBodyPartnersMode0(i, vi, dt);
+  else
+    applyBodyImpacts(i, vi, dt);
+  solveRestingContacts(i, vi, dt, false);
+}
+
+// Body i touched body j: j wakes, and when its turn has passed asleep and
+// i moves faster than a body at rest, it takes another. (One that a
+// partner settling on it woke rests again at once on the points it slept
+// on: answering the contacts of a stack settling on it, the bottom die of
+// a stack of five never slept.)
+void PhysicsWorld::wakeBody(int i, int j) {
+  bodies[j]->resting = 0;
+  if (turnState[j] == TURN_SLEPT && !movesAsAtRest(savedVelocity[i], bodies[i]->spin))
+    turnState[j] = TURN_WOKEN_LATE;
 }
 
 // Per partner body: contact count, mean normal and mean points.

@@ -12,6 +12,7 @@ PhysicsWorld::PhysicsWorld() {
   std::memset(candidatePairs, 0, sizeof candidatePairs);
   std::memset(noContactPairs, 0, sizeof noContactPairs);
   std::memset(bodyTouched, 0, sizeof bodyTouched);
+  std::memset(turnState, 0, sizeof turnState);
   std::memset(frozen, 0, sizeof frozen);
   std::memset(separationPush, 0, sizeof separationPush);
   std::memset(floorPush, 0, sizeof floorPush);

@@ -306,6 +306,11 @@ private:
   };
   SortEntry sortTable[MAX_BODIES];
   uint8_t bodyTouched[MAX_BODIES];
+  // Where each body stands in the substep's pass over body contacts.
+  enum BodyTurn : uint8_t { TURN_AHEAD, TURN_SLEPT, TURN_WOKEN_LATE, TURN_TAKEN };
+  BodyTurn turnState[MAX_BODIES];
+  void collideBodyTurn(int i, float dt);
+  void wakeBody(int i, int j);
   // Bodies frozen in this substep's integration: until it passes they do
   // not move, whatever touches them, so their partners meet them as fixed.
   uint8_t frozen[MAX_BODIES];
@@ -331,6 +336,7 @@ private:
     int next;
     float u[MAX_SUPPORT_POINTS];
     float v[MAX_SUPPORT_POINTS];
+    uint64_t holders;  // bit p: body p is among them
     bool onMovingBody;
     bool fresh;
     bool stood;
@@ -351,6 +357,7 @@ private:
   void gatherSupport(int i);
   void forgetSupport();
   bool isSupported(int i) const;
+  bool holderMoves(int i) const;
   bool standsOnContacts(int i) const;
   bool coversAllRound(const SupportSet &s, bool lies) const;
   Vector3 upDirection() const;

@@ -84,6 +84,7 @@ void PhysicsWorld::forgetSupport() {
     if (frozen[i])
       continue;
     s.count = s.next = 0;
+    s.holders = 0;
     s.onMovingBody = false;
   }
 }
@@ -95,6 +96,7 @@ void PhysicsWorld::gatherSupport(int i) {
   SupportSet &s = support[i];
   if (!s.fresh) {
     s.count = s.next = 0;
+    s.holders = 0;
     s.onMovingBody = false;
     s.fresh = true;
   }
@@ -104,6 +106,8 @@ void PhysicsWorld::gatherSupport(int i) {
     if (!(contacts.normal[c].dot(up) > 0.5f))
       continue;
     const int p = contacts.partner[c];
+    if (contacts.kind[c] == CONTACT_BODY && p >= 0 && p < MAX_BODIES)
+      s.holders |= uint64_t(1) << p;
     if (contacts.kind[c] == CONTACT_BODY && !immovable(p) &&
         !movesAsAtRest(savedVelocity[p], bodies[p]->spin))
       s.onMovingBody = true;
@@ -112,6 +116,24 @@ void PhysicsWorld::gatherSupport(int i) {
     s.u[k] = contacts.point[c].x - b.position.x;
     s.v[k] = contacts.point[c].z - b.position.z;
   }
+}
+
+// Whether a body that holds body i up moves now. A sleeping body looks for
+// no contact, and one lying on a die rests a hair above it: the die below
+// could slide out from under it without touching it, and leave it frozen
+// in the air.
+bool PhysicsWorld::holderMoves(int i) const {
+  const uint64_t holders = support[i].holders;
+  if (holders == 0)
+    return false;
+  for (int p = 0; p < bodyCount && p < MAX_BODIES; p++) {
+    if (!((holders >> p) & 1))
+      continue;
+    const RigidBody &h = *bodies[p];
+    if (!h.fixed && !h.resting && !movesAsAtRest(h.velocity, h.spin))
+      return true;
+  }
+  return false;
 }
 
 // The centre lies strictly inside the convex hull of the support points

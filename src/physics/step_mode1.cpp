@@ -130,6 +130,11 @@ void PhysicsWorld::integrateBodies(float dt) {
     b.savedSpin = b.spin;
     b.savedOrientation = b.orientation;
 
+    // A body held up by another that moves does not rest, asleep or not.
+    if (b.resting && holderMoves(i)) {
+      b.resting = 0;
+      support[i].onMovingBody = true;
+    }
     // A sleeping body whose countdown has run out stays frozen whatever
     // its test says (a failed test keeps it as it is), so it is not tested.
     const bool asleep = restCountdownStart != 0 && b.resting != 0 && b.restCountdown <= 0;

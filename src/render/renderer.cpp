@@ -37,6 +37,7 @@ RenderCore::~RenderCore() {
     delete mesh;
     mesh = nullptr;
   }
+  leaveProcessRecords();
 }
 
 int RenderCore::makeTexture(int size, const uint8_t *pixels, int sourceSize, int flags) {

@@ -1,6 +1,7 @@
 // Device creation, mode choice, format fall-backs, reset bookkeeping and
 // release, read from the recording backend's call log.
 #include "render/gfx/recording_fixture.h"
+#include "render/mesh/render_mesh.h"
 
 #include <cmath>
 #include <set>
@@ -528,6 +529,41 @@ TEST_F(RendererDevice, ReleaseAllFreesEverythingOnce) {
   renderer->setState(STATE_ZBUFFER, 1);
   renderer->endFrame();
   EXPECT_TRUE(rec.calls.empty());
+}
+
+// The process's renderer is the first to open its device, for as long as it
+// lives: once it is gone no device is ready, and a renderer made after it
+// takes its place, with the meshes made on no renderer of their own.
+TEST_F(RendererDevice, ARendererMadeAfterTheFirstIsGoneTakesItsPlace) {
+  EXPECT_FALSE(renderDeviceReady());
+  {
+    // (On the stack, so that the second, made on the heap, cannot take
+    // its place in memory.)
+    RenderCore first(&rec);
+    ASSERT_EQ(first.setVideoMode(800, 600, 1), 1);
+    EXPECT_TRUE(renderDeviceReady());
+    EXPECT_EQ(globalRenderer, &first);
+    first.releaseAll();
+  }
+  EXPECT_FALSE(renderDeviceReady()) << "the renderer that went is still the process's";
+  EXPECT_EQ(globalRenderer, nullptr);
+  EXPECT_EQ(globalDevice, nullptr);
+
+  open();
+  EXPECT_TRUE(renderDeviceReady());
+  EXPECT_EQ(globalRenderer, renderer);
+  EXPECT_EQ(globalDevice, renderer->device);
+  RenderMesh mesh;
+  mesh.flags = 3;
+  ASSERT_TRUE(mesh.create(3, 3));
+  EXPECT_EQ(mesh.renderer, renderer);
+  EXPECT_EQ(mesh.device, renderer->device);
+  EXPECT_EQ(rec.countCalls("CreateVertexBuffer("), 1) << joinCalls(rec.calls);
+  renderer->currentMesh = &mesh;
+  renderer->drawCurrentMesh();
+  EXPECT_EQ(rec.countCalls("DrawIndexedPrimitive(TRIANGLELIST"), 1) << joinCalls(rec.calls);
+  renderer->currentMesh = nullptr;
+  mesh.destroy();
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ struct Worst {
 // A scene as the game's has it: a renderer (here on the recording
 // backend) that textures are made on.
 struct GameLikeScene {
-  RendererGlobals restored;
+  RendererGlobals checked;
   GfxRecording rec;
   RenderCore *renderer = new RenderCore(&rec);
   RecordingTextWriter writer;

@@ -179,7 +179,7 @@ TEST(MeshPicking, PerspectiveAndOrthographicRays) {
 // Drawing states on the recording backend: textured meshes blend and set
 // their material; untextured ones draw opaque with texturing off.
 TEST(MeshDrawing, TexturedAndUntexturedStates) {
-  RendererGlobals restored;
+  RendererGlobals checked;
   GfxRecording rec;
   RenderCore renderer(&rec);
   ASSERT_EQ(renderer.setVideoMode(800, 600, 1), 1);

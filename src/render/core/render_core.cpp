@@ -122,4 +122,17 @@ void RenderCore::releaseAll() {
   adapter = -1;
 }
 
+// The process-wide records name the renderer that opened first, and its
+// device, only while it lives: left behind, they pointed a renderer made
+// after it at the freed one, and renderDeviceReady said yes with no device.
+void RenderCore::leaveProcessRecords() {
+  if (device && globalDevice == device)
+    globalDevice = nullptr;
+  if (globalRenderer != this)
+    return;
+  globalRenderer = nullptr;
+  deviceCapsMultiTexture = deviceCapsDot3 = deviceCapsPixelShader14 = 0;
+  hardwareVertexProcessing = 0;
+}
+
 bool renderDeviceReady() { return globalRenderer && globalDevice; }

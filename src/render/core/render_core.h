@@ -262,6 +262,7 @@ public:
 private:
   void createBuiltinResources();
   void releaseBuiltinResources();
+  void leaveProcessRecords();
   void chooseAdapter(int adapterCount);
   void chooseDepthFormat(GfxFormat color);
   void fillPresentParams(GfxFormat color, GfxFormat depth);

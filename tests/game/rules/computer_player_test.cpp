@@ -218,6 +218,87 @@ TEST(ComputerTarget, AnAnnouncedCellStaysTheAim) {
   EXPECT_EQ(t.announceColumn, -1);
 }
 
+// A first-throw-only column beside a free one, its cells all open, the
+// free column's cells filled but those given: the legal moves as the turn
+// lists them, best first.
+struct FirstThrowBeside {
+  Grid grid{{FIRST_THROW, FREE}};
+  std::vector<LegalMove> moves;
+  FirstThrowBeside(const Dice &faces, const std::vector<int> &freeOpen, int throwsLeft) {
+    for (int i = 0; i < CATEGORY_COUNT; ++i)
+      grid.player.columns[1].slots[i] = 0;
+    for (int i : freeOpen)
+      grid.player.columns[1].slots[i] = EMPTY_SLOT;
+    const TurnView turn{&grid.player, 2, grid.kinds.data(), faces.data(), throwsLeft, -1, -1};
+    collectLegalMoves(turn, moves);
+  }
+};
+
+struct FirstThrowCase {
+  const char *what;
+  Dice faces;
+  std::vector<int> freeOpen;
+  int throwsLeft;
+  int category;
+};
+
+// A first-throw-only cell can be scored only right after the first throw,
+// so no later throw can fill it: the computer never aims at one, even when
+// it passes its test before any cell of the free column does (the
+// first-throw cells scoring 0 after a second throw are listed among the
+// free column's, in category order).
+TEST(ComputerTarget, NeverAimsAtAFirstThrowOnlyCell) {
+  const FirstThrowCase cases[] = {
+      {"twos come before the free FULL", {2, 2, 5, 5, 1}, {FULL}, 1, FULL},
+      {"the best-scoring fives come before the free FULL", {2, 2, 5, 5, 1}, {FULL}, 2, FULL},
+      {"fours come before the free SUITE", {2, 3, 4, 4, 1}, {SUITE}, 1, SUITE},
+      {"the best-scoring fours come before the free SUITE", {2, 3, 4, 4, 1}, {SUITE}, 2, SUITE},
+      {"fives where only a low MAXI is free", {5, 5, 1, 2, 3}, {MAXI}, 1, -1},
+      {"fives where only a low MAXI is free, first throw", {5, 5, 1, 2, 3}, {MAXI}, 2, -1},
+  };
+  for (const FirstThrowCase &c : cases) {
+    FirstThrowBeside set(c.faces, c.freeOpen, c.throwsLeft);
+    const ComputerView view = set.grid.view(c.faces.data(), ALL_THROWN, c.throwsLeft, set.moves);
+    ASSERT_EQ(chooseComputerMove(view), -1) << c.what << ": the computer scores at once";
+    KeepTarget t = chooseKeepTarget(view);
+    EXPECT_EQ(t.category, c.category) << c.what;
+    EXPECT_EQ(t.announceColumn, -1) << c.what;
+  }
+}
+
+// Over seeded dice and grids of a first-throw-only column beside a free
+// one (either way round), every aim is a cell the free column offers.
+TEST(ComputerTarget, EveryAimBesideAFirstThrowColumnIsAFreeCell) {
+  std::srand(45);
+  int aims = 0;
+  for (int round = 0; round < 2000; ++round) {
+    const bool firstThrowLeft = round % 2 == 0;
+    Grid grid(firstThrowLeft ? std::vector<int>{FIRST_THROW, FREE} : std::vector<int>{FREE, FIRST_THROW});
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < CATEGORY_COUNT; ++i)
+        if (std::rand() % 3 == 0)
+          grid.player.columns[c].slots[i] = 0;
+    const int freeColumn = firstThrowLeft ? 1 : 0;
+    grid.player.columns[freeColumn].slots[std::rand() % CATEGORY_COUNT] = EMPTY_SLOT;
+    Dice faces(5);
+    for (int &f : faces)
+      f = std::rand() % 6 + 1;
+    const int throwsLeft = 1 + round / 2 % 2;
+    std::vector<LegalMove> moves;
+    collectLegalMoves(TurnView{&grid.player, 2, grid.kinds.data(), faces.data(), throwsLeft, -1, -1}, moves);
+    const ComputerView view = grid.view(faces.data(), ALL_THROWN, throwsLeft, moves);
+    if (chooseComputerMove(view) != -1)
+      continue;
+    const int aim = chooseKeepTarget(view).category;
+    if (aim < 0)
+      continue;
+    ++aims;
+    EXPECT_EQ(grid.player.columns[freeColumn].slots[aim], EMPTY_SLOT)
+        << "round " << round << ": aims at category " << aim << ", which only the first-throw column offers";
+  }
+  EXPECT_GT(aims, 500) << "the rounds hardly aim at all";
+}
+
 struct KeepCase {
   const char *what;
   int target;
@@ -373,6 +454,20 @@ TEST_F(ComputerTurn, NoAimThrowsTheDiceAgain) {
   EXPECT_EQ(Dice(game->kept, game->kept + 5), (Dice{0, 0, 0, 0, 0}));
   EXPECT_EQ(Dice(game->toThrow, game->toThrow + 5), (Dice{1, 1, 1, 0, 1}));
   EXPECT_EQ(game->computerGiveUps, 0);
+}
+
+// After its second throw, with a pair of twos and a pair of fives, a
+// first-throw-only column all open and only FULL open in the free one,
+// the computer keeps the two pairs for FULL, not the twos of a cell it
+// could not score.
+TEST_F(ComputerTurn, KeepsForAFreeCellBesideAFirstThrowColumn) {
+  startWithComputer(1, {FIRST_THROW, FREE}, 0);
+  for (int i = 0; i < CATEGORY_COUNT; ++i)
+    game->players[0].columns[1].slots[i] = i == FULL ? EMPTY_SLOT : 0;
+  decide({2, 2, 5, 5, 1}, 1);
+  EXPECT_EQ(game->turnDone, 0);
+  EXPECT_EQ(game->turnPhase, ROLLING);
+  EXPECT_EQ(Dice(game->toThrow, game->toThrow + 5), (Dice{0, 0, 0, 0, 1}));
 }
 
 TEST_F(ComputerTurn, AnnouncesAndScoresTheAnnouncedCell) {

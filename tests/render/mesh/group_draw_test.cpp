@@ -156,7 +156,7 @@ TEST_F(GroupDrawTest, ChooseBumpTechniqueTable) {
   for (const TechniqueCase &c : cases) {
     SCOPED_TRACE(c.what);
     // Each case opens a renderer of its own, the current one.
-    RendererGlobals restored;
+    RendererGlobals checked;
     rec.config = GfxRecordingConfig();
     rec.config.effectsFromText = true;
     rec.config.caps.pixelShaderVersion = c.pixelShaders ? gfxShaderVersion(1, 4) : 0;

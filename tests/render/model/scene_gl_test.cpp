@@ -154,4 +154,46 @@ TEST_F(SceneGl, TheSceneDrawsWhereItsCameraPutsIt) {
   model.clear();
 }
 
+// A textured, lit mesh is drawn in its material as the file gives it: GL
+// holds the file's ambient colour and its diffuse colour, each its own,
+// after the draw (the file holds the ambient colour in bytes).
+TEST_F(SceneGl, ATexturedMaterialReachesGlAsTheFileGivesIt) {
+  ASSERT_EQ(renderer->setVideoMode(SW, SH, 2), 1);
+  renderer->setupViewportMatrix();
+  std::string dir = ::testing::TempDir();
+  ASSERT_TRUE(writeChecker(dir + "checker.bmp"));
+  WrittenScene scene = tableScene();
+  scene.materials[0].ambient = {0.3f, 0.5f, 0.7f};
+  scene.materials[0].diffuse = {0.9f, 0.8f, 0.1f};
+  scene.materials[0].selfIllum = false;
+  ASSERT_TRUE(writeScene(scene, dir + "colours.3ds"));
+
+  SceneModel model;
+  model.renderer = renderer;
+  ASSERT_EQ(model.load(dir.c_str(), "colours.3ds", dir.c_str(), 7), 1);
+  model.bindMeshes();
+  SceneModelMesh *table = nullptr;
+  for (int k = 0; k < model.meshCount(); k++)
+    if (model.meshAt(k)->name == "Table")
+      table = model.meshAt(k);
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->texture, -1);
+  ASSERT_EQ(table->lit, 1);
+
+  ASSERT_TRUE(renderer->beginFrame());
+  renderer->clear();
+  renderer->setPerspective();
+  table->draw();
+  float ambient[4] = {-1, -1, -1, -1}, diffuse[4] = {-1, -1, -1, -1};
+  glGetMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
+  glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+  renderer->endFrame();
+  const float wantAmbient[3] = {0.3f, 0.5f, 0.7f}, wantDiffuse[3] = {0.9f, 0.8f, 0.1f};
+  for (int c = 0; c < 3; c++) {
+    EXPECT_NEAR(ambient[c], wantAmbient[c], 0.01f) << "ambient channel " << c;
+    EXPECT_NEAR(diffuse[c], wantDiffuse[c], 0.01f) << "diffuse channel " << c;
+  }
+  model.clear();
+}
+
 }  // namespace

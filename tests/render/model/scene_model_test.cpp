@@ -177,6 +177,38 @@ TEST_F(SceneModelTest, TwoMeshSceneLoadsInNodeOrderWithItsAxesColoursAndTextures
   EXPECT_EQ(renderer->textureManager->get(textured), nullptr);
 }
 
+// The textured, lit table is drawn in its material as the file gives it:
+// its own ambient and diffuse colours (the file's differ), the
+// transparency as their alpha.
+TEST_F(SceneModelTest, ATexturedMaterialIsDrawnInTheFilesColours) {
+  ASSERT_TRUE(writeBmp(tempPath("wood.bmp"), texturePixels(), 4, 2));
+  ASSERT_TRUE(writeScene(twoMeshScene("wood.bmp"), tempPath("scene.3ds")));
+  ASSERT_EQ(model.load(::testing::TempDir().c_str(), "scene.3ds", ::testing::TempDir().c_str(), 7), 1);
+  model.bindMeshes();
+  SceneModelMesh &table = *model.meshAt(1);
+  ASSERT_NE(table.texture, -1);
+  rec.clearCalls();
+  table.draw();
+  // The material the draw is made in: the last one set before it.
+  const int draw = rec.findCall("DrawIndexedPrimitive(");
+  ASSERT_GE(draw, 0) << joinCalls(rec.calls);
+  std::string material;
+  for (int k = 0; k < draw; k++)
+    if (rec.calls[size_t(k)].rfind("SetMaterial(", 0) == 0)
+      material = rec.calls[size_t(k)];
+  float d[4], a[4];
+  ASSERT_EQ(std::sscanf(material.c_str(), "SetMaterial(diffuse %f %f %f %f, ambient %f %f %f %f", &d[0], &d[1],
+                        &d[2], &d[3], &a[0], &a[1], &a[2], &a[3]),
+            8)
+      << joinCalls(rec.calls);
+  // (The file holds the ambient colour in bytes.)
+  const float diffuse[4] = {0.8f, 0.6f, 0.4f, 0.25f}, ambient[4] = {0.2f, 0.1f, 0.05f, 0.25f};
+  for (int c = 0; c < 4; c++) {
+    EXPECT_NEAR(d[c], diffuse[c], 0.003f) << "diffuse channel " << c << ": " << material;
+    EXPECT_NEAR(a[c], ambient[c], 0.003f) << "ambient channel " << c << ": " << material;
+  }
+}
+
 TEST_F(SceneModelTest, ImagesOfEveryLayoutBecomeTheSameRgbaTexture) {
   // A 3 x 5 image with alpha: taller than wide, four bytes per pixel.
   std::vector<uint8_t> rgba;
