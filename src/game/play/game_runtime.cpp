@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <cstdlib>
 #include <cstdio>
 #include <string>
@@ -111,6 +112,12 @@ void GameRuntime::setVideoMode(int width, int height) {
     return;
   }
   window.follow();
+  // The buffers of the window of before (Mesa's colour and depth buffers,
+  // megabytes each) are freed, and those of the new size made, at every
+  // change: the C library keeps the freed pages among the ones in use, and
+  // resident memory would grow with each change until it settled some
+  // ten megabytes higher. They are given back to the system here.
+  malloc_trim(0);
 }
 
 bool GameRuntime::screenSize(int &width, int &height) {

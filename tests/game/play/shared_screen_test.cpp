@@ -47,6 +47,17 @@ struct GameFolder {
   std::string config() const { return readFile(dir + "/data/config.ini"); }
 };
 
+// The exit status within ms, or -1 with the game killed: what it wrote
+// can then be read (the read waits for the game's end).
+int endWithin(GameProcess &game, int ms) {
+  int status = game.waitForEnd(ms);
+  if (status == -1) {
+    kill(game.id(), SIGKILL);
+    game.waitForEnd(10000);
+  }
+  return status;
+}
+
 // Whether the process has its handler on sig (SDL's, once SDL started).
 bool catches(pid_t pid, int sig) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -94,7 +105,7 @@ TEST_F(SharedScreen, ASecondCopyEndsSayingTheScreenIsHeld) {
   GameProcess holder(first.dir, "");
   ASSERT_TRUE(atMainMenu("shared_screen_first_copy")) << x.describe();
   GameProcess other(second.dir, "");
-  EXPECT_EQ(other.waitForEnd(60000), 1) << "still waiting after a minute";
+  EXPECT_EQ(endWithin(other, 60000), 1) << "-1: still waiting after a minute";
   const std::string said = other.terminalText();
   EXPECT_EQ(said.rfind("The screen is held by another program", 0), 0u) << said;
   EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
@@ -125,7 +136,7 @@ TEST_F(SharedScreen, QuitSignalsEndASecondCopyWhileItWaits) {
     pauseMs(500);
     kill(other.id(), sig);
     auto sent = Clock::now();
-    EXPECT_EQ(other.waitForEnd(30000), 0);
+    EXPECT_EQ(endWithin(other, 30000), 0) << "-1: still running 30 s after the signal";
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - sent).count(), 3.0) << "not at once";
     EXPECT_EQ(other.terminalText(), "");
     EXPECT_NE(second.config().find("*NBPLAYER 4\n*COEFF"), std::string::npos) << second.config();
@@ -170,8 +181,9 @@ TEST_F(SharedScreen, AWindowAnotherProgramDestroysEndsTheGame) {
     XDestroyWindow(d, w);
     XSync(d, False);
     XCloseDisplay(d);
-    EXPECT_EQ(game.waitForEnd(30000), 0) << "-1: still running 30 s after its window went; it said: "
-                                         << game.terminalText() << readFile(folder.dir + "/stderr.txt");
+    const int status = endWithin(game, 30000);
+    EXPECT_EQ(status, 0) << "-1: still running 30 s after its window went; it said: " << game.terminalText()
+                         << readFile(folder.dir + "/stderr.txt");
     const std::string config = folder.config();
     EXPECT_NE(config.find("*NBPLAYER 3\n"), std::string::npos) << config;
     EXPECT_NE(config.find("*CTRL_6 1\n"), std::string::npos) << "saved whole: " << config;
