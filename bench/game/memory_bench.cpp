@@ -16,6 +16,12 @@
 //
 // Usage: memory_bench [turns]   (default 13, a whole game; fewer stop
 //                                before the results)
+//        memory_bench modes [n]  (default 30) the screen size changed n
+//                                times through the options instead, between
+//                                1024 x 768 and 800 x 600: VmRSS once the
+//                                main menu shows after each change; status
+//                                1 when the last is more than 10 MB above
+//                                the first
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -42,6 +48,9 @@ namespace {
 const int W = GAME_WIDTH, H = GAME_HEIGHT;
 const int CELLS = 13;
 const double LIMIT_MB = 150.0;
+// What resident memory may gain between the first screen-size change and
+// the last.
+const double MODE_CHANGE_GROWTH_MB = 10.0;
 using Clock = std::chrono::steady_clock;
 
 // Reads "<key>: N kB" of /proc/<pid>/status in MB; -1 when the process is gone.
@@ -173,10 +182,89 @@ struct Player {
   }
 };
 
+// Waits until the main menu has held still for 3 s at width x height (the
+// logo's glow can pass for the plates' wood for a moment).
+bool mainMenuSteady(Player &p, int width, int height, int ms) {
+  auto since = Clock::now();
+  bool seen = false;
+  return grabUntil(p.x, width, height, ms,
+                   [&](const Shot &s) {
+                     bool now = mainMenuOn(s, width, height);
+                     if (now != seen)
+                       seen = now, since = Clock::now();
+                     return seen && Clock::now() - since >= std::chrono::seconds(3);
+                   },
+                   p.shot);
+}
+
+// One change of screen size through the options, from width x height: the
+// resolution switch turned round to the other size (800 x 600, 1024 x 768
+// and 1280 x 1024 in turn), Back, and the main menu at the new size.
+bool changeScreenSize(Player &p, int &width, int &height) {
+  auto at = [&](double x, double y) { return menuPoint(width, height, x, y); };
+  p.x.grab(width, height);
+  p.x.click(at(0, -25));  // Options
+  p.x.move(at(0, 160));
+  if (!grabUntil(p.x, width, height, 20000, [&](const Shot &s) { return s.woodAt(at(-150, 100)); }, p.shot))
+    return false;
+  const bool fromLarge = width == 1024;
+  for (int k = 0; k < (fromLarge ? 2 : 1); ++k) {
+    pauseMs(700);  // the switch's plate ends its turn before the next click
+    p.x.click(at(0, 100));
+    p.x.move(at(0, 160));
+  }
+  pauseMs(700);
+  p.x.click(at(0, -140));  // Back
+  width = fromLarge ? 800 : 1024;
+  height = fromLarge ? 600 : 768;
+  return mainMenuSteady(p, width, height, 30000);
+}
+
+// The screen size changed n times: VmRSS after each change.
+bool runModeChanges(Player &p, pid_t pid, int changes) {
+  int width = W, height = H;
+  if (!p.reached(mainMenuSteady(p, W, H, 240000), "modes_main_menu"))
+    return false;
+  double rss, hwm, first = 0, last = 0;
+  readStatus(pid, &rss, &hwm);
+  std::printf("at the main menu: VmRSS %6.1f MB\n", rss);
+  for (int n = 1; n <= changes; ++n) {
+    if (!changeScreenSize(p, width, height)) {
+      p.reached(false, "modes_change");
+      return false;
+    }
+    readStatus(pid, &rss, &hwm);
+    std::printf("after change %2d (%4d x %4d): VmRSS %6.1f MB  VmHWM %6.1f MB\n", n, width, height, rss, hwm);
+    std::fflush(stdout);
+    (n == 1 ? first : last) = rss;
+  }
+  writeScreenshot(buildScreenshotPath("memory_modes_last"), p.shot.rgba, width, height);
+  if (changes < 2)
+    return true;
+  const double growth = last - first;
+  std::printf("after %d changes: %.1f MB more than after the first (limit %.0f MB): %s\n", changes, growth,
+              MODE_CHANGE_GROWTH_MB, growth <= MODE_CHANGE_GROWTH_MB ? "within" : "OVER");
+  return growth <= MODE_CHANGE_GROWTH_MB;
+}
+
+// Quit, Yes from the main menu at width x height; true when the game ended
+// with status 0.
+bool quitFromMainMenu(Player &p, pid_t pid, int width, int height) {
+  p.x.grab(width, height);
+  p.x.click(menuPoint(width, height, 0, -125));
+  pauseMs(1000);
+  p.x.click(menuPoint(width, height, -120, -40));
+  int status = -1;
+  for (int k = 0; k < 200 && waitpid(pid, &status, WNOHANG) == 0; ++k)
+    pauseMs(100);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  const int turns = std::clamp(argc > 1 ? std::atoi(argv[1]) : CELLS, 1, CELLS);
+  const bool modes = argc > 1 && std::string(argv[1]) == "modes";
+  const int turns = std::clamp(argc > 1 && !modes ? std::atoi(argv[1]) : CELLS, 1, CELLS);
   Player p;
   if (!p.x.usable(W, H)) {
     std::fprintf(stderr, "memory_bench: needs DISPLAY with XTest and a 1024 x 768 screen\n");
@@ -192,7 +280,14 @@ int main(int argc, char **argv) {
                                               "1\n*NBCOLUMN 1\n*IDCOL1 4\n*CTRL_1 0\n";
   pid_t pid = startGame(dataDir() + "/..");
   bool ok = true;
-  {
+  if (modes) {
+    const int changes = std::max(1, argc > 2 ? std::atoi(argv[2]) : 30);
+    ok = runModeChanges(p, pid, changes);
+    // The size the last change left: 800 x 600 after an odd count.
+    const bool small = changes % 2 == 1;
+    if (ok && quitFromMainMenu(p, pid, small ? 800 : 1024, small ? 600 : 768))
+      pid = 0;
+  } else {
     Sampler sampler(pid);
     // Logo and title picture, untouched. Frames of the logo's glow can
     // pass for the plates' wood for a moment; the menu holds still.

@@ -12,6 +12,13 @@
 // Images: at most 16384 pixels a side.
 enum { PNG_MAX_SIDE = 16384 };
 
+// The pixels of one picture (PNG or any other kind): 2048 x 2048, 16 MB as
+// RGBA. The game's largest picture (the table's felt) is 1024 x 1024; a
+// picture of 16384 x 16384 would take a gigabyte, decoded, for nothing a
+// dice table can show. A long strip up to PNG_MAX_SIDE is still read.
+const int IMAGE_BUDGET_SIDE = 2048;
+const size_t IMAGE_MAX_PIXELS = size_t(IMAGE_BUDGET_SIDE) * IMAGE_BUDGET_SIDE;
+
 // The largest PNG file: the largest image (16384 rows of a filter byte and
 // 16384 RGBA pixels) stored without compression, in DEFLATE blocks of 65535
 // bytes with 5 bytes of block header each and zlib's 6 bytes, plus 12 bytes

@@ -46,6 +46,14 @@ TextureId loadLogoTexture(Renderer *renderer, const char *path) {
     std::fprintf(stderr, "Texture %s cannot be decoded: %s\n", path, IMG_GetError());
     return -1;
   }
+  // Taken as a square of its width, within a picture's pixel budget.
+  const size_t width = size_t(image->w > 0 ? image->w : 0);
+  if (width * width > IMAGE_MAX_PIXELS || width * size_t(image->h > 0 ? image->h : 0) > IMAGE_MAX_PIXELS) {
+    std::fprintf(stderr, "Texture %s is %d x %d pixels, more than the %zu (%d x %d) a picture may have\n", path,
+                 image->w, image->h, IMAGE_MAX_PIXELS, IMAGE_BUDGET_SIDE, IMAGE_BUDGET_SIDE);
+    SDL_FreeSurface(image);
+    return -1;
+  }
   int bytes = image->format->BytesPerPixel;
   if (bytes != 3 && bytes != 4) {
     SDL_FreeSurface(image);

@@ -4,11 +4,13 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <cstdlib>
 #include <cstdio>
 #include <string>
 
 #include "game/play/hangup_signal.h"
+#include "game/play/screen_wait.h"
 #include "render/image/png_decode.h"
 #include "render/texture/texture_manager.h"
 #include "scene/menu_script.h"
@@ -29,6 +31,8 @@ static const int AUDIO_CHANNELS = 2;
 static const int MUSIC_VOLUME = 50;
 static const int EFFECT_VOLUME = 100;
 static const int CURSOR_SIZE = 25;
+// How long a full-screen mode waits for the screen another program holds.
+static const int SCREEN_WAIT_MS = 5000;
 static const int FONT_POINTS = 22;
 // The rules: the grey of their text, and the band of sky darkened behind
 // them (its opacity, and its margin around the widest line).
@@ -55,8 +59,10 @@ GameRuntime::~GameRuntime() {
   renderer.releaseAll();
   if (hangupHandled)
     restoreHangup();
+  window.endSdlWaits();
   if (sdlStarted)
     SDL_Quit();
+  window.stop();
 }
 
 unsigned GameRuntime::ticks() { return sdlStarted ? SDL_GetTicks() : 0; }
@@ -107,7 +113,21 @@ bool GameRuntime::openOfferedWindow(int width, int height) {
 
 // Without a window and its OpenGL context nothing can be shown: the game
 // ends.
+//
+// While another program holds the screen (the pointer grab of a full-screen
+// window) no mode is asked for, and the game ends after a few seconds
+// saying so; a quit asked for meanwhile ends it as a quit does.
 void GameRuntime::setVideoMode(int width, int height) {
+  switch (waitForScreen(SCREEN_WAIT_MS)) {
+  case SCREEN_QUIT: game.quit = 1; return;
+  case SCREEN_HELD:
+    fatalError = "The screen is held by another program: no full-screen window could take the pointer in " +
+                 std::to_string(SCREEN_WAIT_MS / 1000) + " s";
+    std::fprintf(stderr, "%s\n", fatalError.c_str());
+    game.quit = 1;
+    return;
+  case SCREEN_FREE: break;
+  }
   if (!openWindow(width, height) && !openOfferedWindow(width, height)) {
     char driver[32] = "?";
     SDL_VideoDriverName(driver, sizeof driver);
@@ -115,7 +135,15 @@ void GameRuntime::setVideoMode(int width, int height) {
                  " with OpenGL (video driver " + driver + "): " + SDL_GetError();
     std::fprintf(stderr, "%s\n", fatalError.c_str());
     game.quit = 1;
+    return;
   }
+  window.follow();
+  // The buffers of the window of before (Mesa's colour and depth buffers,
+  // megabytes each) are freed, and those of the new size made, at every
+  // change: the C library keeps the freed pages among the ones in use, and
+  // resident memory would grow with each change until it settled some
+  // ten megabytes higher. They are given back to the system here.
+  malloc_trim(0);
 }
 
 bool GameRuntime::screenSize(int &width, int &height) {
@@ -192,7 +220,7 @@ void GameRuntime::startUp(GameApp &g) {
   renderer.setState(STATE_RENDER_TARGETS, 0);
   renderer.setState(STATE_HARDWARE_VP, 0);
   g.applyVideoMode();
-  if (!fatalError.empty())
+  if (!fatalError.empty() || g.quit)
     return;
   renderer.setupViewportMatrix();
   renderer.focalLength = 768.0f;
@@ -335,8 +363,14 @@ void GameRuntime::finishMenuScene(GameApp &) {
   renderer.screenHeight = realHeight;
 }
 
+// A window another program destroyed ends the game as a close does.
 void GameRuntime::pumpEvents(GameApp &g) {
   sound.update();
+  if (window.gone()) {
+    SDL_Event close;
+    close.type = SDL_QUIT;
+    SDL_PushEvent(&close);
+  }
   g.pumpEvents(events);
 }
 

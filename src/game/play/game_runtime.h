@@ -15,6 +15,7 @@
 #include "game/binding/scene_widgets.h"
 #include "game/binding/sdl_events.h"
 #include "game/binding/sound_manager.h"
+#include "game/play/window_watch.h"
 #include "physics/physics_world.h"
 #include "render/model/scene_model.h"
 #include "render/renderer.h"
@@ -87,6 +88,7 @@ private:
   SceneWidgetBinding widgets;
   SceneInputBinding input;
   SdlEventSource events;
+  WindowWatch window;
   SoundManager &sound;
   TextAtlas font;  // the rules screen's
   SceneModel decorModel, backgroundModel, diceModel;

@@ -109,6 +109,9 @@ int PngReader::readHeader(const uint8_t *chunk, uint32_t length) {
     return fail("image size %ux%u is empty", header.width, header.height);
   if (header.width > PNG_MAX_SIDE || header.height > PNG_MAX_SIDE)
     return fail("image size %ux%u exceeds %d pixels a side", header.width, header.height, PNG_MAX_SIDE);
+  if (size_t(header.width) * header.height > IMAGE_MAX_PIXELS)
+    return fail("image size %ux%u has more than the %zu pixels (%d x %d) a picture may have", header.width,
+                header.height, IMAGE_MAX_PIXELS, IMAGE_BUDGET_SIDE, IMAGE_BUDGET_SIDE);
   if (!depthAllowed(header.colourType, header.bitDepth))
     return fail("invalid colour type %d with bit depth %d", header.colourType, header.bitDepth);
   if (chunk[10] != 0 || chunk[11] != 0 || header.interlace > 1)

@@ -1,7 +1,7 @@
-// Scene textures through SDL_image: the file read with a bound (a name in a
-// damaged scene may be a device), any image converted to one RGBA byte
-// layout and copied row by row, then made at the image's own width and
-// height.
+// Scene textures: the file read with a bound (a name in a damaged scene may
+// be a device), a PNG file decoded once by the engine's own reader, any
+// other kind by SDL_image and converted to one RGBA byte layout, within the
+// pixel budget of a picture, then made at the image's own width and height.
 #include "render/model/scene_model.h"
 
 #include "render/core/render_core.h"
@@ -13,6 +13,7 @@
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,42 +62,101 @@ std::vector<uint8_t> rgbaPixels(SDL_Surface *image, bool opaque) {
   return pixels;
 }
 
+// A picture as the texture takes it: RGBA rows, and whether its alpha
+// means anything.
+struct Picture {
+  std::vector<uint8_t> rgba;
+  int width = 0, height = 0;
+  bool alpha = false;
+};
+
+std::string pixelBudgetProblem(const char *file, int width, int height) {
+  if (size_t(width) * size_t(height) <= IMAGE_MAX_PIXELS)
+    return "";
+  return "Texture " + std::string(file) + " is " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels, more than the " + std::to_string(IMAGE_MAX_PIXELS) + " (" +
+         std::to_string(IMAGE_BUDGET_SIDE) + " x " + std::to_string(IMAGE_BUDGET_SIDE) + ") a picture may have";
+}
+
+// The engine's reader gives RGBA, or one grey byte a pixel.
+void takePng(PngImage &png, Picture *out) {
+  out->width = png.width;
+  out->height = png.height;
+  out->alpha = png.hasAlpha != 0;
+  const size_t count = size_t(png.width) * size_t(png.height);
+  if (png.grey) {
+    out->rgba.resize(count * 4);
+    for (size_t i = 0; i < count; i++) {
+      uint8_t *p = &out->rgba[i * 4];
+      p[0] = p[1] = p[2] = png.pixels[i];
+      p[3] = 255;
+    }
+  } else {
+    out->rgba.assign(png.pixels, png.pixels + count * 4);
+  }
+  std::free(png.pixels);
+  png.pixels = nullptr;
+}
+
+// Kinds the engine's reader does not take, through SDL_image; "" or the
+// problem. The extension names the type, as for a file opened by name: some
+// formats (TGA) have no signature.
+std::string decodeWithSdlImage(const char *file, const std::vector<uint8_t> &bytes, Picture *out) {
+  const char *extension = std::strrchr(file, '.');
+  char *type = const_cast<char *>(extension ? extension + 1 : "");
+  SDL_Surface *image = IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, type);
+  if (!image)
+    return "Texture " + std::string(file) + " cannot be decoded: " + IMG_GetError();
+  std::string problem = image->w <= 0 || image->h <= 0 ? "Texture " + std::string(file) + " has no pixels"
+                                                       : pixelBudgetProblem(file, image->w, image->h);
+  if (problem.empty()) {
+    out->alpha = image->format->Amask != 0;
+    out->width = image->w;
+    out->height = image->h;
+    out->rgba = rgbaPixels(image, !out->alpha);
+    if (out->rgba.empty())
+      problem = "Texture " + std::string(file) + " cannot be converted: " + SDL_GetError();
+  }
+  SDL_FreeSurface(image);
+  return problem;
+}
+
+// The picture of the file, or the one-line problem: "" and no pixels for a
+// file that is not there.
+std::string readPicture(const char *file, Picture *out) {
+  std::vector<uint8_t> bytes;
+  FileReadStatus status = readRegularFile(file, IMAGE_FILE_MAX_BYTES, &bytes);
+  const int openError = errno;
+  if (status == FILE_OPEN_FAILED && (openError == ENOENT || openError == ENOTDIR))
+    return "";
+  if (status != FILE_READ_OK)
+    return "Texture " + std::string(file) + " " + fileReadProblem(status, IMAGE_FILE_MAX_BYTES, openError);
+  if (bytes.empty())
+    return "Texture " + std::string(file) + " is empty";
+  // A PNG file is named with its problem by the engine's reader, which
+  // says what is wrong where SDL_image would only complain through libpng.
+  if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG", 4) == 0) {
+    PngImage png;
+    std::string error;
+    if (loadPngMemory(bytes.data(), bytes.size(), &png, PNG_ALPHA_OPAQUE, file, &error) == 0) {
+      takePng(png, out);
+      return "";
+    }
+    if (error.find("not supported") == std::string::npos)
+      return error;
+  }
+  return decodeWithSdlImage(file, bytes, out);
+}
+
 }  // namespace
 
 TextureId SceneModel::loadTexture(const char *file) {
   if (!renderer || !file)
     return -1;
-  std::vector<uint8_t> bytes;
-  SDL_Surface *image = nullptr;
-  FileReadStatus status = readRegularFile(file, IMAGE_FILE_MAX_BYTES, &bytes);
-  // A file that is there but cannot be used is named with its problem,
-  // once: a PNG file by the game's own decoder, which says what is wrong
-  // where SDL_image would only complain through libpng. Kinds the decoder
-  // does not take are left to SDL_image.
-  std::string problem =
-      status == FILE_READ_OK && bytes.empty() ? "Texture " + std::string(file) + " is empty"
-      : status == FILE_NOT_REGULAR || status == FILE_TOO_LARGE
-          ? "Texture " + std::string(file) + " " + fileReadProblem(status, IMAGE_FILE_MAX_BYTES, 0)
-          : "";
-  if (problem.empty() && !bytes.empty() && bytes.size() >= 8 &&
-      std::memcmp(bytes.data(), "\x89PNG", 4) == 0) {
-    PngImage png;
-    std::string error;
-    if (loadPngMemory(bytes.data(), bytes.size(), &png, PNG_ALPHA_OPAQUE, file, &error) == 0)
-      std::free(png.pixels);
-    else if (error.find("not supported") == std::string::npos)
-      problem = error;
-  }
-  if (problem.empty() && status == FILE_READ_OK && !bytes.empty()) {
-    // The extension names the type, as for a file opened by name: some
-    // formats (TGA) have no signature.
-    const char *extension = std::strrchr(file, '.');
-    char *type = const_cast<char *>(extension ? extension + 1 : "");
-    image = IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, type);
-  }
-  if (!image || image->w <= 0 || image->h <= 0) {
-    if (image)
-      SDL_FreeSurface(image);
+  Picture picture;
+  std::string problem = readPicture(file, &picture);
+  if (picture.rgba.empty()) {
+    // Named once, with its problem; "not found" is for a file not there.
     if (missingTextures.insert(file).second) {
       if (problem.empty())
         std::fprintf(stderr, "Texture not found : %s\n", file);
@@ -105,20 +165,14 @@ TextureId SceneModel::loadTexture(const char *file) {
     }
     return -1;
   }
-  bool alpha = image->format->Amask != 0;
-  int width = image->w, height = image->h;
-  std::vector<uint8_t> pixels = rgbaPixels(image, !alpha);
-  SDL_FreeSurface(image);
-  if (pixels.empty())
-    return -1;
   // Scene coordinates run from 0 to -1 in v (the file's v is negated), so
   // scene textures repeat; the text atlas leaves clamping switched on for
   // every texture made after its pages.
   int &clamp = coreOf(renderer)->optionRef("Texture : clamp");
   int saved = clamp;
   clamp = 0;
-  TextureId id =
-      coreOf(renderer)->makeTexture(width, pixels.data(), width, height, alpha ? TEXTURE_ALPHA : 0);
+  TextureId id = coreOf(renderer)->makeTexture(picture.width, picture.rgba.data(), picture.width, picture.height,
+                                               picture.alpha ? TEXTURE_ALPHA : 0);
   coreOf(renderer)->optionRef("Texture : clamp") = saved;
   return id;
 }

@@ -18,6 +18,9 @@ GameProcess::GameProcess(const std::string &dir, const std::string &resultsPath)
     close(terminal[1]);
     if (chdir(dir.c_str()) != 0)
       _exit(97);
+    // As from a terminal: a test started in the background of a script
+    // has SIGINT ignored, which the game would inherit.
+    std::signal(SIGINT, SIG_DFL);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("LD_PRELOAD", QUORVEL_FAST_CLOCK, 1);
     setenv("QUORVEL_CLOCK_FACTOR", std::to_string(GAME_CLOCK_FACTOR).c_str(), 1);

@@ -23,6 +23,7 @@ public:
   GameProcess &operator=(const GameProcess &) = delete;
 
   bool started() const { return pid > 0; }
+  pid_t id() const { return pid; }
   bool running();
   // Waits up to ms for the end; the exit status, or 128 + the signal, or
   // -1 when it still runs.

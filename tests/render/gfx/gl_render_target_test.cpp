@@ -8,6 +8,8 @@
 
 #include "render/effect/effect_runtime.h"
 
+#include <SDL.h>
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -138,9 +140,10 @@ TEST_F(GlRenderTarget, CullingAndShadersMatchTheWindow) {
   effect->release();
 }
 
-// A mode change reopens the window (a new GL context) and a lost device is
-// reset by beginFrame: both times the targets are made again, draw as
-// before, and the backend holds as many objects as before.
+// A mode change (SDL resizes the window and keeps its GL context) and a
+// lost device, reset by beginFrame (a window without GL set in between ends
+// the context): both times the targets are made again, draw as before, and
+// the backend holds as many objects as before.
 TEST_F(GlRenderTarget, TargetsSurviveAModeChangeAndALostDevice) {
   frame("before", "render_target_before");
   int live = gfxGlLiveObjects();
@@ -151,7 +154,9 @@ TEST_F(GlRenderTarget, TargetsSurviveAModeChangeAndALostDevice) {
   EXPECT_EQ(gfxGlLiveObjects(), live) << "after the mode change";
   frame("after the mode change", "render_target_after_mode_change");
 
-  ASSERT_TRUE(platform->setVideoMode(W, H, 32));  // someone else reopens the window
+  // Someone else sets a window without GL, then opens one with GL again.
+  ASSERT_NE(SDL_SetVideoMode(W, H, 0, SDL_SWSURFACE), nullptr);
+  ASSERT_TRUE(platform->setVideoMode(W, H, 32));
   EXPECT_EQ(device->testCooperativeLevel(), GFX_DEVICE_NOT_RESET);
   EXPECT_FALSE(renderer->beginFrame());
   renderer->endFrame();

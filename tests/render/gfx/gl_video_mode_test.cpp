@@ -3,6 +3,8 @@
 // RenderCore::beginFrame.
 #include "render/gfx/gl_fixture.h"
 
+#include <SDL.h>
+
 namespace {
 
 class GlVideoMode : public ::testing::Test {
@@ -74,11 +76,13 @@ TEST_F(GlVideoMode, EachGameModeOpensAndATextureSurvivesEveryChange) {
   t->release();
 }
 
-// Something else reopening the window takes the context away: the next
-// frame resets the device and is skipped, the one after draws again.
+// Something else reopening the window (without GL, then with GL again)
+// takes the context away: the next frame resets the device and is skipped,
+// the one after draws again.
 TEST_F(GlVideoMode, LostContextIsResetByBeginFrame) {
   ASSERT_EQ(renderer.setVideoMode(800, 600, 1), 1);
   renderer.setupViewportMatrix();
+  ASSERT_NE(SDL_SetVideoMode(800, 600, 0, SDL_SWSURFACE), nullptr);
   ASSERT_TRUE(platform->setVideoMode(800, 600, 16));
   EXPECT_EQ(renderer.device->testCooperativeLevel(), GFX_DEVICE_NOT_RESET);
   EXPECT_FALSE(renderer.beginFrame());

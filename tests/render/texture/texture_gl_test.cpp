@@ -1,8 +1,11 @@
-// A texture of the main manager on the OpenGL backend keeps its pixels when
-// a mode change or another window takes the GL context away: the engine
-// does nothing for it, the texture's own copy is uploaded again.
+// A texture of the main manager on the OpenGL backend keeps its pixels
+// through a mode change, and when a mode change or another window takes the
+// GL context away: the engine does nothing for it, the texture's own copy
+// is uploaded again in a new context.
 #include "render/gfx/gl_fixture.h"
 #include "render/texture/texture_manager.h"
+
+#include <SDL.h>
 
 #include <vector>
 
@@ -39,6 +42,10 @@ protected:
   }
 };
 
+// A new size (or depth): SDL resizes the window and keeps the GL context,
+// whose texture is drawn as it is. A window without GL set in between ends
+// the context: the device is lost, and the texture is made again in the
+// next one.
 TEST_F(TextureGl, ManagerTextureSurvivesModeChangeAndLostContext) {
   int id = makeHalves();
   ASSERT_EQ(id, 0);
@@ -48,11 +55,16 @@ TEST_F(TextureGl, ManagerTextureSurvivesModeChangeAndLostContext) {
   int generation = platform->contextGeneration();
   ASSERT_EQ(renderer->setVideoMode(96, 80, 2), 1);
   renderer->setupViewportMatrix();
-  EXPECT_NE(platform->contextGeneration(), generation);
+  EXPECT_EQ(platform->contextGeneration(), generation) << "the context is kept";
   EXPECT_TRUE(drawsHalves(id)) << "after the mode change";
+  ASSERT_EQ(renderer->setVideoMode(80, 64, 1), 1);
+  renderer->setupViewportMatrix();
+  EXPECT_TRUE(drawsHalves(id)) << "in 16-bit colour";
 
   // Another window set by someone else: the frame that resets is skipped.
+  ASSERT_NE(SDL_SetVideoMode(renderer->screenWidth, renderer->screenHeight, 0, SDL_SWSURFACE), nullptr);
   ASSERT_TRUE(platform->setVideoMode(renderer->screenWidth, renderer->screenHeight, 24));
+  EXPECT_NE(platform->contextGeneration(), generation);
   EXPECT_FALSE(renderer->beginFrame());
   renderer->endFrame();
   renderer->setupViewportMatrix();

@@ -60,8 +60,9 @@ public:
 
   // The vertical sync asked of SDL when the window opens.
   int swapFrames = 1;
-  // Counts GL contexts: changes every time the window is (re)opened or
-  // closed.
+  // Counts GL contexts: changes every time the window is opened with a
+  // context of its own or closed (not when SDL only resizes the window and
+  // keeps the context).
   int context = 0;
   // Counts the GL texture objects made, to tell them apart (GlTexture::serial).
   unsigned texturesMade = 0;
@@ -72,6 +73,10 @@ public:
 
 private:
   bool startVideo();
+  bool contextKept(void *before);
+  // A texture name bound once in the current context: a context that still
+  // knows it is the one of before.
+  unsigned contextMarker = 0;
 };
 
 class GlTexture;

@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <GL/glx.h>
 #include <SDL.h>
 
 #include <cstdio>
@@ -77,21 +78,44 @@ bool GlPlatform::setVideoMode(int w, int h, int bitsPerPixel) {
   SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, swapFrames);
 #endif
   Uint32 flags = SDL_OPENGL | (fullScreen ? SDL_FULLSCREEN : 0);
+  void *before = windowOpen ? static_cast<void *>(glXGetCurrentContext()) : nullptr;
   SDL_Surface *screen = SDL_SetVideoMode(w, h, bitsPerPixel, flags);
   // The context of the old window may be gone even when this one fails.
-  context++;
+  if (!screen || !contextKept(before)) {
+    context++;
+    contextMarker = 0;
+  }
   if (!screen) {
     std::fprintf(stderr, "Couldn't set video mode %dx%dx%d: %s\n", w, h, bitsPerPixel, SDL_GetError());
     windowOpen = false;
     return false;
   }
   windowOpen = true;
+  if (!contextMarker) {
+    GLuint marker = 0;
+    glGenTextures(1, &marker);
+    glBindTexture(GL_TEXTURE_2D, marker);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    contextMarker = marker;
+  }
   width = screen->w;
   height = screen->h;
   bits = bitsPerPixel;
   SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits);
   SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits);
   return true;
+}
+
+// SDL resizes the window and keeps its GL context when only the size
+// changes, and makes a new one with a new window. In a kept context the
+// objects made before stay valid and are used again: counted as a new one,
+// every texture, buffer and program would be made again beside the old
+// ones, which nothing would free. The same context is current and still
+// knows the marker texture; a new one, even at the old one's address, has
+// no names yet.
+bool GlPlatform::contextKept(void *before) {
+  return before != nullptr && glXGetCurrentContext() == before && contextMarker != 0 &&
+         glIsTexture(contextMarker) == GL_TRUE;
 }
 
 // The window's surface belongs to SDL and goes with SDL_Quit, which the

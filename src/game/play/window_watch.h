@@ -1,0 +1,37 @@
+// Whether the game's window is still there. Another program may destroy it
+// (XDestroyWindow, a window tool's close); SDL does not report it, and the
+// game would draw into nothing for ever. A connection of our own follows
+// the structure events of the windows SDL made for the current mode.
+#ifndef QUORVEL_GAME_WINDOW_WATCH_H
+#define QUORVEL_GAME_WINDOW_WATCH_H
+
+#include <cstdint>
+#include <vector>
+
+struct xcb_connection_t;
+
+class WindowWatch {
+public:
+  WindowWatch() = default;
+  ~WindowWatch();
+  WindowWatch(const WindowWatch &) = delete;
+  WindowWatch &operator=(const WindowWatch &) = delete;
+
+  // Follows the windows of the video mode just set (none without X11).
+  void follow();
+  // True once one of them has been destroyed.
+  bool gone();
+  // Before SDL's video ends, so that it does not wait for a window gone.
+  void endSdlWaits();
+  // Follows nothing more; after SDL's end, which still makes requests on
+  // the windows.
+  void stop();
+
+private:
+  xcb_connection_t *connection = nullptr;
+  std::vector<uint32_t> windows;
+  std::vector<uint32_t> gonePast;  // followed windows destroyed
+  bool destroyed = false;
+};
+
+#endif
