@@ -1,6 +1,8 @@
 // The draw path of the OpenGL device: transforms, lights, texture stages
 // and vertex arrays are set from the device's records at every draw, and
-// sent to GL only where they differ from what was sent last.
+// sent to GL only where they differ from what was sent last. That covers
+// the buffer objects bound and the array pointers too: they stay with GL
+// between draws, and are given again only where they change.
 #define GL_GLEXT_PROTOTYPES 1
 #include "render/gfx/gl/gfx_gl.h"
 
@@ -150,6 +152,8 @@ void GlDevice::forgetSentState() {
   sentLighting = sentColorMaterial = -1;
   lightsSent = materialSent = sentMaterialKnown = false;
   projectionSent = modelviewSent = false;
+  sentArrayBuffer = sentElementBuffer = -1;
+  seenBuffersDeleted = platform->buffersDeleted;
 }
 
 // Shader draws set units, textures and arrays of their own.
@@ -158,6 +162,47 @@ void GlDevice::forgetSentStages() {
     s = SentStage();
   sentActiveUnit = sentClientUnit = -1;
   sentVertexArray = sentNormalArray = sentColorArray = -1;
+  forgetSentArrays();
+}
+
+void GlDevice::forgetSentArrays() {
+  sentVertexPointer = sentNormalPointer = sentColorPointer = SentPointer();
+  for (SentPointer &p : sentTexCoordPointer)
+    p = SentPointer();
+}
+
+// GL's state may be anything the outside code left: the records are
+// dropped, and the states GL keeps as they are set are given again.
+void GlDevice::catchUpWithOutsideGl() {
+  seenOutsideGlCalls = platform->outsideGlCalls;
+  forgetSentState();
+  bindTarget();
+  for (int s = GFX_RS_ZENABLE; s < GFX_RS_COUNT; s++)
+    applyRenderState(static_cast<GfxRenderState>(s));
+  applyViewport();
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+}
+
+void GlDevice::catchUp() {
+  if (seenOutsideGlCalls != platform->outsideGlCalls)
+    catchUpWithOutsideGl();
+  // A deleted buffer is unbound from wherever it was, and its name may come
+  // back for another.
+  if (seenBuffersDeleted != platform->buffersDeleted) {
+    sentArrayBuffer = sentElementBuffer = -1;
+    forgetSentArrays();
+    seenBuffersDeleted = platform->buffersDeleted;
+  }
+}
+
+bool GlDevice::pointerKnown(SentPointer &sent, int size, unsigned type, int stride, const void *pointer) {
+  if (sent.buffer == sentArrayBuffer && sent.size == size && sent.type == type && sent.stride == stride &&
+      sent.pointer == pointer)
+    return true;
+  sent.buffer = sentArrayBuffer;
+  sent.size = size, sent.type = type, sent.stride = stride, sent.pointer = pointer;
+  return false;
 }
 
 void GlDevice::activeUnit(int unit) {
@@ -391,8 +436,11 @@ void GlDevice::setupStage(int stage, const unsigned char *base, int stride, cons
     sent.texCoords = coords;
   }
   if (coords) {
-    clientUnit(stage);
-    glTexCoordPointer(2, GL_FLOAT, stride, arrayPointer(base + layout.texCoord[set]));
+    const void *p = arrayPointer(base + layout.texCoord[set]);
+    if (!pointerKnown(sentTexCoordPointer[stage], 2, GL_FLOAT, stride, p)) {
+      clientUnit(stage);
+      glTexCoordPointer(2, GL_FLOAT, stride, p);
+    }
   } else {
     glMultiTexCoord2f(GL_TEXTURE0 + static_cast<GLenum>(stage), 0.0f, 0.0f);
   }
@@ -454,13 +502,15 @@ void GlDevice::setupArrays(const unsigned char *v, int stride, const GfxVertexLa
       float *out = &scratchPositions[static_cast<size_t>(i) * 4];
       out[0] = p[0] * w, out[1] = p[1] * w, out[2] = p[2] * w, out[3] = w;
     }
-    glVertexPointer(4, GL_FLOAT, 0, scratchPositions.data());
-  } else {
+    if (!pointerKnown(sentVertexPointer, 4, GL_FLOAT, 0, scratchPositions.data()))
+      glVertexPointer(4, GL_FLOAT, 0, scratchPositions.data());
+  } else if (!pointerKnown(sentVertexPointer, 3, GL_FLOAT, stride, arrayPointer(v))) {
     glVertexPointer(3, GL_FLOAT, stride, arrayPointer(v));
   }
   if (layout.normal >= 0 && !layout.pretransformed) {
     clientArray(GL_NORMAL_ARRAY, true, sentNormalArray);
-    glNormalPointer(GL_FLOAT, stride, arrayPointer(v + layout.normal));
+    if (!pointerKnown(sentNormalPointer, 3, GL_FLOAT, stride, arrayPointer(v + layout.normal)))
+      glNormalPointer(GL_FLOAT, stride, arrayPointer(v + layout.normal));
   } else {
     clientArray(GL_NORMAL_ARRAY, false, sentNormalArray);
     glNormal3f(0.0f, 0.0f, -1.0f);
@@ -473,10 +523,12 @@ void GlDevice::setupArrays(const unsigned char *v, int stride, const GfxVertexLa
       out[0] = c[2], out[1] = c[1], out[2] = c[0], out[3] = c[3];
     }
     clientArray(GL_COLOR_ARRAY, true, sentColorArray);
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, scratchColors.data());
+    if (!pointerKnown(sentColorPointer, 4, GL_UNSIGNED_BYTE, 0, scratchColors.data()))
+      glColorPointer(4, GL_UNSIGNED_BYTE, 0, scratchColors.data());
   } else if (layout.diffuse >= 0) {
     clientArray(GL_COLOR_ARRAY, true, sentColorArray);
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, arrayPointer(v + layout.diffuse));
+    if (!pointerKnown(sentColorPointer, GL_BGRA, GL_UNSIGNED_BYTE, stride, arrayPointer(v + layout.diffuse)))
+      glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, arrayPointer(v + layout.diffuse));
   } else {
     clientArray(GL_COLOR_ARRAY, false, sentColorArray);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -486,27 +538,35 @@ void GlDevice::setupArrays(const unsigned char *v, int stride, const GfxVertexLa
 // Vertices and indices of a buffer that holds still are read from its
 // buffer object; anything else (vertices moved or separated by a fix-up,
 // converted positions, shader inputs) from main memory.
+// A draw from main memory needs no buffer bound on the targets it reads.
 void GlDevice::bindBuffers(const unsigned char *vertices, const uint16_t *indices, bool fromObjects) {
   const GfxBufferMemory *vb = drawVertices ? &drawVertices->memory : nullptr;
   bool vertexObject = fromObjects && vb && vertices >= vb->data() && vertices < vb->data() + vb->length();
-  sentArrayBuffer = vertexObject ? static_cast<long>(drawVertices->bind()) : 0;
-  if (!vertexObject)
+  unsigned arrayObject = vertexObject ? drawVertices->bind(&sentArrayBuffer) : 0;
+  if (!arrayObject && sentArrayBuffer != 0) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-  arrayBase = vertexObject ? vb->data() : nullptr;
+    sentArrayBuffer = 0;
+  }
+  arrayBase = arrayObject ? vb->data() : nullptr;
+  elementBase = nullptr;
+  if (!indices)
+    return;
   const GfxBufferMemory *ib = drawIndices ? &drawIndices->memory : nullptr;
   const unsigned char *at = reinterpret_cast<const unsigned char *>(indices);
-  bool indexObject =
-      vertexObject && sentArrayBuffer > 0 && ib && at >= ib->data() && at < ib->data() + ib->length();
-  sentElementBuffer = indexObject ? static_cast<long>(drawIndices->bind()) : 0;
-  if (!indexObject)
+  bool indexObject = arrayObject && ib && at >= ib->data() && at < ib->data() + ib->length();
+  unsigned elementObject = indexObject ? drawIndices->bind(&sentElementBuffer) : 0;
+  if (!elementObject && sentElementBuffer != 0) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-  elementBase = sentElementBuffer > 0 ? ib->data() : nullptr;
+    sentElementBuffer = 0;
+  }
+  elementBase = elementObject ? ib->data() : nullptr;
 }
 
 GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, int stride, int firstVertex,
                          int vertexCount, const uint16_t *indexData, int indexCount) {
   if (!contextCurrent())
     return GFX_FAIL;
+  catchUp();
   GfxVertexLayout layout = gfxVertexLayout(fvf);
   if (layout.stride == 0 || stride < layout.stride || vertexCount <= 0)
     return GFX_FAIL;
@@ -560,7 +620,7 @@ GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, i
     glDrawRangeElements(
         glPrimitive(type), static_cast<GLuint>(firstVertex),
         static_cast<GLuint>(firstVertex + vertexCount - 1), indexCount, GL_UNSIGNED_SHORT,
-        sentElementBuffer > 0
+        elementBase
             ? reinterpret_cast<const void *>(reinterpret_cast<const unsigned char *>(indexData) - elementBase)
             : indexData);
   else
@@ -572,22 +632,11 @@ GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, i
   if (litHere) {
     endVertexLighting();
     sentLighting = sentColorMaterial = sentColorArray = -1;
+    sentColorPointer = SentPointer();
   }
   if (fogOff)
     applyRenderState(GFX_RS_FOGENABLE);
-  unbindBuffers();
   return GFX_OK;
-}
-
-// GL is left with no buffer object bound, as code that draws from main
-// memory with GL itself (the shader targets' tests, screenshots) expects.
-void GlDevice::unbindBuffers() {
-  if (sentArrayBuffer > 0)
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-  if (sentElementBuffer > 0)
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-  sentArrayBuffer = sentElementBuffer = 0;
-  arrayBase = elementBase = nullptr;
 }
 
 GfxResult GlDevice::drawPrimitive(GfxPrimitiveType type, int startVertex, int primitiveCount) {
