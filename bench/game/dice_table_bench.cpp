@@ -102,7 +102,14 @@ void DiceTableBesideReference(benchmark::State &state) {
 
     timeBesideReference(
         state, ROUNDS, FRAMES_PER_ROUND, [&] { game.renderFrame(); }, [&] { reference.drawFrame(); },
-        [&] { reference.makeGameCurrent(); }, [&] { reference.makeCurrent(); });
+        [&] {
+          reference.hide();
+          reference.makeGameCurrent();
+        },
+        [&] {
+          reference.show();
+          reference.makeCurrent();
+        });
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     keepPicture("game_" + size, width, height, gamePicture);
     keepPicture("ref_" + size, width, height, referencePicture);

@@ -358,6 +358,8 @@ private:
   void flipForTarget(float m[16]) const;
   void setupLighting(bool lit, bool hasColor);
   void sendLights();
+  void sendLight(int slot, const GfxLight &l);
+  void placeLight(int slot, const GfxLight &l);
   void sendMaterial();
   void setupStages(const unsigned char *base, int stride, const GfxVertexLayout &layout);
   void setupStage(int stage, const unsigned char *base, int stride, const GfxVertexLayout &layout);
@@ -477,6 +479,20 @@ private:
   // were kept under.
   unsigned seenBuffersDeleted = 0, seenOutsideGlCalls = 0;
   bool lightsSent = false;    // the lights and the ambient colour
+  // What each GL light holds (its slot's light as sent, placed under
+  // view), and the ambient colour sent; known false: unknown.
+  struct SentLight {
+    bool known = false, enabled = false;
+    GfxLight light;
+    GfxMatrix view;
+  };
+  std::vector<SentLight> sentLights;
+  uint32_t sentAmbient = 0;
+  bool sentAmbientKnown = false;
+  // The current normal, colour and texture coordinates given for a draw
+  // without their array (GL leaves them undefined after a draw with it).
+  bool currentNormalSent = false, currentColorSent = false;
+  bool currentTexCoordSent[STAGES] = {};
   bool materialSent = false;  // the material and the specular switch
   // The material GL holds (as sent: specular off, power clamped).
   GfxMaterial sentMaterial;

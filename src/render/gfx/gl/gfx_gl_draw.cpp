@@ -151,6 +151,8 @@ void GlDevice::forgetSentState() {
   forgetSentStages();
   sentLighting = sentColorMaterial = -1;
   lightsSent = materialSent = sentMaterialKnown = false;
+  sentLights.assign(static_cast<size_t>(glLights), SentLight());
+  sentAmbientKnown = false;
   projectionSent = modelviewSent = false;
   sentArrayBuffer = sentElementBuffer = -1;
   seenBuffersDeleted = platform->buffersDeleted;
@@ -162,6 +164,9 @@ void GlDevice::forgetSentStages() {
     s = SentStage();
   sentActiveUnit = sentClientUnit = -1;
   sentVertexArray = sentNormalArray = sentColorArray = -1;
+  currentNormalSent = currentColorSent = false;
+  for (bool &t : currentTexCoordSent)
+    t = false;
   forgetSentArrays();
 }
 
@@ -276,54 +281,100 @@ void GlDevice::setupTransforms(bool pretransformed) {
 }
 
 // The enabled lights, lowest index first, take GL's lights; positions are
-// given in world space, so they are set under the view matrix alone.
+// given in world space, so they are set under the view matrix alone. A GL
+// light is given only what differs from what it holds: a new view moves
+// the positions, its colours and ranges stay.
 void GlDevice::sendLights() {
   uint32_t a = renderStates[GFX_RS_AMBIENT];
-  const float ambient[4] = {static_cast<float>((a >> 16) & 0xff) / 255.0f,
-                            static_cast<float>((a >> 8) & 0xff) / 255.0f,
-                            static_cast<float>(a & 0xff) / 255.0f, 1.0f};
-  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-  glPushMatrix();
-  glLoadMatrixf(view.m);
+  if (!sentAmbientKnown || sentAmbient != a) {
+    const float ambient[4] = {static_cast<float>((a >> 16) & 0xff) / 255.0f,
+                              static_cast<float>((a >> 8) & 0xff) / 255.0f,
+                              static_cast<float>(a & 0xff) / 255.0f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    sentAmbient = a;
+    sentAmbientKnown = true;
+  }
+  if (sentLights.size() != static_cast<size_t>(glLights))
+    sentLights.assign(static_cast<size_t>(glLights), SentLight());
+  bool viewLoaded = false;
   int used = 0;
   for (int i = 0; i < LIGHTS && used < glLights; i++) {
     if (!lightOn[i])
       continue;
-    const GfxLight &l = lights[i];
-    GLenum gl = GL_LIGHT0 + static_cast<GLenum>(used++);
-    glEnable(gl);
-    colorArray(GL_AMBIENT, gl, l.ambient);
-    colorArray(GL_DIFFUSE, gl, l.diffuse);
-    colorArray(GL_SPECULAR, gl, l.specular);
-    if (l.type == GFX_LIGHT_DIRECTIONAL) {
-      const float toLight[4] = {-l.direction.x, -l.direction.y, -l.direction.z, 0.0f};
-      glLightfv(gl, GL_POSITION, toLight);
-      glLightf(gl, GL_SPOT_CUTOFF, 180.0f);
-      glLightf(gl, GL_CONSTANT_ATTENUATION, 1.0f);
-      glLightf(gl, GL_LINEAR_ATTENUATION, 0.0f);
-      glLightf(gl, GL_QUADRATIC_ATTENUATION, 0.0f);
-      continue;
+    SentLight &sent = sentLights[static_cast<size_t>(used)];
+    bool same = sent.known && std::memcmp(&sent.light, &lights[i], sizeof lights[i]) == 0;
+    bool placed = same && std::memcmp(sent.view.m, view.m, sizeof view.m) == 0;
+    if (!placed && !viewLoaded) {
+      glPushMatrix();
+      glLoadMatrixf(view.m);
+      viewLoaded = true;
     }
-    const float position[4] = {l.position.x, l.position.y, l.position.z, 1.0f};
-    glLightfv(gl, GL_POSITION, position);
-    bool noAttenuation = l.attenuation0 == 0.0f && l.attenuation1 == 0.0f && l.attenuation2 == 0.0f;
-    glLightf(gl, GL_CONSTANT_ATTENUATION, noAttenuation ? 1.0f : l.attenuation0);
-    glLightf(gl, GL_LINEAR_ATTENUATION, l.attenuation1);
-    glLightf(gl, GL_QUADRATIC_ATTENUATION, l.attenuation2);
-    if (l.type == GFX_LIGHT_SPOT) {
-      const float direction[3] = {l.direction.x, l.direction.y, l.direction.z};
-      glLightfv(gl, GL_SPOT_DIRECTION, direction);
-      float cutoff = l.phi * 0.5f * 57.29578f;
-      glLightf(gl, GL_SPOT_CUTOFF, cutoff > 90.0f ? 90.0f : cutoff < 0.0f ? 0.0f : cutoff);
-      glLightf(gl, GL_SPOT_EXPONENT, l.falloff < 0.0f ? 0.0f : l.falloff > 128.0f ? 128.0f : l.falloff);
-    } else {
-      glLightf(gl, GL_SPOT_CUTOFF, 180.0f);
-    }
+    if (!sent.known || !sent.enabled)
+      glEnable(GL_LIGHT0 + static_cast<GLenum>(used));
+    if (!same)
+      sendLight(used, lights[i]);
+    else if (!placed)
+      placeLight(used, lights[i]);
+    sent.known = sent.enabled = true;
+    sent.light = lights[i];
+    sent.view = view;
+    used++;
   }
-  for (int n = used; n < glLights; n++)
-    glDisable(GL_LIGHT0 + static_cast<GLenum>(n));
-  glPopMatrix();
+  for (int n = used; n < glLights; n++) {
+    SentLight &sent = sentLights[static_cast<size_t>(n)];
+    if (!sent.known || sent.enabled)
+      glDisable(GL_LIGHT0 + static_cast<GLenum>(n));
+    if (!sent.known)
+      sent = SentLight();
+    sent.known = true;
+    sent.enabled = false;
+  }
+  if (viewLoaded)
+    glPopMatrix();
   lightsSent = true;
+}
+
+// Where a light is and where it shines, under the matrix loaded.
+void GlDevice::placeLight(int slot, const GfxLight &l) {
+  GLenum gl = GL_LIGHT0 + static_cast<GLenum>(slot);
+  if (l.type == GFX_LIGHT_DIRECTIONAL) {
+    const float toLight[4] = {-l.direction.x, -l.direction.y, -l.direction.z, 0.0f};
+    glLightfv(gl, GL_POSITION, toLight);
+    return;
+  }
+  const float position[4] = {l.position.x, l.position.y, l.position.z, 1.0f};
+  glLightfv(gl, GL_POSITION, position);
+  if (l.type == GFX_LIGHT_SPOT) {
+    const float direction[3] = {l.direction.x, l.direction.y, l.direction.z};
+    glLightfv(gl, GL_SPOT_DIRECTION, direction);
+  }
+}
+
+// Everything of one light, its position under the matrix loaded.
+void GlDevice::sendLight(int slot, const GfxLight &l) {
+  GLenum gl = GL_LIGHT0 + static_cast<GLenum>(slot);
+  colorArray(GL_AMBIENT, gl, l.ambient);
+  colorArray(GL_DIFFUSE, gl, l.diffuse);
+  colorArray(GL_SPECULAR, gl, l.specular);
+  placeLight(slot, l);
+  if (l.type == GFX_LIGHT_DIRECTIONAL) {
+    glLightf(gl, GL_SPOT_CUTOFF, 180.0f);
+    glLightf(gl, GL_CONSTANT_ATTENUATION, 1.0f);
+    glLightf(gl, GL_LINEAR_ATTENUATION, 0.0f);
+    glLightf(gl, GL_QUADRATIC_ATTENUATION, 0.0f);
+    return;
+  }
+  bool noAttenuation = l.attenuation0 == 0.0f && l.attenuation1 == 0.0f && l.attenuation2 == 0.0f;
+  glLightf(gl, GL_CONSTANT_ATTENUATION, noAttenuation ? 1.0f : l.attenuation0);
+  glLightf(gl, GL_LINEAR_ATTENUATION, l.attenuation1);
+  glLightf(gl, GL_QUADRATIC_ATTENUATION, l.attenuation2);
+  if (l.type == GFX_LIGHT_SPOT) {
+    float cutoff = l.phi * 0.5f * 57.29578f;
+    glLightf(gl, GL_SPOT_CUTOFF, cutoff > 90.0f ? 90.0f : cutoff < 0.0f ? 0.0f : cutoff);
+    glLightf(gl, GL_SPOT_EXPONENT, l.falloff < 0.0f ? 0.0f : l.falloff > 128.0f ? 128.0f : l.falloff);
+  } else {
+    glLightf(gl, GL_SPOT_CUTOFF, 180.0f);
+  }
 }
 
 // The material GL holds is given again only where it differs: each change
@@ -441,9 +492,12 @@ void GlDevice::setupStage(int stage, const unsigned char *base, int stride, cons
       clientUnit(stage);
       glTexCoordPointer(2, GL_FLOAT, stride, p);
     }
-  } else {
+  } else if (!currentTexCoordSent[stage]) {
     glMultiTexCoord2f(GL_TEXTURE0 + static_cast<GLenum>(stage), 0.0f, 0.0f);
+    currentTexCoordSent[stage] = true;
   }
+  if (coords)
+    currentTexCoordSent[stage] = false;
 
   const uint32_t combine[6] = {st[GFX_TSS_COLOROP], st[GFX_TSS_COLORARG1], st[GFX_TSS_COLORARG2],
                                st[GFX_TSS_ALPHAOP], st[GFX_TSS_ALPHAARG1], st[GFX_TSS_ALPHAARG2]};
@@ -511,9 +565,12 @@ void GlDevice::setupArrays(const unsigned char *v, int stride, const GfxVertexLa
     clientArray(GL_NORMAL_ARRAY, true, sentNormalArray);
     if (!pointerKnown(sentNormalPointer, 3, GL_FLOAT, stride, arrayPointer(v + layout.normal)))
       glNormalPointer(GL_FLOAT, stride, arrayPointer(v + layout.normal));
+    currentNormalSent = false;
   } else {
     clientArray(GL_NORMAL_ARRAY, false, sentNormalArray);
-    glNormal3f(0.0f, 0.0f, -1.0f);
+    if (!currentNormalSent)
+      glNormal3f(0.0f, 0.0f, -1.0f);
+    currentNormalSent = true;
   }
   if (layout.diffuse >= 0 && unpackColors) {
     scratchColors.resize(end * 4);
@@ -531,8 +588,12 @@ void GlDevice::setupArrays(const unsigned char *v, int stride, const GfxVertexLa
       glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, arrayPointer(v + layout.diffuse));
   } else {
     clientArray(GL_COLOR_ARRAY, false, sentColorArray);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    if (!currentColorSent)
+      glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    currentColorSent = true;
   }
+  if (layout.diffuse >= 0)
+    currentColorSent = false;
 }
 
 // Vertices and indices of a buffer that holds still are read from its
@@ -633,6 +694,7 @@ GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, i
     endVertexLighting();
     sentLighting = sentColorMaterial = sentColorArray = -1;
     sentColorPointer = SentPointer();
+    currentColorSent = false;
   }
   if (fogOff)
     applyRenderState(GFX_RS_FOGENABLE);
