@@ -105,6 +105,67 @@ TEST_F(GlSentState, AMaterialShowsAgainAfterVertexColours) {
   EXPECT_TRUE(after.r < 30 && after.g < 30 && after.b > 150) << after << ": the material after the colours";
 }
 
+// A GL light keeps a light from one draw to the next, placed under the
+// view of its draw: a new view places it again. The light at the world's
+// origin lights a quad at z = 2 facing it, from the eye at the origin and
+// from an eye behind the quad looking back (the quad seen from behind);
+// had the light kept its place in the first view's eye space, it would
+// stand behind the quad in the second.
+TEST_F(GlSentState, ALightIsPlacedAgainUnderANewView) {
+  beginLit();
+  quad(-0.1f, 0.1f, false, 0);
+  Rgba first = pixel(W / 2, H / 2);
+  renderer->clear();
+  GfxMatrix behind;
+  const float turned[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 4, 1};
+  std::memcpy(behind.m, turned, sizeof turned);
+  device->setTransform(GFX_TS_VIEW, behind);
+  quad(-0.1f, 0.1f, false, 0);
+  Rgba second = pixel(W / 2, H / 2);
+  renderer->setState(STATE_LIGHTING, 0);
+  EXPECT_TRUE(first.r > 150 && first.g > 150 && first.b > 150) << first;
+  EXPECT_TRUE(second.r > 150 && second.g > 150 && second.b > 150) << second << ": lit from the world's origin";
+}
+
+// Two passes with lights of their own, each under its view, as a frame
+// draws the table and then the widgets: each pass shows its own lights'
+// colours, frame after frame, and a light changed between frames shows.
+TEST_F(GlSentState, LightsOfTwoPassesShowTheirOwnColoursFrameAfterFrame) {
+  beginLit();
+  GfxMatrix second = GfxMatrix();
+  second.m[12] = 0.001f;  // another view, placing the lights again
+  const uint32_t firstColour[3] = {0xff0000u, 0x0000ffu, 0xff0000u};
+  for (int frame = 0; frame < 3; frame++) {
+    renderer->clear();
+    Matrix4 view;
+    renderer->setViewMatrix(view);
+    const uint32_t c = firstColour[frame];
+    renderer->setPointLight(0, Vector3(0, 0, 0),
+                            Colour(float(c >> 16 & 0xff) / 255, float(c >> 8 & 0xff) / 255, float(c & 0xff) / 255), 0,
+                            100);
+    renderer->enableLight(0);
+    renderer->disableLight(1);
+    quad(-0.45f, -0.25f, false, 0);
+    device->setTransform(GFX_TS_VIEW, second);
+    renderer->setPointLight(1, Vector3(0, 0, 0), Colour(0, 1, 0), 0, 100);
+    renderer->disableLight(0);
+    renderer->enableLight(1);
+    quad(0.25f, 0.45f, false, 0);
+    Rgba left = pixel(W / 2 - 22, H / 2), right = pixel(W / 2 + 22, H / 2);
+    // Lit by one colour alone: its channel bright, the others dark.
+    auto tinted = [](const Rgba &p, uint32_t rgb) {
+      const int got[3] = {p.r, p.g, p.b};
+      for (int k = 0; k < 3; k++)
+        if ((rgb >> (16 - 8 * k) & 0xff) ? got[k] < 120 : got[k] > 30)
+          return false;
+      return true;
+    };
+    EXPECT_TRUE(tinted(left, c)) << left << " in frame " << frame;
+    EXPECT_TRUE(tinted(right, 0x00ff00u)) << right << " in frame " << frame;
+  }
+  renderer->setState(STATE_LIGHTING, 0);
+}
+
 // A texture released and another made in its place (GL may give it the
 // same name) is drawn with its own texels, and a texture replaced on a
 // stage between two draws of the same texture coordinates is seen.

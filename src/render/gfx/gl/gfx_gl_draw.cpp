@@ -280,10 +280,12 @@ void GlDevice::setupTransforms(bool pretransformed) {
   loadMatrix(GL_MODELVIEW, worldView.m, sentModelview, modelviewSent);
 }
 
-// The enabled lights, lowest index first, take GL's lights; positions are
-// given in world space, so they are set under the view matrix alone. A GL
-// light is given only what differs from what it holds: a new view moves
-// the positions, its colours and ranges stay.
+// The enabled lights (the lowest indices, as many as GL has) each take a
+// GL light; positions are given in world space, so they are set under the
+// view matrix alone. A light goes to the GL light that holds it already
+// where there is one (the table's lights and the widgets' then keep theirs
+// from frame to frame, each placed under its own view), and a GL light is
+// given only what differs from what it holds.
 void GlDevice::sendLights() {
   uint32_t a = renderStates[GFX_RS_AMBIENT];
   if (!sentAmbientKnown || sentAmbient != a) {
@@ -296,41 +298,64 @@ void GlDevice::sendLights() {
   }
   if (sentLights.size() != static_cast<size_t>(glLights))
     sentLights.assign(static_cast<size_t>(glLights), SentLight());
+  std::vector<int> wanted;
+  for (int i = 0; i < LIGHTS && static_cast<int>(wanted.size()) < glLights; i++)
+    if (lightOn[i])
+      wanted.push_back(i);
+  std::vector<int> slotOf(wanted.size(), -1);
+  std::vector<bool> taken(sentLights.size(), false);
+  // First the GL lights holding a light as it is, placed under this view,
+  // then those holding it under another view, then one that is off (which
+  // may hold a light of another pass), then any other.
+  for (int pass = 0; pass < 4; pass++)
+    for (size_t w = 0; w < wanted.size(); w++) {
+      if (slotOf[w] >= 0)
+        continue;
+      const GfxLight &l = lights[wanted[w]];
+      for (size_t n = 0; n < sentLights.size() && slotOf[w] < 0; n++) {
+        const SentLight &sent = sentLights[n];
+        bool same = sent.known && std::memcmp(&sent.light, &l, sizeof l) == 0;
+        bool placed = same && std::memcmp(sent.view.m, view.m, sizeof view.m) == 0;
+        bool off = !sent.known || !sent.enabled;
+        if (!taken[n] && (pass == 3 || (pass == 2 && off) || (pass == 1 && same) || placed)) {
+          slotOf[w] = static_cast<int>(n);
+          taken[n] = true;
+        }
+      }
+    }
   bool viewLoaded = false;
-  int used = 0;
-  for (int i = 0; i < LIGHTS && used < glLights; i++) {
-    if (!lightOn[i])
-      continue;
-    SentLight &sent = sentLights[static_cast<size_t>(used)];
-    bool same = sent.known && std::memcmp(&sent.light, &lights[i], sizeof lights[i]) == 0;
+  for (size_t w = 0; w < wanted.size(); w++) {
+    const GfxLight &l = lights[wanted[w]];
+    SentLight &sent = sentLights[static_cast<size_t>(slotOf[w])];
+    bool same = sent.known && std::memcmp(&sent.light, &l, sizeof l) == 0;
     bool placed = same && std::memcmp(sent.view.m, view.m, sizeof view.m) == 0;
     if (!placed && !viewLoaded) {
       glPushMatrix();
       glLoadMatrixf(view.m);
       viewLoaded = true;
     }
-    if (!sent.known || !sent.enabled)
-      glEnable(GL_LIGHT0 + static_cast<GLenum>(used));
     if (!same)
-      sendLight(used, lights[i]);
+      sendLight(slotOf[w], l);
     else if (!placed)
-      placeLight(used, lights[i]);
+      placeLight(slotOf[w], l);
+    if (!sent.known || !sent.enabled)
+      glEnable(GL_LIGHT0 + static_cast<GLenum>(slotOf[w]));
     sent.known = sent.enabled = true;
-    sent.light = lights[i];
+    sent.light = l;
     sent.view = view;
-    used++;
   }
-  for (int n = used; n < glLights; n++) {
-    SentLight &sent = sentLights[static_cast<size_t>(n)];
-    if (!sent.known || sent.enabled)
-      glDisable(GL_LIGHT0 + static_cast<GLenum>(n));
+  if (viewLoaded)
+    glPopMatrix();
+  for (size_t n = 0; n < sentLights.size(); n++) {
+    SentLight &sent = sentLights[n];
+    if (taken[n] || (sent.known && !sent.enabled))
+      continue;
+    glDisable(GL_LIGHT0 + static_cast<GLenum>(n));
     if (!sent.known)
       sent = SentLight();
     sent.known = true;
     sent.enabled = false;
   }
-  if (viewLoaded)
-    glPopMatrix();
   lightsSent = true;
 }
 
