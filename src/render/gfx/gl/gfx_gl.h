@@ -460,7 +460,9 @@ private:
   // What the draw path last sent to GL (gfx_gl_draw.cpp), so that a draw
   // sends only what changed; -1 is unknown. forgetSentState() is called
   // wherever GL's state changes past these records: a new context, a shader
-  // draw, a render target's set-up, the vertex lighting.
+  // draw, a render target's set-up, the vertex lighting, GL called outside
+  // the backend (GfxGlPlatform::glTouchedOutside); a deleted buffer drops
+  // the records of the buffers and pointers.
   struct SentStage {
     bool known = false;
     bool enabled = false;
