@@ -3,12 +3,16 @@
 // rim and the overlay) beside a reference of its own (table_reference.h):
 // the same picture drawn by a minimal GL program with a window and a
 // context of its own, from the data files and the scene's numbers
-// (table_scene.h), its vertices in buffer objects and each state set once.
-// The ratios say what the game's way of driving GL costs beyond what the
-// picture needs.
+// (table_scene.h), its vertices in one buffer object with the array
+// pointers given once and nothing sent per frame that does not change
+// within it. The ratios say what the game's way of driving GL costs beyond
+// what the picture needs.
 //
 // The dice are caught in mid-throw and the scene is then held still, so
-// both sides draw one frame again and again, in alternating rounds.
+// both sides draw one frame again and again, in alternating rounds. Each
+// side is timed with its own window showing: the reference's window is
+// taken away for the game's rounds (the X server copies only what shows of
+// a window at a swap, and the player sees the game's).
 // Besides the timing counters (beside_reference.h): the reference's
 // depth_bits and stencil_bits, its draws, and worst_region_pct, the share
 // of pixels differing by more than PIXEL_TOLERANCE in the region of a
@@ -102,7 +106,14 @@ void DiceTableBesideReference(benchmark::State &state) {
 
     timeBesideReference(
         state, ROUNDS, FRAMES_PER_ROUND, [&] { game.renderFrame(); }, [&] { reference.drawFrame(); },
-        [&] { reference.makeGameCurrent(); }, [&] { reference.makeCurrent(); });
+        [&] {
+          reference.hide();
+          reference.makeGameCurrent();
+        },
+        [&] {
+          reference.show();
+          reference.makeCurrent();
+        });
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     keepPicture("game_" + size, width, height, gamePicture);
     keepPicture("ref_" + size, width, height, referencePicture);

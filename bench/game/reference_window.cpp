@@ -90,3 +90,13 @@ void ReferenceWindow::makeCurrent() const { glXMakeContextCurrent(display, surfa
 void ReferenceWindow::makeGameCurrent() const { glXMakeCurrent(display, gameDrawable, gameContext); }
 
 void ReferenceWindow::present() const { glXSwapBuffers(display, surface); }
+
+void ReferenceWindow::show() const {
+  XMapRaised(display, window);
+  XSync(display, False);
+}
+
+void ReferenceWindow::hide() const {
+  XUnmapWindow(display, window);
+  XSync(display, False);
+}

@@ -20,6 +20,11 @@ public:
   void makeCurrent() const;
   void makeGameCurrent() const;
   void present() const;
+  // The window on top of the game's, or away: the side being timed must be
+  // the one shown, as the X server copies only the visible part of a
+  // window at a swap.
+  void show() const;
+  void hide() const;
 
 private:
   Display *display = nullptr;

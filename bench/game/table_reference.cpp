@@ -11,6 +11,7 @@
 
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -133,12 +134,6 @@ ReferenceMesh cursorQuad(int x, int y) {
   return m;
 }
 
-void loadProjection(const Matrix16 &m) {
-  glMatrixMode(GL_PROJECTION);
-  glLoadMatrixf(m.data());
-  glMatrixMode(GL_MODELVIEW);
-}
-
 // A white point light at a world position, given under its view.
 void placeLight(GLenum light, const float position[3], const float colour[3], const Matrix16 &view) {
   glLoadMatrixf(view.data());
@@ -187,41 +182,30 @@ GLuint TableReference::texture(const std::string &path) {
   return name;
 }
 
-TableReference::Piece TableReference::add(const ReferenceMesh &mesh, GLuint tex) {
+TableReference::Piece TableReference::add(const ReferenceMesh &mesh, GLuint tex, const Matrix16 &world,
+                                          const Matrix16 &view) {
   Piece p;
   p.texture = tex;
   p.first = static_cast<GLsizei>(indices.size());
   p.count = static_cast<GLsizei>(mesh.indices.size());
   uint32_t base = static_cast<uint32_t>(vertices.size());
   vertices.insert(vertices.end(), mesh.vertices.begin(), mesh.vertices.end());
-  for (uint16_t i : mesh.indices)
+  p.lowest = base + static_cast<uint32_t>(mesh.vertices.size()), p.highest = base;
+  for (uint16_t i : mesh.indices) {
     indices.push_back(base + i);
+    p.lowest = std::min(p.lowest, base + i), p.highest = std::max(p.highest, base + i);
+  }
   draws++;
+  return placed(p, world, view);
+}
+
+// The same vertices drawn again elsewhere.
+TableReference::Piece TableReference::placed(Piece p, const Matrix16 &world, const Matrix16 &view) {
+  p.modelview = multiply(world, view);
   return p;
 }
 
-// Every vertex of the frame, made once: the scene is still.
-void TableReference::build() {
-  std::vector<ReferenceMesh> skyMeshes = readSceneMeshes(std::string(DATA) + "background.3ds", &failure);
-  std::vector<ReferenceMesh> decor = readSceneMeshes(std::string(DATA) + "decor.3ds", &failure);
-  std::vector<ReferenceMesh> dieMeshes = readSceneMeshes(std::string(DATA) + "dice.3ds", &failure);
-  if (!failure.empty() || skyMeshes.empty() || decor.size() < 2 || dieMeshes.empty()) {
-    failure += failure.empty() ? "the data set's scenes lack a mesh" : "";
-    return;
-  }
-  setColour(skyMeshes[0], 1, 1, 1, SKY_ALPHA);
-  sky = add(skyMeshes[0], texture(DATA + skyMeshes[0].texture));
-  draws++;  // the sky is drawn twice
-  table = add(decor[1], texture(DATA + decor[1].texture));
-  buildShadows(dieMeshes[0]);
-  for (size_t d = 0; d < scene.dice.size(); d++)
-    dice.push_back(d == 0 ? add(dieMeshes[0], texture(DATA + dieMeshes[0].texture)) : dice[0]);
-  draws += static_cast<int>(scene.dice.size()) - (scene.dice.empty() ? 0 : 1);
-  rim = add(decor[0], texture(DATA + decor[0].texture));
-  std::memcpy(rimAmbient, decor[0].ambient, sizeof rimAmbient);
-  std::memcpy(rimDiffuse, decor[0].diffuse, sizeof rimDiffuse);
-  buildHud();
-  cursor = add(cursorQuad(scene.cursorX, scene.cursorY), texture(std::string(DATA) + "cursor.png"));
+void TableReference::buildMatrices() {
   skyProjection = forGl(perspective(scene.sky, scene.width, scene.height), scene.width, scene.height);
   tableProjection = forGl(perspective(scene.table, scene.width, scene.height), scene.width, scene.height);
   hudProjection = forGl(scene.hudProjection, scene.width, scene.height);
@@ -231,16 +215,44 @@ void TableReference::build() {
   hudView = mirroredView(scene.hudView);
 }
 
+// Every vertex of the frame, made once: the scene is still.
+void TableReference::build() {
+  buildMatrices();
+  std::vector<ReferenceMesh> skyMeshes = readSceneMeshes(std::string(DATA) + "background.3ds", &failure);
+  std::vector<ReferenceMesh> decor = readSceneMeshes(std::string(DATA) + "decor.3ds", &failure);
+  std::vector<ReferenceMesh> dieMeshes = readSceneMeshes(std::string(DATA) + "dice.3ds", &failure);
+  if (!failure.empty() || skyMeshes.empty() || decor.size() < 2 || dieMeshes.empty()) {
+    failure += failure.empty() ? "the data set's scenes lack a mesh" : "";
+    return;
+  }
+  setColour(skyMeshes[0], 1, 1, 1, SKY_ALPHA);
+  sky[0] = add(skyMeshes[0], texture(DATA + skyMeshes[0].texture), scene.skyWorld[0], view);
+  sky[1] = placed(sky[0], scene.skyWorld[1], view);
+  draws++;  // the sky is drawn twice
+  table = add(decor[1], texture(DATA + decor[1].texture), identity, view);
+  buildShadows(dieMeshes[0]);
+  for (size_t d = 0; d < scene.dice.size(); d++)
+    dice.push_back(d == 0 ? add(dieMeshes[0], texture(DATA + dieMeshes[0].texture), scene.dice[0], view)
+                          : placed(dice[0], scene.dice[d], view));
+  draws += static_cast<int>(scene.dice.size()) - (scene.dice.empty() ? 0 : 1);
+  rim = add(decor[0], texture(DATA + decor[0].texture), identity, view);
+  std::memcpy(rimAmbient, decor[0].ambient, sizeof rimAmbient);
+  std::memcpy(rimDiffuse, decor[0].diffuse, sizeof rimDiffuse);
+  buildHud();
+  cursor = add(cursorQuad(scene.cursorX, scene.cursorY), texture(std::string(DATA) + "cursor.png"), identity,
+               identity);
+}
+
 void TableReference::buildShadows(const ReferenceMesh &die) {
   for (const Matrix16 &pose : scene.dice)
     for (const auto &light : scene.tableLights)
-      shadows.push_back(add(planarShadow(die, pose, light), 0));
+      shadows.push_back(add(planarShadow(die, pose, light), 0, identity, view));
 }
 
 void TableReference::buildHud() {
   for (const HudPicture &p : scene.pictures) {
     ReferenceMesh m = readWidgetMesh(p.model, &failure);
-    pictures.push_back(add(m, texture(p.picture)));
+    pictures.push_back(add(m, texture(p.picture), p.world, hudView));
   }
   for (const HudText &t : scene.texts) {
     TextImage image = renderText(FONT, t.points, t.style, t.text, &failure);
@@ -248,7 +260,7 @@ void TableReference::buildHud() {
       return;
     GLuint name = coverageTexture(image.coverage, image.width, image.height);
     textures.push_back({"text " + t.text, name});
-    texts.push_back(add(textMesh(t, image), name));
+    texts.push_back(add(textMesh(t, image), name, t.world, hudView));
   }
 }
 
@@ -289,46 +301,59 @@ void TableReference::setStates() {
   glClearColor(0, 0, 0, 0);
 }
 
-void TableReference::draw(const Piece &p, const Matrix16 &world, const Matrix16 &view) {
-  glLoadMatrixf(multiply(world, view).data());
-  if (p.texture)
-    glBindTexture(GL_TEXTURE_2D, p.texture);
-  glDrawElements(GL_TRIANGLES, p.count, GL_UNSIGNED_INT,
-                 reinterpret_cast<const void *>(static_cast<size_t>(p.first) * sizeof(uint32_t)));
+void TableReference::loadProjection(const Matrix16 &m) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixf(m.data());
+  glMatrixMode(GL_MODELVIEW);
 }
 
+// A draw gives GL its texture and matrix only where they differ from the
+// last draw's (the shadows share one matrix, the dice one texture).
+void TableReference::draw(const Piece &p) {
+  if (!loadedModelview || *loadedModelview != p.modelview)
+    glLoadMatrixf(p.modelview.data());
+  loadedModelview = &p.modelview;
+  if (p.texture && p.texture != boundTexture)
+    glBindTexture(GL_TEXTURE_2D, boundTexture = p.texture);
+  glDrawRangeElements(GL_TRIANGLES, p.lowest, p.highest, p.count, GL_UNSIGNED_INT,
+                      reinterpret_cast<const void *>(static_cast<size_t>(p.first) * sizeof(uint32_t)));
+}
+
+// The frame ends with blending on and depth testing off (the texts and the
+// cursor): the sky's first pass turns them back.
 void TableReference::drawFrame() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   // The sky, the second pass blended over the first.
   glEnable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
   loadProjection(skyProjection);
-  draw(sky, scene.skyWorld[0], view);
+  draw(sky[0]);
   glEnable(GL_BLEND);
-  draw(sky, scene.skyWorld[1], view);
+  draw(sky[1]);
   glDisable(GL_BLEND);
   // The table, then the shadows over it, untested and untextured.
   loadProjection(tableProjection);
-  draw(table, identity, view);
+  draw(table);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
   glEnable(GL_CULL_FACE);
   glFrontFace(GL_CW);
   for (const Piece &s : shadows)
-    draw(s, identity, view);
+    draw(s);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_TEXTURE_2D);
   glDisable(GL_BLEND);
   glFrontFace(GL_CCW);
-  for (size_t d = 0; d < dice.size(); d++)
-    draw(dice[d], scene.dice[d], view);
+  for (const Piece &d : dice)
+    draw(d);
   // The rim under the table's lights.
   glDisable(GL_CULL_FACE);
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0), glEnable(GL_LIGHT1);
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, rimAmbient);
   glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, rimDiffuse);
-  draw(rim, identity, view);
+  draw(rim);
   // The widgets under theirs, blended and untested, then the texts.
   glDisable(GL_LIGHT0), glDisable(GL_LIGHT1);
   glEnable(GL_LIGHT2), glEnable(GL_LIGHT3);
@@ -345,14 +370,14 @@ void TableReference::drawFrame() {
     const float *c = scene.pictures[i].colour;
     if (!diffuse || std::memcmp(diffuse, c, 4 * sizeof(float)) != 0)
       glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse = c);
-    draw(pictures[i], scene.pictures[i].world, hudView);
+    draw(pictures[i]);
   }
   glDisable(GL_LIGHTING);
   glDisable(GL_LIGHT2), glDisable(GL_LIGHT3);
   glDisable(GL_CULL_FACE);
-  for (size_t i = 0; i < texts.size(); i++)
-    draw(texts[i], scene.texts[i].world, hudView);
+  for (const Piece &t : texts)
+    draw(t);
   loadProjection(screenProjection);
-  draw(cursor, identity, identity);
+  draw(cursor);
   window.present();
 }

@@ -105,6 +105,67 @@ TEST_F(GlSentState, AMaterialShowsAgainAfterVertexColours) {
   EXPECT_TRUE(after.r < 30 && after.g < 30 && after.b > 150) << after << ": the material after the colours";
 }
 
+// A GL light keeps a light from one draw to the next, placed under the
+// view of its draw: a new view places it again. The light at the world's
+// origin lights a quad at z = 2 facing it, from the eye at the origin and
+// from an eye behind the quad looking back (the quad seen from behind);
+// had the light kept its place in the first view's eye space, it would
+// stand behind the quad in the second.
+TEST_F(GlSentState, ALightIsPlacedAgainUnderANewView) {
+  beginLit();
+  quad(-0.1f, 0.1f, false, 0);
+  Rgba first = pixel(W / 2, H / 2);
+  renderer->clear();
+  GfxMatrix behind;
+  const float turned[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 4, 1};
+  std::memcpy(behind.m, turned, sizeof turned);
+  device->setTransform(GFX_TS_VIEW, behind);
+  quad(-0.1f, 0.1f, false, 0);
+  Rgba second = pixel(W / 2, H / 2);
+  renderer->setState(STATE_LIGHTING, 0);
+  EXPECT_TRUE(first.r > 150 && first.g > 150 && first.b > 150) << first;
+  EXPECT_TRUE(second.r > 150 && second.g > 150 && second.b > 150) << second << ": lit from the world's origin";
+}
+
+// Two passes with lights of their own, each under its view, as a frame
+// draws the table and then the widgets: each pass shows its own lights'
+// colours, frame after frame, and a light changed between frames shows.
+TEST_F(GlSentState, LightsOfTwoPassesShowTheirOwnColoursFrameAfterFrame) {
+  beginLit();
+  GfxMatrix second = GfxMatrix();
+  second.m[12] = 0.001f;  // another view, placing the lights again
+  const uint32_t firstColour[3] = {0xff0000u, 0x0000ffu, 0xff0000u};
+  for (int frame = 0; frame < 3; frame++) {
+    renderer->clear();
+    Matrix4 view;
+    renderer->setViewMatrix(view);
+    const uint32_t c = firstColour[frame];
+    renderer->setPointLight(0, Vector3(0, 0, 0),
+                            Colour(float(c >> 16 & 0xff) / 255, float(c >> 8 & 0xff) / 255, float(c & 0xff) / 255), 0,
+                            100);
+    renderer->enableLight(0);
+    renderer->disableLight(1);
+    quad(-0.45f, -0.25f, false, 0);
+    device->setTransform(GFX_TS_VIEW, second);
+    renderer->setPointLight(1, Vector3(0, 0, 0), Colour(0, 1, 0), 0, 100);
+    renderer->disableLight(0);
+    renderer->enableLight(1);
+    quad(0.25f, 0.45f, false, 0);
+    Rgba left = pixel(W / 2 - 22, H / 2), right = pixel(W / 2 + 22, H / 2);
+    // Lit by one colour alone: its channel bright, the others dark.
+    auto tinted = [](const Rgba &p, uint32_t rgb) {
+      const int got[3] = {p.r, p.g, p.b};
+      for (int k = 0; k < 3; k++)
+        if ((rgb >> (16 - 8 * k) & 0xff) ? got[k] < 120 : got[k] > 30)
+          return false;
+      return true;
+    };
+    EXPECT_TRUE(tinted(left, c)) << left << " in frame " << frame;
+    EXPECT_TRUE(tinted(right, 0x00ff00u)) << right << " in frame " << frame;
+  }
+  renderer->setState(STATE_LIGHTING, 0);
+}
+
 // A texture released and another made in its place (GL may give it the
 // same name) is drawn with its own texels, and a texture replaced on a
 // stage between two draws of the same texture coordinates is seen.
@@ -195,45 +256,134 @@ TEST_F(GlSentState, BuffersAndStatesFollowRewritesAndToggles) {
   EXPECT_TRUE(near(blended, 0, 0, 128, 8)) << blended;
 }
 
-// A draw from buffer objects leaves none bound: GL used straight after it
-// with vertices and indices in main memory (as the shader targets' tests
-// use it) draws those, not what the objects hold.
-TEST_F(GlSentState, GlDrawsFromMainMemoryAfterADrawFromBufferObjects) {
-  beginLit();
-  renderer->setState(STATE_LIGHTING, 0);
+// Buffer objects, array pointers and enabled arrays stay with GL from one
+// draw to the next. Each case below changes what GL holds behind those
+// records: the draw after it must still show its own vertices.
+class GlKeptArrays : public GlSentState {
+protected:
   struct V {
     float x, y, z;
     uint32_t c;
   };
   GfxVertexBuffer *vb = nullptr;
   GfxIndexBuffer *ib = nullptr;
-  ASSERT_EQ(
-      device->createVertexBuffer(4 * sizeof(V), 0, GFX_FVF_XYZ | GFX_FVF_DIFFUSE, GFX_POOL_MANAGED, &vb),
-      GFX_OK);
-  ASSERT_EQ(device->createIndexBuffer(6 * 2, 0, GFX_FMT_INDEX16, GFX_POOL_MANAGED, &ib), GFX_OK);
-  // The left quarter of the screen, red, at depth 2.
-  const float z = 2, s = 2 * z, y = 0.4f * z;
-  const V quad[4] = {{-0.45f * s, -y, z, 0xffff0000u},
-                     {-0.25f * s, -y, z, 0xffff0000u},
-                     {-0.25f * s, y, z, 0xffff0000u},
-                     {-0.45f * s, y, z, 0xffff0000u}};
-  const uint16_t corners[6] = {0, 1, 2, 0, 2, 3};
-  void *p = nullptr;
-  ASSERT_EQ(vb->lock(0, sizeof quad, &p), GFX_OK);
-  std::memcpy(p, quad, sizeof quad);
-  vb->unlock();
-  ASSERT_EQ(ib->lock(0, sizeof corners, &p), GFX_OK);
-  std::memcpy(p, corners, sizeof corners);
-  ib->unlock();
+
+  void TearDown() override {
+    if (device) {
+      device->setStreamSource(0, nullptr, 0);
+      device->setIndices(nullptr, 0);
+    }
+    if (vb)
+      vb->release();
+    if (ib)
+      ib->release();
+    GlSentState::TearDown();
+  }
+
+  // Quads over the screen's columns (x0, x1) (in -0.5..0.5 of the width)
+  // at depth 2, each in its colour, into a new vertex and index buffer
+  // drawn as the stream (the old ones released).
+  void makeQuads(std::initializer_list<std::pair<float, float>> columns, std::initializer_list<uint32_t> argb) {
+    if (vb)
+      vb->release();
+    if (ib)
+      ib->release();
+    vb = nullptr, ib = nullptr;
+    int quads = static_cast<int>(columns.size());
+    ASSERT_EQ(device->createVertexBuffer(quads * 4 * static_cast<int>(sizeof(V)), 0,
+                                         GFX_FVF_XYZ | GFX_FVF_DIFFUSE, GFX_POOL_MANAGED, &vb),
+              GFX_OK);
+    ASSERT_EQ(device->createIndexBuffer(quads * 6 * 2, 0, GFX_FMT_INDEX16, GFX_POOL_MANAGED, &ib), GFX_OK);
+    void *pv = nullptr, *pi = nullptr;
+    ASSERT_EQ(vb->lock(0, quads * 4 * static_cast<int>(sizeof(V)), &pv), GFX_OK);
+    ASSERT_EQ(ib->lock(0, quads * 6 * 2, &pi), GFX_OK);
+    V *v = static_cast<V *>(pv);
+    uint16_t *index = static_cast<uint16_t *>(pi);
+    const float z = 2, s = 2 * z, y = 0.4f * z;
+    auto colour = argb.begin();
+    int q = 0;
+    for (const auto &c : columns) {
+      const float x0 = c.first * s, x1 = c.second * s;
+      const V corners[4] = {{x0, -y, z, *colour}, {x1, -y, z, *colour}, {x1, y, z, *colour}, {x0, y, z, *colour}};
+      std::memcpy(v + 4 * q, corners, sizeof corners);
+      const uint16_t base = static_cast<uint16_t>(4 * q);
+      const uint16_t corner[6] = {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2),
+                                  uint16_t(base + 3)};
+      std::memcpy(index + 6 * q, corner, sizeof corner);
+      ++colour, ++q;
+    }
+    vb->unlock();
+    ib->unlock();
+    device->setVertexShader(GFX_FVF_XYZ | GFX_FVF_DIFFUSE);
+    device->setStreamSource(0, vb, sizeof(V));
+    device->setIndices(ib, 0);
+  }
+
+  // Quad q of the buffers; drawn twice, the second draw is from GL's objects.
+  void drawQuad(int q, int times = 2) {
+    for (int i = 0; i < times; i++)
+      EXPECT_EQ(device->drawIndexedPrimitive(GFX_PT_TRIANGLELIST, 0, 4, 6 * q, 2), GFX_OK);
+  }
+
+  void beginUnlit() {
+    beginLit();
+    renderer->setState(STATE_LIGHTING, 0);
+  }
+};
+
+// A buffer released and another made in its place: GL unbinds the first
+// and may give the second its name; the second shows its own vertices.
+TEST_F(GlKeptArrays, ABufferMadeInTheNameOfAReleasedOneShowsItsOwnVertices) {
+  beginUnlit();
+  makeQuads({{-0.45f, -0.25f}}, {0xffff0000u});
+  drawQuad(0);
+  makeQuads({{0.25f, 0.45f}}, {0xff00ff00u});
+  drawQuad(0);
+  Rgba red = pixel(W / 2 - 22, H / 2), green = pixel(W / 2 + 22, H / 2);
+  EXPECT_TRUE(near(red, 255, 0, 0)) << red;
+  EXPECT_TRUE(near(green, 0, 255, 0)) << green << ": the buffer made after the first was released";
+}
+
+// The window reopened (a new GL context, where nothing is bound): the
+// buffers are given to the new context and drawn from there.
+TEST_F(GlKeptArrays, BuffersDrawAgainAfterTheWindowIsReopened) {
+  beginUnlit();
+  makeQuads({{-0.45f, -0.25f}, {0.25f, 0.45f}}, {0xffff0000u, 0xff00ff00u});
+  drawQuad(0);
+  renderer->endFrame();
+  int before = platform->contextGeneration();
+  ASSERT_TRUE(platform->setVideoMode(W, H, 32));
+  ASSERT_NE(platform->contextGeneration(), before);
+  EXPECT_FALSE(renderer->beginFrame());  // the lost device is reset
+  renderer->endFrame();
+  beginUnlit();
   device->setVertexShader(GFX_FVF_XYZ | GFX_FVF_DIFFUSE);
   device->setStreamSource(0, vb, sizeof(V));
   device->setIndices(ib, 0);
-  device->drawIndexedPrimitive(GFX_PT_TRIANGLELIST, 0, 4, 0, 2);
-  device->drawIndexedPrimitive(GFX_PT_TRIANGLELIST, 0, 4, 0, 2);  // from the objects
+  drawQuad(1);
+  Rgba left = pixel(W / 2 - 22, H / 2), green = pixel(W / 2 + 22, H / 2);
+  EXPECT_TRUE(near(left, 0, 0, 0)) << left << ": cleared in the new context";
+  EXPECT_TRUE(near(green, 0, 255, 0)) << green << ": drawn in the new context";
+}
 
-  // The right half of the screen in green, by GL alone.
-  const float right[4][2] = {{0.1f, -0.5f}, {0.9f, -0.5f}, {0.9f, 0.5f}, {0.1f, 0.5f}};
-  const uint16_t mine[6] = {3, 2, 0, 2, 1, 0};
+// Code that calls GL itself and leaves its own buffer objects, pointers
+// and states behind declares it: the device's next draw shows its own
+// vertices, and GL's draw shows GL's.
+TEST_F(GlKeptArrays, ADrawAfterGlCalledOutsideTheBackendShowsItsOwnVertices) {
+  beginUnlit();
+  makeQuads({{-0.45f, -0.25f}, {0.05f, 0.2f}}, {0xffff0000u, 0xff0000ffu});
+  drawQuad(0);
+
+  // The right edge of the screen in green, by GL alone, from buffer
+  // objects of its own left bound; blending left on.
+  const float right[4][2] = {{0.5f, -0.5f}, {0.9f, -0.5f}, {0.9f, 0.5f}, {0.5f, 0.5f}};
+  const uint16_t mine[12] = {0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3};
+  GLuint objects[2] = {};
+  glGenBuffers(2, objects);
+  glBindBuffer(GL_ARRAY_BUFFER, objects[0]);
+  glBufferData(GL_ARRAY_BUFFER, sizeof right, right, GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, objects[1]);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof mine, mine, GL_STATIC_DRAW);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
@@ -242,21 +392,21 @@ TEST_F(GlSentState, GlDrawsFromMainMemoryAfterADrawFromBufferObjects) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_TEXTURE_2D);
   glDisableClientState(GL_COLOR_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(2, GL_FLOAT, 0, right);
+  glVertexPointer(2, GL_FLOAT, 0, nullptr);
   glColor4f(0, 1, 0, 1);
-  glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, mine);
+  glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glEnable(GL_BLEND);
+  platform->glTouchedOutside();
 
-  device->setStreamSource(0, nullptr, 0);
-  device->setIndices(nullptr, 0);
-  vb->release();
-  ib->release();
-  Rgba red = pixel(W / 2 - 22, H / 2), green = pixel(W / 2 + 16, H / 2), left = pixel(W / 2 - 4, H / 2);
+  drawQuad(1, 1);
+  glDeleteBuffers(2, objects);
+  platform->glTouchedOutside();
+  Rgba red = pixel(W / 2 - 22, H / 2), blue = pixel(W / 2 + 8, H / 2), green = pixel(W / 2 + 22, H / 2);
   EXPECT_TRUE(near(red, 255, 0, 0)) << red;
+  EXPECT_TRUE(near(blue, 0, 0, 255)) << blue << ": the device's quad after GL's, unblended";
   EXPECT_TRUE(near(green, 0, 255, 0)) << green << ": GL's own vertices";
-  EXPECT_TRUE(near(left, 0, 0, 0)) << left << ": nothing drawn from the objects' bytes";
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ public:
   int windowWidth() const override { return width; }
   int windowHeight() const override { return height; }
   int contextGeneration() const override { return context; }
+  void glTouchedOutside() override { outsideGlCalls++; }
 
   // The vertical sync asked of SDL when the window opens.
   int swapFrames = 1;
@@ -66,6 +67,11 @@ public:
   int context = 0;
   // Counts the GL texture objects made, to tell them apart (GlTexture::serial).
   unsigned texturesMade = 0;
+  // Count GL buffer objects deleted (GL unbinds a deleted buffer and may
+  // give its name to the next one) and the declarations of code that
+  // called GL itself: the device forgets what it sent when either moves.
+  unsigned buffersDeleted = 0;
+  unsigned outsideGlCalls = 0;
   bool windowOpen = false;
   int width = 0, height = 0, bits = 0;
   int depthBits = 0, stencilBits = 0;
@@ -196,7 +202,9 @@ class GlBufferObject {
 public:
   // The buffer object holding memory, bound on target (made or filled
   // first); 0, with nothing bound, for a buffer drawn from main memory.
-  unsigned bind(GlPlatform *platform, unsigned target, const GfxBufferMemory &memory);
+  // bound is the name the caller knows bound on target (-1: unknown): the
+  // binding is given only when it changes, and bound follows it.
+  unsigned bind(GlPlatform *platform, unsigned target, const GfxBufferMemory &memory, long *bound);
   // The memory is being written.
   void written() { streamed = streamed || filled; }
   void release(GlPlatform *platform);
@@ -221,7 +229,7 @@ public:
   }
   GfxResult unlock() override { return memory.unlock(); }
   // The buffer object bound as the array buffer (0: none, none bound).
-  unsigned bind();
+  unsigned bind(long *bound);
   GfxBufferMemory memory;
 
 private:
@@ -243,7 +251,7 @@ public:
   }
   GfxResult unlock() override { return memory.unlock(); }
   // The buffer object bound as the element buffer (0: none, none bound).
-  unsigned bind();
+  unsigned bind(long *bound);
   GfxBufferMemory memory;
 
 private:
@@ -355,6 +363,8 @@ private:
   void flipForTarget(float m[16]) const;
   void setupLighting(bool lit, bool hasColor);
   void sendLights();
+  void sendLight(int slot, const GfxLight &l);
+  void placeLight(int slot, const GfxLight &l);
   void sendMaterial();
   void setupStages(const unsigned char *base, int stride, const GfxVertexLayout &layout);
   void setupStage(int stage, const unsigned char *base, int stride, const GfxVertexLayout &layout);
@@ -366,6 +376,22 @@ private:
   // Forgets what the draw path last sent, so the next draw sends it all.
   void forgetSentState();
   void forgetSentStages();
+  void forgetSentArrays();
+  // Before a draw or a clear: what GL holds may have changed behind the
+  // records (a buffer deleted, GL called from outside the backend).
+  void catchUp();
+  // After GL was called outside the backend: every state given again.
+  void catchUpWithOutsideGl();
+  // An array pointer given to GL only where it differs from the last one
+  // (the buffer bound when it was given is part of it).
+  struct SentPointer {
+    long buffer = -1;  // -1: unknown
+    int size = 0;
+    unsigned type = 0;
+    int stride = 0;
+    const void *pointer = nullptr;
+  };
+  bool pointerKnown(SentPointer &sent, int size, unsigned type, int stride, const void *pointer);
   // The stage's texture, or the white one standing in for none.
   GlTexture *stageTexture(int stage);
   void setupArrays(const unsigned char *vertices, int stride, const GfxVertexLayout &layout, int first,
@@ -373,9 +399,8 @@ private:
   // The buffer objects a draw reads its vertices and indices from (0: main
   // memory), and the pointer GL is given for p under them.
   void bindBuffers(const unsigned char *vertices, const uint16_t *indices, bool fromObjects);
-  void unbindBuffers();
   const void *arrayPointer(const unsigned char *p) const {
-    return sentArrayBuffer > 0 ? reinterpret_cast<const void *>(p - arrayBase) : p;
+    return arrayBase ? reinterpret_cast<const void *>(p - arrayBase) : p;
   }
   GfxResult draw(GfxPrimitiveType type, const unsigned char *vertices, int stride, int firstVertex,
                  int vertexCount, const uint16_t *indices, int indexCount);
@@ -440,7 +465,9 @@ private:
   // What the draw path last sent to GL (gfx_gl_draw.cpp), so that a draw
   // sends only what changed; -1 is unknown. forgetSentState() is called
   // wherever GL's state changes past these records: a new context, a shader
-  // draw, a render target's set-up, the vertex lighting.
+  // draw, a render target's set-up, the vertex lighting, GL called outside
+  // the backend (GfxGlPlatform::glTouchedOutside); a deleted buffer drops
+  // the records of the buffers and pointers.
   struct SentStage {
     bool known = false;
     bool enabled = false;
@@ -452,8 +479,27 @@ private:
   int sentActiveUnit = -1, sentClientUnit = -1;
   int sentLighting = -1, sentColorMaterial = -1;
   int sentVertexArray = -1, sentNormalArray = -1, sentColorArray = -1;
+  // The buffer objects bound (0: none, -1: unknown) and the pointers given.
   long sentArrayBuffer = -1, sentElementBuffer = -1;
+  SentPointer sentVertexPointer, sentNormalPointer, sentColorPointer, sentTexCoordPointer[STAGES];
+  // The platform's counts (buffersDeleted, outsideGlCalls) these records
+  // were kept under.
+  unsigned seenBuffersDeleted = 0, seenOutsideGlCalls = 0;
   bool lightsSent = false;    // the lights and the ambient colour
+  // What each GL light holds (its slot's light as sent, placed under
+  // view), and the ambient colour sent; known false: unknown.
+  struct SentLight {
+    bool known = false, enabled = false;
+    GfxLight light;
+    GfxMatrix view;
+  };
+  std::vector<SentLight> sentLights;
+  uint32_t sentAmbient = 0;
+  bool sentAmbientKnown = false;
+  // The current normal, colour and texture coordinates given for a draw
+  // without their array (GL leaves them undefined after a draw with it).
+  bool currentNormalSent = false, currentColorSent = false;
+  bool currentTexCoordSent[STAGES] = {};
   bool materialSent = false;  // the material and the specular switch
   // The material GL holds (as sent: specular off, power clamped).
   GfxMaterial sentMaterial;

@@ -6,9 +6,21 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-unsigned GlBufferObject::bind(GlPlatform *platform, unsigned target, const GfxBufferMemory &memory) {
+namespace {
+
+void bindOnce(unsigned target, unsigned name, long *bound) {
+  if (*bound == static_cast<long>(name))
+    return;
+  glBindBuffer(target, name);
+  *bound = name;
+}
+
+}  // namespace
+
+unsigned GlBufferObject::bind(GlPlatform *platform, unsigned target, const GfxBufferMemory &memory,
+                              long *bound) {
   if (streamed || memory.length() == 0) {
-    glBindBuffer(target, 0);
+    bindOnce(target, 0, bound);
     return 0;
   }
   if (generation != platform->context) {
@@ -19,7 +31,7 @@ unsigned GlBufferObject::bind(GlPlatform *platform, unsigned target, const GfxBu
   }
   if (glName == 0)
     glGenBuffers(1, &glName);
-  glBindBuffer(target, glName);
+  bindOnce(target, glName, bound);
   if (!filled) {
     glBufferData(target, memory.length(), memory.data(), GL_STATIC_DRAW);
     filled = true;
@@ -28,11 +40,15 @@ unsigned GlBufferObject::bind(GlPlatform *platform, unsigned target, const GfxBu
 }
 
 void GlBufferObject::release(GlPlatform *platform) {
-  if (glName && generation == platform->context && platform->windowOpen)
+  if (glName && generation == platform->context && platform->windowOpen) {
     glDeleteBuffers(1, &glName);
+    platform->buffersDeleted++;
+  }
   glName = 0;
 }
 
-unsigned GlVertexBuffer::bind() { return object.bind(platform, GL_ARRAY_BUFFER, memory); }
+unsigned GlVertexBuffer::bind(long *bound) { return object.bind(platform, GL_ARRAY_BUFFER, memory, bound); }
 
-unsigned GlIndexBuffer::bind() { return object.bind(platform, GL_ELEMENT_ARRAY_BUFFER, memory); }
+unsigned GlIndexBuffer::bind(long *bound) {
+  return object.bind(platform, GL_ELEMENT_ARRAY_BUFFER, memory, bound);
+}

@@ -180,6 +180,7 @@ void GlDevice::initContext() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   forgetSentState();
+  seenOutsideGlCalls = platform->outsideGlCalls;
   bindTarget();
   for (int s = GFX_RS_ZENABLE; s < GFX_RS_COUNT; s++)
     applyRenderState(static_cast<GfxRenderState>(s));
@@ -300,6 +301,7 @@ bool GlDevice::depthTargetHasStencil() const {
 GfxResult GlDevice::clear(int flags, uint32_t argb, float z, uint32_t stencil) {
   if (!contextCurrent())
     return GFX_FAIL;
+  catchUp();
   GLbitfield bits = 0;
   if (flags & GFX_CLEAR_TARGET) {
     glClearColor(static_cast<float>((argb >> 16) & 0xff) / 255.0f,

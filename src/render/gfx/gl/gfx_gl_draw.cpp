@@ -1,6 +1,8 @@
 // The draw path of the OpenGL device: transforms, lights, texture stages
 // and vertex arrays are set from the device's records at every draw, and
-// sent to GL only where they differ from what was sent last.
+// sent to GL only where they differ from what was sent last. That covers
+// the buffer objects bound and the array pointers too: they stay with GL
+// between draws, and are given again only where they change.
 #define GL_GLEXT_PROTOTYPES 1
 #include "render/gfx/gl/gfx_gl.h"
 
@@ -149,7 +151,11 @@ void GlDevice::forgetSentState() {
   forgetSentStages();
   sentLighting = sentColorMaterial = -1;
   lightsSent = materialSent = sentMaterialKnown = false;
+  sentLights.assign(static_cast<size_t>(glLights), SentLight());
+  sentAmbientKnown = false;
   projectionSent = modelviewSent = false;
+  sentArrayBuffer = sentElementBuffer = -1;
+  seenBuffersDeleted = platform->buffersDeleted;
 }
 
 // Shader draws set units, textures and arrays of their own.
@@ -158,6 +164,50 @@ void GlDevice::forgetSentStages() {
     s = SentStage();
   sentActiveUnit = sentClientUnit = -1;
   sentVertexArray = sentNormalArray = sentColorArray = -1;
+  currentNormalSent = currentColorSent = false;
+  for (bool &t : currentTexCoordSent)
+    t = false;
+  forgetSentArrays();
+}
+
+void GlDevice::forgetSentArrays() {
+  sentVertexPointer = sentNormalPointer = sentColorPointer = SentPointer();
+  for (SentPointer &p : sentTexCoordPointer)
+    p = SentPointer();
+}
+
+// GL's state may be anything the outside code left: the records are
+// dropped, and the states GL keeps as they are set are given again.
+void GlDevice::catchUpWithOutsideGl() {
+  seenOutsideGlCalls = platform->outsideGlCalls;
+  forgetSentState();
+  bindTarget();
+  for (int s = GFX_RS_ZENABLE; s < GFX_RS_COUNT; s++)
+    applyRenderState(static_cast<GfxRenderState>(s));
+  applyViewport();
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+}
+
+void GlDevice::catchUp() {
+  if (seenOutsideGlCalls != platform->outsideGlCalls)
+    catchUpWithOutsideGl();
+  // A deleted buffer is unbound from wherever it was, and its name may come
+  // back for another.
+  if (seenBuffersDeleted != platform->buffersDeleted) {
+    sentArrayBuffer = sentElementBuffer = -1;
+    forgetSentArrays();
+    seenBuffersDeleted = platform->buffersDeleted;
+  }
+}
+
+bool GlDevice::pointerKnown(SentPointer &sent, int size, unsigned type, int stride, const void *pointer) {
+  if (sent.buffer == sentArrayBuffer && sent.size == size && sent.type == type && sent.stride == stride &&
+      sent.pointer == pointer)
+    return true;
+  sent.buffer = sentArrayBuffer;
+  sent.size = size, sent.type = type, sent.stride = stride, sent.pointer = pointer;
+  return false;
 }
 
 void GlDevice::activeUnit(int unit) {
@@ -230,55 +280,126 @@ void GlDevice::setupTransforms(bool pretransformed) {
   loadMatrix(GL_MODELVIEW, worldView.m, sentModelview, modelviewSent);
 }
 
-// The enabled lights, lowest index first, take GL's lights; positions are
-// given in world space, so they are set under the view matrix alone.
+// The enabled lights (the lowest indices, as many as GL has) each take a
+// GL light; positions are given in world space, so they are set under the
+// view matrix alone. A light goes to the GL light that holds it already
+// where there is one (the table's lights and the widgets' then keep theirs
+// from frame to frame, each placed under its own view), and a GL light is
+// given only what differs from what it holds.
 void GlDevice::sendLights() {
   uint32_t a = renderStates[GFX_RS_AMBIENT];
-  const float ambient[4] = {static_cast<float>((a >> 16) & 0xff) / 255.0f,
-                            static_cast<float>((a >> 8) & 0xff) / 255.0f,
-                            static_cast<float>(a & 0xff) / 255.0f, 1.0f};
-  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-  glPushMatrix();
-  glLoadMatrixf(view.m);
-  int used = 0;
-  for (int i = 0; i < LIGHTS && used < glLights; i++) {
-    if (!lightOn[i])
-      continue;
-    const GfxLight &l = lights[i];
-    GLenum gl = GL_LIGHT0 + static_cast<GLenum>(used++);
-    glEnable(gl);
-    colorArray(GL_AMBIENT, gl, l.ambient);
-    colorArray(GL_DIFFUSE, gl, l.diffuse);
-    colorArray(GL_SPECULAR, gl, l.specular);
-    if (l.type == GFX_LIGHT_DIRECTIONAL) {
-      const float toLight[4] = {-l.direction.x, -l.direction.y, -l.direction.z, 0.0f};
-      glLightfv(gl, GL_POSITION, toLight);
-      glLightf(gl, GL_SPOT_CUTOFF, 180.0f);
-      glLightf(gl, GL_CONSTANT_ATTENUATION, 1.0f);
-      glLightf(gl, GL_LINEAR_ATTENUATION, 0.0f);
-      glLightf(gl, GL_QUADRATIC_ATTENUATION, 0.0f);
-      continue;
-    }
-    const float position[4] = {l.position.x, l.position.y, l.position.z, 1.0f};
-    glLightfv(gl, GL_POSITION, position);
-    bool noAttenuation = l.attenuation0 == 0.0f && l.attenuation1 == 0.0f && l.attenuation2 == 0.0f;
-    glLightf(gl, GL_CONSTANT_ATTENUATION, noAttenuation ? 1.0f : l.attenuation0);
-    glLightf(gl, GL_LINEAR_ATTENUATION, l.attenuation1);
-    glLightf(gl, GL_QUADRATIC_ATTENUATION, l.attenuation2);
-    if (l.type == GFX_LIGHT_SPOT) {
-      const float direction[3] = {l.direction.x, l.direction.y, l.direction.z};
-      glLightfv(gl, GL_SPOT_DIRECTION, direction);
-      float cutoff = l.phi * 0.5f * 57.29578f;
-      glLightf(gl, GL_SPOT_CUTOFF, cutoff > 90.0f ? 90.0f : cutoff < 0.0f ? 0.0f : cutoff);
-      glLightf(gl, GL_SPOT_EXPONENT, l.falloff < 0.0f ? 0.0f : l.falloff > 128.0f ? 128.0f : l.falloff);
-    } else {
-      glLightf(gl, GL_SPOT_CUTOFF, 180.0f);
-    }
+  if (!sentAmbientKnown || sentAmbient != a) {
+    const float ambient[4] = {static_cast<float>((a >> 16) & 0xff) / 255.0f,
+                              static_cast<float>((a >> 8) & 0xff) / 255.0f,
+                              static_cast<float>(a & 0xff) / 255.0f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    sentAmbient = a;
+    sentAmbientKnown = true;
   }
-  for (int n = used; n < glLights; n++)
+  if (sentLights.size() != static_cast<size_t>(glLights))
+    sentLights.assign(static_cast<size_t>(glLights), SentLight());
+  std::vector<int> wanted;
+  for (int i = 0; i < LIGHTS && static_cast<int>(wanted.size()) < glLights; i++)
+    if (lightOn[i])
+      wanted.push_back(i);
+  std::vector<int> slotOf(wanted.size(), -1);
+  std::vector<bool> taken(sentLights.size(), false);
+  // First the GL lights holding a light as it is, placed under this view,
+  // then those holding it under another view, then one that is off (which
+  // may hold a light of another pass), then any other.
+  for (int pass = 0; pass < 4; pass++)
+    for (size_t w = 0; w < wanted.size(); w++) {
+      if (slotOf[w] >= 0)
+        continue;
+      const GfxLight &l = lights[wanted[w]];
+      for (size_t n = 0; n < sentLights.size() && slotOf[w] < 0; n++) {
+        const SentLight &sent = sentLights[n];
+        bool same = sent.known && std::memcmp(&sent.light, &l, sizeof l) == 0;
+        bool placed = same && std::memcmp(sent.view.m, view.m, sizeof view.m) == 0;
+        bool off = !sent.known || !sent.enabled;
+        if (!taken[n] && (pass == 3 || (pass == 2 && off) || (pass == 1 && same) || placed)) {
+          slotOf[w] = static_cast<int>(n);
+          taken[n] = true;
+        }
+      }
+    }
+  bool viewLoaded = false;
+  for (size_t w = 0; w < wanted.size(); w++) {
+    const GfxLight &l = lights[wanted[w]];
+    SentLight &sent = sentLights[static_cast<size_t>(slotOf[w])];
+    bool same = sent.known && std::memcmp(&sent.light, &l, sizeof l) == 0;
+    bool placed = same && std::memcmp(sent.view.m, view.m, sizeof view.m) == 0;
+    if (!placed && !viewLoaded) {
+      glPushMatrix();
+      glLoadMatrixf(view.m);
+      viewLoaded = true;
+    }
+    if (!same)
+      sendLight(slotOf[w], l);
+    else if (!placed)
+      placeLight(slotOf[w], l);
+    if (!sent.known || !sent.enabled)
+      glEnable(GL_LIGHT0 + static_cast<GLenum>(slotOf[w]));
+    sent.known = sent.enabled = true;
+    sent.light = l;
+    sent.view = view;
+  }
+  if (viewLoaded)
+    glPopMatrix();
+  for (size_t n = 0; n < sentLights.size(); n++) {
+    SentLight &sent = sentLights[n];
+    if (taken[n] || (sent.known && !sent.enabled))
+      continue;
     glDisable(GL_LIGHT0 + static_cast<GLenum>(n));
-  glPopMatrix();
+    if (!sent.known)
+      sent = SentLight();
+    sent.known = true;
+    sent.enabled = false;
+  }
   lightsSent = true;
+}
+
+// Where a light is and where it shines, under the matrix loaded.
+void GlDevice::placeLight(int slot, const GfxLight &l) {
+  GLenum gl = GL_LIGHT0 + static_cast<GLenum>(slot);
+  if (l.type == GFX_LIGHT_DIRECTIONAL) {
+    const float toLight[4] = {-l.direction.x, -l.direction.y, -l.direction.z, 0.0f};
+    glLightfv(gl, GL_POSITION, toLight);
+    return;
+  }
+  const float position[4] = {l.position.x, l.position.y, l.position.z, 1.0f};
+  glLightfv(gl, GL_POSITION, position);
+  if (l.type == GFX_LIGHT_SPOT) {
+    const float direction[3] = {l.direction.x, l.direction.y, l.direction.z};
+    glLightfv(gl, GL_SPOT_DIRECTION, direction);
+  }
+}
+
+// Everything of one light, its position under the matrix loaded.
+void GlDevice::sendLight(int slot, const GfxLight &l) {
+  GLenum gl = GL_LIGHT0 + static_cast<GLenum>(slot);
+  colorArray(GL_AMBIENT, gl, l.ambient);
+  colorArray(GL_DIFFUSE, gl, l.diffuse);
+  colorArray(GL_SPECULAR, gl, l.specular);
+  placeLight(slot, l);
+  if (l.type == GFX_LIGHT_DIRECTIONAL) {
+    glLightf(gl, GL_SPOT_CUTOFF, 180.0f);
+    glLightf(gl, GL_CONSTANT_ATTENUATION, 1.0f);
+    glLightf(gl, GL_LINEAR_ATTENUATION, 0.0f);
+    glLightf(gl, GL_QUADRATIC_ATTENUATION, 0.0f);
+    return;
+  }
+  bool noAttenuation = l.attenuation0 == 0.0f && l.attenuation1 == 0.0f && l.attenuation2 == 0.0f;
+  glLightf(gl, GL_CONSTANT_ATTENUATION, noAttenuation ? 1.0f : l.attenuation0);
+  glLightf(gl, GL_LINEAR_ATTENUATION, l.attenuation1);
+  glLightf(gl, GL_QUADRATIC_ATTENUATION, l.attenuation2);
+  if (l.type == GFX_LIGHT_SPOT) {
+    float cutoff = l.phi * 0.5f * 57.29578f;
+    glLightf(gl, GL_SPOT_CUTOFF, cutoff > 90.0f ? 90.0f : cutoff < 0.0f ? 0.0f : cutoff);
+    glLightf(gl, GL_SPOT_EXPONENT, l.falloff < 0.0f ? 0.0f : l.falloff > 128.0f ? 128.0f : l.falloff);
+  } else {
+    glLightf(gl, GL_SPOT_CUTOFF, 180.0f);
+  }
 }
 
 // The material GL holds is given again only where it differs: each change
@@ -391,11 +512,17 @@ void GlDevice::setupStage(int stage, const unsigned char *base, int stride, cons
     sent.texCoords = coords;
   }
   if (coords) {
-    clientUnit(stage);
-    glTexCoordPointer(2, GL_FLOAT, stride, arrayPointer(base + layout.texCoord[set]));
-  } else {
+    const void *p = arrayPointer(base + layout.texCoord[set]);
+    if (!pointerKnown(sentTexCoordPointer[stage], 2, GL_FLOAT, stride, p)) {
+      clientUnit(stage);
+      glTexCoordPointer(2, GL_FLOAT, stride, p);
+    }
+  } else if (!currentTexCoordSent[stage]) {
     glMultiTexCoord2f(GL_TEXTURE0 + static_cast<GLenum>(stage), 0.0f, 0.0f);
+    currentTexCoordSent[stage] = true;
   }
+  if (coords)
+    currentTexCoordSent[stage] = false;
 
   const uint32_t combine[6] = {st[GFX_TSS_COLOROP], st[GFX_TSS_COLORARG1], st[GFX_TSS_COLORARG2],
                                st[GFX_TSS_ALPHAOP], st[GFX_TSS_ALPHAARG1], st[GFX_TSS_ALPHAARG2]};
@@ -454,16 +581,21 @@ void GlDevice::setupArrays(const unsigned char *v, int stride, const GfxVertexLa
       float *out = &scratchPositions[static_cast<size_t>(i) * 4];
       out[0] = p[0] * w, out[1] = p[1] * w, out[2] = p[2] * w, out[3] = w;
     }
-    glVertexPointer(4, GL_FLOAT, 0, scratchPositions.data());
-  } else {
+    if (!pointerKnown(sentVertexPointer, 4, GL_FLOAT, 0, scratchPositions.data()))
+      glVertexPointer(4, GL_FLOAT, 0, scratchPositions.data());
+  } else if (!pointerKnown(sentVertexPointer, 3, GL_FLOAT, stride, arrayPointer(v))) {
     glVertexPointer(3, GL_FLOAT, stride, arrayPointer(v));
   }
   if (layout.normal >= 0 && !layout.pretransformed) {
     clientArray(GL_NORMAL_ARRAY, true, sentNormalArray);
-    glNormalPointer(GL_FLOAT, stride, arrayPointer(v + layout.normal));
+    if (!pointerKnown(sentNormalPointer, 3, GL_FLOAT, stride, arrayPointer(v + layout.normal)))
+      glNormalPointer(GL_FLOAT, stride, arrayPointer(v + layout.normal));
+    currentNormalSent = false;
   } else {
     clientArray(GL_NORMAL_ARRAY, false, sentNormalArray);
-    glNormal3f(0.0f, 0.0f, -1.0f);
+    if (!currentNormalSent)
+      glNormal3f(0.0f, 0.0f, -1.0f);
+    currentNormalSent = true;
   }
   if (layout.diffuse >= 0 && unpackColors) {
     scratchColors.resize(end * 4);
@@ -473,40 +605,54 @@ void GlDevice::setupArrays(const unsigned char *v, int stride, const GfxVertexLa
       out[0] = c[2], out[1] = c[1], out[2] = c[0], out[3] = c[3];
     }
     clientArray(GL_COLOR_ARRAY, true, sentColorArray);
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, scratchColors.data());
+    if (!pointerKnown(sentColorPointer, 4, GL_UNSIGNED_BYTE, 0, scratchColors.data()))
+      glColorPointer(4, GL_UNSIGNED_BYTE, 0, scratchColors.data());
   } else if (layout.diffuse >= 0) {
     clientArray(GL_COLOR_ARRAY, true, sentColorArray);
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, arrayPointer(v + layout.diffuse));
+    if (!pointerKnown(sentColorPointer, GL_BGRA, GL_UNSIGNED_BYTE, stride, arrayPointer(v + layout.diffuse)))
+      glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, arrayPointer(v + layout.diffuse));
   } else {
     clientArray(GL_COLOR_ARRAY, false, sentColorArray);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    if (!currentColorSent)
+      glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    currentColorSent = true;
   }
+  if (layout.diffuse >= 0)
+    currentColorSent = false;
 }
 
 // Vertices and indices of a buffer that holds still are read from its
 // buffer object; anything else (vertices moved or separated by a fix-up,
 // converted positions, shader inputs) from main memory.
+// A draw from main memory needs no buffer bound on the targets it reads.
 void GlDevice::bindBuffers(const unsigned char *vertices, const uint16_t *indices, bool fromObjects) {
   const GfxBufferMemory *vb = drawVertices ? &drawVertices->memory : nullptr;
   bool vertexObject = fromObjects && vb && vertices >= vb->data() && vertices < vb->data() + vb->length();
-  sentArrayBuffer = vertexObject ? static_cast<long>(drawVertices->bind()) : 0;
-  if (!vertexObject)
+  unsigned arrayObject = vertexObject ? drawVertices->bind(&sentArrayBuffer) : 0;
+  if (!arrayObject && sentArrayBuffer != 0) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-  arrayBase = vertexObject ? vb->data() : nullptr;
+    sentArrayBuffer = 0;
+  }
+  arrayBase = arrayObject ? vb->data() : nullptr;
+  elementBase = nullptr;
+  if (!indices)
+    return;
   const GfxBufferMemory *ib = drawIndices ? &drawIndices->memory : nullptr;
   const unsigned char *at = reinterpret_cast<const unsigned char *>(indices);
-  bool indexObject =
-      vertexObject && sentArrayBuffer > 0 && ib && at >= ib->data() && at < ib->data() + ib->length();
-  sentElementBuffer = indexObject ? static_cast<long>(drawIndices->bind()) : 0;
-  if (!indexObject)
+  bool indexObject = arrayObject && ib && at >= ib->data() && at < ib->data() + ib->length();
+  unsigned elementObject = indexObject ? drawIndices->bind(&sentElementBuffer) : 0;
+  if (!elementObject && sentElementBuffer != 0) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-  elementBase = sentElementBuffer > 0 ? ib->data() : nullptr;
+    sentElementBuffer = 0;
+  }
+  elementBase = elementObject ? ib->data() : nullptr;
 }
 
 GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, int stride, int firstVertex,
                          int vertexCount, const uint16_t *indexData, int indexCount) {
   if (!contextCurrent())
     return GFX_FAIL;
+  catchUp();
   GfxVertexLayout layout = gfxVertexLayout(fvf);
   if (layout.stride == 0 || stride < layout.stride || vertexCount <= 0)
     return GFX_FAIL;
@@ -560,7 +706,7 @@ GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, i
     glDrawRangeElements(
         glPrimitive(type), static_cast<GLuint>(firstVertex),
         static_cast<GLuint>(firstVertex + vertexCount - 1), indexCount, GL_UNSIGNED_SHORT,
-        sentElementBuffer > 0
+        elementBase
             ? reinterpret_cast<const void *>(reinterpret_cast<const unsigned char *>(indexData) - elementBase)
             : indexData);
   else
@@ -572,22 +718,12 @@ GfxResult GlDevice::draw(GfxPrimitiveType type, const unsigned char *vertices, i
   if (litHere) {
     endVertexLighting();
     sentLighting = sentColorMaterial = sentColorArray = -1;
+    sentColorPointer = SentPointer();
+    currentColorSent = false;
   }
   if (fogOff)
     applyRenderState(GFX_RS_FOGENABLE);
-  unbindBuffers();
   return GFX_OK;
-}
-
-// GL is left with no buffer object bound, as code that draws from main
-// memory with GL itself (the shader targets' tests, screenshots) expects.
-void GlDevice::unbindBuffers() {
-  if (sentArrayBuffer > 0)
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-  if (sentElementBuffer > 0)
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-  sentArrayBuffer = sentElementBuffer = 0;
-  arrayBase = elementBase = nullptr;
 }
 
 GfxResult GlDevice::drawPrimitive(GfxPrimitiveType type, int startVertex, int primitiveCount) {

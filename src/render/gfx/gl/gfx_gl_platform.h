@@ -21,6 +21,11 @@ public:
   // The vertical sync the window asks of SDL when it opens (frames per
   // swap, 0: none), as Renderer::setVideoMode chose it.
   virtual int swapInterval() const = 0;
+  // Code that calls GL itself on the window's context says so afterwards:
+  // the device keeps what it gave GL (buffers bound, array pointers,
+  // states) and sends only changes, so at its next draw or clear it then
+  // gives GL everything again. Code that puts back all it changed need not.
+  virtual void glTouchedOutside() = 0;
 };
 
 // The backend's objects alive in the process (platforms, devices, surfaces,
