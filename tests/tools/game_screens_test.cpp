@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include "render/shots/screenshot.h"
 #include "data_set.h"
@@ -160,6 +161,22 @@ protected:
     return s;
   }
 
+  // Takes into SDL's queue every event the X server owes the window. The
+  // full-screen window's start moves the real pointer to its middle; on a
+  // loaded machine the server may send that motion only after events the
+  // test has pushed, and the game, seeing the pointer leave the button
+  // between press and release, rightly drops the click.
+  static void takeInPendingServerEvents() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11) {
+      info.info.x11.lock_func();
+      XSync(info.info.x11.display, False);
+      info.info.x11.unlock_func();
+    }
+    SDL_PumpEvents();
+  }
+
   // A left click, as SDL gives it, on the point (mx, my) of the menus'
   // layout (1024 x 768, origin in the middle, y upwards), which the screen
   // shows whole and unstretched; then the frames that let the menus react.
@@ -169,6 +186,7 @@ protected:
     const float scale = std::min(float(w) / 1024.0f, float(h) / 768.0f);
     Uint16 x = static_cast<Uint16>(float(w) / 2 + mx * scale),
            y = static_cast<Uint16>(float(h) / 2 - my * scale);
+    takeInPendingServerEvents();
     SDL_Event e = {};
     e.type = SDL_MOUSEMOTION;
     e.motion.x = x;
