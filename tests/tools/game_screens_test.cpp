@@ -24,6 +24,7 @@
 #include "data_set.h"
 #include "game/play/game_at_menus.h"
 #include "game/play/game_runtime.h"
+#include "game/rules/dice_throw.h"
 
 namespace {
 
@@ -211,14 +212,20 @@ protected:
     }
   }
 
-  // Frames until the dice lie still and a click reads them; false after
-  // 30 s of wall-clock time.
+  // Frames until the dice lie still and a click reads them; false once
+  // they have been simulated for a minute. The bound is the game's time,
+  // not the clock's: the game steps the dice by at most
+  // MAX_DICE_INCREMENTS increments a frame, so on a loaded machine, whose
+  // frames are slow, the dice get less time than the clock shows.
   static bool playUntilChoosing(GameApp &game) {
-    auto start = std::chrono::steady_clock::now();
+    const float mostPerFrame = MAX_DICE_INCREMENTS * DICE_INCREMENT_MS;
+    float simulatedMs = 0;
     while (game.turnPhase == ROLLING) {
-      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30))
+      if (simulatedMs > 60000)
         return false;
+      const unsigned before = game.totalMs;
       game.updateFrame();
+      simulatedMs += std::min(static_cast<float>(game.totalMs - before), mostPerFrame);
       game.renderFrame();
       game.onGameClick();
     }
