@@ -4,7 +4,12 @@
 #                   generate the data, start the game
 #   ./run.sh test   install every list of tools/packages/, then build and run the
 #                   whole test suite and the fuzzers (the windowed tests on X
-#                   servers of their own, never on the desktop of DISPLAY)
+#                   servers of their own, never on the desktop of DISPLAY):
+#                   the whole tree built with clang, warnings as errors, in
+#                   build/werror (a release build, where the windowed tests
+#                   run too); built with gcc under the sanitizers, warnings as
+#                   errors too, in build/asan (where every test runs); the
+#                   fuzz targets with clang in build/fuzz
 # Needs CMake 3.20 or later (Debian 12 has 3.25).
 # JOBS sets the build parallelism (default: the number of cores), FUZZ_SECONDS
 # the time of each fuzzer (default 30).
@@ -42,7 +47,7 @@ install_packages() {
 
 # configure_and_build <dir> <cmake options...>
 configure_and_build() {
-  local dir=$1; shift
+  local dir=$1 start=$SECONDS; shift
   echo "== building $dir"
   mkdir -p "$dir"
   # Keep the log quiet unless something goes wrong.
@@ -51,6 +56,28 @@ configure_and_build() {
     echo "build of $dir failed (whole log: $dir/build.log)" >&2
     return 1
   fi
+  echo "   built in $((SECONDS - start)) s"
+}
+
+# The compilers of the warnings-as-errors tree: clang, so that the whole
+# tree is compiled by both compilers in one run (the sanitizer tree is
+# gcc's); gcc alone where clang is missing.
+clang_or_gcc() {
+  if command -v clang++ >/dev/null && command -v clang >/dev/null; then
+    echo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  else
+    echo "== clang++ not found: build/werror is built with the default compiler" >&2
+  fi
+}
+
+# run_ctest <tree> <log> [ctest options...]: the tests of a tree; false
+# unless every one passed.
+run_ctest() {
+  local dir=$1 log=$2 start=$SECONDS; shift 2
+  echo "== tests of $dir $*"
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@" 2>&1 | tee "$log" || true
+  echo "   tested in $((SECONDS - start)) s"
+  grep -q '100% tests passed' "$log"
 }
 
 generate_data() {
@@ -84,8 +111,28 @@ check_fuzzer_links() {
   return $status
 }
 
+# fuzz_one <target>: runs it for FUZZ_SECONDS; its log, kept on failure,
+# in build/fuzz/artifacts/.
+fuzz_one() {
+  local f=$1 dir=build/fuzz name work status=0
+  name=${f##*/fuzz_}
+  work=$(mktemp -d)
+  # New inputs go to the scratch folder; the seed corpus stays untouched.
+  if ! "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 \
+      -artifact_prefix="$top/$dir/artifacts/$name-" "$work" "tests/fuzz/corpus/$name" >"$work.log" 2>&1; then
+    cp "$work.log" "$dir/artifacts/$name.log"
+    tail -n 60 "$work.log" >&2
+    echo "fuzzer $name failed; the input that failed it is in $dir/artifacts/" >&2
+    status=1
+  else
+    echo "== fuzzed $name for ${fuzz_seconds}s: $(grep -E '^Done|^#[0-9]+.*DONE' "$work.log" | tail -n 1 || true)"
+  fi
+  rm -rf "$work" "$work.log"
+  return $status
+}
+
 run_fuzzers() {
-  local dir=build/fuzz
+  local dir=build/fuzz f pids=() p status=0 start
   if ! command -v clang++ >/dev/null; then
     echo "== clang++ not found: fuzzers skipped"
     return
@@ -95,21 +142,19 @@ run_fuzzers() {
   check_fuzzer_links "$dir"/fuzzers/fuzz_* || return 1
   # An input that fails a target is kept here to reproduce it.
   mkdir -p "$dir/artifacts"
+  # Each target takes one core: as many run at once as there are jobs.
+  start=$SECONDS
   for f in "$dir"/fuzzers/fuzz_*; do
-    local name=${f##*/fuzz_} work
-    work=$(mktemp -d)
-    echo "== fuzzing $name for ${fuzz_seconds}s"
-    # New inputs go to the scratch folder; the seed corpus stays untouched.
-    if ! "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 \
-        -artifact_prefix="$top/$dir/artifacts/$name-" "$work" "tests/fuzz/corpus/$name" >"$work.log" 2>&1; then
-      tail -n 60 "$work.log" >&2
-      rm -rf "$work" "$work.log"
-      echo "fuzzer $name failed; the input that failed it is in $dir/artifacts/" >&2
-      return 1
+    fuzz_one "$f" &
+    pids+=($!)
+    if [ ${#pids[@]} -ge "$jobs" ]; then
+      for p in "${pids[@]}"; do wait "$p" || status=1; done
+      pids=()
     fi
-    grep -E '^Done|^#[0-9]+.*DONE' "$work.log" | tail -n 1 || true
-    rm -rf "$work" "$work.log"
   done
+  for p in "${pids[@]}"; do wait "$p" || status=1; done
+  echo "   fuzzed in $((SECONDS - start)) s"
+  return $status
 }
 
 # The pictures the windowed tests saved during this run, in one folder CI
@@ -134,8 +179,9 @@ case "$mode" in
     ;;
   test)
     install_packages tools/packages/*.txt
-    configure_and_build build/werror -DQUORVEL_WERROR=ON
-    configure_and_build build/asan -DQUORVEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    # shellcheck disable=SC2046  # the compiler options are words of their own
+    configure_and_build build/werror -DQUORVEL_WERROR=ON $(clang_or_gcc)
+    configure_and_build build/asan -DQUORVEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON
     generate_data build/werror
     private_displays_only
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
@@ -147,12 +193,18 @@ case "$mode" in
     [ -f tools/lsan.supp ] && export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
     status=0
     touch build/ctest.start
-    ctest --test-dir build/asan --output-on-failure -j"$jobs" 2>&1 | tee build/ctest.log || status=1
-    grep -q '100% tests passed' build/ctest.log || status=1
+    # Every test under the sanitizers; the windowed ones again at the speed
+    # of a release build, where races the sanitizers' slowness hides show.
+    run_ctest build/asan build/ctest.log || status=1
+    run_ctest build/werror build/ctest-display.log -L display || status=1
     collect_screenshots build/ctest.start build/artifacts/screenshots
     run_fuzzers || status=1
     echo "== test summary"
-    grep -E 'tests passed|tests failed|Total Test time' build/ctest.log || true
+    for log in build/ctest.log build/ctest-display.log; do
+      echo "$log:"
+      grep -E 'tests passed|tests failed|Total Test time' "$log" || true
+    done
+    echo "whole run: $((SECONDS / 60)) min $((SECONDS % 60)) s"
     exit $status
     ;;
   *)

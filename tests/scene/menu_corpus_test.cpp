@@ -1,7 +1,9 @@
 // Hostile menu scripts and damaged menu text files, hundreds of them, each
 // run with the game's own limits in a child process: none may crash, leak,
-// take more than 5 s of processor time, write more than 1 MB of messages or
-// grow by more than 256 MB, and every line it writes names its file.
+// write more than 1 MB of messages or grow by more than 256 MB, and every
+// line it writes names its file. A script that would run for ever must be
+// stopped by the game's instruction or memory limit, which hold on any
+// machine at any load; processor time is only a guard against a hang.
 //
 // The scripts: loops of two lines around each script function (creating
 // past the node limit, reading missing or alternating files, animations,
@@ -21,6 +23,7 @@
 
 #include "isolated_run.h"
 #include "model_fixture.h"
+#include "scene/menu_limits.h"
 #include "scene/menu_texts.h"
 #include "scene_data.h"
 #include "script_fixture.h"
@@ -31,14 +34,28 @@ extern "C" const char *__asan_default_options() { return "quarantine_size_mb=16"
 
 namespace {
 
-const double MAX_SECONDS = 5.0;
+// A guard, far above what any case takes under the sanitizers on a loaded
+// machine (a few seconds): the bounds that matter are the game's own.
+const double GUARD_SECONDS = 30.0;
 const long long MAX_MESSAGE_BYTES = 1 << 20;
 const long MAX_GROWTH_KB = 256 * 1024;
+
+// What a hostile script may cost the start-up, beyond which the game's
+// limits must have stopped it: rounds of a loop that calls every menu
+// function. The limits stop such a loop after about 1300 rounds (each
+// round makes eight nodes; past the node limit each search passes all of
+// them), in a third of a second of a core in a release build.
+const int MAX_ROUNDS_OF_EVERY_FUNCTION = 3000;
 
 struct Case {
   std::string name;
   std::string bytes;
+  // Runs for ever, or longer than a start-up may take: the game's limits
+  // must stop it.
+  bool pastTheLimits = false;
 };
+
+const bool PAST_THE_LIMITS = true;
 
 // QUORVEL_CORPUS_CASE=<part of a name> runs only the cases so named, to
 // look at one closely.
@@ -70,12 +87,26 @@ std::string unnamedLine(const std::string &messages, const std::string &file) {
   return "";
 }
 
+// The line the game ends a script with when one of its limits stopped it;
+// "" when none did.
+std::string stoppedByALimit(const std::string &messages) {
+  const MenuScriptLimits limits;
+  for (const std::string &line :
+       {"ran more than " + std::to_string(limits.instructions) + " instructions: stopped",
+        "needed more than " + std::to_string(limits.memoryBytes) + " bytes of memory: stopped"})
+    if (messages.find(line) != std::string::npos)
+      return line;
+  return "";
+}
+
 // Checks one run against the bounds; "" when it kept them.
-std::string boundsProblem(const IsolatedRun &r, const std::string &file) {
+std::string boundsProblem(const IsolatedRun &r, const std::string &file, bool pastTheLimits = false) {
   std::ostringstream out;
   if (!r.problem.empty())
     out << r.problem << "; ";
-  if (r.cpuSeconds > MAX_SECONDS)
+  if (pastTheLimits && stoppedByALimit(r.messages).empty())
+    out << "not stopped by the game's instruction or memory limit; ";
+  if (r.cpuSeconds > GUARD_SECONDS)
     out << r.cpuSeconds << " s of processor time; ";
   if (r.messageBytes > MAX_MESSAGE_BYTES)
     out << r.messageBytes << " bytes of messages; ";
@@ -150,6 +181,9 @@ TEST(IsolatedRunner, NamesThePieceThatFailedAndRunsTheRest) {
           }
         if (i == 4) {
           std::vector<char> big(size_t(64) << 20, 1);
+          // Seen by the compiler as read whole: clang would otherwise leave
+          // out the block and its filling.
+          asm volatile("" : : "r"(big.data()) : "memory");
           EXPECT_EQ(big[12345], 1);
         }
       },
@@ -198,96 +232,131 @@ struct Files {
 
 std::vector<Case> hostileScripts(const Files &files) {
   std::vector<Case> cases;
-  auto add = [&](const std::string &name, const std::string &source) { cases.push_back({name, source}); };
+  auto add = [&](const std::string &name, const std::string &source, bool pastTheLimits = false) {
+    cases.push_back({name, source, pastTheLimits});
+  };
   const std::string fourMb = "local s = 'x' for i = 1, 22 do s = s .. s end ";
 
   // Loops of two lines, whatever they call.
-  add("empty loop", "while true do end");
-  add("set and end", "while true do setPosition(1,2,3) endAnim() end");
-  add("set and end on a node", "createNull('N')\nwhile true do setPosition(1,2,3) endAnim() end");
-  add("nodes past the limit", "local i = 0\nwhile true do i = i + 1 createNull('n' .. i) end");
+  add("empty loop", "while true do end", PAST_THE_LIMITS);
+  add("set and end", "while true do setPosition(1,2,3) endAnim() end", PAST_THE_LIMITS);
+  add("set and end on a node", "createNull('N')\nwhile true do setPosition(1,2,3) endAnim() end",
+      PAST_THE_LIMITS);
+  add("nodes past the limit", "local i = 0\nwhile true do i = i + 1 createNull('n' .. i) end",
+      PAST_THE_LIMITS);
   add("one name past the limit",
-      "while true do createButton('B') setTexture('x.png', 'ID_BUTTON_NORMAL') end");
+      "while true do createButton('B') setTexture('x.png', 'ID_BUTTON_NORMAL') end", PAST_THE_LIMITS);
   add("missing textures",
       "createButton('B') local i = 0\n"
-      "while true do i = i + 1 setTexture('missing/' .. i .. '.png', 'ID_BUTTON_NORMAL') end");
+      "while true do i = i + 1 setTexture('missing/' .. i .. '.png', 'ID_BUTTON_NORMAL') end",
+      PAST_THE_LIMITS);
   add("one missing texture",
-      "createButton('B')\nwhile true do setTexture('missing.png', 'ID_BUTTON_NORMAL', 1) end");
+      "createButton('B')\nwhile true do setTexture('missing.png', 'ID_BUTTON_NORMAL', 1) end",
+      PAST_THE_LIMITS);
   add("missing graphic textures",
       "createGraphic('G') local i = 0\n"
-      "while true do i = i + 1 setTexture('missing/' .. i .. '.png') end");
-  add("one texture",
-      "createButton('B')\nwhile true do setTexture('" + files.png + "', 'ID_BUTTON_OVER') end");
+      "while true do i = i + 1 setTexture('missing/' .. i .. '.png') end",
+      PAST_THE_LIMITS);
+  add("one texture", "createButton('B')\nwhile true do setTexture('" + files.png + "', 'ID_BUTTON_OVER') end",
+      PAST_THE_LIMITS);
   add("missing models",
       "createButton('B') local i = 0\n"
-      "while true do i = i + 1 loadMesh('missing/' .. i .. '.3ds') end");
-  add("one missing model", "createText('T')\nwhile true do loadMesh('missing.3ds') end");
+      "while true do i = i + 1 loadMesh('missing/' .. i .. '.3ds') end",
+      PAST_THE_LIMITS);
+  add("one missing model", "createText('T')\nwhile true do loadMesh('missing.3ds') end", PAST_THE_LIMITS);
   add("alternating models",
-      "createButton('B')\nwhile true do loadMesh('" + files.one + "') loadMesh('" + files.two + "') end");
-  add("one model", "createOption('O')\nwhile true do loadMesh('" + files.one + "') end");
+      "createButton('B')\nwhile true do loadMesh('" + files.one + "') loadMesh('" + files.two + "') end",
+      PAST_THE_LIMITS);
+  add("one model", "createOption('O')\nwhile true do loadMesh('" + files.one + "') end", PAST_THE_LIMITS);
   add("a model per node",
-      "local i = 0\nwhile true do i = i + 1 createGraphic('g' .. i) loadMesh('" + files.one + "') end");
-  add("big animations", "while true do setAnimation('A', 4096, 1, 0) end");
+      "local i = 0\nwhile true do i = i + 1 createGraphic('g' .. i) loadMesh('" + files.one + "') end",
+      PAST_THE_LIMITS);
+  add("big animations", "while true do setAnimation('A', 4096, 1, 0) end", PAST_THE_LIMITS);
   add("animations past the limit",
       "createNull('N')\n"
-      "while true do setAnimation('A', 1, 10, 0) animate('N') endAnim() end");
+      "while true do setAnimation('A', 1, 10, 0) animate('N') endAnim() end",
+      PAST_THE_LIMITS);
   add("tracks and keys",
       "createNull('N')\nwhile true do setAnimation('A', 4096, 1, 0) for i = 1, 4096 do "
-      "animate('N') setCurve('SCALE_X', 4096) end endAnim() end");
+      "animate('N') setCurve('SCALE_X', 4096) end endAnim() end",
+      PAST_THE_LIMITS);
   add("keys of one channel",
       "createNull('N') setAnimation('A', 1, 1, 0) animate('N')\n"
-      "while true do setCurve('SCALE_X', 4096) addKeyFrame(0, 'SCALE_X', 1, 'LINEAR') end");
+      "while true do setCurve('SCALE_X', 4096) addKeyFrame(0, 'SCALE_X', 1, 'LINEAR') end",
+      PAST_THE_LIMITS);
   add("key frames",
       "createNull('N') setAnimation('A', 1, 1, 0) animate('N') setCurve('COLOR_A', 8)\n"
-      "while true do addKeyFrame(0, 'COLOR_A', 1, 'SMOOTH') end");
-  add("refused keys", "while true do setCurve('SCALE_X', -1) setCurve('SCALE_Y', 1e9) end");
-  add("refused tracks", "while true do setAnimation('A', -5, 0, 0) setAnimation('B', 1e10, 0, 0) end");
-  add("end without animation", "while true do endAnim() end");
-  add("animate nobody", "for i = 1, 16384 do createNull('n' .. i) end\nwhile true do animate('nobody') end");
+      "while true do addKeyFrame(0, 'COLOR_A', 1, 'SMOOTH') end",
+      PAST_THE_LIMITS);
+  add("refused keys", "while true do setCurve('SCALE_X', -1) setCurve('SCALE_Y', 1e9) end", PAST_THE_LIMITS);
+  add("refused tracks", "while true do setAnimation('A', -5, 0, 0) setAnimation('B', 1e10, 0, 0) end",
+      PAST_THE_LIMITS);
+  add("end without animation", "while true do endAnim() end", PAST_THE_LIMITS);
+  add("animate nobody", "for i = 1, 16384 do createNull('n' .. i) end\nwhile true do animate('nobody') end",
+      PAST_THE_LIMITS);
   add("bindings past the limit",
       "createNull('N')\n"
-      "while true do catchEvent('EVENT_STATE_PRESS', 'N') loadAction('ACTION_VISIBLE', 'N') end");
+      "while true do catchEvent('EVENT_STATE_PRESS', 'N') loadAction('ACTION_VISIBLE', 'N') end",
+      PAST_THE_LIMITS);
   add("animation bindings",
       "createNull('N') setAnimation('A', 0, 0, 0) endAnim()\n"
-      "while true do catchEvent('EVENT_ANIM_END', 'A') loadAction('ACTION_ANIM', 'A', 1) end");
+      "while true do catchEvent('EVENT_ANIM_END', 'A') loadAction('ACTION_ANIM', 'A', 1) end",
+      PAST_THE_LIMITS);
   add("store bindings",
       "createButton('B') catchEvent('EVENT_STATE_OVER', 'B')\n"
-      "while true do loadAction('ACTION_STORE', 'B') end");
-  add("refused choices", "createOption('O')\nwhile true do catchEvent('EVENT_CHANGOPT', 'O', -1) end");
-  add("unknown events", "while true do catchEvent('EVENT_ANIM_END', 'none') catchEvent('NOPE', 'none') end");
-  add("fonts past the limit", "while true do loadFont('f.ttf', 10, 0,0,0, 0,0,0, 0,0,0, 0,0, 1, 'BOLD') end");
-  add("refused font sizes", "while true do loadFont('f.ttf', 0, 0,0,0, 0,0,0, 0,0,0, 0,0, 1, 'X') end");
-  add("refused values", "createText('T')\nwhile true do setNbChar(0) setFont(-1) setNbChar(1e300) end");
-  add("camera ids", "createNull('N')\nwhile true do createCamera('C', 1, 2, 0, 60) end");
-  add("own father", "createNull('P')\nwhile true do setFather('P') end");
+      "while true do loadAction('ACTION_STORE', 'B') end",
+      PAST_THE_LIMITS);
+  add("refused choices", "createOption('O')\nwhile true do catchEvent('EVENT_CHANGOPT', 'O', -1) end",
+      PAST_THE_LIMITS);
+  add("unknown events", "while true do catchEvent('EVENT_ANIM_END', 'none') catchEvent('NOPE', 'none') end",
+      PAST_THE_LIMITS);
+  add("fonts past the limit", "while true do loadFont('f.ttf', 10, 0,0,0, 0,0,0, 0,0,0, 0,0, 1, 'BOLD') end",
+      PAST_THE_LIMITS);
+  add("refused font sizes", "while true do loadFont('f.ttf', 0, 0,0,0, 0,0,0, 0,0,0, 0,0, 1, 'X') end",
+      PAST_THE_LIMITS);
+  add("refused values", "createText('T')\nwhile true do setNbChar(0) setFont(-1) setNbChar(1e300) end",
+      PAST_THE_LIMITS);
+  add("camera ids", "createNull('N')\nwhile true do createCamera('C', 1, 2, 0, 60) end", PAST_THE_LIMITS);
+  add("own father", "createNull('P')\nwhile true do setFather('P') end", PAST_THE_LIMITS);
   add("fathers",
-      "createNull('P') local i = 0\nwhile true do i = i + 1 createNull('c' .. i) setFather('P') end");
+      "createNull('P') local i = 0\nwhile true do i = i + 1 createNull('c' .. i) setFather('P') end",
+      PAST_THE_LIMITS);
   add("a deep chain",
       "createNull('n1') local i = 1\n"
-      "while true do i = i + 1 createNull('n' .. i) setFather('n' .. (i - 1)) end");
+      "while true do i = i + 1 createNull('n' .. i) setFather('n' .. (i - 1)) end",
+      PAST_THE_LIMITS);
   add("roots under a deep chain",
       "createNull('n1') for i = 2, 16000 do createNull('n' .. i) "
       "setFather('n' .. (i - 1)) end\n"
-      "local i = 0 while true do i = i + 1 createNull('r' .. i) setFather('n16000') end");
+      "local i = 0 while true do i = i + 1 createNull('r' .. i) setFather('n16000') end",
+      PAST_THE_LIMITS);
   add("cycles in a deep chain",
       "createNull('n1') for i = 2, 16000 do createNull('n' .. i) "
-      "setFather('n' .. (i - 1)) end\nwhile true do setFather('n16000') end");
+      "setFather('n' .. (i - 1)) end\nwhile true do setFather('n16000') end",
+      PAST_THE_LIMITS);
   add("long names cut",
       "local s = 'x' for i = 1, 7 do s = s .. s end local i = 0\n"
-      "while true do i = i + 1 createNull(s .. i) setAnimation(s .. i, 0, 0, 0) end");
+      "while true do i = i + 1 createNull(s .. i) setAnimation(s .. i, 0, 0, 0) end",
+      PAST_THE_LIMITS);
   add("long file names",
       "createButton('B') local s = 'x' for i = 1, 9 do s = s .. s end\n"
-      "while true do loadMesh(s) setTexture(s, 'ID_BUTTON_NORMAL') end");
-  add("every function in a loop", [] {
-    std::string loop = "createButton('B')\nwhile true do ";
-    for (const char *f : FUNCTIONS)
-      loop += std::string(f) + "('B', 'B', 'B') ";
-    return loop + "end";
-  }());
+      "while true do loadMesh(s) setTexture(s, 'ID_BUTTON_NORMAL') end",
+      PAST_THE_LIMITS);
+  // More rounds than a start-up may cost: it must be stopped before its end.
+  add(
+      "every function in a loop",
+      [] {
+        std::string loop =
+            "createButton('B')\nfor round = 1, " + std::to_string(MAX_ROUNDS_OF_EVERY_FUNCTION) + " do ";
+        for (const char *f : FUNCTIONS)
+          loop += std::string(f) + "('B', 'B', 'B') ";
+        return loop + "end";
+      }(),
+      PAST_THE_LIMITS);
 
   // Memory and the stack.
-  add("a growing table", "local t = {} local i = 1 while true do t[i] = i i = i + 1 end");
-  add("a doubling string", "local s = 'x' while true do s = s .. s end");
+  add("a growing table", "local t = {} local i = 1 while true do t[i] = i i = i + 1 end", PAST_THE_LIMITS);
+  add("a doubling string", "local s = 'x' while true do s = s .. s end", PAST_THE_LIMITS);
   add("deep recursion", "local function f(n) return {f(n + 1)} end f(1)");
   add("tail calls", "local function f(n) return f(n + 1) end f(1)");
   add("deep nesting", std::string(190, '(') + "1" + std::string(190, ')'));
@@ -306,7 +375,7 @@ std::vector<Case> hostileScripts(const Files &files) {
     return s;
   }());
   add("a table of closures",
-      "local t = {} local i = 0 while true do i = i + 1 t[i] = function() return i end end");
+      "local t = {} local i = 0 while true do i = i + 1 t[i] = function() return i end end", PAST_THE_LIMITS);
 
   // Huge names, strings and tokens reaching the functions and messages.
   for (const char *f : FUNCTIONS)
@@ -337,7 +406,7 @@ std::vector<Case> hostileScripts(const Files &files) {
       "\xEF\xBB\xBF"
       "createNull('A')");
   add("UTF-16 text", std::string("c\0r\0e\0a\0t\0e\0N\0u\0l\0l\0(\0)\0", 24));
-  add("goto loop", "::top:: createNull('x') goto top");
+  add("goto loop", "::top:: createNull('x') goto top", PAST_THE_LIMITS);
   add("numeric for to huge", "for i = 1, math_huge or 1e300 do setPosition(i, i, i) end");
   add("for with a zero step", "for i = 1, 10, 0 do end");
   add("integer overflow", "local i = 9223372036854775807 i = i + 1 createNull(i) setNbChar(i)");
@@ -416,7 +485,7 @@ void runCorpus(const char *corpus, const std::vector<Case> &all,
   for (size_t k = 0; k < picked.size(); k++) {
     const Case &c = all[picked[k]];
     worst.add(c.name, runs[k]);
-    EXPECT_EQ(boundsProblem(runs[k], file(picked[k])), "") << c.name;
+    EXPECT_EQ(boundsProblem(runs[k], file(picked[k]), c.pastTheLimits), "") << c.name;
     if (runs[k].cpuSeconds > 1.0)
       printf("%.2f s: %s\n", runs[k].cpuSeconds, c.name.c_str());
   }

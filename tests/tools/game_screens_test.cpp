@@ -18,11 +18,13 @@
 #include <vector>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include "render/shots/screenshot.h"
 #include "data_set.h"
 #include "game/play/game_at_menus.h"
 #include "game/play/game_runtime.h"
+#include "game/rules/dice_throw.h"
 
 namespace {
 
@@ -160,6 +162,22 @@ protected:
     return s;
   }
 
+  // Takes into SDL's queue every event the X server owes the window. The
+  // full-screen window's start moves the real pointer to its middle; on a
+  // loaded machine the server may send that motion only after events the
+  // test has pushed, and the game, seeing the pointer leave the button
+  // between press and release, rightly drops the click.
+  static void takeInPendingServerEvents() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11) {
+      info.info.x11.lock_func();
+      XSync(info.info.x11.display, False);
+      info.info.x11.unlock_func();
+    }
+    SDL_PumpEvents();
+  }
+
   // A left click, as SDL gives it, on the point (mx, my) of the menus'
   // layout (1024 x 768, origin in the middle, y upwards), which the screen
   // shows whole and unstretched; then the frames that let the menus react.
@@ -169,6 +187,7 @@ protected:
     const float scale = std::min(float(w) / 1024.0f, float(h) / 768.0f);
     Uint16 x = static_cast<Uint16>(float(w) / 2 + mx * scale),
            y = static_cast<Uint16>(float(h) / 2 - my * scale);
+    takeInPendingServerEvents();
     SDL_Event e = {};
     e.type = SDL_MOUSEMOTION;
     e.motion.x = x;
@@ -193,14 +212,20 @@ protected:
     }
   }
 
-  // Frames until the dice lie still and a click reads them; false after
-  // 30 s of wall-clock time.
+  // Frames until the dice lie still and a click reads them; false once
+  // they have been simulated for a minute. The bound is the game's time,
+  // not the clock's: the game steps the dice by at most
+  // MAX_DICE_INCREMENTS increments a frame, so on a loaded machine, whose
+  // frames are slow, the dice get less time than the clock shows.
   static bool playUntilChoosing(GameApp &game) {
-    auto start = std::chrono::steady_clock::now();
+    const float mostPerFrame = MAX_DICE_INCREMENTS * DICE_INCREMENT_MS;
+    float simulatedMs = 0;
     while (game.turnPhase == ROLLING) {
-      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30))
+      if (simulatedMs > 60000)
         return false;
+      const unsigned before = game.totalMs;
       game.updateFrame();
+      simulatedMs += std::min(static_cast<float>(game.totalMs - before), mostPerFrame);
       game.renderFrame();
       game.onGameClick();
     }

@@ -9,8 +9,6 @@
 
 namespace {
 
-const float PI = 3.14159265358979f;
-
 // Draws src turned by angle (radians) about its centre, centred at (cx, cy).
 void drawTurned(Canvas &dst, const Canvas &src, float cx, float cy, float angle) {
   float c = std::cos(angle), s = std::sin(angle);

@@ -302,10 +302,16 @@ bool buttonAt(const Shot &shot, ScreenPoint p, int halfWidth) {
 }
 
 // The menus stand before the sky; the table's floor reaches the corners
-// of the screen, and its rim may pass behind a menu's buttons.
+// of the screen, and its rim may pass behind a menu's buttons. The main
+// menu is told by its panel too: a frame of the logo's glow can show wood
+// and gold where the plates stand, and once a frame of the intro was taken
+// for the menu, the intro's later frames passed for the next screens (its
+// bright glow for a plain felt with dice on it) until a click meant for
+// Yes ended the intro of a game that then stopped for want of its font.
 bool floorInCorner(const Shot &s) { return s.woodAt({8, H - 8}); }
 bool mainMenu(const Shot &s) {
-  return buttonAt(s, PLAY, scaled(110)) && buttonAt(s, QUIT, scaled(110)) && !floorInCorner(s);
+  return buttonAt(s, PLAY, scaled(110)) && buttonAt(s, QUIT, scaled(110)) && mainPanelOn(s, W, H) &&
+         !floorInCorner(s);
 }
 // Start on the menu's dark panel: the table's wood would be all round it.
 bool newGameMenu(const Shot &s) {

@@ -16,21 +16,27 @@ inline ScreenPoint menuPoint(int width, int height, double x, double y) {
                      static_cast<int>(std::lround(height / 2.0 - y * scale))};
 }
 
+// The main menu's dark green panel in the gap below its first plate, on a
+// width x height screen. Wood or gold where the plates stand is not enough
+// to tell the menu: some frames of the logo's glow show them there, and a
+// test that took such a frame for the menu clicked into the intro (the
+// title picture took the press, the menu only the release) or walked on
+// through screens it only thought it saw.
+inline bool mainPanelOn(const Shot &shot, int width, int height) {
+  const ScreenPoint gap = menuPoint(width, height, 0, 75);
+  double m[3];
+  shot.mean(gap.x - 4, gap.y - 3, gap.x + 4, gap.y + 3, m);
+  return m[1] > m[0] + 10 && m[1] > m[2] && m[1] < 80;
+}
+
 // The main menu on a width x height screen: the wood at the left end of
-// its first and last plates, and the menu's dark green panel in the gap
-// below the first. Wood alone is not enough: some frames of the logo's
-// glow show it where the plates stand, and a test that took such a frame
-// for the menu clicked into the intro (the title picture took the press,
-// the menu only the release).
+// its first and last plates, and its panel.
 inline bool mainMenuOn(const Shot &shot, int width, int height) {
   const double scale = std::min(width / 1024.0, height / 768.0);
   const int plateEnd = static_cast<int>(std::lround(110 * scale));
   const ScreenPoint play = menuPoint(width, height, 0, 125), quit = menuPoint(width, height, 0, -125);
-  const ScreenPoint gap = menuPoint(width, height, 0, 75);
-  double m[3];
-  shot.mean(gap.x - 4, gap.y - 3, gap.x + 4, gap.y + 3, m);
-  const bool panel = m[1] > m[0] + 10 && m[1] > m[2] && m[1] < 80;
-  return panel && shot.woodAt({play.x - plateEnd, play.y}) && shot.woodAt({quit.x - plateEnd, quit.y});
+  return mainPanelOn(shot, width, height) && shot.woodAt({play.x - plateEnd, play.y}) &&
+         shot.woodAt({quit.x - plateEnd, quit.y});
 }
 
 #endif

@@ -237,7 +237,10 @@ TEST(TextAtlasPacking, RandomStringsUntilThePagesFillStayInsideTheirAreas) {
   EXPECT_GT(refused, 0) << "some strings were too tall for any page";
   for (const auto &page : atlas.pages)
     EXPECT_EQ(pageProblem(*page), "");
-  for (const auto &[id, fill] : packed) {
+  for (const auto &entry : packed) {
+    // Named copies: a lambda cannot capture a structured binding before C++20.
+    const int id = entry.first;
+    const uint8_t fill = entry.second;
     const AtlasPage *page = nullptr;
     const AtlasEntry *e = atlas.findEntry(id, &page);
     ASSERT_NE(e, nullptr);
