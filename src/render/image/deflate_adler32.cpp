@@ -4,16 +4,17 @@
 // vector sums keep wider totals and are reduced after longer runs.
 #include <cstring>
 
+#include "render/image/decoder_path.h"
 #include "render/image/deflate_inflate.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 // Processors with AVX2 sum 64 bytes a step, in column sums or, with
-// AVX-VNNI, in byte dot products; the choice is made at run time.
+// AVX-VNNI, in byte dot products; the choice is made at run time
+// (render/image/decoder_path.h).
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ADLER_AVX2 1
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -120,11 +121,6 @@ __attribute__((target("avx2"))) void addColumns64(const uint8_t *p, uint8_t *cop
   foldLaneSums(total, before, weighted, 64, 64 * chunks, a, b);
 }
 
-bool hasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-
 // The most 64-byte chunks one call of addChunks64 takes: the totals before
 // each chunk, added up in 32-bit lanes that each gain at most 16 x 255 a
 // chunk, stay below 2^32 (16 x 255 x 1024 x 1023 / 2 is about 2^31).
@@ -185,15 +181,6 @@ __attribute__((target("avx2,avxvnni"))) void addChunks64(const uint8_t *p, uint8
   foldLaneSums(total, before, weighted, 64, 64 * chunks, a, b);
 }
 
-// AVX-VNNI is told by CPUID leaf 7, sub-leaf 1 (EAX bit 4); its registers
-// are those of AVX2, whose check covers the system's support.
-bool hasAvxVnni() {
-  static const bool has = [] {
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    return hasAvx2() && __get_cpuid_count(7, 1, &eax, &ebx, &ecx, &edx) && (eax >> 4 & 1);
-  }();
-  return has;
-}
 #endif
 
 // Sums the whole 64-byte chunks at the front of src[0, size) with the
@@ -204,9 +191,9 @@ template <bool COPY>
 size_t addVectorChunks(const uint8_t *src, uint8_t *dst, size_t size, uint32_t *a, uint32_t *b) {
   size_t taken = 0;
 #if defined(ADLER_AVX2)
-  if (!hasAvx2())
+  if (!decoderMayUseAvx2())
     return 0;
-  const bool dot = hasAvxVnni();
+  const bool dot = decoderMayUseAvxVnni();
   const size_t most = dot ? DOT_CHUNKS : COLUMN_CHUNKS;
   while (size - taken >= 64) {
     size_t chunks = (size - taken) / 64 < most ? (size - taken) / 64 : most;

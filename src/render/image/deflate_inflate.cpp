@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "render/image/decoder_path.h"
 #include "render/image/deflate_huffman.h"
 
 #if defined(__SSE2__)
@@ -33,7 +34,12 @@ enum { FAST_INPUT_MARGIN = 16, FAST_OUTPUT_MARGIN = 258 + 32 };
 
 // The fast loop is also built for x86-64 processors with AVX2, BMI1 and
 // BMI2 (32-byte moves, shifts by any register, bit-field extracts) and
-// picked at run time where the processor has them.
+// picked at run time where the processor has them and the decoder path
+// allows them (render/image/decoder_path.h). The match copy and its chunk
+// copies are always inlined, so that each build of the loop has copies of
+// its own: one built for the baseline and called would move 16 bytes at a
+// time in the AVX2 build too.
+#define COPY_INLINE __attribute__((always_inline)) inline
 #if defined(__x86_64__) && defined(__GNUC__)
 #define FAST_LOOP_X86 1
 #endif
@@ -56,15 +62,15 @@ inline void store64(uint8_t *p, uint64_t word) {
 
 // Copies of a fixed size, for source chunks that end where the
 // destination's begins or earlier, so they never overlap.
-inline void copy8(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 8); }
-inline void copy16(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 16); }
+COPY_INLINE void copy8(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 8); }
+COPY_INLINE void copy16(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 16); }
 // 32 bytes held as one value: a single register move where the processor
 // has 32-byte registers (the fast loop's AVX2 build), two 16-byte moves
 // elsewhere; a plain 32-byte memcpy is made of 16-byte moves even there.
 // Values of it stay in locals (passing one to a function would depend on
 // the build's ABI).
 typedef uint8_t Chunk32 __attribute__((vector_size(32)));
-inline void copy32(uint8_t *dst, const uint8_t *src) {
+COPY_INLINE void copy32(uint8_t *dst, const uint8_t *src) {
   Chunk32 c;
   std::memcpy(&c, src, 32);
   std::memcpy(dst, &c, 32);
@@ -72,7 +78,7 @@ inline void copy32(uint8_t *dst, const uint8_t *src) {
 
 // 32-byte chunks from src to dst until dst reaches stop, at a distance of
 // 32 or more.
-inline void copy32Until(uint8_t *dst, const uint8_t *src, const uint8_t *stop) {
+COPY_INLINE void copy32Until(uint8_t *dst, const uint8_t *src, const uint8_t *stop) {
   do {
     copy32(dst, src);
     dst += 32;
@@ -416,7 +422,7 @@ int Inflater::copyMatch(size_t length, size_t distance) {
 // before the chunk written, or was written already. A distance under 8
 // repeats a pattern of that many bytes: it is spread over a word in
 // registers and stored in steps of whole periods.
-inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
+COPY_INLINE void copyFast(uint8_t *dst, size_t length, size_t distance) {
   const uint8_t *src = dst - distance;
   uint8_t *stop = dst + length;
   if (length <= distance) {
@@ -538,11 +544,6 @@ struct BitFieldExtract {
   static uint64_t next(uint64_t bits, uint64_t entry, uint64_t) { return field(bits, entry); }
 };
 
-bool hasFastLoopX86() {
-  static const bool has =
-      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
-  return has;
-}
 #endif
 
 // Decodes the block while the margins hold, with the bit state in locals.
@@ -661,7 +662,7 @@ __attribute__((target("avx2,bmi,bmi2"))) int Inflater::fastLoopX86(bool *done) {
 
 int Inflater::fastLoop(bool *done) {
 #if defined(FAST_LOOP_X86)
-  if (hasFastLoopX86())
+  if (decoderMayUseAvx2Bmi())
     return fastLoopX86(done);
 #endif
   return fastLoopWith<ShiftAndMask>(done);
