@@ -50,6 +50,61 @@ void addChunks(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
   *a += sumLanes(total);
   *b = uint32_t(sumB % MODULUS);
 }
+
+// The most 64-byte chunks one call of addColumns64Sse2 takes: each 16-bit
+// column sum then stays below 2^15 (128 x 255), which the final
+// multiplication by the weights reads as signed.
+const size_t SSE2_COLUMN_CHUNKS = 128;
+
+// Adds 64-byte chunks to the sums (at most SSE2_COLUMN_CHUNKS) and reduces
+// them, as the AVX2 column sums below do in 16-byte registers: each byte
+// position keeps the plain sum of its bytes (even and odd bytes of each
+// 16 apart), and the weights 64..1 are applied once at the end. Weighing
+// every byte as it comes (addChunks) takes about twice the instructions.
+void addColumns64Sse2(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
+  const __m128i zero = _mm_setzero_si128(), lowBytes = _mm_set1_epi16(0xff);
+  __m128i total = zero, before = zero;
+  __m128i even[4] = {zero, zero, zero, zero}, odd[4] = {zero, zero, zero, zero};
+  for (size_t k = 0; k < chunks; k++, p += 64) {
+    __m128i v[4];
+    for (int i = 0; i < 4; i++)
+      v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
+    before = _mm_add_epi32(before, total);
+    __m128i sums = _mm_add_epi32(_mm_add_epi32(_mm_sad_epu8(v[0], zero), _mm_sad_epu8(v[1], zero)),
+                                 _mm_add_epi32(_mm_sad_epu8(v[2], zero), _mm_sad_epu8(v[3], zero)));
+    total = _mm_add_epi32(total, sums);
+    for (int i = 0; i < 4; i++) {
+      even[i] = _mm_add_epi16(even[i], _mm_and_si128(v[i], lowBytes));
+      odd[i] = _mm_add_epi16(odd[i], _mm_srli_epi16(v[i], 8));
+    }
+  }
+  // Byte n of a chunk (0..63) weighs 64 - n: in the 16 bytes from 16 i,
+  // the even ones 64 - 16 i, 62 - 16 i, ... and the odd ones one less.
+  __m128i weighted = zero;
+  for (int i = 0; i < 4; i++) {
+    short top = short(64 - 16 * i);
+    __m128i evenWeights = _mm_setr_epi16(top, short(top - 2), short(top - 4), short(top - 6), short(top - 8),
+                                         short(top - 10), short(top - 12), short(top - 14));
+    __m128i oddWeights = _mm_sub_epi16(evenWeights, _mm_set1_epi16(1));
+    weighted = _mm_add_epi32(weighted, _mm_add_epi32(_mm_madd_epi16(even[i], evenWeights),
+                                                     _mm_madd_epi16(odd[i], oddWeights)));
+  }
+  uint64_t sumB = *b + uint64_t(64 * chunks) * *a + 64 * uint64_t(sumLanes(before)) + sumLanes(weighted);
+  *a = uint32_t((*a + uint64_t(sumLanes(total))) % MODULUS);
+  *b = uint32_t(sumB % MODULUS);
+}
+
+// Sums the whole 64-byte chunks at the front of data[0, size) with the
+// SSE2 column sums; returns the bytes taken.
+size_t addSse2Chunks(const uint8_t *data, size_t size, uint32_t *a, uint32_t *b) {
+  size_t taken = 0;
+  while (size - taken >= 64) {
+    size_t chunks = (size - taken) / 64 < SSE2_COLUMN_CHUNKS ? (size - taken) / 64 : SSE2_COLUMN_CHUNKS;
+    addColumns64Sse2(data + taken, chunks, a, b);
+    taken += 64 * chunks;
+  }
+  return taken;
+}
 #endif
 
 #if defined(ADLER_AVX2)
@@ -215,6 +270,9 @@ size_t addVectorChunks(const uint8_t *src, uint8_t *dst, size_t size, uint32_t *
 uint32_t adler32Checksum(uint32_t adler, const uint8_t *data, size_t size) {
   uint32_t a = adler & 0xffff, b = adler >> 16;
   size_t taken = addVectorChunks<false>(data, nullptr, size, &a, &b);
+#if defined(__SSE2__)
+  taken += addSse2Chunks(data + taken, size - taken, &a, &b);
+#endif
   data += taken;
   size -= taken;
   while (size > 0) {
