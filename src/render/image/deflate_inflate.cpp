@@ -64,23 +64,49 @@ inline void store64(uint8_t *p, uint64_t word) {
 // destination's begins or earlier, so they never overlap.
 COPY_INLINE void copy8(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 8); }
 COPY_INLINE void copy16(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 16); }
-// 32 bytes held as one value: a single register move where the processor
-// has 32-byte registers (the fast loop's AVX2 build), two 16-byte moves
-// elsewhere; a plain 32-byte memcpy is made of 16-byte moves even there.
-// Values of it stay in locals (passing one to a function would depend on
-// the build's ABI).
+// 32 bytes held in registers, loaded whole before they are stored. Each
+// build of the fast loop has its own kind: one 32-byte register in the
+// AVX2 build; two 16-byte ones in the baseline build, where a 32-byte
+// vector type would go through the stack (the compiler splits it in
+// memory when the processor has no 32-byte registers). Values of them stay
+// in locals (passing one to a function would depend on the build's ABI).
 typedef uint8_t Chunk32 __attribute__((vector_size(32)));
-COPY_INLINE void copy32(uint8_t *dst, const uint8_t *src) {
-  Chunk32 c;
-  std::memcpy(&c, src, 32);
-  std::memcpy(dst, &c, 32);
+struct WideChunk {
+  Chunk32 v;
+  void load(const uint8_t *p) { std::memcpy(&v, p, 32); }
+  void store(uint8_t *p) const { std::memcpy(p, &v, 32); }
+};
+#if defined(__SSE2__)
+struct PairChunk {
+  __m128i low, high;
+  void load(const uint8_t *p) {
+    low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+  }
+  void store(uint8_t *p) const {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p + 16), high);
+  }
+};
+#else
+struct PairChunk {
+  uint64_t words[4];
+  void load(const uint8_t *p) { std::memcpy(words, p, 32); }
+  void store(uint8_t *p) const { std::memcpy(p, words, 32); }
+};
+#endif
+
+template <class Chunk> COPY_INLINE void copy32(uint8_t *dst, const uint8_t *src) {
+  Chunk c;
+  c.load(src);
+  c.store(dst);
 }
 
 // 32-byte chunks from src to dst until dst reaches stop, at a distance of
 // 32 or more.
-COPY_INLINE void copy32Until(uint8_t *dst, const uint8_t *src, const uint8_t *stop) {
+template <class Chunk> COPY_INLINE void copy32Until(uint8_t *dst, const uint8_t *src, const uint8_t *stop) {
   do {
-    copy32(dst, src);
+    copy32<Chunk>(dst, src);
     dst += 32;
     src += 32;
   } while (dst < stop);
@@ -422,32 +448,32 @@ int Inflater::copyMatch(size_t length, size_t distance) {
 // before the chunk written, or was written already. A distance under 8
 // repeats a pattern of that many bytes: it is spread over a word in
 // registers and stored in steps of whole periods.
-COPY_INLINE void copyFast(uint8_t *dst, size_t length, size_t distance) {
+template <class Chunk> COPY_INLINE void copyFast(uint8_t *dst, size_t length, size_t distance) {
   const uint8_t *src = dst - distance;
   uint8_t *stop = dst + length;
   if (length <= distance) {
     // 32 - length wraps round, setting its top bits, when the length is
     // over 32: 32 then, 0 otherwise, with no branch.
     size_t second = ((32 - length) >> 58) & 32;
-    Chunk32 first, next;
-    std::memcpy(&first, src, 32);
-    std::memcpy(&next, src + second, 32);
-    std::memcpy(dst, &first, 32);
-    std::memcpy(dst + second, &next, 32);
+    Chunk first, next;
+    first.load(src);
+    next.load(src + second);
+    first.store(dst);
+    next.store(dst + second);
     if (length <= 64)
       return;
-    copy32Until(dst + 64, src + 64, stop);
+    copy32Until<Chunk>(dst + 64, src + 64, stop);
     return;
   }
   // The first bytes are copied without a loop branch or a test of the
   // length, which would often be mispredicted; writing bytes past the
   // match costs less.
   if (distance >= 32) {
-    copy32(dst, src);
-    copy32(dst + 32, src + 32);
+    copy32<Chunk>(dst, src);
+    copy32<Chunk>(dst + 32, src + 32);
     if (length <= 64)
       return;
-    copy32Until(dst + 64, src + 64, stop);
+    copy32Until<Chunk>(dst + 64, src + 64, stop);
     return;
   }
   if (distance >= 8) {
@@ -521,12 +547,20 @@ COPY_INLINE void copyFast(uint8_t *dst, size_t length, size_t distance) {
 // How the fast loop takes a bit field from the bits an entry starts with:
 // the index of the next lookup (placed by the entry's bits 0-15) and the
 // entry's extra bits (bits 24-39). Here by a shift and a mask, the next
-// index with the mask of the table it goes to.
+// index with the mask of the table it goes to. The fields the fast loop
+// takes (extra bits, a sub-table's index) are at most 13 bits wide, and
+// their masks come from a table: making one takes a second shift by a
+// register, which costs three steps on many processors without BMI2.
+const uint64_t FIELD_MASKS[16] = {0x0,   0x1,   0x3,   0x7,   0xf,    0x1f,   0x3f,   0x7f,
+                                  0xff,  0x1ff, 0x3ff, 0x7ff, 0xfff, 0x1fff, 0x3fff, 0x7fff};
 struct ShiftAndMask {
+  typedef PairChunk Chunk;
   static uint64_t next(uint64_t bits, uint64_t entry, uint64_t rootMask) {
     return (bits >> (entry & 63)) & rootMask;
   }
-  static uint64_t field(uint64_t bits, uint64_t place) { return huffmanField(bits, place); }
+  static uint64_t field(uint64_t bits, uint64_t place) {
+    return (bits >> (place & 63)) & FIELD_MASKS[(place >> 8) & 15];
+  }
 };
 
 #if defined(FAST_LOOP_X86)
@@ -536,6 +570,7 @@ struct ShiftAndMask {
 // which is what a run of literals waits on. Only code built for BMI1 may
 // run it.
 struct BitFieldExtract {
+  typedef WideChunk Chunk;
   static uint64_t field(uint64_t bits, uint64_t place) {
     uint64_t f;
     __asm__("bextr %2, %1, %0" : "=r"(f) : "r"(bits), "r"(place));
@@ -644,7 +679,7 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
       *done = true;
       break;
     }
-    copyFast(o, length, distance);
+    copyFast<typename Index::Chunk>(o, length, distance);
     o += length;
   }
   br.buffer = bits;
