@@ -32,6 +32,12 @@ enum {
 // before it.
 enum { FAST_INPUT_MARGIN = 16, FAST_OUTPUT_MARGIN = 258 + 32 };
 
+// A zlib stream's Adler-32 is summed over each slice of this many output
+// bytes the fast loop produces, while the slice is still in the cache: a
+// block of long matches can fill megabytes, and summing them at the
+// block's end would read them back from memory.
+enum { SUM_SLICE = 32 << 10 };
+
 // The fast loop is also built for x86-64 processors with AVX2, BMI1 and
 // BMI2 (32-byte moves, shifts by any register, bit-field extracts) and
 // picked at run time where the processor has them and the decoder path
@@ -268,6 +274,9 @@ struct Inflater {
   bool summing = false;
   uint32_t adler = 1;
   size_t summedTo = 0;
+  // Set by the fast loop when it stopped at the end of its slice of the
+  // output (see SUM_SLICE) with input and room left.
+  bool sliceEnded = false;
   HuffmanCode literals;
   HuffmanCode distances;
   // The codes of the current block: the two above, or the fixed ones.
@@ -597,6 +606,7 @@ struct BitFieldExtract {
 // dropped, so that it need not wait for that shift either.
 template <class Index> __attribute__((always_inline)) inline int Inflater::fastLoopWith(bool *done) {
   *done = false;
+  sliceEnded = false;
   if (size_t(br.end - br.in) <= FAST_INPUT_MARGIN || limit - pos <= FAST_OUTPUT_MARGIN)
     return INFLATE_OK;
   const uint8_t *inStop = br.end - FAST_INPUT_MARGIN;
@@ -604,6 +614,9 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
   uint8_t *const start = out;
   uint8_t *o = start + pos;
   uint8_t *outStop = start + limit - FAST_OUTPUT_MARGIN;
+  const bool sliced = summing && size_t(outStop - o) > SUM_SLICE;
+  if (sliced)
+    outStop = o + SUM_SLICE;
   // Every literal and distance code is built with the same root widths.
   const uint64_t *literalTable = literalCode->table, *distanceTable = distanceCode->table;
   const uint64_t literalMask = lowBits(LITERAL_ROOT_BITS), distanceMask = lowBits(DISTANCE_ROOT_BITS);
@@ -686,6 +699,7 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
   br.count = count;
   br.in = in;
   pos = size_t(o - start);
+  sliceEnded = !*done && sliced && o >= outStop && in < inStop;
   return status;
 }
 
@@ -705,9 +719,16 @@ int Inflater::fastLoop(bool *done) {
 
 int Inflater::huffmanBlock() {
   bool done;
-  int status = fastLoop(&done);
-  if (done)
-    return status;
+  int status;
+  do {
+    status = fastLoop(&done);
+    if (summing && pos - summedTo >= SUM_SLICE) {
+      adler = adler32Checksum(adler, out + summedTo, pos - summedTo);
+      summedTo = pos;
+    }
+    if (done)
+      return status;
+  } while (sliceEnded);
   for (;;) {
     uint64_t e;
     status = decodeCareful(br, *literalCode, &e);
