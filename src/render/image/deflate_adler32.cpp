@@ -51,57 +51,53 @@ void addChunks(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
   *b = uint32_t(sumB % MODULUS);
 }
 
-// The most 64-byte chunks one call of addColumns64Sse2 takes: each 16-bit
+// The most 32-byte chunks one call of addColumns32Sse2 takes: each 16-bit
 // column sum then stays below 2^15 (128 x 255), which the final
 // multiplication by the weights reads as signed.
 const size_t SSE2_COLUMN_CHUNKS = 128;
 
-// Adds 64-byte chunks to the sums (at most SSE2_COLUMN_CHUNKS) and reduces
+// Adds 32-byte chunks to the sums (at most SSE2_COLUMN_CHUNKS) and reduces
 // them, as the AVX2 column sums below do in 16-byte registers: each byte
 // position keeps the plain sum of its bytes (even and odd bytes of each
-// 16 apart), and the weights 64..1 are applied once at the end. Weighing
-// every byte as it comes (addChunks) takes about twice the instructions.
-void addColumns64Sse2(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
+// half apart), and the weights 32..1 are applied once at the end. Weighing
+// every byte as it comes (addChunks) takes about twice the instructions;
+// chunks of 64 bytes would need more registers than there are, and the
+// sums would go through the stack.
+void addColumns32Sse2(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
   const __m128i zero = _mm_setzero_si128(), lowBytes = _mm_set1_epi16(0xff);
   __m128i total = zero, before = zero;
-  __m128i even[4] = {zero, zero, zero, zero}, odd[4] = {zero, zero, zero, zero};
-  for (size_t k = 0; k < chunks; k++, p += 64) {
-    __m128i v[4];
-    for (int i = 0; i < 4; i++)
-      v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
+  __m128i evenFirst = zero, oddFirst = zero, evenSecond = zero, oddSecond = zero;
+  for (size_t k = 0; k < chunks; k++, p += 32) {
+    __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
     before = _mm_add_epi32(before, total);
-    __m128i sums = _mm_add_epi32(_mm_add_epi32(_mm_sad_epu8(v[0], zero), _mm_sad_epu8(v[1], zero)),
-                                 _mm_add_epi32(_mm_sad_epu8(v[2], zero), _mm_sad_epu8(v[3], zero)));
-    total = _mm_add_epi32(total, sums);
-    for (int i = 0; i < 4; i++) {
-      even[i] = _mm_add_epi16(even[i], _mm_and_si128(v[i], lowBytes));
-      odd[i] = _mm_add_epi16(odd[i], _mm_srli_epi16(v[i], 8));
-    }
+    total = _mm_add_epi32(total, _mm_add_epi32(_mm_sad_epu8(first, zero), _mm_sad_epu8(second, zero)));
+    evenFirst = _mm_add_epi16(evenFirst, _mm_and_si128(first, lowBytes));
+    oddFirst = _mm_add_epi16(oddFirst, _mm_srli_epi16(first, 8));
+    evenSecond = _mm_add_epi16(evenSecond, _mm_and_si128(second, lowBytes));
+    oddSecond = _mm_add_epi16(oddSecond, _mm_srli_epi16(second, 8));
   }
-  // Byte n of a chunk (0..63) weighs 64 - n: in the 16 bytes from 16 i,
-  // the even ones 64 - 16 i, 62 - 16 i, ... and the odd ones one less.
-  __m128i weighted = zero;
-  for (int i = 0; i < 4; i++) {
-    short top = short(64 - 16 * i);
-    __m128i evenWeights = _mm_setr_epi16(top, short(top - 2), short(top - 4), short(top - 6), short(top - 8),
-                                         short(top - 10), short(top - 12), short(top - 14));
-    __m128i oddWeights = _mm_sub_epi16(evenWeights, _mm_set1_epi16(1));
-    weighted = _mm_add_epi32(weighted, _mm_add_epi32(_mm_madd_epi16(even[i], evenWeights),
-                                                     _mm_madd_epi16(odd[i], oddWeights)));
-  }
-  uint64_t sumB = *b + uint64_t(64 * chunks) * *a + 64 * uint64_t(sumLanes(before)) + sumLanes(weighted);
+  // Byte n of a chunk (0..31) weighs 32 - n.
+  const __m128i weightsEvenFirst = _mm_setr_epi16(32, 30, 28, 26, 24, 22, 20, 18);
+  const __m128i weightsOddFirst = _mm_setr_epi16(31, 29, 27, 25, 23, 21, 19, 17);
+  const __m128i weightsEvenSecond = _mm_setr_epi16(16, 14, 12, 10, 8, 6, 4, 2);
+  const __m128i weightsOddSecond = _mm_setr_epi16(15, 13, 11, 9, 7, 5, 3, 1);
+  __m128i weighted = _mm_add_epi32(
+      _mm_add_epi32(_mm_madd_epi16(evenFirst, weightsEvenFirst), _mm_madd_epi16(oddFirst, weightsOddFirst)),
+      _mm_add_epi32(_mm_madd_epi16(evenSecond, weightsEvenSecond), _mm_madd_epi16(oddSecond, weightsOddSecond)));
+  uint64_t sumB = *b + uint64_t(32 * chunks) * *a + 32 * uint64_t(sumLanes(before)) + sumLanes(weighted);
   *a = uint32_t((*a + uint64_t(sumLanes(total))) % MODULUS);
   *b = uint32_t(sumB % MODULUS);
 }
 
-// Sums the whole 64-byte chunks at the front of data[0, size) with the
+// Sums the whole 32-byte chunks at the front of data[0, size) with the
 // SSE2 column sums; returns the bytes taken.
 size_t addSse2Chunks(const uint8_t *data, size_t size, uint32_t *a, uint32_t *b) {
   size_t taken = 0;
-  while (size - taken >= 64) {
-    size_t chunks = (size - taken) / 64 < SSE2_COLUMN_CHUNKS ? (size - taken) / 64 : SSE2_COLUMN_CHUNKS;
-    addColumns64Sse2(data + taken, chunks, a, b);
-    taken += 64 * chunks;
+  while (size - taken >= 32) {
+    size_t chunks = (size - taken) / 32 < SSE2_COLUMN_CHUNKS ? (size - taken) / 32 : SSE2_COLUMN_CHUNKS;
+    addColumns32Sse2(data + taken, chunks, a, b);
+    taken += 32 * chunks;
   }
   return taken;
 }
