@@ -63,20 +63,31 @@ const size_t SSE2_COLUMN_CHUNKS = 128;
 // every byte as it comes (addChunks) takes about twice the instructions;
 // chunks of 64 bytes would need more registers than there are, and the
 // sums would go through the stack.
+//
+// The even bytes' sums are not kept apart: the chunks are added up as
+// 16-bit words, each an even byte plus 256 times the odd one after it, and
+// the odd sums times 256 are taken off once at the end (the even sums stay
+// below 2^15, so the words' wrapping loses nothing). That spares a mask of
+// every half, and the loop is unrolled once, which spares the copies of
+// every sum that the compiler otherwise makes at each turn of the loop
+// (SSE2's instructions overwrite one of their operands).
 void addColumns32Sse2(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
-  const __m128i zero = _mm_setzero_si128(), lowBytes = _mm_set1_epi16(0xff);
+  const __m128i zero = _mm_setzero_si128();
   __m128i total = zero, before = zero;
-  __m128i evenFirst = zero, oddFirst = zero, evenSecond = zero, oddSecond = zero;
+  __m128i wordsFirst = zero, oddFirst = zero, wordsSecond = zero, oddSecond = zero;
+#pragma GCC unroll 2
   for (size_t k = 0; k < chunks; k++, p += 32) {
     __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
     before = _mm_add_epi32(before, total);
     total = _mm_add_epi32(total, _mm_add_epi32(_mm_sad_epu8(first, zero), _mm_sad_epu8(second, zero)));
-    evenFirst = _mm_add_epi16(evenFirst, _mm_and_si128(first, lowBytes));
+    wordsFirst = _mm_add_epi16(wordsFirst, first);
     oddFirst = _mm_add_epi16(oddFirst, _mm_srli_epi16(first, 8));
-    evenSecond = _mm_add_epi16(evenSecond, _mm_and_si128(second, lowBytes));
+    wordsSecond = _mm_add_epi16(wordsSecond, second);
     oddSecond = _mm_add_epi16(oddSecond, _mm_srli_epi16(second, 8));
   }
+  __m128i evenFirst = _mm_sub_epi16(wordsFirst, _mm_slli_epi16(oddFirst, 8));
+  __m128i evenSecond = _mm_sub_epi16(wordsSecond, _mm_slli_epi16(oddSecond, 8));
   // Byte n of a chunk (0..31) weighs 32 - n.
   const __m128i weightsEvenFirst = _mm_setr_epi16(32, 30, 28, 26, 24, 22, 20, 18);
   const __m128i weightsOddFirst = _mm_setr_epi16(31, 29, 27, 25, 23, 21, 19, 17);
