@@ -145,13 +145,16 @@ const size_t COLUMN_CHUNKS = 128;
 // takes multiplications that share few of the processor's units; instead
 // each byte position of the chunk keeps the plain sum of its bytes (the
 // 16-bit column sums, split into even and odd bytes of each 32-byte half),
-// and the weights 64..1 are applied to those once at the end.
+// and the weights 64..1 are applied to those once at the end. The even
+// bytes' sums come from 16-bit word sums, and the loop is unrolled once, as
+// in the SSE2 column sums above.
 template <bool COPY>
 __attribute__((target("avx2"))) void addColumns64(const uint8_t *p, uint8_t *copy, size_t chunks, uint32_t *a,
                                                   uint32_t *b) {
-  const __m256i zero = _mm256_setzero_si256(), lowBytes = _mm256_set1_epi16(0xff);
+  const __m256i zero = _mm256_setzero_si256();
   __m256i total = zero, before = zero;
-  __m256i evenFirst = zero, oddFirst = zero, evenSecond = zero, oddSecond = zero;
+  __m256i wordsFirst = zero, oddFirst = zero, wordsSecond = zero, oddSecond = zero;
+#pragma GCC unroll 2
   for (size_t k = 0; k < chunks; k++, p += 64) {
     __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
     __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
@@ -162,11 +165,13 @@ __attribute__((target("avx2"))) void addColumns64(const uint8_t *p, uint8_t *cop
     before = _mm256_add_epi32(before, total);
     total = _mm256_add_epi32(total,
                              _mm256_add_epi32(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero)));
-    evenFirst = _mm256_add_epi16(evenFirst, _mm256_and_si256(first, lowBytes));
+    wordsFirst = _mm256_add_epi16(wordsFirst, first);
     oddFirst = _mm256_add_epi16(oddFirst, _mm256_srli_epi16(first, 8));
-    evenSecond = _mm256_add_epi16(evenSecond, _mm256_and_si256(second, lowBytes));
+    wordsSecond = _mm256_add_epi16(wordsSecond, second);
     oddSecond = _mm256_add_epi16(oddSecond, _mm256_srli_epi16(second, 8));
   }
+  __m256i evenFirst = _mm256_sub_epi16(wordsFirst, _mm256_slli_epi16(oddFirst, 8));
+  __m256i evenSecond = _mm256_sub_epi16(wordsSecond, _mm256_slli_epi16(oddSecond, 8));
   // Byte n of a chunk (0..63) weighs 64 - n.
   const __m256i weightsEvenFirst =
       _mm256_setr_epi16(64, 62, 60, 58, 56, 54, 52, 50, 48, 46, 44, 42, 40, 38, 36, 34);
