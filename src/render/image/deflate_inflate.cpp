@@ -624,9 +624,11 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
   unsigned count = br.count;
   const uint8_t *in = br.in;
   int status = INFLATE_OK;
+  // The count stays within 0-63 here, where 63 - count is count ^ 63: one
+  // step on the way to the next refill's load rather than two.
   auto refill = [&] {
     bits |= load64(in) << count;
-    in += (63 - count) >> 3;
+    in += (count ^ 63) >> 3;
     count |= 56;
   };
   // Takes an entry's bits. The shift needs no mask of its own (the
