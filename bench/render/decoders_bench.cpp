@@ -9,6 +9,9 @@
 // faster), from the median and from the best of the five, and the same for
 // the whole set, every input once. The times are the process's CPU time,
 // which a machine busy with other work disturbs less than the wall clock.
+// --processes=N runs the whole bench in N fresh processes one after the
+// other and gives each ratio's median over them with its spread (see
+// decoders_processes.h); QUORVEL_DECODER_PATH picks our decoders' path.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <spng.h>
@@ -21,6 +24,8 @@
 #include <vector>
 
 #include "generated_data.h"
+#include "decoders_processes.h"
+#include "render/image/decoder_path.h"
 #include "render/image/deflate_inflate.h"
 #include "render/image/deflate_test_util.h"
 #include "render/image/png_decode.h"
@@ -331,28 +336,69 @@ size_t totalBytes(const InflateCase &c) {
 
 enum InflateKind { INFLATE_OURS, INFLATE_ZLIB, INFLATE_LIBDEFLATE };
 
+// A page-aligned buffer: every peer reads its input and writes its output
+// at the same places against the pages and lines of the cache, wherever the
+// heap puts a case's bytes in this process.
+class PageBuffer {
+public:
+  explicit PageBuffer(size_t size)
+      : bytes(static_cast<uint8_t *>(std::aligned_alloc(4096, (size + 4095) / 4096 * 4096 + 4096))) {}
+  ~PageBuffer() { std::free(bytes); }
+  PageBuffer(const PageBuffer &) = delete;
+  PageBuffer &operator=(const PageBuffer &) = delete;
+  uint8_t *data() const { return bytes; }
+
+private:
+  uint8_t *bytes;
+};
+
+// Decodes every stream of the case once with the peer; false when one
+// fails. inputs[i] holds stream i's bytes.
+bool inflateAll(const InflateCase &c, const std::vector<const uint8_t *> &inputs, uint8_t *out, int kind,
+                libdeflate_decompressor *d) {
+  for (size_t i = 0; i < c.streams.size(); i++) {
+    const Stream &s = c.streams[i];
+    const uint8_t *in = inputs[i];
+    bool ok;
+    if (kind == INFLATE_OURS) {
+      InflateResult r = inflateZlib(in, s.z.size(), out, s.size);
+      ok = r.status == INFLATE_OK && r.length == s.size;
+    } else if (kind == INFLATE_ZLIB) {
+      uLongf len = uLongf(s.size);
+      ok = uncompress(out, &len, in, uLong(s.z.size())) == Z_OK && len == s.size;
+    } else {
+      size_t len = 0;
+      ok = libdeflate_zlib_decompress(d, in, s.z.size(), out, s.size, &len) == LIBDEFLATE_SUCCESS &&
+           len == s.size;
+    }
+    if (!ok)
+      return false;
+  }
+  return true;
+}
+
 void runInflate(benchmark::State &state, const InflateCase *c, int kind) {
-  Bytes out(outputBytes(*c));
+  // The streams one after the other, each from a 64-byte boundary.
+  std::vector<size_t> at;
+  size_t inputBytes = 0;
+  for (const Stream &s : c->streams) {
+    at.push_back(inputBytes);
+    inputBytes += (s.z.size() + 63) / 64 * 64;
+  }
+  PageBuffer input(inputBytes), out(outputBytes(*c));
+  std::vector<const uint8_t *> inputs;
+  for (size_t i = 0; i < c->streams.size(); i++) {
+    std::memcpy(input.data() + at[i], c->streams[i].z.data(), c->streams[i].z.size());
+    inputs.push_back(input.data() + at[i]);
+  }
   libdeflate_decompressor *d = libdeflate_alloc_decompressor();
+  // One untimed round first: the output's pages mapped, the code and the
+  // tables in the caches, as for every later round.
+  bool ok = inflateAll(*c, inputs, out.data(), kind, d);
   for (auto _ : state) {
-    for (const Stream &s : c->streams) {
-      bool ok;
-      if (kind == INFLATE_OURS) {
-        InflateResult r = inflateZlib(s.z.data(), s.z.size(), out.data(), s.size);
-        ok = r.status == INFLATE_OK && r.length == s.size;
-      } else if (kind == INFLATE_ZLIB) {
-        uLongf len = uLongf(s.size);
-        ok = uncompress(out.data(), &len, s.z.data(), uLong(s.z.size())) == Z_OK && len == s.size;
-      } else {
-        size_t len = 0;
-        ok = libdeflate_zlib_decompress(d, s.z.data(), s.z.size(), out.data(), s.size, &len) ==
-                 LIBDEFLATE_SUCCESS &&
-             len == s.size;
-      }
-      if (!ok) {
-        state.SkipWithError("decode failed");
-        break;
-      }
+    if (!ok || !(ok = inflateAll(*c, inputs, out.data(), kind, d))) {
+      state.SkipWithError("decode failed");
+      break;
     }
     benchmark::DoNotOptimize(out.data());
   }
@@ -376,27 +422,36 @@ bool decodeWithLibspng(const Bytes &file) {
   return ok;
 }
 
+// Decodes every file of the case once with the peer; false when one fails.
+bool decodeAll(const PngCase &c, int kind) {
+  for (const Bytes &f : c.files) {
+    bool ok;
+    if (kind == PNG_OURS) {
+      PngImage image;
+      ok = loadPngMemory(f.data(), f.size(), &image, PNG_ALPHA_OPAQUE, "bench.png") == 0;
+      benchmark::DoNotOptimize(image.pixels);
+      std::free(image.pixels);
+    } else if (kind == PNG_LIBSPNG) {
+      ok = decodeWithLibspng(f);
+    } else {
+      LibpngImage image = readPngWithLibpng(f);
+      ok = image.ok;
+      benchmark::DoNotOptimize(image.pixels.data());
+    }
+    if (!ok)
+      return false;
+  }
+  return true;
+}
+
 void runPng(benchmark::State &state, const PngCase *c, int kind) {
   size_t bytes = 0;
+  // One untimed round first, as for inflate.
+  bool ok = decodeAll(*c, kind);
   for (auto _ : state) {
-    for (const Bytes &f : c->files) {
-      bool ok;
-      if (kind == PNG_OURS) {
-        PngImage image;
-        ok = loadPngMemory(f.data(), f.size(), &image, PNG_ALPHA_OPAQUE, "bench.png") == 0;
-        benchmark::DoNotOptimize(image.pixels);
-        std::free(image.pixels);
-      } else if (kind == PNG_LIBSPNG) {
-        ok = decodeWithLibspng(f);
-      } else {
-        LibpngImage image = readPngWithLibpng(f);
-        ok = image.ok;
-        benchmark::DoNotOptimize(image.pixels.data());
-      }
-      if (!ok) {
-        state.SkipWithError("decode failed");
-        break;
-      }
+    if (!ok || !(ok = decodeAll(*c, kind))) {
+      state.SkipWithError("decode failed");
+      break;
     }
   }
   for (const Bytes &f : c->files)
@@ -437,10 +492,38 @@ public:
     for (const PngCase &c : corpus().png)
       row("png", c.name, PNG_PEERS);
     wholeSet("png", corpus().png, PNG_PEERS);
+    if (!timesFile.empty() && !writeCaseTimes(timesFile, caseTimes()))
+      std::fprintf(stderr, "cannot write %s\n", timesFile.c_str());
   }
+
+  // --times_file: where this process's medians go for the process that
+  // started it.
+  std::string timesFile;
 
 private:
   std::map<std::string, std::vector<double>> times;
+
+  // Every case's median times, for --times_file.
+  std::vector<CaseTimes> caseTimes() {
+    std::vector<CaseTimes> all;
+    auto add = [&](const char *kind, const std::string &name, bool part, const char *const(&peers)[3]) {
+      CaseTimes t;
+      t.kind = kind;
+      t.name = name;
+      t.part = part;
+      for (int p = 0; p < 3; p++) {
+        double best = 0;
+        if (!stats(std::string(kind) + "/" + name + "/" + peers[p], &t.ns[p], &best))
+          t.ns[p] = -1;
+      }
+      all.push_back(t);
+    };
+    for (const InflateCase &c : corpus().inflate)
+      add("inflate", c.name, c.part, INFLATE_PEERS);
+    for (const PngCase &c : corpus().png)
+      add("png", c.name, c.part, PNG_PEERS);
+    return all;
+  }
 
   static void table(const char *title, const char *const (&peers)[3]) {
     std::printf("\n%-44s %10s %20s %20s\n", title, "ours ms", peers[1], peers[2]);
@@ -516,14 +599,32 @@ int main(int argc, char **argv) {
   // gets busier during the run slows all of them alike.
   static char interleave[] = "--benchmark_enable_random_interleaving=true";
   std::vector<char *> args = {argv[0], interleave};
+  std::vector<std::string> childArgs;
+  int processes = 1;
+  std::string timesFile;
   for (int i = 1; i < argc; i++) {
+    if (std::strncmp(argv[i], "--processes=", 12) == 0) {
+      processes = std::atoi(argv[i] + 12);
+      if (processes < 1 || processes > 100) {
+        std::fprintf(stderr, "decoders_bench: --processes=%s is not 1 to 100\n", argv[i] + 12);
+        return 1;
+      }
+      continue;
+    }
+    childArgs.push_back(argv[i]);
     if (std::strcmp(argv[i], "--each_picture") == 0)
       eachPicture = true;
     else if (std::strcmp(argv[i], "--gzip_corpus") == 0)
       gzipCorpus = true;
+    else if (std::strncmp(argv[i], "--times_file=", 13) == 0)
+      timesFile = argv[i] + 13;
     else
       args.push_back(argv[i]);
   }
+  std::printf("decoder path: up to %s (%s=%s)\n", decoderPathName(decoderPathLimit()), DECODER_PATH_VARIABLE,
+              std::getenv(DECODER_PATH_VARIABLE) ? std::getenv(DECODER_PATH_VARIABLE) : "unset");
+  if (processes > 1)
+    return runProcesses(processes, "/proc/self/exe", childArgs, INFLATE_PEERS, PNG_PEERS);
   argc = int(args.size());
   argv = args.data();
   benchmark::Initialize(&argc, argv);
@@ -531,6 +632,7 @@ int main(int argc, char **argv) {
     return 1;
   registerAll();
   RatioReporter reporter;
+  reporter.timesFile = timesFile;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

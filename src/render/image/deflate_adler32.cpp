@@ -4,16 +4,17 @@
 // vector sums keep wider totals and are reduced after longer runs.
 #include <cstring>
 
+#include "render/image/decoder_path.h"
 #include "render/image/deflate_inflate.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 // Processors with AVX2 sum 64 bytes a step, in column sums or, with
-// AVX-VNNI, in byte dot products; the choice is made at run time.
+// AVX-VNNI, in byte dot products; the choice is made at run time
+// (render/image/decoder_path.h).
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ADLER_AVX2 1
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -49,6 +50,68 @@ void addChunks(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
   *a += sumLanes(total);
   *b = uint32_t(sumB % MODULUS);
 }
+
+// The most 32-byte chunks one call of addColumns32Sse2 takes: each 16-bit
+// column sum then stays below 2^15 (128 x 255), which the final
+// multiplication by the weights reads as signed.
+const size_t SSE2_COLUMN_CHUNKS = 128;
+
+// Adds 32-byte chunks to the sums (at most SSE2_COLUMN_CHUNKS) and reduces
+// them, as the AVX2 column sums below do in 16-byte registers: each byte
+// position keeps the plain sum of its bytes (even and odd bytes of each
+// half apart), and the weights 32..1 are applied once at the end. Weighing
+// every byte as it comes (addChunks) takes about twice the instructions;
+// chunks of 64 bytes would need more registers than there are, and the
+// sums would go through the stack.
+//
+// The even bytes' sums are not kept apart: the chunks are added up as
+// 16-bit words, each an even byte plus 256 times the odd one after it, and
+// the odd sums times 256 are taken off once at the end (the even sums stay
+// below 2^15, so the words' wrapping loses nothing). That spares a mask of
+// every half, and the loop is unrolled once, which spares the copies of
+// every sum that the compiler otherwise makes at each turn of the loop
+// (SSE2's instructions overwrite one of their operands).
+void addColumns32Sse2(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i total = zero, before = zero;
+  __m128i wordsFirst = zero, oddFirst = zero, wordsSecond = zero, oddSecond = zero;
+#pragma GCC unroll 2
+  for (size_t k = 0; k < chunks; k++, p += 32) {
+    __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+    before = _mm_add_epi32(before, total);
+    total = _mm_add_epi32(total, _mm_add_epi32(_mm_sad_epu8(first, zero), _mm_sad_epu8(second, zero)));
+    wordsFirst = _mm_add_epi16(wordsFirst, first);
+    oddFirst = _mm_add_epi16(oddFirst, _mm_srli_epi16(first, 8));
+    wordsSecond = _mm_add_epi16(wordsSecond, second);
+    oddSecond = _mm_add_epi16(oddSecond, _mm_srli_epi16(second, 8));
+  }
+  __m128i evenFirst = _mm_sub_epi16(wordsFirst, _mm_slli_epi16(oddFirst, 8));
+  __m128i evenSecond = _mm_sub_epi16(wordsSecond, _mm_slli_epi16(oddSecond, 8));
+  // Byte n of a chunk (0..31) weighs 32 - n.
+  const __m128i weightsEvenFirst = _mm_setr_epi16(32, 30, 28, 26, 24, 22, 20, 18);
+  const __m128i weightsOddFirst = _mm_setr_epi16(31, 29, 27, 25, 23, 21, 19, 17);
+  const __m128i weightsEvenSecond = _mm_setr_epi16(16, 14, 12, 10, 8, 6, 4, 2);
+  const __m128i weightsOddSecond = _mm_setr_epi16(15, 13, 11, 9, 7, 5, 3, 1);
+  __m128i weighted = _mm_add_epi32(
+      _mm_add_epi32(_mm_madd_epi16(evenFirst, weightsEvenFirst), _mm_madd_epi16(oddFirst, weightsOddFirst)),
+      _mm_add_epi32(_mm_madd_epi16(evenSecond, weightsEvenSecond), _mm_madd_epi16(oddSecond, weightsOddSecond)));
+  uint64_t sumB = *b + uint64_t(32 * chunks) * *a + 32 * uint64_t(sumLanes(before)) + sumLanes(weighted);
+  *a = uint32_t((*a + uint64_t(sumLanes(total))) % MODULUS);
+  *b = uint32_t(sumB % MODULUS);
+}
+
+// Sums the whole 32-byte chunks at the front of data[0, size) with the
+// SSE2 column sums; returns the bytes taken.
+size_t addSse2Chunks(const uint8_t *data, size_t size, uint32_t *a, uint32_t *b) {
+  size_t taken = 0;
+  while (size - taken >= 32) {
+    size_t chunks = (size - taken) / 32 < SSE2_COLUMN_CHUNKS ? (size - taken) / 32 : SSE2_COLUMN_CHUNKS;
+    addColumns32Sse2(data + taken, chunks, a, b);
+    taken += 32 * chunks;
+  }
+  return taken;
+}
 #endif
 
 #if defined(ADLER_AVX2)
@@ -82,13 +145,16 @@ const size_t COLUMN_CHUNKS = 128;
 // takes multiplications that share few of the processor's units; instead
 // each byte position of the chunk keeps the plain sum of its bytes (the
 // 16-bit column sums, split into even and odd bytes of each 32-byte half),
-// and the weights 64..1 are applied to those once at the end.
+// and the weights 64..1 are applied to those once at the end. The even
+// bytes' sums come from 16-bit word sums, and the loop is unrolled once, as
+// in the SSE2 column sums above.
 template <bool COPY>
 __attribute__((target("avx2"))) void addColumns64(const uint8_t *p, uint8_t *copy, size_t chunks, uint32_t *a,
                                                   uint32_t *b) {
-  const __m256i zero = _mm256_setzero_si256(), lowBytes = _mm256_set1_epi16(0xff);
+  const __m256i zero = _mm256_setzero_si256();
   __m256i total = zero, before = zero;
-  __m256i evenFirst = zero, oddFirst = zero, evenSecond = zero, oddSecond = zero;
+  __m256i wordsFirst = zero, oddFirst = zero, wordsSecond = zero, oddSecond = zero;
+#pragma GCC unroll 2
   for (size_t k = 0; k < chunks; k++, p += 64) {
     __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
     __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
@@ -99,11 +165,13 @@ __attribute__((target("avx2"))) void addColumns64(const uint8_t *p, uint8_t *cop
     before = _mm256_add_epi32(before, total);
     total = _mm256_add_epi32(total,
                              _mm256_add_epi32(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero)));
-    evenFirst = _mm256_add_epi16(evenFirst, _mm256_and_si256(first, lowBytes));
+    wordsFirst = _mm256_add_epi16(wordsFirst, first);
     oddFirst = _mm256_add_epi16(oddFirst, _mm256_srli_epi16(first, 8));
-    evenSecond = _mm256_add_epi16(evenSecond, _mm256_and_si256(second, lowBytes));
+    wordsSecond = _mm256_add_epi16(wordsSecond, second);
     oddSecond = _mm256_add_epi16(oddSecond, _mm256_srli_epi16(second, 8));
   }
+  __m256i evenFirst = _mm256_sub_epi16(wordsFirst, _mm256_slli_epi16(oddFirst, 8));
+  __m256i evenSecond = _mm256_sub_epi16(wordsSecond, _mm256_slli_epi16(oddSecond, 8));
   // Byte n of a chunk (0..63) weighs 64 - n.
   const __m256i weightsEvenFirst =
       _mm256_setr_epi16(64, 62, 60, 58, 56, 54, 52, 50, 48, 46, 44, 42, 40, 38, 36, 34);
@@ -118,11 +186,6 @@ __attribute__((target("avx2"))) void addColumns64(const uint8_t *p, uint8_t *cop
                                       _mm256_add_epi32(_mm256_madd_epi16(evenSecond, weightsEvenSecond),
                                                        _mm256_madd_epi16(oddSecond, weightsOddSecond)));
   foldLaneSums(total, before, weighted, 64, 64 * chunks, a, b);
-}
-
-bool hasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
 }
 
 // The most 64-byte chunks one call of addChunks64 takes: the totals before
@@ -185,15 +248,6 @@ __attribute__((target("avx2,avxvnni"))) void addChunks64(const uint8_t *p, uint8
   foldLaneSums(total, before, weighted, 64, 64 * chunks, a, b);
 }
 
-// AVX-VNNI is told by CPUID leaf 7, sub-leaf 1 (EAX bit 4); its registers
-// are those of AVX2, whose check covers the system's support.
-bool hasAvxVnni() {
-  static const bool has = [] {
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    return hasAvx2() && __get_cpuid_count(7, 1, &eax, &ebx, &ecx, &edx) && (eax >> 4 & 1);
-  }();
-  return has;
-}
 #endif
 
 // Sums the whole 64-byte chunks at the front of src[0, size) with the
@@ -204,9 +258,9 @@ template <bool COPY>
 size_t addVectorChunks(const uint8_t *src, uint8_t *dst, size_t size, uint32_t *a, uint32_t *b) {
   size_t taken = 0;
 #if defined(ADLER_AVX2)
-  if (!hasAvx2())
+  if (!decoderMayUseAvx2())
     return 0;
-  const bool dot = hasAvxVnni();
+  const bool dot = decoderMayUseAvxVnni();
   const size_t most = dot ? DOT_CHUNKS : COLUMN_CHUNKS;
   while (size - taken >= 64) {
     size_t chunks = (size - taken) / 64 < most ? (size - taken) / 64 : most;
@@ -228,6 +282,9 @@ size_t addVectorChunks(const uint8_t *src, uint8_t *dst, size_t size, uint32_t *
 uint32_t adler32Checksum(uint32_t adler, const uint8_t *data, size_t size) {
   uint32_t a = adler & 0xffff, b = adler >> 16;
   size_t taken = addVectorChunks<false>(data, nullptr, size, &a, &b);
+#if defined(__SSE2__)
+  taken += addSse2Chunks(data + taken, size - taken, &a, &b);
+#endif
   data += taken;
   size -= taken;
   while (size > 0) {

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "render/image/decoder_path.h"
 #include "render/image/deflate_huffman.h"
 
 #if defined(__SSE2__)
@@ -27,13 +28,24 @@ enum {
 
 // The fast loop's margins. One round refills once (8 bytes read, at most 7
 // taken) and writes a literal or a match of up to 258 bytes, whose chunk
-// copies write at most 288 bytes; a short-distance match reads the word
+// copies write at most 320 bytes; a short-distance match reads the word
 // before it.
-enum { FAST_INPUT_MARGIN = 16, FAST_OUTPUT_MARGIN = 258 + 32 };
+enum { FAST_INPUT_MARGIN = 16, FAST_OUTPUT_MARGIN = 258 + 64 };
+
+// A zlib stream's Adler-32 is summed over each slice of this many output
+// bytes the fast loop produces, while the slice is still in the cache: a
+// block of long matches can fill megabytes, and summing them at the
+// block's end would read them back from memory.
+enum { SUM_SLICE = 32 << 10 };
 
 // The fast loop is also built for x86-64 processors with AVX2, BMI1 and
 // BMI2 (32-byte moves, shifts by any register, bit-field extracts) and
-// picked at run time where the processor has them.
+// picked at run time where the processor has them and the decoder path
+// allows them (render/image/decoder_path.h). The match copy and its chunk
+// copies are always inlined, so that each build of the loop has copies of
+// its own: one built for the baseline and called would move 16 bytes at a
+// time in the AVX2 build too.
+#define COPY_INLINE __attribute__((always_inline)) inline
 #if defined(__x86_64__) && defined(__GNUC__)
 #define FAST_LOOP_X86 1
 #endif
@@ -56,27 +68,56 @@ inline void store64(uint8_t *p, uint64_t word) {
 
 // Copies of a fixed size, for source chunks that end where the
 // destination's begins or earlier, so they never overlap.
-inline void copy8(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 8); }
-inline void copy16(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 16); }
-// 32 bytes held as one value: a single register move where the processor
-// has 32-byte registers (the fast loop's AVX2 build), two 16-byte moves
-// elsewhere; a plain 32-byte memcpy is made of 16-byte moves even there.
-// Values of it stay in locals (passing one to a function would depend on
-// the build's ABI).
+COPY_INLINE void copy8(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 8); }
+COPY_INLINE void copy16(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 16); }
+// 32 bytes held in registers, loaded whole before they are stored. Each
+// build of the fast loop has its own kind: one 32-byte register in the
+// AVX2 build; two 16-byte ones in the baseline build, where a 32-byte
+// vector type would go through the stack (the compiler splits it in
+// memory when the processor has no 32-byte registers). Values of them stay
+// in locals (passing one to a function would depend on the build's ABI).
 typedef uint8_t Chunk32 __attribute__((vector_size(32)));
-inline void copy32(uint8_t *dst, const uint8_t *src) {
-  Chunk32 c;
-  std::memcpy(&c, src, 32);
-  std::memcpy(dst, &c, 32);
+struct WideChunk {
+  Chunk32 v;
+  void load(const uint8_t *p) { std::memcpy(&v, p, 32); }
+  void store(uint8_t *p) const { std::memcpy(p, &v, 32); }
+};
+#if defined(__SSE2__)
+struct PairChunk {
+  __m128i low, high;
+  void load(const uint8_t *p) {
+    low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+  }
+  void store(uint8_t *p) const {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p + 16), high);
+  }
+};
+#else
+struct PairChunk {
+  uint64_t words[4];
+  void load(const uint8_t *p) { std::memcpy(words, p, 32); }
+  void store(uint8_t *p) const { std::memcpy(p, words, 32); }
+};
+#endif
+
+template <class Chunk> COPY_INLINE void copy32(uint8_t *dst, const uint8_t *src) {
+  Chunk c;
+  c.load(src);
+  c.store(dst);
 }
 
 // 32-byte chunks from src to dst until dst reaches stop, at a distance of
-// 32 or more.
-inline void copy32Until(uint8_t *dst, const uint8_t *src, const uint8_t *stop) {
+// 32 or more, two a step: the long matches of smooth pictures, which fill
+// most of their output, then take half the loop's tests. Each chunk is
+// stored before the next is loaded, which may read it.
+template <class Chunk> COPY_INLINE void copy32Until(uint8_t *dst, const uint8_t *src, const uint8_t *stop) {
   do {
-    copy32(dst, src);
-    dst += 32;
-    src += 32;
+    copy32<Chunk>(dst, src);
+    copy32<Chunk>(dst + 32, src + 32);
+    dst += 64;
+    src += 64;
   } while (dst < stop);
 }
 
@@ -236,6 +277,9 @@ struct Inflater {
   bool summing = false;
   uint32_t adler = 1;
   size_t summedTo = 0;
+  // Set by the fast loop when it stopped at the end of its slice of the
+  // output (see SUM_SLICE) with input and room left.
+  bool sliceEnded = false;
   HuffmanCode literals;
   HuffmanCode distances;
   // The codes of the current block: the two above, or the fixed ones.
@@ -393,7 +437,7 @@ int Inflater::copyMatch(size_t length, size_t distance) {
   return status;
 }
 
-// The fast loop's match copy. It writes whole chunks, up to 31 bytes past
+// The fast loop's match copy. It writes whole chunks, up to 63 bytes past
 // the match, inside the output margin: past what has been decoded, where
 // later symbols write over them.
 //
@@ -416,32 +460,32 @@ int Inflater::copyMatch(size_t length, size_t distance) {
 // before the chunk written, or was written already. A distance under 8
 // repeats a pattern of that many bytes: it is spread over a word in
 // registers and stored in steps of whole periods.
-inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
+template <class Chunk> COPY_INLINE void copyFast(uint8_t *dst, size_t length, size_t distance) {
   const uint8_t *src = dst - distance;
   uint8_t *stop = dst + length;
   if (length <= distance) {
     // 32 - length wraps round, setting its top bits, when the length is
     // over 32: 32 then, 0 otherwise, with no branch.
     size_t second = ((32 - length) >> 58) & 32;
-    Chunk32 first, next;
-    std::memcpy(&first, src, 32);
-    std::memcpy(&next, src + second, 32);
-    std::memcpy(dst, &first, 32);
-    std::memcpy(dst + second, &next, 32);
+    Chunk first, next;
+    first.load(src);
+    next.load(src + second);
+    first.store(dst);
+    next.store(dst + second);
     if (length <= 64)
       return;
-    copy32Until(dst + 64, src + 64, stop);
+    copy32Until<Chunk>(dst + 64, src + 64, stop);
     return;
   }
   // The first bytes are copied without a loop branch or a test of the
   // length, which would often be mispredicted; writing bytes past the
   // match costs less.
   if (distance >= 32) {
-    copy32(dst, src);
-    copy32(dst + 32, src + 32);
+    copy32<Chunk>(dst, src);
+    copy32<Chunk>(dst + 32, src + 32);
     if (length <= 64)
       return;
-    copy32Until(dst + 64, src + 64, stop);
+    copy32Until<Chunk>(dst + 64, src + 64, stop);
     return;
   }
   if (distance >= 8) {
@@ -515,12 +559,20 @@ inline void copyFast(uint8_t *dst, size_t length, size_t distance) {
 // How the fast loop takes a bit field from the bits an entry starts with:
 // the index of the next lookup (placed by the entry's bits 0-15) and the
 // entry's extra bits (bits 24-39). Here by a shift and a mask, the next
-// index with the mask of the table it goes to.
+// index with the mask of the table it goes to. The fields the fast loop
+// takes (extra bits, a sub-table's index) are at most 13 bits wide, and
+// their masks come from a table: making one takes a second shift by a
+// register, which costs three steps on many processors without BMI2.
+const uint64_t FIELD_MASKS[16] = {0x0,   0x1,   0x3,   0x7,   0xf,    0x1f,   0x3f,   0x7f,
+                                  0xff,  0x1ff, 0x3ff, 0x7ff, 0xfff, 0x1fff, 0x3fff, 0x7fff};
 struct ShiftAndMask {
+  typedef PairChunk Chunk;
   static uint64_t next(uint64_t bits, uint64_t entry, uint64_t rootMask) {
     return (bits >> (entry & 63)) & rootMask;
   }
-  static uint64_t field(uint64_t bits, uint64_t place) { return huffmanField(bits, place); }
+  static uint64_t field(uint64_t bits, uint64_t place) {
+    return (bits >> (place & 63)) & FIELD_MASKS[(place >> 8) & 15];
+  }
 };
 
 #if defined(FAST_LOOP_X86)
@@ -530,6 +582,7 @@ struct ShiftAndMask {
 // which is what a run of literals waits on. Only code built for BMI1 may
 // run it.
 struct BitFieldExtract {
+  typedef WideChunk Chunk;
   static uint64_t field(uint64_t bits, uint64_t place) {
     uint64_t f;
     __asm__("bextr %2, %1, %0" : "=r"(f) : "r"(bits), "r"(place));
@@ -538,11 +591,6 @@ struct BitFieldExtract {
   static uint64_t next(uint64_t bits, uint64_t entry, uint64_t) { return field(bits, entry); }
 };
 
-bool hasFastLoopX86() {
-  static const bool has =
-      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
-  return has;
-}
 #endif
 
 // Decodes the block while the margins hold, with the bit state in locals.
@@ -561,6 +609,7 @@ bool hasFastLoopX86() {
 // dropped, so that it need not wait for that shift either.
 template <class Index> __attribute__((always_inline)) inline int Inflater::fastLoopWith(bool *done) {
   *done = false;
+  sliceEnded = false;
   if (size_t(br.end - br.in) <= FAST_INPUT_MARGIN || limit - pos <= FAST_OUTPUT_MARGIN)
     return INFLATE_OK;
   const uint8_t *inStop = br.end - FAST_INPUT_MARGIN;
@@ -568,6 +617,9 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
   uint8_t *const start = out;
   uint8_t *o = start + pos;
   uint8_t *outStop = start + limit - FAST_OUTPUT_MARGIN;
+  const bool sliced = summing && size_t(outStop - o) > SUM_SLICE;
+  if (sliced)
+    outStop = o + SUM_SLICE;
   // Every literal and distance code is built with the same root widths.
   const uint64_t *literalTable = literalCode->table, *distanceTable = distanceCode->table;
   const uint64_t literalMask = lowBits(LITERAL_ROOT_BITS), distanceMask = lowBits(DISTANCE_ROOT_BITS);
@@ -575,9 +627,11 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
   unsigned count = br.count;
   const uint8_t *in = br.in;
   int status = INFLATE_OK;
+  // The count stays within 0-63 here, where 63 - count is count ^ 63: one
+  // step on the way to the next refill's load rather than two.
   auto refill = [&] {
     bits |= load64(in) << count;
-    in += (63 - count) >> 3;
+    in += (count ^ 63) >> 3;
     count |= 56;
   };
   // Takes an entry's bits. The shift needs no mask of its own (the
@@ -643,13 +697,14 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
       *done = true;
       break;
     }
-    copyFast(o, length, distance);
+    copyFast<typename Index::Chunk>(o, length, distance);
     o += length;
   }
   br.buffer = bits;
   br.count = count;
   br.in = in;
   pos = size_t(o - start);
+  sliceEnded = !*done && sliced && o >= outStop && in < inStop;
   return status;
 }
 
@@ -661,7 +716,7 @@ __attribute__((target("avx2,bmi,bmi2"))) int Inflater::fastLoopX86(bool *done) {
 
 int Inflater::fastLoop(bool *done) {
 #if defined(FAST_LOOP_X86)
-  if (hasFastLoopX86())
+  if (decoderMayUseAvx2Bmi())
     return fastLoopX86(done);
 #endif
   return fastLoopWith<ShiftAndMask>(done);
@@ -669,9 +724,16 @@ int Inflater::fastLoop(bool *done) {
 
 int Inflater::huffmanBlock() {
   bool done;
-  int status = fastLoop(&done);
-  if (done)
-    return status;
+  int status;
+  do {
+    status = fastLoop(&done);
+    if (summing && pos - summedTo >= SUM_SLICE) {
+      adler = adler32Checksum(adler, out + summedTo, pos - summedTo);
+      summedTo = pos;
+    }
+    if (done)
+      return status;
+  } while (sliceEnded);
   for (;;) {
     uint64_t e;
     status = decodeCareful(br, *literalCode, &e);

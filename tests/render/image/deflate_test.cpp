@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "render/image/deflate_huffman.h"
 #include "render/image/deflate_inflate.h"
 #include "render/image/deflate_test_util.h"
+#include "render/image/guarded_bytes.h"
 
 namespace {
 
@@ -178,7 +180,8 @@ TEST(Inflate, EveryMatchLengthAtShortDistancesCopiesByteByByte) {
 }
 
 // zlib's output for every kind of data, level and strategy decodes
-// byte-equal, including the empty input.
+// byte-equal, including the empty input, never touching a byte outside the
+// input and the output.
 TEST(Inflate, AgreesWithZlibOnItsStreams) {
   struct Source {
     const char *name;
@@ -201,20 +204,41 @@ TEST(Inflate, AgreesWithZlibOnItsStreams) {
         InflateResult r = ours(stream, src.data.size(), &out);
         EXPECT_EQ(r.status, INFLATE_OK) << inflateStatusText(r.status);
         EXPECT_TRUE(out == src.data);
+        // The input and an output of exactly the data's size against
+        // unreadable pages: reading past the input, writing past the
+        // output's end or copying from before its start faults.
+        GuardedBytes input(stream.size(), GuardedBytes::GUARD_AFTER, stream.data());
+        for (GuardedBytes::Side side : {GuardedBytes::GUARD_AFTER, GuardedBytes::GUARD_BEFORE}) {
+          GuardedBytes output(src.data.size(), side);
+          ASSERT_TRUE(input.ok() && output.ok());
+          r = inflateZlib(input.data(), input.size(), output.data(), output.size());
+          EXPECT_EQ(r.status, INFLATE_OK) << inflateStatusText(r.status);
+          EXPECT_TRUE(std::equal(src.data.begin(), src.data.end(), output.data()));
+        }
       }
 }
 
-// Every prefix of a small stream and every single bit flip ends with an
-// error or with exactly zlib's answer.
+// Every prefix of a small stream is refused as truncated, without a read
+// past its end, and also where the bytes past its end are the rest of the
+// stream; every single bit flip ends with an error or with exactly zlib's
+// answer.
 TEST(Inflate, TruncationsAndBitFlipsMatchZlib) {
   Bytes data = textBytes(600, 9);
   data.insert(data.end(), 100, 'x');
   for (int level : {0, 1, 9}) {
     Bytes stream = zlibCompress(data, level);
     for (size_t n = 0; n < stream.size(); n++) {
-      Bytes cut(stream.begin(), stream.begin() + long(n));
-      Bytes out;
-      EXPECT_NE(ours(cut, data.size() + 100, &out).status, INFLATE_OK) << "prefix " << n;
+      // The prefix against an unreadable page: a read past it faults.
+      GuardedBytes cut(n, GuardedBytes::GUARD_AFTER, stream.data());
+      ASSERT_TRUE(cut.ok());
+      Bytes out(data.size() + 1000);
+      EXPECT_EQ(inflateZlib(cut.data(), n, out.data(), out.size()).status, INFLATE_TRUNCATED) << "prefix " << n;
+      // The same prefix with the rest of the stream still behind it in
+      // memory: a read past the input's end would find valid bytes there
+      // and decode them. The room left in the output keeps the fast loop
+      // going up to its input margin.
+      InflateResult r = inflateZlib(stream.data(), n, out.data(), out.size());
+      EXPECT_EQ(r.status, INFLATE_TRUNCATED) << "prefix " << n << " in place: " << inflateStatusText(r.status);
     }
     for (size_t bit = 0; bit < stream.size() * 8; bit++) {
       Bytes bad = stream;
@@ -391,6 +415,141 @@ TEST(Inflate, MalformedBlocksFailWithTheirStatus) {
   }
 }
 
+// The code lengths of a dynamic block, as (symbol, length) pairs.
+using CodeLengths = std::vector<std::pair<int, int>>;
+
+// Canonical codes (RFC 1951 3.2.2) for lengths[0, n); the codes of an
+// over-subscribed code run past their length's room and keep their low bits.
+std::vector<uint32_t> canonicalCodes(const std::vector<int> &lengths) {
+  int perLength[16] = {0};
+  for (int len : lengths)
+    perLength[len]++;
+  perLength[0] = 0;
+  uint32_t next[16] = {0};
+  for (int len = 1, c = 0; len <= 15; len++)
+    next[len] = uint32_t(c = (c + perLength[len - 1]) << 1);
+  std::vector<uint32_t> codes(lengths.size(), 0);
+  for (size_t s = 0; s < lengths.size(); s++)
+    if (lengths[s])
+      codes[s] = next[lengths[s]]++;
+  return codes;
+}
+
+// Sends the lengths of count symbols with the code-length code CL_LENS:
+// runs of zeros by 18 and 17, every other length as itself.
+void sendLengths(BitWriter &w, const std::vector<int> &lengths) {
+  for (size_t i = 0; i < lengths.size();) {
+    size_t run = 0;
+    while (i + run < lengths.size() && lengths[i + run] == 0 && run < 138)
+      run++;
+    if (run >= 11) {
+      clSymbol(w, 18);
+      w.bits(uint32_t(run - 11), 7);
+    } else if (run >= 3) {
+      clSymbol(w, 17);
+      w.bits(uint32_t(run - 3), 3);
+    } else {
+      run = 1;
+      clSymbol(w, lengths[i]);
+    }
+    i += run;
+  }
+}
+
+// A final dynamic block with the given literal/length and distance code
+// lengths, holding every literal of its code twenty times over, then the
+// end code.
+Bytes dynamicBlock(const CodeLengths &literal, const CodeLengths &distance, Bytes *data) {
+  std::vector<int> literalLengths(257, 0), distanceLengths(1, 0);
+  for (auto &l : literal)
+    literalLengths[size_t(l.first)] = l.second;
+  for (auto &d : distance) {
+    if (size_t(d.first) >= distanceLengths.size())
+      distanceLengths.resize(size_t(d.first) + 1, 0);
+    distanceLengths[size_t(d.first)] = d.second;
+  }
+  BitWriter w;
+  dynamicHeader(w, 257, int(distanceLengths.size()), 19);
+  codeLengthCode(w, CL_LENS);
+  std::vector<int> all = literalLengths;
+  all.insert(all.end(), distanceLengths.begin(), distanceLengths.end());
+  sendLengths(w, all);
+  std::vector<uint32_t> codes = canonicalCodes(literalLengths);
+  data->clear();
+  for (int round = 0; round < 20; round++)
+    for (int s = 0; s < 256; s++)
+      if (literalLengths[size_t(s)]) {
+        w.code(codes[size_t(s)], literalLengths[size_t(s)]);
+        data->push_back(uint8_t(s));
+      }
+  w.code(codes[256], literalLengths[256]);
+  return w.data;
+}
+
+// Symbols first .. first + 13 with the lengths 1 to 14 and last with 15,
+// then fifteens - 1 more codes of 15 bits from first + 14 on: with one of
+// 15 bits, an incomplete code; with two, a complete one; with three, an
+// over-subscribed one. The long codes go through sub-tables.
+CodeLengths longCodes(int first, int last, int fifteens) {
+  CodeLengths c;
+  for (int len = 1; len <= 14; len++)
+    c.push_back({first + len - 1, len});
+  c.push_back({last, 15});
+  for (int k = 1; k < fifteens; k++)
+    c.push_back({first + 13 + k, 15});
+  return c;
+}
+
+// Literal/length and distance codes that are incomplete (with two codes or
+// more, or one code longer than a bit) or over-subscribed are refused, as
+// zlib refuses them; complete codes, and the one code of one bit zlib
+// accepts, decode as zlib decodes them. Each block holds literals and its
+// end, so only its codes can fail it.
+TEST(Inflate, IncompleteAndOverSubscribedCodesAreRefusedAsZlibRefusesThem) {
+  const CodeLengths oneBit = {{'a', 1}, {256, 1}};
+  struct Case {
+    const char *name;
+    CodeLengths literal, distance;
+    int status;
+  };
+  const Case cases[] = {
+      {"incomplete literal code of two codes", {{'a', 1}, {256, 2}}, {{0, 1}}, INFLATE_BAD_CODE_LENGTHS},
+      {"incomplete literal code of three codes", {{'a', 2}, {'b', 2}, {256, 2}}, {{0, 1}},
+       INFLATE_BAD_CODE_LENGTHS},
+      {"incomplete literal code with long codes", longCodes('a', 256, 1), {{0, 1}}, INFLATE_BAD_CODE_LENGTHS},
+      {"one literal code of two bits", {{256, 2}}, {{0, 1}}, INFLATE_BAD_CODE_LENGTHS},
+      {"incomplete distance code of two codes", oneBit, {{0, 2}, {1, 2}}, INFLATE_BAD_CODE_LENGTHS},
+      {"incomplete distance code with long codes", oneBit, longCodes(0, 29, 1), INFLATE_BAD_CODE_LENGTHS},
+      {"one distance code of two bits", oneBit, {{0, 2}}, INFLATE_BAD_CODE_LENGTHS},
+      {"over-subscribed literal code with long codes", longCodes('a', 256, 3), {{0, 1}},
+       INFLATE_BAD_CODE_LENGTHS},
+      {"over-subscribed distance code", oneBit, {{0, 1}, {1, 2}, {2, 2}, {3, 2}}, INFLATE_BAD_CODE_LENGTHS},
+      {"over-subscribed distance code of one bit", oneBit, {{0, 1}, {1, 1}, {2, 1}},
+       INFLATE_BAD_CODE_LENGTHS},
+      {"over-subscribed distance code with long codes", oneBit, longCodes(0, 29, 3), INFLATE_BAD_CODE_LENGTHS},
+      {"complete codes", {{'a', 1}, {'b', 2}, {256, 2}}, {{0, 1}, {1, 1}}, INFLATE_OK},
+      {"complete codes with long codes", longCodes('a', 256, 2), longCodes(0, 29, 2), INFLATE_OK},
+      {"one literal code of one bit", {{256, 1}}, {{0, 1}}, INFLATE_OK},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes data;
+    Bytes block = dynamicBlock(c.literal, c.distance, &data);
+    Bytes out;
+    InflateResult r = raw(block, &out);
+    EXPECT_EQ(r.status, c.status) << inflateStatusText(r.status);
+    ZlibAnswer z = zlibUncompress(zlibWrap(block, data), data.size());
+    if (c.status == INFLATE_OK) {
+      EXPECT_EQ(z.status, Z_OK);
+      EXPECT_TRUE(z.data == data);
+      EXPECT_TRUE(out == data);
+    } else {
+      EXPECT_EQ(z.status, Z_DATA_ERROR);
+      EXPECT_EQ(r.length, 0u);
+    }
+  }
+}
+
 TEST(Inflate, DistanceCodeOfOneSymbolIsAcceptedAsZlibDoes) {
   // Literal code: 'a' and 256 of length 1; one distance code of length 1.
   BitWriter w;
@@ -485,6 +644,37 @@ TEST(Inflate, ChecksumCoversStoredBlocksBetweenHuffmanBlocks) {
   EXPECT_EQ(ours(damaged, data.size(), &out).status, INFLATE_BAD_CHECKSUM);
 }
 
+// An output of every size up to the data's is filled with the data's first
+// bytes and reported full, never written past: the output ends against an
+// unreadable page. Long matches (runs at distance 1, repeats from far back)
+// and literals come in turn at the end of the room, in the fast loop as in
+// the careful one.
+TEST(Inflate, EveryOutputSizeIsFilledAndNeverPassed) {
+  Bytes repeated;
+  Bytes block = randomBytes(1500, 12);
+  for (int i = 0; i < 4; i++)
+    repeated.insert(repeated.end(), block.begin(), block.end());
+  struct Source {
+    const char *name;
+    Bytes data;
+  };
+  const Source sources[] = {{"runs", runBytes(6000, 10)}, {"far", repeated}, {"text", textBytes(6000, 11)}};
+  for (const Source &src : sources)
+    for (int level : {0, 9}) {
+      Bytes stream = zlibCompress(src.data, level);
+      for (size_t room = 0; room <= src.data.size(); room++) {
+        GuardedBytes output(room, GuardedBytes::GUARD_AFTER);
+        ASSERT_TRUE(output.ok());
+        InflateResult r = inflateZlib(stream.data(), stream.size(), output.data(), room);
+        int expected = room < src.data.size() ? INFLATE_OUTPUT_FULL : INFLATE_OK;
+        ASSERT_EQ(r.status, expected) << src.name << " level " << level << " room " << room;
+        ASSERT_EQ(r.length, room) << src.name << " level " << level;
+        ASSERT_TRUE(std::equal(output.data(), output.data() + room, src.data.begin()))
+            << src.name << " level " << level << " room " << room;
+      }
+    }
+}
+
 // A stored block longer than the room left is copied up to the end of the
 // output and reported, never past it.
 TEST(Inflate, StoredBlockLongerThanTheOutputIsCut) {
@@ -540,7 +730,10 @@ TEST(Inflate, LongCodesDecodeThroughSubTables) {
 }
 
 // The errors the fast loop can meet, deep in a long block with input and
-// output to spare, get the statuses the careful loop gives them.
+// output to spare, get the statuses the careful loop gives them: the first
+// 300 bytes are decoded, and nothing after them. A distance reaching back
+// to the first byte exactly is no error: that stream decodes as zlib
+// decodes it.
 TEST(Inflate, ErrorsInsideALongBlockKeepTheirStatus) {
   struct Case {
     const char *name;
@@ -555,6 +748,7 @@ TEST(Inflate, ErrorsInsideALongBlockKeepTheirStatus) {
          w.bits(8191, 13);
        },
        INFLATE_BAD_DISTANCE},
+      {"distance one past the start", [](BitWriter &w) { fixedMatch(w, 40, 301); }, INFLATE_BAD_DISTANCE},
       {"literal 287", [](BitWriter &w) { fixedSymbol(w, 287); }, INFLATE_BAD_CODE},
       {"distance 31",
        [](BitWriter &w) {
@@ -577,6 +771,26 @@ TEST(Inflate, ErrorsInsideALongBlockKeepTheirStatus) {
     EXPECT_EQ(raw(w.data, &out).status, c.status) << c.name;
     EXPECT_EQ(out.size(), 300u) << c.name;
   }
+  BitWriter w;
+  w.bits(1, 1);
+  w.bits(1, 2);
+  Bytes expected;
+  for (int i = 0; i < 300; i++) {
+    fixedSymbol(w, 'a' + i % 7);
+    expected.push_back(uint8_t('a' + i % 7));
+  }
+  fixedMatch(w, 40, 300);
+  expected.insert(expected.end(), expected.begin(), expected.begin() + 40);
+  fixedSymbol(w, 256);
+  Bytes padded = w.data;
+  padded.insert(padded.end(), 64, 0);
+  Bytes out;
+  InflateResult r = raw(padded, &out);
+  EXPECT_EQ(r.status, INFLATE_OK) << inflateStatusText(r.status);
+  EXPECT_TRUE(out == expected);
+  ZlibAnswer z = zlibUncompress(zlibWrap(w.data, expected), 1000);
+  EXPECT_EQ(z.status, Z_OK);
+  EXPECT_TRUE(z.data == expected);
 }
 
 // Sub-tables are taken from the table's room; a code that needs more room

@@ -1,8 +1,9 @@
 // Damaged and endless PNG files: paths that name no regular file or a file
 // past the size limit are refused unread, and a corpus of damaged chunks
 // (lengths zero, off by one and huge, header fields past the limits, cut
-// image data, random corruption with the CRCs mended) is decoded or
-// refused with one line naming the file, within 256 MB of heap.
+// image data, random corruption with the CRCs mended, of an RGB and a
+// palette image) is decoded or refused with one line naming the file,
+// within 256 MB of heap; a bad CRC of IHDR, PLTE or IDAT is refused as such.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,7 +89,15 @@ void mendCrc(Bytes &f, size_t pos) {
 struct Case {
   std::string what;
   Bytes bytes;
+  // What the message must say, when the damage must be refused.
+  std::string refusal;
 };
+
+// The chunks whose CRC is checked: the file's structure and pixels.
+bool crcChecked(const Bytes &f, size_t pos) {
+  std::string type(reinterpret_cast<const char *>(&f[pos + 4]), 4);
+  return type == "IHDR" || type == "PLTE" || type == "IDAT";
+}
 
 std::vector<Case> damagedPngs() {
   std::vector<Case> cases;
@@ -98,7 +107,14 @@ std::vector<Case> damagedPngs() {
   layout.height = 5;
   layout.ancillary = true;
   layout.samples = pngTestSamples(layout, 3);
-  for (const Bytes &good : {writePngWithLibpng(layout), resplitIdat(writePngWithLibpng(layout), 9)}) {
+  // A palette image too: its PLTE is damaged with the rest.
+  PngLayout paletted = layout;
+  paletted.colourType = 3;
+  for (int i = 0; i < 16 * 3; i++)
+    paletted.palette.push_back(uint8_t(i * 5));
+  paletted.samples = pngTestSamples(paletted, 4);
+  for (const Bytes &good : {writePngWithLibpng(layout), resplitIdat(writePngWithLibpng(layout), 9),
+                            writePngWithLibpng(paletted)}) {
     std::string base = "file of " + std::to_string(chunkStarts(good).size()) + " chunks";
     for (size_t pos : chunkStarts(good)) {
       uint32_t length = big(good, pos);
@@ -109,14 +125,16 @@ std::vector<Case> damagedPngs() {
         Bytes f = good;
         putBig(f, pos, bad);
         cases.push_back(
-            {base + ": chunk at " + std::to_string(pos) + " of length " + std::to_string(bad), f});
+            {base + ": chunk at " + std::to_string(pos) + " of length " + std::to_string(bad), f, ""});
       }
       Bytes f = good;
       f[pos + 4] ^= 0x20;  // the critical bit of the type
-      cases.push_back({base + ": chunk at " + std::to_string(pos) + " of another type", f});
+      cases.push_back({base + ": chunk at " + std::to_string(pos) + " of another type", f, ""});
       f = good;
       f[pos + 8 + length] ^= 1;
-      cases.push_back({base + ": chunk at " + std::to_string(pos) + " with a bad CRC", f});
+      std::string type(reinterpret_cast<const char *>(&good[pos + 4]), 4);
+      cases.push_back({base + ": " + type + " at " + std::to_string(pos) + " with a bad CRC", f,
+                       crcChecked(good, pos) ? type + " chunk CRC mismatch" : ""});
     }
     // Image data cut at every byte, each IDAT's CRC mended.
     for (size_t pos : chunkStarts(good))
@@ -127,7 +145,7 @@ std::vector<Case> damagedPngs() {
           putBig(f, pos, keep);
           mendCrc(f, pos);
           f.insert(f.end(), good.begin() + long(pos + 12 + big(good, pos)), good.end());
-          cases.push_back({base + ": IDAT at " + std::to_string(pos) + " cut to " + std::to_string(keep), f});
+          cases.push_back({base + ": IDAT at " + std::to_string(pos) + " cut to " + std::to_string(keep), f, ""});
         }
     // Header fields past the limits (IHDR data starts at byte 16).
     for (uint32_t side : {0u, 1u, 16384u, 16385u, 65535u, 0x7FFFFFFFu, 0xFFFFFFFFu})
@@ -135,14 +153,14 @@ std::vector<Case> damagedPngs() {
         Bytes f = good;
         putBig(f, field, side);
         mendCrc(f, 8);
-        cases.push_back({base + ": side " + std::to_string(side), f});
+        cases.push_back({base + ": side " + std::to_string(side), f, ""});
       }
     for (size_t field = 24; field < 29; field++)
       for (int value : {0, 1, 3, 4, 6, 7, 16, 255}) {
         Bytes f = good;
         f[field] = uint8_t(value);
         mendCrc(f, 8);
-        cases.push_back({base + ": header byte " + std::to_string(field) + " = " + std::to_string(value), f});
+        cases.push_back({base + ": header byte " + std::to_string(field) + " = " + std::to_string(value), f, ""});
       }
     std::mt19937 rng(26);
     for (int round = 0; round < 150; round++) {
@@ -152,7 +170,7 @@ std::vector<Case> damagedPngs() {
       for (size_t pos : chunkStarts(f))
         if (pos + 12 + big(f, pos) <= f.size())
           mendCrc(f, pos);
-      cases.push_back({base + ": corrupted " + std::to_string(round), f});
+      cases.push_back({base + ": corrupted " + std::to_string(round), f, ""});
     }
   }
   return cases;
@@ -171,6 +189,9 @@ TEST(PngFiles, DamagedChunksAreDecodedOrRefusedByNameWithinBounds) {
     int result = loadPngMemory(c.bytes.data(), c.bytes.size(), &image, 1, "damaged.png", &error);
     mostHeap = std::max(mostHeap, heap.bytes());
     EXPECT_LE(heap.bytes(), size_t(256) << 20);
+    if (!c.refusal.empty()) {
+      EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+    }
     if (result == 0) {
       decoded++;
       EXPECT_NE(image.pixels, nullptr);

@@ -246,6 +246,16 @@ TEST(Png, MalformedFilesFailWithAMessage) {
          return f;
        },
        "IDAT chunk CRC"},
+      {"PLTE CRC",
+       [] {
+         auto c = smallChunks();
+         Bytes f = pngFromChunks(c);
+         size_t plte = 8 + 12 + c[0].data.size();  // the chunk after IHDR
+         EXPECT_EQ(c[1].type, "PLTE");
+         f[plte + 8 + c[1].data.size()] ^= 0x80;  // first byte of its CRC
+         return f;
+       },
+       "PLTE chunk CRC"},
       {"first chunk not IHDR",
        [] {
          auto c = smallChunks();
