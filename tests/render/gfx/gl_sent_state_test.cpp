@@ -3,6 +3,8 @@
 // draws, probed on pixels.
 #include "render/gfx/gl_fixture.h"
 
+#include <SDL.h>
+
 #include <cstring>
 
 namespace {
@@ -345,13 +347,16 @@ TEST_F(GlKeptArrays, ABufferMadeInTheNameOfAReleasedOneShowsItsOwnVertices) {
 }
 
 // The window reopened (a new GL context, where nothing is bound): the
-// buffers are given to the new context and drawn from there.
+// buffers are given to the new context and drawn from there. A window
+// without GL set in between ends the old context (a GL mode change alone
+// keeps it).
 TEST_F(GlKeptArrays, BuffersDrawAgainAfterTheWindowIsReopened) {
   beginUnlit();
   makeQuads({{-0.45f, -0.25f}, {0.25f, 0.45f}}, {0xffff0000u, 0xff00ff00u});
   drawQuad(0);
   renderer->endFrame();
   int before = platform->contextGeneration();
+  ASSERT_NE(SDL_SetVideoMode(W, H, 0, SDL_SWSURFACE), nullptr);
   ASSERT_TRUE(platform->setVideoMode(W, H, 32));
   ASSERT_NE(platform->contextGeneration(), before);
   EXPECT_FALSE(renderer->beginFrame());  // the lost device is reset
