@@ -28,9 +28,9 @@ enum {
 
 // The fast loop's margins. One round refills once (8 bytes read, at most 7
 // taken) and writes a literal or a match of up to 258 bytes, whose chunk
-// copies write at most 320 bytes; a short-distance match reads the word
+// copies write at most 288 bytes; a short-distance match reads the word
 // before it.
-enum { FAST_INPUT_MARGIN = 16, FAST_OUTPUT_MARGIN = 258 + 64 };
+enum { FAST_INPUT_MARGIN = 16, FAST_OUTPUT_MARGIN = 258 + 32 };
 
 // A zlib stream's Adler-32 is summed over each slice of this many output
 // bytes the fast loop produces, while the slice is still in the cache: a
@@ -109,15 +109,12 @@ template <class Chunk> COPY_INLINE void copy32(uint8_t *dst, const uint8_t *src)
 }
 
 // 32-byte chunks from src to dst until dst reaches stop, at a distance of
-// 32 or more, two a step: the long matches of smooth pictures, which fill
-// most of their output, then take half the loop's tests. Each chunk is
-// stored before the next is loaded, which may read it.
+// 32 or more.
 template <class Chunk> COPY_INLINE void copy32Until(uint8_t *dst, const uint8_t *src, const uint8_t *stop) {
   do {
     copy32<Chunk>(dst, src);
-    copy32<Chunk>(dst + 32, src + 32);
-    dst += 64;
-    src += 64;
+    dst += 32;
+    src += 32;
   } while (dst < stop);
 }
 
@@ -437,7 +434,7 @@ int Inflater::copyMatch(size_t length, size_t distance) {
   return status;
 }
 
-// The fast loop's match copy. It writes whole chunks, up to 63 bytes past
+// The fast loop's match copy. It writes whole chunks, up to 31 bytes past
 // the match, inside the output margin: past what has been decoded, where
 // later symbols write over them.
 //
