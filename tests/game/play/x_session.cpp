@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -41,13 +42,36 @@ int Shot::whitePixels(int x0, int y0, int x1, int y1) const {
   return n;
 }
 
-XSession::XSession() : display(XOpenDisplay(nullptr)) {}
+namespace {
 
-XSession::XSession(const char *displayName) : display(XOpenDisplay(displayName)) {}
+// libXtst keeps one list of its connections for the process and makes it
+// on its first call without a lock; with two threads making their first
+// calls, or one its first while another closes, a record is lost now and
+// then (LeakSanitizer then fails the test at exit). So each connection's
+// first call and its close are made here, one thread at a time.
+std::mutex xtestRecords;
+
+Display *openWithXTest(const char *displayName) {
+  Display *display = XOpenDisplay(displayName);
+  if (display != nullptr) {
+    std::lock_guard<std::mutex> hold(xtestRecords);
+    int event, error, major, minor;
+    XTestQueryExtension(display, &event, &error, &major, &minor);
+  }
+  return display;
+}
+
+}  // namespace
+
+XSession::XSession() : display(openWithXTest(nullptr)) {}
+
+XSession::XSession(const char *displayName) : display(openWithXTest(displayName)) {}
 
 XSession::~XSession() {
-  if (display != nullptr)
+  if (display != nullptr) {
+    std::lock_guard<std::mutex> hold(xtestRecords);
     XCloseDisplay(display);
+  }
 }
 
 bool XSession::usable(int width, int height) const {
