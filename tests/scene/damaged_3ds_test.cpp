@@ -40,10 +40,10 @@ void putDword(Bytes &f, size_t at, uint32_t v) {
 }
 
 Bytes chunk(uint16_t id, const Bytes &body) {
-  Bytes c(6);
+  Bytes c(6 + body.size());
   putWord(c, 0, id);
-  putDword(c, 2, uint32_t(body.size() + 6));
-  c.insert(c.end(), body.begin(), body.end());
+  putDword(c, 2, uint32_t(c.size()));
+  std::copy(body.begin(), body.end(), c.begin() + 6);
   return c;
 }
 Bytes cat(Bytes a, const Bytes &b) {
