@@ -535,10 +535,7 @@ Outcome playCase(XSession &x, const std::string &display, const std::string &sou
     return w != Driver::SEEN;
   };
   // A key shortens the logo, a click skips the title picture.
-  bool done = ended(d.waitFor("main menu", CASE_MS, mainMenu, [&] {
-    x.key(XK_space);
-    x.click({20, 20});
-  }));
+  bool done = ended(d.waitFor("main menu", CASE_MS, mainMenu, [&] { skipIntro(x); }));
   // A click the loaded machine lost is given again.
   done = done || ended(d.waitFor(
                      "new-game menu", 15000, newGameMenu, [&] { clickAfresh(x, PLAY); }, 3000));
@@ -758,10 +755,7 @@ TEST_F(DamagedData, ASaveCutOffAtItsWriteKeepsTheSettingsOfBefore) {
     Game game(Launch{folder.run(), display, cut.fileSizeLimit});
     Driver d(x, game, std::string("save_") + std::to_string(i));
     if (d.waitFor("main menu", CASE_MS, mainMenu,
-                  [&] {
-                    x.key(XK_space);
-                    x.click({20, 20});
-                  }) != Driver::SEEN ||
+                  [&] { skipIntro(x); }) != Driver::SEEN ||
         d.waitFor(
             "quit question", 15000, quitQuestion, [&] { clickAfresh(x, QUIT); }, 3000) != Driver::SEEN)
       return out.fail("no " + d.stage + "; the game's status " + std::to_string(game.waitForEnd(0)));

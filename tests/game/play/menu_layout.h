@@ -4,6 +4,8 @@
 #ifndef QUORVEL_TESTS_GAME_MENU_LAYOUT_H
 #define QUORVEL_TESTS_GAME_MENU_LAYOUT_H
 
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,6 +39,24 @@ inline bool mainMenuOn(const Shot &shot, int width, int height) {
   const ScreenPoint play = menuPoint(width, height, 0, 125), quit = menuPoint(width, height, 0, -125);
   return mainPanelOn(shot, width, height) && shot.woodAt({play.x - plateEnd, play.y}) &&
          shot.woodAt({quit.x - plateEnd, quit.y});
+}
+
+// A key shortens the logo, a click skips the title picture, as a player
+// would.
+inline void skipIntro(XSession &x) {
+  x.key(XK_space);
+  x.click({20, 20});
+}
+
+// A check for grabUntil: true once the main menu shows on a width x height
+// screen, and the intro skipped at each look until then.
+inline auto untilMainMenu(XSession &x, int width, int height) {
+  return [&x, width, height](const Shot &s) {
+    if (mainMenuOn(s, width, height))
+      return true;
+    skipIntro(x);
+    return false;
+  };
 }
 
 #endif

@@ -131,13 +131,7 @@ void PickClick::playAt(int width, int height) {
   // A key shortens the logo, a click skips the title picture.
   ASSERT_TRUE(waitFor(
       "the main menu", 180000,
-      [&](const Shot &s) {
-        if (mainMenuOn(s, width, height))
-          return true;
-        x.key(XK_space);
-        x.click({20, 20});
-        return false;
-      },
+      untilMainMenu(x, width, height),
       shot));
   // The plates slide in: a click is taken where a plate stands once it
   // stands still, so the menu is awaited at rest (its plate of Quit the

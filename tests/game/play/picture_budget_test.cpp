@@ -116,14 +116,7 @@ TEST(PictureBudget, APicturePastTheBudgetIsRefusedNamingIt) {
       Shot shot;
       // The pictures are read before the first menu is drawn.
       EXPECT_TRUE(grabUntil(x, GAME_WIDTH, GAME_HEIGHT, 120000,
-                            [&](const Shot &s) {
-                              if (mainMenuShown(s))
-                                return true;
-                              x.key(XK_space);
-                              x.click({20, 20});
-                              return false;
-                            },
-                            shot));
+                            untilMainMenu(x, GAME_WIDTH, GAME_HEIGHT), shot));
       kill(game.id(), SIGTERM);
       const int status = game.waitForEnd(30000);
       EXPECT_EQ(status, 0);

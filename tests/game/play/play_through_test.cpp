@@ -275,14 +275,7 @@ TEST_F(PlayThrough, OneHumanAgainstTheComputerOnTwoColumns) {
   // sanitizers.
   ASSERT_TRUE(waitFor(
       "the main menu", 180000,
-      [&](const Shot &s) {
-        if (mainMenuShown(s))
-          return true;
-        x.key(XK_space);
-        x.click({20, 20});
-        return false;
-      },
-      shot));
+      untilMainMenu(x, GAME_WIDTH, GAME_HEIGHT), shot));
   pauseMs(300);
   save(x.grab(W, H), "menu_main");
 

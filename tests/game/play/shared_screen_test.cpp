@@ -84,14 +84,7 @@ struct SharedScreen : ::testing::Test {
   bool atMainMenu(const char *name) {
     Shot shot;
     bool shown = grabUntil(x, GAME_WIDTH, GAME_HEIGHT, 120000,
-                           [&](const Shot &s) {
-                             if (mainMenuShown(s))
-                               return true;
-                             x.key(XK_space);
-                             x.click({20, 20});
-                             return false;
-                           },
-                           shot);
+                           untilMainMenu(x, GAME_WIDTH, GAME_HEIGHT), shot);
     writeScreenshot(std::string(SCREENSHOT_DIR) + "/" + name + ".png", shot.rgba, GAME_WIDTH, GAME_HEIGHT);
     return shown;
   }

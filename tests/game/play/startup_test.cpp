@@ -23,6 +23,7 @@
 #include "game/play/standard_streams.h"
 #include "render/shots/screenshot.h"
 #include "tools/data_set.h"
+#include "menu_layout.h"
 #include "x_session.h"
 
 namespace {
@@ -162,13 +163,6 @@ unsigned kindAt(const std::string &path) {
   return lstat(path.c_str(), &info) == 0 ? unsigned(info.st_mode & S_IFMT) : 0u;
 }
 
-// For the tests that are not about the intro: a key skips the logo, a
-// click the title picture, as a player would.
-void skipIntro(XSession &x) {
-  x.key(XK_space);
-  x.click({20, 20});
-}
-
 // The game driven through the X server on a generated data set.
 struct StartupOnScreen : ::testing::Test {
   XSession x;
@@ -192,8 +186,7 @@ struct StartupOnScreen : ::testing::Test {
         writeScreenshot(std::string(SCREENSHOT_DIR) + "/" + name, screen->rgba, 1024, 768);
         return true;
       }
-      x.key(XK_space);
-      x.click({20, 20});
+      skipIntro(x);
       pauseMs(100);
     }
     return false;
