@@ -130,6 +130,24 @@ Outcome runGame(const std::string &dir, int runMs, const std::function<bool()> &
   return out;
 }
 
+// The game in dir with the intro skipped as a player would, until it ends
+// by itself (the callers' data sets have no font) or after a minute.
+Outcome runSkippingIntro(const std::string &dir) {
+  XSession x;
+  return runGame(dir, 60000, [&] {
+    skipIntro(x);
+    return true;
+  });
+}
+
+// A case's scratch folder: three players in its settings, and victim.txt,
+// which the case's links may name and which must keep its text.
+void prepareCase(Scratch &s, const std::function<void(Scratch &)> &make) {
+  s.write("data/config.ini", "*NBPLAYER 3\n");
+  s.write("victim.txt", "keep\n");
+  make(s);
+}
+
 const char *const FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Whether the process has a handler of its own for the signal (SDL's for
@@ -207,11 +225,7 @@ TEST(Startup, WithoutItsConfigurationTheGameSaysSoAndStops) {
 TEST(Startup, WithoutItsFontTheGameSaysSoAndStops) {
   Scratch s;
   s.write("data/config.ini", "*NBPLAYER 3\n");
-  XSession x;
-  Outcome out = runGame(s.dir, 60000, [&] {
-    skipIntro(x);
-    return true;
-  });
+  Outcome out = runSkippingIntro(s.dir);
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.terminal.rfind("Couldn't open font ./data/font.ttf: ", 0), 0u) << out.terminal;
   EXPECT_EQ(out.terminal.find('\n'), out.terminal.size() - 1) << "one line";
@@ -633,15 +647,9 @@ TEST(Startup, TheStreamFilesAreNeverWrittenThroughALinkNorWaitedOn) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     Scratch s;
-    s.write("data/config.ini", "*NBPLAYER 3\n");
-    s.write("victim.txt", "keep\n");
-    c.make(s);
+    prepareCase(s, c.make);
     const unsigned outKind = kindAt(s.dir + "/stdout.txt"), errKind = kindAt(s.dir + "/stderr.txt");
-    XSession x;
-    Outcome out = runGame(s.dir, 60000, [&] {
-      skipIntro(x);
-      return true;
-    });
+    Outcome out = runSkippingIntro(s.dir);
     EXPECT_EQ(out.status, 1) << out.terminal;
     // What stood there is left as it was.
     EXPECT_EQ(kindAt(s.dir + "/stdout.txt"), outKind);
@@ -689,14 +697,8 @@ TEST(Startup, ASettingsLinkStaysAndNoLeftoverStopsTheSave) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     Scratch s;
-    s.write("data/config.ini", "*NBPLAYER 3\n");
-    s.write("victim.txt", "keep\n");
-    c.make(s);
-    XSession x;
-    Outcome out = runGame(s.dir, 60000, [&] {
-      skipIntro(x);
-      return true;
-    });
+    prepareCase(s, c.make);
+    Outcome out = runSkippingIntro(s.dir);
     EXPECT_EQ(out.status, 1);
     if (!c.line.empty()) {
       EXPECT_NE(out.terminal.find(c.line), std::string::npos) << out.terminal;
