@@ -354,6 +354,14 @@ private:
   bool bindTarget();
   void releaseFramebuffer();
   void applyRenderState(GfxRenderState state);
+  // Render states reach GL at the next draw or clear (catchUp), and only
+  // where they differ from what GL holds: a pass that switches a state on
+  // and off around each of its draws sends nothing between them.
+  // sendRenderState gives one state (and the states GL takes with it) at
+  // once and records it.
+  void sendRenderState(GfxRenderState state);
+  void sendPendingStates();
+  void sendAllRenderStates();
   void applyStencil();
   // Whether the depth surface drawn with holds a stencil of its own.
   bool depthTargetHasStencil() const;
@@ -431,6 +439,12 @@ private:
   unsigned framebuffer = 0;
   int framebufferGeneration = -1;
   uint32_t renderStates[GFX_RS_COUNT] = {};
+  // The render states set since they were last given to GL (a bit each),
+  // and what GL was last given for each (known: a bit each).
+  static_assert(GFX_RS_COUNT <= 32, "a render state's bit must fit in 32 bits");
+  uint32_t pendingStates = 0;
+  uint32_t sentStates[GFX_RS_COUNT] = {};
+  uint32_t sentStatesKnown = 0;
   uint32_t stageStates[STAGES][GFX_TSS_COUNT] = {};
   GfxMatrix world, view, projection;
   GfxLight lights[LIGHTS];

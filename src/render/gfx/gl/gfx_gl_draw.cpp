@@ -182,8 +182,7 @@ void GlDevice::catchUpWithOutsideGl() {
   seenOutsideGlCalls = platform->outsideGlCalls;
   forgetSentState();
   bindTarget();
-  for (int s = GFX_RS_ZENABLE; s < GFX_RS_COUNT; s++)
-    applyRenderState(static_cast<GfxRenderState>(s));
+  sendAllRenderStates();
   applyViewport();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -199,6 +198,7 @@ void GlDevice::catchUp() {
     forgetSentArrays();
     seenBuffersDeleted = platform->buffersDeleted;
   }
+  sendPendingStates();
 }
 
 bool GlDevice::pointerKnown(SentPointer &sent, int size, unsigned type, int stride, const void *pointer) {
