@@ -401,6 +401,32 @@ TEST_F(GlKeptArrays, ABufferMadeInTheNameOfAReleasedOneShowsItsOwnVertices) {
   EXPECT_TRUE(near(green, 0, 255, 0)) << green << ": the buffer made after the first was released";
 }
 
+// An index buffer written again after it was drawn: the draws after it
+// read the new indices (the range of vertices they reach too), and an
+// index past the vertices refuses the draw.
+TEST_F(GlKeptArrays, IndicesWrittenAgainAreDrawnAndCheckedAnew) {
+  beginUnlit();
+  makeQuads({{-0.45f, -0.25f}, {0.25f, 0.45f}}, {0xffff0000u, 0xff00ff00u});
+  drawQuad(0);
+  // Quad 1's vertices in quad 0's place of the index buffer.
+  void *p = nullptr;
+  ASSERT_EQ(ib->lock(0, 12, &p), GFX_OK);
+  const uint16_t second[6] = {4, 5, 6, 4, 6, 7};
+  std::memcpy(p, second, sizeof second);
+  ib->unlock();
+  renderer->clear();
+  drawQuad(0);
+  Rgba left = pixel(W / 2 - 22, H / 2), right = pixel(W / 2 + 22, H / 2);
+  EXPECT_TRUE(near(left, 0, 0, 0)) << left << ": the old indices";
+  EXPECT_TRUE(near(right, 0, 255, 0)) << right << ": the new indices";
+  ASSERT_EQ(ib->lock(0, 12, &p), GFX_OK);
+  const uint16_t past[6] = {4, 5, 6, 4, 6, 8};
+  std::memcpy(p, past, sizeof past);
+  ib->unlock();
+  EXPECT_EQ(device->drawIndexedPrimitive(GFX_PT_TRIANGLELIST, 0, 4, 0, 2), GFX_FAIL)
+      << "an index past the 8 vertices";
+}
+
 // The window reopened (a new GL context, where nothing is bound): the
 // buffers are given to the new context and drawn from there. A window
 // without GL set in between ends the old context (a GL mode change alone

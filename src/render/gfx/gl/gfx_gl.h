@@ -27,6 +27,7 @@
 
 #include "render/gfx/gfx_backend.h"
 #include "render/gfx/gl/gfx_gl_platform.h"
+#include "render/gfx/gl/gfx_gl_range_cache.h"
 
 #include <cstdint>
 #include <string>
@@ -225,12 +226,19 @@ public:
   uint32_t fvf() const override { return vertexFormat; }
   GfxResult lock(int offset, int size, void **out) override {
     object.written();
+    boxes.clear();
     return memory.lock(offset, size, out);
   }
   GfxResult unlock() override { return memory.unlock(); }
   // The buffer object bound as the array buffer (0: none, none bound).
   unsigned bind(long *bound);
   GfxBufferMemory memory;
+  // The box around the positions of vertex ranges: lowest x, y, z, then
+  // highest.
+  struct Box {
+    float low[3], high[3];
+  };
+  GlRangeCache<Box> boxes;
 
 private:
   GlPlatform *platform;
@@ -247,12 +255,18 @@ public:
   GfxFormat format() const override { return fmt; }
   GfxResult lock(int offset, int size, void **out) override {
     object.written();
+    ranges.clear();
     return memory.lock(offset, size, out);
   }
   GfxResult unlock() override { return memory.unlock(); }
   // The buffer object bound as the element buffer (0: none, none bound).
   unsigned bind(long *bound);
   GfxBufferMemory memory;
+  // The lowest and highest index of index ranges.
+  struct IndexRange {
+    int lowest, highest;
+  };
+  GlRangeCache<IndexRange> ranges;
 
 private:
   GlPlatform *platform;
@@ -414,6 +428,7 @@ private:
                  int vertexCount, const uint16_t *indices, int indexCount);
   // Vertex fix-ups (gfx_gl_vertex_fixups.cpp).
   bool needsRangeLighting(const unsigned char *v, int stride, int first, int count);
+  void objectBox(const unsigned char *v, int stride, int first, int count, float low[3], float high[3]);
   void lightVertices(const unsigned char *v, int stride, const GfxVertexLayout &layout, int first, int count);
   void endVertexLighting();
   bool wrapTriangles(const unsigned char *v, int stride, const GfxVertexLayout &layout,
@@ -449,6 +464,8 @@ private:
   GfxMatrix world, view, projection;
   GfxLight lights[LIGHTS];
   bool lightOn[LIGHTS] = {};
+  // The indices of the enabled lights, lowest first.
+  std::vector<int> lightsOn;
   GfxMaterial material;
   GfxViewport viewport;
   // Stream 1 feeds the vertex-shader inputs declared on it, and the

@@ -7,6 +7,7 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -154,6 +155,7 @@ GfxResult GlDevice::reset(const GfxPresentParams &p) {
     lights[i] = GfxLight();
     lightOn[i] = false;
   }
+  lightsOn.clear();
   world = view = projection = GfxMatrix();
   material = GfxMaterial();
   setShader(false, nullptr);
@@ -449,9 +451,15 @@ GfxResult GlDevice::setLight(int index, const GfxLight &light) {
 GfxResult GlDevice::lightEnable(int index, bool enable) {
   if (index < 0 || index >= LIGHTS)
     return GFX_FAIL;
-  if (lightOn[index] != enable)
-    lightsSent = false;
+  if (lightOn[index] == enable)
+    return GFX_OK;
+  lightsSent = false;
   lightOn[index] = enable;
+  auto at = std::lower_bound(lightsOn.begin(), lightsOn.end(), index);
+  if (enable)
+    lightsOn.insert(at, index);
+  else
+    lightsOn.erase(at);
   return GFX_OK;
 }
 
