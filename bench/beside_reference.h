@@ -3,12 +3,24 @@
 // plain GL, which draws the same pixels, triangles, blending and texture
 // formats and costs what the driver needs for them with nothing of ours on
 // the way. Both sides draw a still frame again and again, alternating in
-// rounds so that the load of the machine falls on both alike. The counters
-// per frame: game_ms / ref_ms (wall time, swap included), frame_ratio,
-// game_main_ms / ref_main_ms (CPU time of the main thread alone: our code,
-// GL's front end and, with LP_NUM_THREADS=0, the rasterizer too) and
-// main_ratio; all_ms is the CPU time of all the process's threads (the
-// rasterizer's too). Used by the frame benchmarks of the dice table and the logo.
+// short rounds so that the load of the machine falls on both alike.
+//
+// The ratios are taken round by round: each round of the game against the
+// reference's round right after it, and the median of those ratios is the
+// figure. A ratio of each side's median round would compare rounds taken
+// seconds apart, and on a shared machine the load moves by more than the
+// difference between the sides in that time. Each round starts with a few
+// untimed frames (the side's context and window just became current).
+// The counters per frame: game_ms / ref_ms (wall time, swap included; the
+// median round of each side), frame_ratio and its spread over the rounds,
+// frame_ratio_lo / frame_ratio_hi (lower and upper quartile of the
+// rounds' ratios); game_main_ms / ref_main_ms (CPU time of the main thread
+// alone: our code, GL's front end and, with LP_NUM_THREADS=0, the
+// rasterizer too), main_ratio, main_ratio_lo / main_ratio_hi; all_ms is the
+// CPU time of all the process's threads (the rasterizer's too), with
+// all_ratio; load_start / load_end, the machine's load average over the
+// last minute when the timing began and ended. Used by the frame
+// benchmarks of the dice table and the logo.
 #pragma once
 
 #include <GL/gl.h>
@@ -19,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,13 +51,36 @@ inline double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// The value a quarter (q = 1), half (2) or three quarters (3) of the way
+// through the sorted values.
+inline double quartile(std::vector<double> v, int q) {
+  if (v.empty())
+    return 0.0;
+  std::sort(v.begin(), v.end());
+  return v[(v.size() - 1) * static_cast<size_t>(q) / 4];
+}
+
+// The machine's load average over the last minute (-1 when unknown).
+inline double loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double load = -1.0;
+  in >> load;
+  return in ? load : -1.0;
+}
+
 // The mean per frame of each round of one side.
 struct FrameCost {
   std::vector<double> wallMs, mainMs, allMs;
 };
 
-// One round: frames frames of one side, the mean per frame kept.
+// Untimed frames at the start of each round.
+const int ROUND_WARM_FRAMES = 3;
+
+// One round: a few untimed frames, then frames frames of one side, the
+// mean per frame kept.
 inline void timeRound(const std::function<void()> &frame, int frames, FrameCost &cost) {
+  for (int i = 0; i < ROUND_WARM_FRAMES; i++)
+    frame();
   double wall = clockSeconds(CLOCK_MONOTONIC), main = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
   double all = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
   for (int i = 0; i < frames; i++)
@@ -103,16 +139,36 @@ private:
   GLuint list;
 };
 
+// Each round's ratio of the game's cost to the reference's round after it.
+inline std::vector<double> roundRatios(const std::vector<double> &game, const std::vector<double> &reference) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < game.size() && i < reference.size(); i++)
+    if (reference[i] > 0)
+      ratios.push_back(game[i] / reference[i]);
+  return ratios;
+}
+
+// A ratio's counters: name (the median over the rounds), name_lo and
+// name_hi (the quartiles).
+inline void ratioCounters(benchmark::State &state, const std::string &name, const std::vector<double> &game,
+                          const std::vector<double> &reference) {
+  std::vector<double> ratios = roundRatios(game, reference);
+  state.counters[name] = quartile(ratios, 2);
+  state.counters[name + "_lo"] = quartile(ratios, 1);
+  state.counters[name + "_hi"] = quartile(ratios, 3);
+}
+
 // Rounds of each side in turn, for every iteration of the state; the
-// medians and ratios go to the state's counters. enterGame and
-// enterReference, when given, run untimed before each side's round (a
-// reference with a GL context of its own makes it current there).
+// figures go to the state's counters. enterGame and enterReference, when
+// given, run untimed before each side's round (a reference with a GL
+// context of its own makes it current there).
 inline void timeBesideReference(benchmark::State &state, int rounds, int framesPerRound,
                                 const std::function<void()> &gameFrame,
                                 const std::function<void()> &referenceFrame,
                                 const std::function<void()> &enterGame = nullptr,
                                 const std::function<void()> &enterReference = nullptr) {
   FrameCost ours, reference;
+  state.counters["load_start"] = loadAverage();
   for (auto _ : state)
     for (int round = 0; round < rounds; round++) {
       if (enterGame)
@@ -122,20 +178,18 @@ inline void timeBesideReference(benchmark::State &state, int rounds, int framesP
         enterReference();
       timeRound(referenceFrame, framesPerRound, reference);
     }
+  state.counters["load_end"] = loadAverage();
   if (enterGame)
     enterGame();
-  double gameMs = median(ours.wallMs), refMs = median(reference.wallMs);
-  double gameMain = median(ours.mainMs), refMain = median(reference.mainMs);
-  state.counters["game_ms"] = gameMs;
-  state.counters["ref_ms"] = refMs;
-  state.counters["frame_ratio"] = refMs > 0 ? gameMs / refMs : 0.0;
-  state.counters["game_main_ms"] = gameMain;
-  state.counters["ref_main_ms"] = refMain;
-  state.counters["main_ratio"] = refMain > 0 ? gameMain / refMain : 0.0;
-  double gameAll = median(ours.allMs), refAll = median(reference.allMs);
-  state.counters["game_all_ms"] = gameAll;
-  state.counters["ref_all_ms"] = refAll;
-  state.counters["all_ratio"] = refAll > 0 ? gameAll / refAll : 0.0;
+  state.counters["game_ms"] = median(ours.wallMs);
+  state.counters["ref_ms"] = median(reference.wallMs);
+  ratioCounters(state, "frame_ratio", ours.wallMs, reference.wallMs);
+  state.counters["game_main_ms"] = median(ours.mainMs);
+  state.counters["ref_main_ms"] = median(reference.mainMs);
+  ratioCounters(state, "main_ratio", ours.mainMs, reference.mainMs);
+  state.counters["game_all_ms"] = median(ours.allMs);
+  state.counters["ref_all_ms"] = median(reference.allMs);
+  state.counters["all_ratio"] = quartile(roundRatios(ours.allMs, reference.allMs), 2);
 }
 
 }  // namespace beside_reference

@@ -37,7 +37,7 @@ namespace {
 
 using namespace beside_reference;
 
-const int ROUNDS = 5, FRAMES_PER_ROUND = 300, THROW_FRAMES = 40, WARM_FRAMES = 5;
+const int ROUNDS = 25, FRAMES_PER_ROUND = 60, THROW_FRAMES = 40, WARM_FRAMES = 5;
 const int GRID = 4, PIXEL_TOLERANCE = 8;
 
 // The worst region's share of pixels (in percent) whose colour differs by

@@ -118,7 +118,11 @@ protected:
   }
 
   // The points' targets: cleared, the fragment program of output k on.
+  // The device gives GL its render states at its next draw, so the tests
+  // it would apply over the points are switched off through it as well.
   void beginOutput(int k) {
+    for (GfxRenderState s : {GFX_RS_ALPHABLENDENABLE, GFX_RS_ALPHATESTENABLE, GFX_RS_ZENABLE, GFX_RS_STENCILENABLE})
+      device->setRenderState(s, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glClearColor(-1234.0f, -1234.0f, -1234.0f, -1234.0f);
     glClear(GL_COLOR_BUFFER_BIT);

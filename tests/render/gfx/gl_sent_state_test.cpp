@@ -258,6 +258,61 @@ TEST_F(GlSentState, BuffersAndStatesFollowRewritesAndToggles) {
   EXPECT_TRUE(near(blended, 0, 0, 128, 8)) << blended;
 }
 
+// Render states reach GL at the next draw or clear, where they differ from
+// what GL holds; a clear opens only the write masks that would keep pixels
+// from it and closes them again. After a clear with every write mask shut,
+// the masks still hold for the draws; the clear itself reached every pixel
+// of the viewport and no pixel outside it.
+TEST_F(GlSentState, ClearsReachTheirPixelsAndLeaveTheWriteMasksAsSet) {
+  beginLit();
+  renderer->setState(STATE_LIGHTING, 0);
+  device->setRenderState(GFX_RS_ZENABLE, 1);
+  device->setRenderState(GFX_RS_ZFUNC, GFX_CMP_LESS);
+  struct V {
+    float x, y, z;
+    uint32_t c;
+  };
+  // Columns x0..x1 of the screen (in -0.5..0.5 of the width) at depth z.
+  auto column = [&](float x0, float x1, float z, uint32_t argb) {
+    const float s = 2 * z, y = 0.4f * z;
+    const V v[6] = {{x0 * s, -y, z, argb}, {x1 * s, -y, z, argb}, {x1 * s, y, z, argb},
+                    {x0 * s, -y, z, argb}, {x1 * s, y, z, argb},  {x0 * s, y, z, argb}};
+    device->setVertexShader(GFX_FVF_XYZ | GFX_FVF_DIFFUSE);
+    EXPECT_EQ(device->drawPrimitiveUP(GFX_PT_TRIANGLELIST, 2, v, sizeof(V)), GFX_OK);
+  };
+  // Depth written in the middle, in front of everything drawn later.
+  column(-0.45f, 0.45f, 1.5f, 0xffff0000u);
+  device->setRenderState(GFX_RS_COLORWRITEENABLE, 0);
+  device->setRenderState(GFX_RS_ZWRITEENABLE, 0);
+  device->setRenderState(GFX_RS_STENCILWRITEMASK, 0);
+  ASSERT_EQ(device->clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xff0000ffu, 1.0f, 0), GFX_OK);
+  Rgba cleared = pixel(W / 2, H / 2);
+  column(-0.45f, -0.25f, 2.0f, 0xffffffffu);  // colour writes still off
+  device->setRenderState(GFX_RS_COLORWRITEENABLE, 0xf);
+  // Green in front, its depth not written; yellow behind it shows through.
+  column(-0.2f, 0.45f, 2.0f, 0xff00ff00u);
+  column(0.05f, 0.45f, 3.0f, 0xffffff00u);
+  device->setRenderState(GFX_RS_ZWRITEENABLE, 1);
+  Rgba masked = pixel(W / 2 - 22, H / 2), green = pixel(W / 2 - 8, H / 2), yellow = pixel(W / 2 + 22, H / 2);
+  // A clear of the left half of the screen alone (above the columns).
+  GfxViewport left;
+  device->getViewport(&left);
+  GfxViewport whole = left;
+  left.width = W / 2;
+  device->setViewport(left);
+  ASSERT_EQ(device->clear(GFX_CLEAR_TARGET, 0xff00ffffu, 1.0f, 0), GFX_OK);
+  Rgba clearedLeft = pixel(W / 4, H / 8);
+  device->setViewport(whole);
+  Rgba right = pixel(W - 4, H / 8);
+  device->setRenderState(GFX_RS_STENCILWRITEMASK, 0xffffffffu);
+  EXPECT_TRUE(near(cleared, 0, 0, 255)) << cleared << ": cleared with colour writes off";
+  EXPECT_TRUE(near(masked, 0, 0, 255)) << masked << ": drawn with colour writes off after the clear";
+  EXPECT_TRUE(near(green, 0, 255, 0)) << green;
+  EXPECT_TRUE(near(yellow, 255, 255, 0)) << yellow << ": depth cleared, and not written after the clear";
+  EXPECT_TRUE(near(clearedLeft, 0, 255, 255)) << clearedLeft << ": the viewport's clear";
+  EXPECT_TRUE(near(right, 0, 0, 255)) << right << ": outside the viewport's clear";
+}
+
 // Buffer objects, array pointers and enabled arrays stay with GL from one
 // draw to the next. Each case below changes what GL holds behind those
 // records: the draw after it must still show its own vertices.
@@ -344,6 +399,32 @@ TEST_F(GlKeptArrays, ABufferMadeInTheNameOfAReleasedOneShowsItsOwnVertices) {
   Rgba red = pixel(W / 2 - 22, H / 2), green = pixel(W / 2 + 22, H / 2);
   EXPECT_TRUE(near(red, 255, 0, 0)) << red;
   EXPECT_TRUE(near(green, 0, 255, 0)) << green << ": the buffer made after the first was released";
+}
+
+// An index buffer written again after it was drawn: the draws after it
+// read the new indices (the range of vertices they reach too), and an
+// index past the vertices refuses the draw.
+TEST_F(GlKeptArrays, IndicesWrittenAgainAreDrawnAndCheckedAnew) {
+  beginUnlit();
+  makeQuads({{-0.45f, -0.25f}, {0.25f, 0.45f}}, {0xffff0000u, 0xff00ff00u});
+  drawQuad(0);
+  // Quad 1's vertices in quad 0's place of the index buffer.
+  void *p = nullptr;
+  ASSERT_EQ(ib->lock(0, 12, &p), GFX_OK);
+  const uint16_t second[6] = {4, 5, 6, 4, 6, 7};
+  std::memcpy(p, second, sizeof second);
+  ib->unlock();
+  renderer->clear();
+  drawQuad(0);
+  Rgba left = pixel(W / 2 - 22, H / 2), right = pixel(W / 2 + 22, H / 2);
+  EXPECT_TRUE(near(left, 0, 0, 0)) << left << ": the old indices";
+  EXPECT_TRUE(near(right, 0, 255, 0)) << right << ": the new indices";
+  ASSERT_EQ(ib->lock(0, 12, &p), GFX_OK);
+  const uint16_t past[6] = {4, 5, 6, 4, 6, 8};
+  std::memcpy(p, past, sizeof past);
+  ib->unlock();
+  EXPECT_EQ(device->drawIndexedPrimitive(GFX_PT_TRIANGLELIST, 0, 4, 0, 2), GFX_FAIL)
+      << "an index past the 8 vertices";
 }
 
 // The window reopened (a new GL context, where nothing is bound): the

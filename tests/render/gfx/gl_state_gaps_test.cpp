@@ -90,6 +90,53 @@ TEST_F(GlStateGaps, APointLightsRangeHoldsForEveryVertexOfADraw) {
   renderer->setState(STATE_LIGHTING, 0);
 }
 
+// A quad in a vertex buffer drawn within a point light's range, then
+// written again beyond it and drawn from the same buffer: the second draw
+// keeps only the ambient colour (what the first draw found of the
+// buffer's vertices holds only until they are written).
+TEST_F(GlStateGaps, APointLightsRangeHoldsForABufferWrittenAgain) {
+  renderer->focalLength = H / 2;
+  renderer->setPerspective();
+  Matrix4 view;
+  renderer->setViewMatrix(view);
+  renderer->setAmbient(0.2f, 0.2f, 0.2f);
+  begin();
+  renderer->setState(STATE_TEXTURE, 0);
+  renderer->setState(STATE_LIGHTING, 1);
+  renderer->setPointLight(0, Vector3(0, 0, 1), Colour(1, 1, 1), 0, 2.0f);
+  renderer->enableLight(0);
+  GfxMaterial m;
+  m.diffuse = m.ambient = {1, 1, 1, 1};
+  device->setMaterial(m);
+  device->setRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE);
+  GfxVertexBuffer *vb = nullptr;
+  const uint32_t fvf = GFX_FVF_XYZ | GFX_FVF_NORMAL | GFX_FVF_TEX1;
+  ASSERT_EQ(device->createVertexBuffer(6 * sizeof(LitVertex), 0, fvf, GFX_POOL_MANAGED, &vb), GFX_OK);
+  auto fill = [&](float x0, float x1, float z) {
+    const float corners[6][2] = {{x0, -0.2f}, {x1, -0.2f}, {x1, 0.2f}, {x0, -0.2f}, {x1, 0.2f}, {x0, 0.2f}};
+    LitVertex v[6];
+    for (int k = 0; k < 6; k++)
+      v[k] = {corners[k][0] * z, corners[k][1] * z, z, 0, 0, -1, 0, 0};
+    void *p = nullptr;
+    ASSERT_EQ(vb->lock(0, sizeof v, &p), GFX_OK);
+    std::memcpy(p, v, sizeof v);
+    vb->unlock();
+  };
+  device->setVertexShader(fvf);
+  device->setStreamSource(0, vb, sizeof(LitVertex));
+  fill(-0.4f, -0.05f, 2.0f);  // distance 1 from the light
+  EXPECT_EQ(device->drawPrimitive(GFX_PT_TRIANGLELIST, 0, 2), GFX_OK);
+  EXPECT_EQ(device->drawPrimitive(GFX_PT_TRIANGLELIST, 0, 2), GFX_OK);
+  fill(0.05f, 0.4f, 4.0f);  // distance 3
+  EXPECT_EQ(device->drawPrimitive(GFX_PT_TRIANGLELIST, 0, 2), GFX_OK);
+  device->setStreamSource(0, nullptr, 0);
+  vb->release();
+  Rgba nearQuad = pixel(W / 2 - 10, H / 2), farQuad = pixel(W / 2 + 10, H / 2);
+  EXPECT_GT(nearQuad.r, 200) << nearQuad;
+  EXPECT_TRUE(near(farQuad, 51, 51, 51, 3)) << farQuad << ": ambient only, after the buffer was written";
+  renderer->setState(STATE_LIGHTING, 0);
+}
+
 // With WRAP0 on, a quad whose u runs from 0.8 to 0.2 goes the short way
 // (through 1.0); without it, through the middle of the texture.
 TEST_F(GlStateGaps, WrapTakesTheShortWayRound) {

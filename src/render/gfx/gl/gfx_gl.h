@@ -27,6 +27,7 @@
 
 #include "render/gfx/gfx_backend.h"
 #include "render/gfx/gl/gfx_gl_platform.h"
+#include "render/gfx/gl/gfx_gl_range_cache.h"
 
 #include <cstdint>
 #include <string>
@@ -225,12 +226,19 @@ public:
   uint32_t fvf() const override { return vertexFormat; }
   GfxResult lock(int offset, int size, void **out) override {
     object.written();
+    boxes.clear();
     return memory.lock(offset, size, out);
   }
   GfxResult unlock() override { return memory.unlock(); }
   // The buffer object bound as the array buffer (0: none, none bound).
   unsigned bind(long *bound);
   GfxBufferMemory memory;
+  // The box around the positions of vertex ranges: lowest x, y, z, then
+  // highest.
+  struct Box {
+    float low[3], high[3];
+  };
+  GlRangeCache<Box> boxes;
 
 private:
   GlPlatform *platform;
@@ -247,12 +255,18 @@ public:
   GfxFormat format() const override { return fmt; }
   GfxResult lock(int offset, int size, void **out) override {
     object.written();
+    ranges.clear();
     return memory.lock(offset, size, out);
   }
   GfxResult unlock() override { return memory.unlock(); }
   // The buffer object bound as the element buffer (0: none, none bound).
   unsigned bind(long *bound);
   GfxBufferMemory memory;
+  // The lowest and highest index of index ranges.
+  struct IndexRange {
+    int lowest, highest;
+  };
+  GlRangeCache<IndexRange> ranges;
 
 private:
   GlPlatform *platform;
@@ -354,6 +368,14 @@ private:
   bool bindTarget();
   void releaseFramebuffer();
   void applyRenderState(GfxRenderState state);
+  // Render states reach GL at the next draw or clear (catchUp), and only
+  // where they differ from what GL holds: a pass that switches a state on
+  // and off around each of its draws sends nothing between them.
+  // sendRenderState gives one state (and the states GL takes with it) at
+  // once and records it.
+  void sendRenderState(GfxRenderState state);
+  void sendPendingStates();
+  void sendAllRenderStates();
   void applyStencil();
   // Whether the depth surface drawn with holds a stencil of its own.
   bool depthTargetHasStencil() const;
@@ -406,6 +428,7 @@ private:
                  int vertexCount, const uint16_t *indices, int indexCount);
   // Vertex fix-ups (gfx_gl_vertex_fixups.cpp).
   bool needsRangeLighting(const unsigned char *v, int stride, int first, int count);
+  void objectBox(const unsigned char *v, int stride, int first, int count, float low[3], float high[3]);
   void lightVertices(const unsigned char *v, int stride, const GfxVertexLayout &layout, int first, int count);
   void endVertexLighting();
   bool wrapTriangles(const unsigned char *v, int stride, const GfxVertexLayout &layout,
@@ -431,10 +454,18 @@ private:
   unsigned framebuffer = 0;
   int framebufferGeneration = -1;
   uint32_t renderStates[GFX_RS_COUNT] = {};
+  // The render states set since they were last given to GL (a bit each),
+  // and what GL was last given for each (known: a bit each).
+  static_assert(GFX_RS_COUNT <= 32, "a render state's bit must fit in 32 bits");
+  uint32_t pendingStates = 0;
+  uint32_t sentStates[GFX_RS_COUNT] = {};
+  uint32_t sentStatesKnown = 0;
   uint32_t stageStates[STAGES][GFX_TSS_COUNT] = {};
   GfxMatrix world, view, projection;
   GfxLight lights[LIGHTS];
   bool lightOn[LIGHTS] = {};
+  // The indices of the enabled lights, lowest first.
+  std::vector<int> lightsOn;
   GfxMaterial material;
   GfxViewport viewport;
   // Stream 1 feeds the vertex-shader inputs declared on it, and the

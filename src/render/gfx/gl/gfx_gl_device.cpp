@@ -7,6 +7,7 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -154,6 +155,7 @@ GfxResult GlDevice::reset(const GfxPresentParams &p) {
     lights[i] = GfxLight();
     lightOn[i] = false;
   }
+  lightsOn.clear();
   world = view = projection = GfxMatrix();
   material = GfxMaterial();
   setShader(false, nullptr);
@@ -182,8 +184,7 @@ void GlDevice::initContext() {
   forgetSentState();
   seenOutsideGlCalls = platform->outsideGlCalls;
   bindTarget();
-  for (int s = GFX_RS_ZENABLE; s < GFX_RS_COUNT; s++)
-    applyRenderState(static_cast<GfxRenderState>(s));
+  sendAllRenderStates();
   applyViewport();
 }
 
@@ -246,10 +247,54 @@ void GlDevice::applyRenderState(GfxRenderState state) {
   }
 }
 
+namespace {
+
+// The render states GL is given together with state (by one call or by
+// applyRenderState's case for it): first and last of them.
+void stateGroup(GfxRenderState state, int *first, int *last) {
+  *first = *last = state;
+  if (state == GFX_RS_SRCBLEND || state == GFX_RS_DESTBLEND)
+    *first = GFX_RS_SRCBLEND, *last = GFX_RS_DESTBLEND;
+  else if (state == GFX_RS_ALPHAREF || state == GFX_RS_ALPHAFUNC)
+    *first = GFX_RS_ALPHAREF, *last = GFX_RS_ALPHAFUNC;
+  else if (state >= GFX_RS_STENCILFUNC && state <= GFX_RS_STENCILPASS)
+    *first = GFX_RS_STENCILFUNC, *last = GFX_RS_STENCILPASS;
+}
+
+}  // namespace
+
+void GlDevice::sendRenderState(GfxRenderState state) {
+  applyRenderState(state);
+  int first = 0, last = 0;
+  stateGroup(state, &first, &last);
+  for (int s = first; s <= last; s++) {
+    sentStates[s] = renderStates[s];
+    sentStatesKnown |= 1u << s;
+    pendingStates &= ~(1u << s);
+  }
+}
+
+void GlDevice::sendPendingStates() {
+  for (int s = GFX_RS_ZENABLE; pendingStates && s < GFX_RS_COUNT; s++) {
+    uint32_t bit = 1u << s;
+    if (!(pendingStates & bit))
+      continue;
+    if (!(sentStatesKnown & bit) || sentStates[s] != renderStates[s])
+      sendRenderState(static_cast<GfxRenderState>(s));
+    pendingStates &= ~bit;
+  }
+}
+
+// Every state given again, whatever GL was thought to hold.
+void GlDevice::sendAllRenderStates() {
+  sentStatesKnown = 0;
+  for (int s = GFX_RS_ZENABLE; s < GFX_RS_COUNT; s++)
+    sendRenderState(static_cast<GfxRenderState>(s));
+}
+
 GfxResult GlDevice::setRenderState(GfxRenderState state, uint32_t value) {
   if (state <= 0 || state >= GFX_RS_COUNT)
     return GFX_FAIL;
-  // GL holds every state as recorded (a new context is given them all).
   if (renderStates[state] == value)
     return GFX_OK;
   renderStates[state] = value;
@@ -257,8 +302,7 @@ GfxResult GlDevice::setRenderState(GfxRenderState state, uint32_t value) {
     lightsSent = false;
   if (state == GFX_RS_SPECULARENABLE)
     materialSent = false;
-  if (contextCurrent())
-    applyRenderState(state);
+  pendingStates |= 1u << state;
   return GFX_OK;
 }
 
@@ -298,21 +342,30 @@ bool GlDevice::depthTargetHasStencil() const {
   return depth && gfxFormatStencilBits(depth->format()) > 0;
 }
 
+// The masks GL holds are the render states' (catchUp sent them); only
+// those that would keep pixels from the clear are opened and put back.
+// The scissor keeps the clear to a viewport smaller than the target.
 GfxResult GlDevice::clear(int flags, uint32_t argb, float z, uint32_t stencil) {
   if (!contextCurrent())
     return GFX_FAIL;
   catchUp();
+  const uint32_t *rs = renderStates;
+  bool colorMasked = false, depthMasked = false, stencilMasked = false;
   GLbitfield bits = 0;
   if (flags & GFX_CLEAR_TARGET) {
     glClearColor(static_cast<float>((argb >> 16) & 0xff) / 255.0f,
                  static_cast<float>((argb >> 8) & 0xff) / 255.0f, static_cast<float>(argb & 0xff) / 255.0f,
                  static_cast<float>(argb >> 24) / 255.0f);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    colorMasked = (rs[GFX_RS_COLORWRITEENABLE] & 0xf) != 0xf;
+    if (colorMasked)
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     bits |= GL_COLOR_BUFFER_BIT;
   }
   if (flags & GFX_CLEAR_ZBUFFER) {
     glClearDepth(z);
-    glDepthMask(GL_TRUE);
+    depthMasked = rs[GFX_RS_ZWRITEENABLE] == 0;
+    if (depthMasked)
+      glDepthMask(GL_TRUE);
     bits |= GL_DEPTH_BUFFER_BIT;
   }
   // A depth surface without stencil may still be given a GL buffer with
@@ -325,17 +378,27 @@ GfxResult GlDevice::clear(int flags, uint32_t argb, float z, uint32_t stencil) {
   }
   if (flags & GFX_CLEAR_STENCIL) {
     glClearStencil(static_cast<GLint>(stencil));
-    glStencilMask(0xffffffffu);
+    stencilMasked = rs[GFX_RS_STENCILWRITEMASK] != 0xffffffffu;
+    if (stencilMasked)
+      glStencilMask(0xffffffffu);
     bits |= GL_STENCIL_BUFFER_BIT;
   }
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(viewport.x, drawingToTexture() ? viewport.y : targetHeight() - viewport.y - viewport.height,
-            viewport.width, viewport.height);
+  int y = drawingToTexture() ? viewport.y : targetHeight() - viewport.y - viewport.height;
+  int targetWidth = drawingToTexture() ? colorTarget->width() : platform->width;
+  bool part = viewport.x != 0 || y != 0 || viewport.width != targetWidth || viewport.height != targetHeight();
+  if (part) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport.x, y, viewport.width, viewport.height);
+  }
   glClear(bits);
-  glDisable(GL_SCISSOR_TEST);
-  applyRenderState(GFX_RS_COLORWRITEENABLE);
-  applyRenderState(GFX_RS_ZWRITEENABLE);
-  applyStencil();
+  if (part)
+    glDisable(GL_SCISSOR_TEST);
+  if (colorMasked)
+    sendRenderState(GFX_RS_COLORWRITEENABLE);
+  if (depthMasked)
+    sendRenderState(GFX_RS_ZWRITEENABLE);
+  if (stencilMasked)
+    glStencilMask(rs[GFX_RS_STENCILWRITEMASK]);
   return GFX_OK;
 }
 
@@ -388,9 +451,15 @@ GfxResult GlDevice::setLight(int index, const GfxLight &light) {
 GfxResult GlDevice::lightEnable(int index, bool enable) {
   if (index < 0 || index >= LIGHTS)
     return GFX_FAIL;
-  if (lightOn[index] != enable)
-    lightsSent = false;
+  if (lightOn[index] == enable)
+    return GFX_OK;
+  lightsSent = false;
   lightOn[index] = enable;
+  auto at = std::lower_bound(lightsOn.begin(), lightsOn.end(), index);
+  if (enable)
+    lightsOn.insert(at, index);
+  else
+    lightsOn.erase(at);
   return GFX_OK;
 }
 

@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -182,8 +183,7 @@ void GlDevice::catchUpWithOutsideGl() {
   seenOutsideGlCalls = platform->outsideGlCalls;
   forgetSentState();
   bindTarget();
-  for (int s = GFX_RS_ZENABLE; s < GFX_RS_COUNT; s++)
-    applyRenderState(static_cast<GfxRenderState>(s));
+  sendAllRenderStates();
   applyViewport();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -199,6 +199,7 @@ void GlDevice::catchUp() {
     forgetSentArrays();
     seenBuffersDeleted = platform->buffersDeleted;
   }
+  sendPendingStates();
 }
 
 bool GlDevice::pointerKnown(SentPointer &sent, int size, unsigned type, int stride, const void *pointer) {
@@ -298,10 +299,8 @@ void GlDevice::sendLights() {
   }
   if (sentLights.size() != static_cast<size_t>(glLights))
     sentLights.assign(static_cast<size_t>(glLights), SentLight());
-  std::vector<int> wanted;
-  for (int i = 0; i < LIGHTS && static_cast<int>(wanted.size()) < glLights; i++)
-    if (lightOn[i])
-      wanted.push_back(i);
+  std::vector<int> wanted(lightsOn.begin(),
+                          lightsOn.begin() + std::min(static_cast<int>(lightsOn.size()), glLights));
   std::vector<int> slotOf(wanted.size(), -1);
   std::vector<bool> taken(sentLights.size(), false);
   // First the GL lights holding a light as it is, placed under this view,
@@ -755,10 +754,18 @@ GfxResult GlDevice::drawIndexedPrimitive(GfxPrimitiveType type, int, int, int st
   if ((static_cast<size_t>(startIndex) + static_cast<size_t>(n)) * 2 > static_cast<size_t>(ib.length()))
     return GFX_FAIL;
   const uint16_t *index = reinterpret_cast<const uint16_t *>(ib.data()) + startIndex;
+  GlIndexBuffer *indices = static_cast<GlIndexBuffer *>(boundIndices());
+  const size_t offset = static_cast<size_t>(startIndex) * 2;
+  const GlIndexBuffer::IndexRange *known = indices->ranges.find(offset, n, 2);
   int lowest = 65535, highest = 0;
-  for (int i = 0; i < n; i++) {
-    lowest = index[i] < lowest ? index[i] : lowest;
-    highest = index[i] > highest ? index[i] : highest;
+  if (known) {
+    lowest = known->lowest, highest = known->highest;
+  } else {
+    for (int i = 0; i < n; i++) {
+      lowest = index[i] < lowest ? index[i] : lowest;
+      highest = index[i] > highest ? index[i] : highest;
+    }
+    indices->ranges.keep(offset, n, 2, {lowest, highest});
   }
   size_t vertexBytes =
       (static_cast<size_t>(base) + static_cast<size_t>(highest) + 1) * static_cast<size_t>(stride);

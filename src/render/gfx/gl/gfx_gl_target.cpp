@@ -202,7 +202,7 @@ GfxResult GlDevice::setRenderTarget(GfxSurface *color, GfxSurface *depth) {
   viewport.height = color->height();
   if (contextCurrent()) {
     applyViewport();
-    applyRenderState(GFX_RS_CULLMODE);
+    sendRenderState(GFX_RS_CULLMODE);
   }
   return GFX_OK;
 }

@@ -43,19 +43,7 @@ float clamp01(float f) { return f < 0.0f ? 0.0f : f > 1.0f ? 1.0f : f; }
 
 // The corners, in the world, of the box around vertices first .. first +
 // count - 1.
-void worldBoxCorners(const unsigned char *v, int stride, int first, int count, const GfxMatrix &world,
-                     V3 corner[8]) {
-  float low[3], high[3];
-  std::memcpy(low, v + static_cast<size_t>(first) * static_cast<size_t>(stride), sizeof low);
-  std::memcpy(high, low, sizeof high);
-  for (int k = first + 1; k < first + count; k++) {
-    float p[3];
-    std::memcpy(p, v + static_cast<size_t>(k) * static_cast<size_t>(stride), sizeof p);
-    for (int a = 0; a < 3; a++) {
-      low[a] = p[a] < low[a] ? p[a] : low[a];
-      high[a] = p[a] > high[a] ? p[a] : high[a];
-    }
-  }
+void boxCorners(const float low[3], const float high[3], const GfxMatrix &world, V3 corner[8]) {
   for (int c = 0; c < 8; c++) {
     const float p[3] = {(c & 1) ? high[0] : low[0], (c & 2) ? high[1] : low[1], (c & 4) ? high[2] : low[2]};
     corner[c] = transformPoint(p, world);
@@ -63,6 +51,39 @@ void worldBoxCorners(const unsigned char *v, int stride, int first, int count, c
 }
 
 }  // namespace
+
+// The box around the positions of vertices first .. first + count - 1, in
+// the vertices' own space; kept with the vertex buffer they are read from
+// until it is written.
+void GlDevice::objectBox(const unsigned char *v, int stride, int first, int count, float low[3],
+                         float high[3]) {
+  const GfxBufferMemory *memory = drawVertices ? &drawVertices->memory : nullptr;
+  const unsigned char *start = v + static_cast<size_t>(first) * static_cast<size_t>(stride);
+  bool inBuffer = memory && start >= memory->data() && start < memory->data() + memory->length();
+  size_t offset = inBuffer ? static_cast<size_t>(start - memory->data()) : 0;
+  if (inBuffer)
+    if (const GlVertexBuffer::Box *box = drawVertices->boxes.find(offset, count, stride)) {
+      std::memcpy(low, box->low, sizeof box->low);
+      std::memcpy(high, box->high, sizeof box->high);
+      return;
+    }
+  std::memcpy(low, start, 3 * sizeof(float));
+  std::memcpy(high, low, 3 * sizeof(float));
+  for (int k = 1; k < count; k++) {
+    float p[3];
+    std::memcpy(p, start + static_cast<size_t>(k) * static_cast<size_t>(stride), sizeof p);
+    for (int a = 0; a < 3; a++) {
+      low[a] = p[a] < low[a] ? p[a] : low[a];
+      high[a] = p[a] > high[a] ? p[a] : high[a];
+    }
+  }
+  if (inBuffer) {
+    GlVertexBuffer::Box box;
+    std::memcpy(box.low, low, sizeof box.low);
+    std::memcpy(box.high, high, sizeof box.high);
+    drawVertices->boxes.keep(offset, count, stride, box);
+  }
+}
 
 // Only needed when an enabled point or spot light has a range that some
 // vertex of the draw lies beyond; otherwise GL's own lighting matches. The
@@ -73,13 +94,16 @@ void worldBoxCorners(const unsigned char *v, int stride, int first, int count, c
 bool GlDevice::needsRangeLighting(const unsigned char *v, int stride, int first, int count) {
   V3 corner[8];
   bool boxed = false;
-  for (int i = 0; i < LIGHTS; i++) {
-    if (!lightOn[i] || lights[i].type == GFX_LIGHT_DIRECTIONAL || !(lights[i].range > 0.0f))
+  for (int i : lightsOn) {
+    if (lights[i].type == GFX_LIGHT_DIRECTIONAL || !(lights[i].range > 0.0f))
       continue;
     V3 l = {lights[i].position.x, lights[i].position.y, lights[i].position.z};
     float range2 = lights[i].range * lights[i].range;
-    if (!boxed)
-      worldBoxCorners(v, stride, first, count, world, corner);
+    if (!boxed) {
+      float low[3], high[3];
+      objectBox(v, stride, first, count, low, high);
+      boxCorners(low, high, world, corner);
+    }
     boxed = true;
     bool boxInRange = true;
     for (const V3 &c : corner)
@@ -130,9 +154,7 @@ void GlDevice::lightVertices(const unsigned char *v, int stride, const GfxVertex
                     material.emissive.g + global[1] * material.ambient.g,
                     material.emissive.b + global[2] * material.ambient.b};
     float specularSum[3] = {0, 0, 0};
-    for (int i = 0; i < LIGHTS; i++) {
-      if (!lightOn[i])
-        continue;
+    for (int i : lightsOn) {
       const GfxLight &l = lights[i];
       V3 toLight;
       float attenuation = 1.0f;
