@@ -12,6 +12,26 @@ protected:
     renderer->beginFrame();
     renderer->clear();
   }
+  // A right-angled field of view from the origin and an ambient of 0.2.
+  void viewForPointLights() {
+    renderer->focalLength = H / 2;
+    renderer->setPerspective();
+    Matrix4 view;
+    renderer->setViewMatrix(view);
+    renderer->setAmbient(0.2f, 0.2f, 0.2f);
+  }
+  // A white point light of range 2 a unit before the eye on a white
+  // material, untextured, both faces drawn.
+  void lightOfRange2() {
+    renderer->setState(STATE_TEXTURE, 0);
+    renderer->setState(STATE_LIGHTING, 1);
+    renderer->setPointLight(0, Vector3(0, 0, 1), Colour(1, 1, 1), 0, 2.0f);
+    renderer->enableLight(0);
+    GfxMaterial m;
+    m.diffuse = m.ambient = {1, 1, 1, 1};
+    device->setMaterial(m);
+    device->setRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE);
+  }
 };
 
 struct LitVertex {
@@ -22,20 +42,9 @@ struct LitVertex {
 // the one beyond it keeps only the ambient colour, however bright the
 // light would be there without its range.
 TEST_F(GlStateGaps, PointLightsStopAtTheirRange) {
-  renderer->focalLength = H / 2;  // a right-angled field of view
-  renderer->setPerspective();
-  Matrix4 view;
-  renderer->setViewMatrix(view);
-  renderer->setAmbient(0.2f, 0.2f, 0.2f);
+  viewForPointLights();
   begin();
-  renderer->setState(STATE_TEXTURE, 0);
-  renderer->setState(STATE_LIGHTING, 1);
-  renderer->setPointLight(0, Vector3(0, 0, 1), Colour(1, 1, 1), 0, 2.0f);
-  renderer->enableLight(0);
-  GfxMaterial m;
-  m.diffuse = m.ambient = {1, 1, 1, 1};
-  device->setMaterial(m);
-  device->setRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE);
+  lightOfRange2();
   device->setVertexShader(GFX_FVF_XYZ | GFX_FVF_NORMAL | GFX_FVF_TEX1);
   // Left quad at depth 2 (distance 1 from the light), right one at depth 4
   // (distance 3), both facing the eye.
@@ -57,11 +66,7 @@ TEST_F(GlStateGaps, PointLightsStopAtTheirRange) {
 // One draw holding a quad within a point light's range and one beyond it,
 // in either order: the one beyond still keeps only the ambient colour.
 TEST_F(GlStateGaps, APointLightsRangeHoldsForEveryVertexOfADraw) {
-  renderer->focalLength = H / 2;
-  renderer->setPerspective();
-  Matrix4 view;
-  renderer->setViewMatrix(view);
-  renderer->setAmbient(0.2f, 0.2f, 0.2f);
+  viewForPointLights();
   auto quad = [](LitVertex *out, float x0, float x1, float z) {
     const float corners[6][2] = {{x0, -0.2f}, {x1, -0.2f}, {x1, 0.2f}, {x0, -0.2f}, {x1, 0.2f}, {x0, 0.2f}};
     for (int k = 0; k < 6; k++)
@@ -69,14 +74,7 @@ TEST_F(GlStateGaps, APointLightsRangeHoldsForEveryVertexOfADraw) {
   };
   for (bool nearFirst : {true, false}) {
     begin();
-    renderer->setState(STATE_TEXTURE, 0);
-    renderer->setState(STATE_LIGHTING, 1);
-    renderer->setPointLight(0, Vector3(0, 0, 1), Colour(1, 1, 1), 0, 2.0f);
-    renderer->enableLight(0);
-    GfxMaterial m;
-    m.diffuse = m.ambient = {1, 1, 1, 1};
-    device->setMaterial(m);
-    device->setRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE);
+    lightOfRange2();
     device->setVertexShader(GFX_FVF_XYZ | GFX_FVF_NORMAL | GFX_FVF_TEX1);
     LitVertex v[12];
     quad(nearFirst ? v : v + 6, -0.4f, -0.05f, 2.0f);  // distance 1 from the light
@@ -95,20 +93,9 @@ TEST_F(GlStateGaps, APointLightsRangeHoldsForEveryVertexOfADraw) {
 // keeps only the ambient colour (what the first draw found of the
 // buffer's vertices holds only until they are written).
 TEST_F(GlStateGaps, APointLightsRangeHoldsForABufferWrittenAgain) {
-  renderer->focalLength = H / 2;
-  renderer->setPerspective();
-  Matrix4 view;
-  renderer->setViewMatrix(view);
-  renderer->setAmbient(0.2f, 0.2f, 0.2f);
+  viewForPointLights();
   begin();
-  renderer->setState(STATE_TEXTURE, 0);
-  renderer->setState(STATE_LIGHTING, 1);
-  renderer->setPointLight(0, Vector3(0, 0, 1), Colour(1, 1, 1), 0, 2.0f);
-  renderer->enableLight(0);
-  GfxMaterial m;
-  m.diffuse = m.ambient = {1, 1, 1, 1};
-  device->setMaterial(m);
-  device->setRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE);
+  lightOfRange2();
   GfxVertexBuffer *vb = nullptr;
   const uint32_t fvf = GFX_FVF_XYZ | GFX_FVF_NORMAL | GFX_FVF_TEX1;
   ASSERT_EQ(device->createVertexBuffer(6 * sizeof(LitVertex), 0, fvf, GFX_POOL_MANAGED, &vb), GFX_OK);
