@@ -621,21 +621,26 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
   const uint64_t *literalTable = literalCode->table, *distanceTable = distanceCode->table;
   const uint64_t literalMask = lowBits(LITERAL_ROOT_BITS), distanceMask = lowBits(DISTANCE_ROOT_BITS);
   uint64_t bits = br.buffer;
-  unsigned count = br.count;
+  // The count of valid bits is its low byte: a whole entry is taken from
+  // it, which leaves the low byte right (it never goes below the entry's
+  // count) and spares picking the entry's count out first; the bits above
+  // are left over and never read.
+  uint64_t count = br.count;
   const uint8_t *in = br.in;
   int status = INFLATE_OK;
   // The count stays within 0-63 here, where 63 - count is count ^ 63: one
   // step on the way to the next refill's load rather than two.
   auto refill = [&] {
-    bits |= load64(in) << count;
-    in += (count ^ 63) >> 3;
+    bits |= load64(in) << (count & 63);
+    unsigned valid = uint8_t(count);
+    in += (valid ^ 63) >> 3;
     count |= 56;
   };
   // Takes an entry's bits. The shift needs no mask of its own (the
   // processor's shift takes the low 6 bits, which are the entry's count).
   auto takeEntry = [&](uint64_t entry) {
     bits >>= (entry & 63);
-    count -= huffmanEntryBits(entry);
+    count -= entry;
   };
   // A sub-table's entry for a long code, its root bits taken.
   auto resolve = [&](const uint64_t *table, uint64_t link) {
@@ -649,7 +654,14 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
   };
   refill();
   uint64_t e = literalTable[bits & literalMask];
-  while (in < inStop && o < outStop) {
+  // The two tests of the margins each end the loop by a branch of their
+  // own: tested together, their results were combined in registers before
+  // one branch, which took more steps.
+  for (;;) {
+    if (in >= inStop)
+      break;
+    if (o >= outStop)
+      break;
     // Literals, the commonest, are told apart first. A long code's root
     // entry leads to its sub-table's entry, which may be a literal too;
     // only then are the rarer kinds told apart.
@@ -698,7 +710,7 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
     o += length;
   }
   br.buffer = bits;
-  br.count = count;
+  br.count = unsigned(uint8_t(count));
   br.in = in;
   pos = size_t(o - start);
   sliceEnded = !*done && sliced && o >= outStop && in < inStop;
