@@ -32,6 +32,10 @@ enum {
 // before it.
 enum { FAST_INPUT_MARGIN = 16, FAST_OUTPUT_MARGIN = 258 + 32 };
 
+// The farthest a match reaches back: the last distance code's base and
+// extra bits.
+enum { MAX_DISTANCE = 32768 };
+
 // A zlib stream's Adler-32 is summed over each slice of this many output
 // bytes the fast loop produces, while the slice is still in the cache: a
 // block of long matches can fill megabytes, and summing them at the
@@ -461,9 +465,9 @@ template <class Chunk> COPY_INLINE void copyFast(uint8_t *dst, size_t length, si
   const uint8_t *src = dst - distance;
   uint8_t *stop = dst + length;
   if (length <= distance) {
-    // 32 - length wraps round, setting its top bits, when the length is
-    // over 32: 32 then, 0 otherwise, with no branch.
-    size_t second = ((32 - length) >> 58) & 32;
+    // 32 for a length of 33 to 64, 0 for one of up to 32, with no branch.
+    // A longer match goes on with whole chunks from the end of the second.
+    size_t second = (length - 1) & 32;
     Chunk first, next;
     first.load(src);
     next.load(src + second);
@@ -471,7 +475,7 @@ template <class Chunk> COPY_INLINE void copyFast(uint8_t *dst, size_t length, si
     next.store(dst + second);
     if (length <= 64)
       return;
-    copy32Until<Chunk>(dst + 64, src + 64, stop);
+    copy32Until<Chunk>(dst + second + 32, src + second + 32, stop);
     return;
   }
   // The first bytes are copied without a loop branch or a test of the
@@ -607,7 +611,10 @@ struct BitFieldExtract {
 template <class Index> __attribute__((always_inline)) inline int Inflater::fastLoopWith(bool *done) {
   *done = false;
   sliceEnded = false;
-  if (size_t(br.end - br.in) <= FAST_INPUT_MARGIN || limit - pos <= FAST_OUTPUT_MARGIN)
+  // An output in the lowest 32 KiB of addresses, where a match's source
+  // address could wrap round below zero, is left to the careful loop.
+  if (size_t(br.end - br.in) <= FAST_INPUT_MARGIN || limit - pos <= FAST_OUTPUT_MARGIN ||
+      uintptr_t(out) <= MAX_DISTANCE)
     return INFLATE_OK;
   const uint8_t *inStop = br.end - FAST_INPUT_MARGIN;
   // Locals for what the byte stores could otherwise be taken to change.
@@ -701,7 +708,9 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
     e = literalTable[Index::next(bits, d, literalMask)];
     takeEntry(d);
     refill();
-    if (distance > size_t(o - start)) {
+    // The match's source lies before the output's start (the loop does
+    // not run where that address could wrap round, see above).
+    if (uintptr_t(o) - distance < uintptr_t(start)) {
       status = INFLATE_BAD_DISTANCE;
       *done = true;
       break;
