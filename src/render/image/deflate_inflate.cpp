@@ -671,8 +671,11 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
       break;
     // Literals, the commonest, are told apart first. A long code's root
     // entry leads to its sub-table's entry, which may be a literal too;
-    // only then are the rarer kinds told apart.
-    if (!(e & HUFFMAN_LITERAL) && (e & (HUFFMAN_SUBTABLE | HUFFMAN_END | HUFFMAN_INVALID))) {
+    // only then are the rarer kinds told apart. Most lengths are the
+    // value of their entry (their extra bits are in it); the others, and
+    // those of sub-tables, have extra bits to read.
+    size_t length = huffmanEntryValue(e);
+    if (!(e & HUFFMAN_LITERAL) && (e & (HUFFMAN_SUBTABLE | HUFFMAN_END | HUFFMAN_INVALID | HUFFMAN_EXTRA))) {
       if (e & HUFFMAN_SUBTABLE)
         e = resolve(literalTable, e);
       if (e & (HUFFMAN_END | HUFFMAN_INVALID)) {
@@ -683,6 +686,7 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
         *done = true;
         break;
       }
+      length = valueWithExtra(e);
     }
     if (e & HUFFMAN_LITERAL) {
       uint64_t next = literalTable[Index::next(bits, e, literalMask)];
@@ -692,7 +696,6 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
       refill();
       continue;
     }
-    size_t length = valueWithExtra(e);
     uint64_t d = distanceTable[Index::next(bits, e, distanceMask)];
     takeEntry(e);
     if (d & (HUFFMAN_SUBTABLE | HUFFMAN_INVALID)) {
