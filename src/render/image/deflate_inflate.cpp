@@ -558,21 +558,35 @@ template <class Chunk> COPY_INLINE void copyFast(uint8_t *dst, size_t length, si
 }
 
 // How the fast loop takes a bit field from the bits an entry starts with:
-// the index of the next lookup (placed by the entry's bits 0-15) and the
-// entry's extra bits (bits 24-39). Here by a shift and a mask, the next
-// index with the mask of the table it goes to. The fields the fast loop
-// takes (extra bits, a sub-table's index) are at most 13 bits wide, and
-// their masks come from a table: making one takes a second shift by a
-// register, which costs three steps on many processors without BMI2.
-const uint64_t FIELD_MASKS[16] = {0x0,   0x1,   0x3,   0x7,   0xf,    0x1f,   0x3f,   0x7f,
-                                  0xff,  0x1ff, 0x3ff, 0x7ff, 0xfff, 0x1fff, 0x3fff, 0x7fff};
+// the index of the next lookup (placed by the entry's bits 0-15), a
+// sub-table's index (placed by its link's bits 0-15), and the entry's extra
+// bits (bits 24-39). Here by shifts and masks, the next index with the mask
+// of the table it goes to. The masks come from a table: making one takes a
+// second shift by a register, which costs three steps on many processors
+// without BMI2.
+//
+// The extra bits are the top ones of the bits the entry consumes: those
+// bits, masked by their count (the entry's low byte, an index as it is),
+// shifted down by the code bits. Picking the extra bits' count out of the
+// entry for their own mask would take two steps more.
+struct LowMasks {
+  uint64_t of[256];
+  constexpr LowMasks() : of() {
+    for (int width = 1; width < 256; width++)
+      of[width] = width < 64 ? (uint64_t(1) << width) - 1 : ~uint64_t(0);
+  }
+};
+constexpr LowMasks LOW_MASKS;
 struct ShiftAndMask {
   typedef PairChunk Chunk;
   static uint64_t next(uint64_t bits, uint64_t entry, uint64_t rootMask) {
     return (bits >> (entry & 63)) & rootMask;
   }
   static uint64_t field(uint64_t bits, uint64_t place) {
-    return (bits >> (place & 63)) & FIELD_MASKS[(place >> 8) & 15];
+    return (bits >> (place & 63)) & LOW_MASKS.of[(place >> 8) & 0xff];
+  }
+  static uint64_t extra(uint64_t bits, uint64_t entry) {
+    return (bits & LOW_MASKS.of[entry & 0xff]) >> ((entry >> 24) & 63);
   }
 };
 
@@ -590,6 +604,7 @@ struct BitFieldExtract {
     return f;
   }
   static uint64_t next(uint64_t bits, uint64_t entry, uint64_t) { return field(bits, entry); }
+  static uint64_t extra(uint64_t bits, uint64_t entry) { return field(bits, entry >> 24); }
 };
 
 #endif
@@ -657,7 +672,7 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
   };
   // An entry's value plus its extra bits, which follow its code.
   auto valueWithExtra = [&](uint64_t entry) {
-    return huffmanEntryValue(entry) + Index::field(bits, entry >> 24);
+    return huffmanEntryValue(entry) + Index::extra(bits, entry);
   };
   refill();
   uint64_t e = literalTable[bits & literalMask];
