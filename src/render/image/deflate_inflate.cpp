@@ -650,8 +650,9 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
   uint64_t count = br.count;
   const uint8_t *in = br.in;
   int status = INFLATE_OK;
-  // The count stays within 0-63 here, where 63 - count is count ^ 63: one
-  // step on the way to the next refill's load rather than two.
+  // The count (its low byte) stays within 0-63 here, where 63 - count is
+  // count ^ 63: one step on the way to the next refill's load rather than
+  // two.
   auto refill = [&] {
     bits |= load64(in) << (count & 63);
     unsigned valid = uint8_t(count);
