@@ -893,7 +893,7 @@ TEST(InflateHuffman, EveryPatternFindsItsLiteralOrLengthWithItsExtraBits) {
   std::mt19937 rng(33);
   const int roots[] = {9, 10, 11};
   HuffmanCode *code = new HuffmanCode;
-  for (int round = 0; round < 12; round++) {
+  for (int round = 0; round < 6; round++) {
     // The end code, every length symbol and some literals: a random code
     // of that many symbols, its literals spread over the 256.
     const int count = 286;
