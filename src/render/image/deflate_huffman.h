@@ -16,7 +16,8 @@
 //               the distance root after a length, the literal/length root
 //               after a literal or a distance, the code-length root after
 //               a code length (for a link: its sub-table's width)
-//   bits 16-20  the kind flags below (none: a length or distance)
+//   bits 16-20  the kind flags below (none, or HUFFMAN_EXTRA alone: a
+//               length or distance)
 //   bits 24-31  its code bits alone, where its extra bits start
 //   bits 32-39  its extra bits
 // A length code whose extra bits fit in the root with it has an entry for
