@@ -63,7 +63,8 @@ constexpr uint64_t symbolTemplate(HuffmanKind kind, int s) {
     if (s == 256)
       return makeTemplate(0, 0, HUFFMAN_END, literalRoot);
     if (s - 257 < 29)
-      return makeTemplate(LENGTH_BASE[s - 257], LENGTH_EXTRA[s - 257], 0, distanceRoot);
+      return makeTemplate(LENGTH_BASE[s - 257], LENGTH_EXTRA[s - 257], LENGTH_EXTRA[s - 257] ? uint64_t(HUFFMAN_EXTRA) : 0,
+                          distanceRoot);
     return makeTemplate(0, 0, HUFFMAN_INVALID, literalRoot);
   case HUFFMAN_DISTANCES:
     if (s < 30)
@@ -187,16 +188,49 @@ void sortByLength(const LengthRuns &runs, const int *perLength, uint16_t *sorted
 // empty or one-code code needs to tell it apart. Long codes leave their
 // root patterns invalid until they are linked to their sub-tables. Returns
 // the running code after the codes of up to rootBits bits.
+//
+// A length code whose extra bits fit in the root with it is written as
+// codes of its length plus its extra bits, one for each value of them,
+// when the filling reaches that length (see the entry layout): the fast
+// loop then takes such a length from its entry alone. The codes waiting
+// for their turn are kept by the length they are written at.
 uint32_t fillRoot(const uint16_t *sorted, const int *firstOfLength, const uint64_t *templates, int rootBits,
                   uint64_t *table) {
   table[0] = table[1] = withCodeBits(makeTemplate(0, 0, HUFFMAN_INVALID, 0), 1);
+  // At most the 29 length codes are folded.
+  struct Folded {
+    uint64_t entry;  // the entry of its extra bits' first value
+    uint32_t reversed;
+    unsigned codeBits, extra;
+  } folded[29];
+  int foldedCount = 0;
+  int foldedAt[HUFFMAN_MAX_BITS + 1] = {0};
   uint32_t canonical = 0;
   int k = 0;
   for (int len = 1; len <= rootBits; len++, canonical <<= 1) {
     if (len > 1)
       std::memcpy(table + (1u << (len - 1)), table, sizeof(uint64_t) << (len - 1));
-    for (; k < firstOfLength[len + 1]; k++, canonical++)
-      table[reverseBits(canonical, len)] = withCodeBits(templates[sorted[k]], unsigned(len));
+    for (; k < firstOfLength[len + 1]; k++, canonical++) {
+      uint64_t entry = withCodeBits(templates[sorted[k]], unsigned(len));
+      unsigned extra = huffmanEntryExtra(entry);
+      uint32_t reversed = reverseBits(canonical, len);
+      if ((entry & HUFFMAN_EXTRA) && len + int(extra) <= rootBits) {
+        // Its extra bits become code bits and are no longer to be read.
+        uint64_t whole = entry - HUFFMAN_EXTRA - (uint64_t(extra) << 32) + (uint64_t(extra) << 24);
+        folded[foldedCount++] = {whole, reversed, unsigned(len), extra};
+        foldedAt[len + int(extra)]++;
+        continue;
+      }
+      table[reversed] = entry;
+    }
+    for (int f = 0; f < foldedCount && foldedAt[len] > 0; f++) {
+      const Folded &c = folded[f];
+      if (c.codeBits + c.extra != unsigned(len))
+        continue;
+      for (uint32_t x = 0; x < (1u << c.extra); x++)
+        table[c.reversed | x << c.codeBits] = c.entry + (uint64_t(x) << 48);
+      foldedAt[len]--;
+    }
   }
   return canonical;
 }

@@ -16,9 +16,14 @@
 //               the distance root after a length, the literal/length root
 //               after a literal or a distance, the code-length root after
 //               a code length (for a link: its sub-table's width)
-//   bits 16-19  the kind flags below (none: a length or distance)
+//   bits 16-20  the kind flags below (none, or HUFFMAN_EXTRA alone: a
+//               length or distance)
 //   bits 24-31  its code bits alone, where its extra bits start
 //   bits 32-39  its extra bits
+// A length code whose extra bits fit in the root with it has an entry for
+// each value of them: its value is the length itself, its code bits
+// include the extra bits, and it has no extra bits left to read. Other
+// lengths with extra bits are flagged HUFFMAN_EXTRA.
 //   bits 48-63  the value: literal byte, length or distance base, code-length
 //               symbol, or the sub-table's first index
 // Bits 0-15 and bits 24-39 are each a bit field's place in the bits the
@@ -30,6 +35,7 @@ enum : uint64_t {
   HUFFMAN_END = 1u << 17,       // the end-of-block symbol
   HUFFMAN_SUBTABLE = 1u << 18,  // the code is longer than the root: look in the sub-table
   HUFFMAN_INVALID = 1u << 19,   // no code starts with these bits, or a symbol with no meaning
+  HUFFMAN_EXTRA = 1u << 20,     // a length whose extra bits are still to be read
 };
 
 inline unsigned huffmanEntryBits(uint64_t entry) { return entry & 0xff; }

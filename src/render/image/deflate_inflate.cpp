@@ -32,6 +32,10 @@ enum {
 // before it.
 enum { FAST_INPUT_MARGIN = 16, FAST_OUTPUT_MARGIN = 258 + 32 };
 
+// The farthest a match reaches back: the last distance code's base and
+// extra bits.
+enum { MAX_DISTANCE = 32768 };
+
 // A zlib stream's Adler-32 is summed over each slice of this many output
 // bytes the fast loop produces, while the slice is still in the cache: a
 // block of long matches can fill megabytes, and summing them at the
@@ -461,9 +465,9 @@ template <class Chunk> COPY_INLINE void copyFast(uint8_t *dst, size_t length, si
   const uint8_t *src = dst - distance;
   uint8_t *stop = dst + length;
   if (length <= distance) {
-    // 32 - length wraps round, setting its top bits, when the length is
-    // over 32: 32 then, 0 otherwise, with no branch.
-    size_t second = ((32 - length) >> 58) & 32;
+    // 32 for a length of 33 to 64, 0 for one of up to 32, with no branch.
+    // A longer match goes on with whole chunks from the end of the second.
+    size_t second = (length - 1) & 32;
     Chunk first, next;
     first.load(src);
     next.load(src + second);
@@ -471,7 +475,7 @@ template <class Chunk> COPY_INLINE void copyFast(uint8_t *dst, size_t length, si
     next.store(dst + second);
     if (length <= 64)
       return;
-    copy32Until<Chunk>(dst + 64, src + 64, stop);
+    copy32Until<Chunk>(dst + second + 32, src + second + 32, stop);
     return;
   }
   // The first bytes are copied without a loop branch or a test of the
@@ -554,21 +558,35 @@ template <class Chunk> COPY_INLINE void copyFast(uint8_t *dst, size_t length, si
 }
 
 // How the fast loop takes a bit field from the bits an entry starts with:
-// the index of the next lookup (placed by the entry's bits 0-15) and the
-// entry's extra bits (bits 24-39). Here by a shift and a mask, the next
-// index with the mask of the table it goes to. The fields the fast loop
-// takes (extra bits, a sub-table's index) are at most 13 bits wide, and
-// their masks come from a table: making one takes a second shift by a
-// register, which costs three steps on many processors without BMI2.
-const uint64_t FIELD_MASKS[16] = {0x0,   0x1,   0x3,   0x7,   0xf,    0x1f,   0x3f,   0x7f,
-                                  0xff,  0x1ff, 0x3ff, 0x7ff, 0xfff, 0x1fff, 0x3fff, 0x7fff};
+// the index of the next lookup (placed by the entry's bits 0-15), a
+// sub-table's index (placed by its link's bits 0-15), and the entry's extra
+// bits (bits 24-39). Here by shifts and masks, the next index with the mask
+// of the table it goes to. The masks come from a table: making one takes a
+// second shift by a register, which costs three steps on many processors
+// without BMI2.
+//
+// The extra bits are the top ones of the bits the entry consumes: those
+// bits, masked by their count (the entry's low byte, an index as it is),
+// shifted down by the code bits. Picking the extra bits' count out of the
+// entry for their own mask would take two steps more.
+struct LowMasks {
+  uint64_t of[256];
+  constexpr LowMasks() : of() {
+    for (int width = 1; width < 256; width++)
+      of[width] = width < 64 ? (uint64_t(1) << width) - 1 : ~uint64_t(0);
+  }
+};
+constexpr LowMasks LOW_MASKS;
 struct ShiftAndMask {
   typedef PairChunk Chunk;
   static uint64_t next(uint64_t bits, uint64_t entry, uint64_t rootMask) {
     return (bits >> (entry & 63)) & rootMask;
   }
   static uint64_t field(uint64_t bits, uint64_t place) {
-    return (bits >> (place & 63)) & FIELD_MASKS[(place >> 8) & 15];
+    return (bits >> (place & 63)) & LOW_MASKS.of[(place >> 8) & 0xff];
+  }
+  static uint64_t extra(uint64_t bits, uint64_t entry) {
+    return (bits & LOW_MASKS.of[entry & 0xff]) >> ((entry >> 24) & 63);
   }
 };
 
@@ -586,6 +604,7 @@ struct BitFieldExtract {
     return f;
   }
   static uint64_t next(uint64_t bits, uint64_t entry, uint64_t) { return field(bits, entry); }
+  static uint64_t extra(uint64_t bits, uint64_t entry) { return field(bits, entry >> 24); }
 };
 
 #endif
@@ -607,7 +626,10 @@ struct BitFieldExtract {
 template <class Index> __attribute__((always_inline)) inline int Inflater::fastLoopWith(bool *done) {
   *done = false;
   sliceEnded = false;
-  if (size_t(br.end - br.in) <= FAST_INPUT_MARGIN || limit - pos <= FAST_OUTPUT_MARGIN)
+  // An output in the lowest 32 KiB of addresses, where a match's source
+  // address could wrap round below zero, is left to the careful loop.
+  if (size_t(br.end - br.in) <= FAST_INPUT_MARGIN || limit - pos <= FAST_OUTPUT_MARGIN ||
+      uintptr_t(out) <= MAX_DISTANCE)
     return INFLATE_OK;
   const uint8_t *inStop = br.end - FAST_INPUT_MARGIN;
   // Locals for what the byte stores could otherwise be taken to change.
@@ -621,21 +643,27 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
   const uint64_t *literalTable = literalCode->table, *distanceTable = distanceCode->table;
   const uint64_t literalMask = lowBits(LITERAL_ROOT_BITS), distanceMask = lowBits(DISTANCE_ROOT_BITS);
   uint64_t bits = br.buffer;
-  unsigned count = br.count;
+  // The count of valid bits is its low byte: a whole entry is taken from
+  // it, which leaves the low byte right (it never goes below the entry's
+  // count) and spares picking the entry's count out first; the bits above
+  // are left over and never read.
+  uint64_t count = br.count;
   const uint8_t *in = br.in;
   int status = INFLATE_OK;
-  // The count stays within 0-63 here, where 63 - count is count ^ 63: one
-  // step on the way to the next refill's load rather than two.
+  // The count (its low byte) stays within 0-63 here, where 63 - count is
+  // count ^ 63: one step on the way to the next refill's load rather than
+  // two.
   auto refill = [&] {
-    bits |= load64(in) << count;
-    in += (count ^ 63) >> 3;
+    bits |= load64(in) << (count & 63);
+    unsigned valid = uint8_t(count);
+    in += (valid ^ 63) >> 3;
     count |= 56;
   };
   // Takes an entry's bits. The shift needs no mask of its own (the
   // processor's shift takes the low 6 bits, which are the entry's count).
   auto takeEntry = [&](uint64_t entry) {
     bits >>= (entry & 63);
-    count -= huffmanEntryBits(entry);
+    count -= entry;
   };
   // A sub-table's entry for a long code, its root bits taken.
   auto resolve = [&](const uint64_t *table, uint64_t link) {
@@ -645,15 +673,25 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
   };
   // An entry's value plus its extra bits, which follow its code.
   auto valueWithExtra = [&](uint64_t entry) {
-    return huffmanEntryValue(entry) + Index::field(bits, entry >> 24);
+    return huffmanEntryValue(entry) + Index::extra(bits, entry);
   };
   refill();
   uint64_t e = literalTable[bits & literalMask];
-  while (in < inStop && o < outStop) {
+  // The two tests of the margins each end the loop by a branch of their
+  // own: tested together, their results were combined in registers before
+  // one branch, which took more steps.
+  for (;;) {
+    if (in >= inStop)
+      break;
+    if (o >= outStop)
+      break;
     // Literals, the commonest, are told apart first. A long code's root
     // entry leads to its sub-table's entry, which may be a literal too;
-    // only then are the rarer kinds told apart.
-    if (!(e & HUFFMAN_LITERAL) && (e & (HUFFMAN_SUBTABLE | HUFFMAN_END | HUFFMAN_INVALID))) {
+    // only then are the rarer kinds told apart. Most lengths are the
+    // value of their entry (their extra bits are in it); the others, and
+    // those of sub-tables, have extra bits to read.
+    size_t length = huffmanEntryValue(e);
+    if (!(e & HUFFMAN_LITERAL) && (e & (HUFFMAN_SUBTABLE | HUFFMAN_END | HUFFMAN_INVALID | HUFFMAN_EXTRA))) {
       if (e & HUFFMAN_SUBTABLE)
         e = resolve(literalTable, e);
       if (e & (HUFFMAN_END | HUFFMAN_INVALID)) {
@@ -664,6 +702,7 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
         *done = true;
         break;
       }
+      length = valueWithExtra(e);
     }
     if (e & HUFFMAN_LITERAL) {
       uint64_t next = literalTable[Index::next(bits, e, literalMask)];
@@ -673,7 +712,6 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
       refill();
       continue;
     }
-    size_t length = valueWithExtra(e);
     uint64_t d = distanceTable[Index::next(bits, e, distanceMask)];
     takeEntry(e);
     if (d & (HUFFMAN_SUBTABLE | HUFFMAN_INVALID)) {
@@ -689,7 +727,9 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
     e = literalTable[Index::next(bits, d, literalMask)];
     takeEntry(d);
     refill();
-    if (distance > size_t(o - start)) {
+    // The match's source lies before the output's start (the loop does
+    // not run where that address could wrap round, see above).
+    if (uintptr_t(o) - distance < uintptr_t(start)) {
       status = INFLATE_BAD_DISTANCE;
       *done = true;
       break;
@@ -698,7 +738,7 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
     o += length;
   }
   br.buffer = bits;
-  br.count = count;
+  br.count = unsigned(uint8_t(count));
   br.in = in;
   pos = size_t(o - start);
   sliceEnded = !*done && sliced && o >= outStop && in < inStop;

@@ -877,6 +877,88 @@ TEST(InflateHuffman, EveryPatternFindsTheCanonicalCodeItStartsWith) {
   delete code;
 }
 
+// Random complete literal/length codes with every length symbol, under
+// roots of 9, 10 and 11 bits: every pattern of 15 code bits and 5 bits
+// after them, read as the decoders read it (the root entry, a sub-table's
+// entry, then the entry's extra bits), gives the meaning of the canonical
+// code it starts with: the literal byte, the end of the block, or the
+// length its extra bits make, with the bits it takes. An entry whose
+// length has no extra bits left to read is not flagged as having some, and
+// every entry the decoder's fast loop takes as a whole length (no flag)
+// has none left.
+TEST(InflateHuffman, EveryPatternFindsItsLiteralOrLengthWithItsExtraBits) {
+  const int lengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                              31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+  const int lengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  std::mt19937 rng(33);
+  const int roots[] = {9, 10, 11};
+  HuffmanCode *code = new HuffmanCode;
+  for (int round = 0; round < 6; round++) {
+    // The end code, every length symbol and some literals: a random code
+    // of that many symbols, its literals spread over the 256.
+    const int count = 286;
+    int literals = 1 + int(rng() % 256);
+    std::vector<uint8_t> drawn = randomCompleteCode(literals + 30, literals + 30, rng);
+    std::vector<uint8_t> lengths(count, 0);
+    std::vector<int> bytes(256);
+    for (int b = 0; b < 256; b++)
+      bytes[size_t(b)] = b;
+    std::shuffle(bytes.begin(), bytes.end(), rng);
+    for (int i = 0; i < literals; i++)
+      lengths[size_t(bytes[size_t(i)])] = drawn[size_t(i)];
+    for (int i = 0; i < 30; i++)
+      lengths[size_t(256 + i)] = drawn[size_t(literals + i)];
+    int rootBits = roots[round % 3];
+    ASSERT_EQ(buildHuffmanCode(lengths.data(), count, HUFFMAN_LITERALS, rootBits, code), HUFFMAN_BUILT);
+    int perLength[16] = {0}, next[16] = {0};
+    for (uint8_t len : lengths)
+      perLength[len]++;
+    perLength[0] = 0;
+    for (int len = 1, c = 0; len <= 15; len++)
+      next[len] = c = (c + perLength[len - 1]) << 1;
+    std::vector<int> expected(1 << 15, -1);
+    for (int s = 0; s < count; s++) {
+      int len = lengths[size_t(s)];
+      if (len == 0)
+        continue;
+      int c = next[len]++, reversed = 0;
+      for (int b = 0; b < len; b++)
+        reversed |= ((c >> (len - 1 - b)) & 1) << b;
+      for (int p = reversed; p < (1 << 15); p += 1 << len)
+        expected[size_t(p)] = s;
+    }
+    for (uint32_t p = 0; p < (1u << 20); p++) {
+      uint64_t e = code->table[p & ((1u << rootBits) - 1)];
+      unsigned taken = 0;
+      if (e & HUFFMAN_SUBTABLE) {
+        taken = unsigned(rootBits);
+        e = code->table[huffmanEntryValue(e) + ((p >> rootBits) & ((1u << huffmanLinkWidth(e)) - 1))];
+      }
+      unsigned codeBits = taken + huffmanEntryCodeBits(e), extra = huffmanEntryExtra(e);
+      unsigned value = huffmanEntryValue(e) + ((p >> codeBits) & ((1u << extra) - 1));
+      int s = expected[p & 0x7fff];
+      int len = lengths[size_t(s)];
+      ASSERT_EQ(taken + huffmanEntryBits(e), codeBits + extra) << "round " << round << ", pattern " << p;
+      ASSERT_EQ(bool(e & HUFFMAN_EXTRA), extra > 0) << "round " << round << ", pattern " << p;
+      if (s < 256) {
+        ASSERT_TRUE(e & HUFFMAN_LITERAL) << "round " << round << ", pattern " << p;
+        ASSERT_EQ(int(value), s) << "round " << round << ", pattern " << p;
+        ASSERT_EQ(int(codeBits + extra), len) << "round " << round << ", pattern " << p;
+      } else if (s == 256) {
+        ASSERT_TRUE(e & HUFFMAN_END) << "round " << round << ", pattern " << p;
+        ASSERT_EQ(int(codeBits + extra), len) << "round " << round << ", pattern " << p;
+      } else {
+        int x = lengthExtra[s - 257];
+        ASSERT_EQ(e & (HUFFMAN_LITERAL | HUFFMAN_END | HUFFMAN_INVALID), 0u) << "round " << round;
+        ASSERT_EQ(int(value), lengthBase[s - 257] + int((p >> len) & ((1u << x) - 1)))
+            << "round " << round << ", pattern " << p << ", symbol " << s;
+        ASSERT_EQ(int(codeBits + extra), len + x) << "round " << round << ", pattern " << p;
+      }
+    }
+  }
+  delete code;
+}
+
 // Our Adler-32 agrees with zlib's over the sizes around its word and block
 // steps (the reductions every 5552 bytes, the column sums' every 8192, the
 // dot products' every 65536, taken two 64-byte chunks at a time), on bytes
