@@ -68,7 +68,8 @@ inline void addLanesTo(__m128i &sum, __m128i v) { __asm__(ADLER_ADD_LANES : "+x"
 
 // The most 64-byte chunks one call of addColumns64Sse2 takes: each 16-bit
 // column sum then stays below 2^15 (128 x 255), which the final
-// multiplication by the weights reads as signed.
+// multiplication by the weights reads as signed. (The totals before each
+// chunk, in lanes that gain at most 8 x 255 a vector, stay below 2^27.)
 const size_t SSE2_COLUMN_CHUNKS = 128;
 
 // Adds the 16 bytes at p to one quarter's column sums and returns their
@@ -166,7 +167,8 @@ __attribute__((target("avx2"))) inline void addLanesTo(__m256i &sum, __m256i v) 
 
 // The most 128-byte chunks one call of addColumns128 takes: each 16-bit
 // column sum then stays below 2^15 (128 x 255), which the final
-// multiplication by the weights reads as signed.
+// multiplication by the weights reads as signed, and the totals before each
+// chunk below 2^27, as in the SSE2 loop.
 const size_t COLUMN_CHUNKS = 128;
 
 // Adds the 32 bytes at p to one quarter's column sums, as addQuarter does
@@ -280,9 +282,9 @@ __attribute__((target("avx2,avxvnni"))) void addChunks64(const uint8_t *p, uint8
 #endif
 
 // Sums the whole chunks (128 bytes, or 64 for the dot products) at the
-// front of src[0, size) with the widest vector sums the processor has, in runs as long as their lanes can
-// hold, and with COPY also copies them to dst; returns the bytes taken
-// (none without AVX2).
+// front of src[0, size) with the widest vector sums the processor has, in
+// runs as long as their lanes can hold, and with COPY also copies them to
+// dst; returns the bytes taken (none without AVX2).
 template <bool COPY>
 size_t addVectorChunks(const uint8_t *src, uint8_t *dst, size_t size, uint32_t *a, uint32_t *b) {
   size_t taken = 0;
