@@ -10,8 +10,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// Processors with AVX2 sum 64 bytes a step, in column sums or, with
-// AVX-VNNI, in byte dot products; the choice is made at run time
+// Processors with AVX2 sum 128 bytes a step in column sums or, with
+// AVX-VNNI, 64 in byte dot products; the choice is made at run time
 // (render/image/decoder_path.h).
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ADLER_AVX2 1
@@ -51,64 +51,85 @@ void addChunks(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
   *b = uint32_t(sumB % MODULUS);
 }
 
-// The most 32-byte chunks one call of addColumns32Sse2 takes: each 16-bit
+// Adds v to the running sum in place, in 16-bit words or 32-bit lanes.
+// Written as instructions because GCC, given the intrinsics, adds the sum
+// into the new value's register and copies it back at every turn of the
+// loops below, or keeps sums on the stack: the 64-byte SSE2 loop took 50
+// instructions where 31 do.
+#if defined(__AVX__)
+#define ADLER_ADD_WORDS "vpaddw %1, %0, %0"
+#define ADLER_ADD_LANES "vpaddd %1, %0, %0"
+#else
+#define ADLER_ADD_WORDS "paddw %1, %0"
+#define ADLER_ADD_LANES "paddd %1, %0"
+#endif
+inline void addWordsTo(__m128i &sum, __m128i v) { __asm__(ADLER_ADD_WORDS : "+x"(sum) : "x"(v)); }
+inline void addLanesTo(__m128i &sum, __m128i v) { __asm__(ADLER_ADD_LANES : "+x"(sum) : "x"(v)); }
+
+// The most 64-byte chunks one call of addColumns64Sse2 takes: each 16-bit
 // column sum then stays below 2^15 (128 x 255), which the final
-// multiplication by the weights reads as signed.
+// multiplication by the weights reads as signed. (The totals before each
+// chunk, in lanes that gain at most 8 x 255 a vector, stay below 2^27.)
 const size_t SSE2_COLUMN_CHUNKS = 128;
 
-// Adds 32-byte chunks to the sums (at most SSE2_COLUMN_CHUNKS) and reduces
-// them, as the AVX2 column sums below do in 16-byte registers: each byte
-// position keeps the plain sum of its bytes (even and odd bytes of each
-// half apart), and the weights 32..1 are applied once at the end. Weighing
-// every byte as it comes (addChunks) takes about twice the instructions;
-// chunks of 64 bytes would need more registers than there are, and the
-// sums would go through the stack.
-//
-// The even bytes' sums are not kept apart: the chunks are added up as
-// 16-bit words, each an even byte plus 256 times the odd one after it, and
-// the odd sums times 256 are taken off once at the end (the even sums stay
-// below 2^15, so the words' wrapping loses nothing). That spares a mask of
-// every half, and the loop is unrolled once, which spares the copies of
-// every sum that the compiler otherwise makes at each turn of the loop
-// (SSE2's instructions overwrite one of their operands).
-void addColumns32Sse2(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
+// Adds the 16 bytes at p to one quarter's column sums and returns their
+// total (in two 64-bit lanes). The even bytes' sums are not kept apart:
+// the bytes are added up as 16-bit words, each an even byte plus 256 times
+// the odd one after it, and the odd sums times 256 are taken off once at
+// the end (the even sums stay below 2^15, so the words' wrapping loses
+// nothing). That spares a mask of every vector.
+inline __m128i addQuarter(const uint8_t *p, __m128i zero, __m128i &words, __m128i &odd) {
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+  addWordsTo(words, v);
+  addWordsTo(odd, _mm_srli_epi16(v, 8));
+  return _mm_sad_epu8(v, zero);
+}
+
+// The column sums of one 16-byte quarter weighed: byte n of it weighs
+// top - n.
+inline __m128i weighQuarter(__m128i words, __m128i odd, short top) {
+  __m128i even = _mm_sub_epi16(words, _mm_slli_epi16(odd, 8));
+  const __m128i weightsEven = _mm_sub_epi16(_mm_set1_epi16(top), _mm_setr_epi16(0, 2, 4, 6, 8, 10, 12, 14));
+  const __m128i weightsOdd = _mm_sub_epi16(weightsEven, _mm_set1_epi16(1));
+  return _mm_add_epi32(_mm_madd_epi16(even, weightsEven), _mm_madd_epi16(odd, weightsOdd));
+}
+
+// Adds 64-byte chunks to the sums (at most SSE2_COLUMN_CHUNKS) and reduces
+// them. Weighing every byte as it comes (addChunks) takes about twice the
+// instructions; instead each byte position keeps the plain sum of its
+// bytes, and the weights 64..1 are applied once at the end. Over a chunk
+// starting with sum a, b grows by 64 a plus the weighted bytes: `before`
+// keeps the totals before each chunk. A chunk of four vectors spends one
+// update of `before` on 64 bytes, and the four totals are added up in
+// pairs so that `total` waits once a chunk.
+void addColumns64Sse2(const uint8_t *p, size_t chunks, uint32_t *a, uint32_t *b) {
   const __m128i zero = _mm_setzero_si128();
   __m128i total = zero, before = zero;
-  __m128i wordsFirst = zero, oddFirst = zero, wordsSecond = zero, oddSecond = zero;
-#pragma GCC unroll 2
-  for (size_t k = 0; k < chunks; k++, p += 32) {
-    __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
-    before = _mm_add_epi32(before, total);
-    total = _mm_add_epi32(total, _mm_add_epi32(_mm_sad_epu8(first, zero), _mm_sad_epu8(second, zero)));
-    wordsFirst = _mm_add_epi16(wordsFirst, first);
-    oddFirst = _mm_add_epi16(oddFirst, _mm_srli_epi16(first, 8));
-    wordsSecond = _mm_add_epi16(wordsSecond, second);
-    oddSecond = _mm_add_epi16(oddSecond, _mm_srli_epi16(second, 8));
+  __m128i words0 = zero, odd0 = zero, words1 = zero, odd1 = zero;
+  __m128i words2 = zero, odd2 = zero, words3 = zero, odd3 = zero;
+  for (size_t k = 0; k < chunks; k++, p += 64) {
+    addLanesTo(before, total);
+    __m128i sum0 = addQuarter(p, zero, words0, odd0);
+    __m128i sum1 = addQuarter(p + 16, zero, words1, odd1);
+    __m128i sum2 = addQuarter(p + 32, zero, words2, odd2);
+    __m128i sum3 = addQuarter(p + 48, zero, words3, odd3);
+    addLanesTo(total, _mm_add_epi32(_mm_add_epi32(sum0, sum1), _mm_add_epi32(sum2, sum3)));
   }
-  __m128i evenFirst = _mm_sub_epi16(wordsFirst, _mm_slli_epi16(oddFirst, 8));
-  __m128i evenSecond = _mm_sub_epi16(wordsSecond, _mm_slli_epi16(oddSecond, 8));
-  // Byte n of a chunk (0..31) weighs 32 - n.
-  const __m128i weightsEvenFirst = _mm_setr_epi16(32, 30, 28, 26, 24, 22, 20, 18);
-  const __m128i weightsOddFirst = _mm_setr_epi16(31, 29, 27, 25, 23, 21, 19, 17);
-  const __m128i weightsEvenSecond = _mm_setr_epi16(16, 14, 12, 10, 8, 6, 4, 2);
-  const __m128i weightsOddSecond = _mm_setr_epi16(15, 13, 11, 9, 7, 5, 3, 1);
-  __m128i weighted = _mm_add_epi32(
-      _mm_add_epi32(_mm_madd_epi16(evenFirst, weightsEvenFirst), _mm_madd_epi16(oddFirst, weightsOddFirst)),
-      _mm_add_epi32(_mm_madd_epi16(evenSecond, weightsEvenSecond), _mm_madd_epi16(oddSecond, weightsOddSecond)));
-  uint64_t sumB = *b + uint64_t(32 * chunks) * *a + 32 * uint64_t(sumLanes(before)) + sumLanes(weighted);
+  __m128i weighted = _mm_add_epi32(_mm_add_epi32(weighQuarter(words0, odd0, 64), weighQuarter(words1, odd1, 48)),
+                                   _mm_add_epi32(weighQuarter(words2, odd2, 32), weighQuarter(words3, odd3, 16)));
+  uint64_t sumB = *b + uint64_t(64 * chunks) * *a + 64 * uint64_t(sumLanes(before)) + sumLanes(weighted);
   *a = uint32_t((*a + uint64_t(sumLanes(total))) % MODULUS);
   *b = uint32_t(sumB % MODULUS);
 }
 
-// Sums the whole 32-byte chunks at the front of data[0, size) with the
+// Sums the whole 64-byte chunks at the front of data[0, size) with the
 // SSE2 column sums; returns the bytes taken.
 size_t addSse2Chunks(const uint8_t *data, size_t size, uint32_t *a, uint32_t *b) {
   size_t taken = 0;
-  while (size - taken >= 32) {
-    size_t chunks = (size - taken) / 32 < SSE2_COLUMN_CHUNKS ? (size - taken) / 32 : SSE2_COLUMN_CHUNKS;
-    addColumns32Sse2(data + taken, chunks, a, b);
-    taken += 32 * chunks;
+  while (size - taken >= 64) {
+    size_t chunks = (size - taken) / 64 < SSE2_COLUMN_CHUNKS ? (size - taken) / 64 : SSE2_COLUMN_CHUNKS;
+    addColumns64Sse2(data + taken, chunks, a, b);
+    taken += 64 * chunks;
   }
   return taken;
 }
@@ -135,57 +156,67 @@ __attribute__((target("avx2"))) inline void foldLaneSums(__m256i total, __m256i 
   *b = uint32_t(sumB % MODULUS);
 }
 
-// The most 64-byte chunks one call of addColumns64 takes: each 16-bit
+// Adds v to the running sum in place, in 16-bit words or 32-bit lanes;
+// written as instructions for the reason given at addWordsTo above.
+__attribute__((target("avx2"))) inline void addWordsTo(__m256i &sum, __m256i v) {
+  __asm__("vpaddw %1, %0, %0" : "+x"(sum) : "x"(v));
+}
+__attribute__((target("avx2"))) inline void addLanesTo(__m256i &sum, __m256i v) {
+  __asm__("vpaddd %1, %0, %0" : "+x"(sum) : "x"(v));
+}
+
+// The most 128-byte chunks one call of addColumns128 takes: each 16-bit
 // column sum then stays below 2^15 (128 x 255), which the final
-// multiplication by the weights reads as signed.
+// multiplication by the weights reads as signed, and the totals before each
+// chunk below 2^27, as in the SSE2 loop.
 const size_t COLUMN_CHUNKS = 128;
 
-// Adds 64-byte chunks to the sums (at most COLUMN_CHUNKS) and reduces them;
-// with COPY, also copies them to copy. Weighing every byte as it comes
-// takes multiplications that share few of the processor's units; instead
-// each byte position of the chunk keeps the plain sum of its bytes (the
-// 16-bit column sums, split into even and odd bytes of each 32-byte half),
-// and the weights 64..1 are applied to those once at the end. The even
-// bytes' sums come from 16-bit word sums, and the loop is unrolled once, as
-// in the SSE2 column sums above.
+// Adds the 32 bytes at p to one quarter's column sums, as addQuarter does
+// for 16, and returns their total; with COPY, also copies them to copy.
 template <bool COPY>
-__attribute__((target("avx2"))) void addColumns64(const uint8_t *p, uint8_t *copy, size_t chunks, uint32_t *a,
-                                                  uint32_t *b) {
+__attribute__((target("avx2"))) inline __m256i addQuarter(const uint8_t *p, uint8_t *copy, __m256i zero,
+                                                          __m256i &words, __m256i &odd) {
+  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+  if (COPY)
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(copy), v);
+  addWordsTo(words, v);
+  addWordsTo(odd, _mm256_srli_epi16(v, 8));
+  return _mm256_sad_epu8(v, zero);
+}
+
+// The column sums of one 32-byte quarter weighed: byte n of it weighs
+// top - n.
+__attribute__((target("avx2"))) inline __m256i weighQuarter(__m256i words, __m256i odd, short top) {
+  __m256i even = _mm256_sub_epi16(words, _mm256_slli_epi16(odd, 8));
+  const __m256i weightsEven = _mm256_sub_epi16(
+      _mm256_set1_epi16(top), _mm256_setr_epi16(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30));
+  const __m256i weightsOdd = _mm256_sub_epi16(weightsEven, _mm256_set1_epi16(1));
+  return _mm256_add_epi32(_mm256_madd_epi16(even, weightsEven), _mm256_madd_epi16(odd, weightsOdd));
+}
+
+// Adds 128-byte chunks to the sums (at most COLUMN_CHUNKS) and reduces
+// them; with COPY, also copies them to copy. The column sums of the SSE2
+// loop above, in 32-byte registers: multiplications weighing every byte as
+// it comes would share few of the processor's units.
+template <bool COPY>
+__attribute__((target("avx2"))) void addColumns128(const uint8_t *p, uint8_t *copy, size_t chunks, uint32_t *a,
+                                                   uint32_t *b) {
   const __m256i zero = _mm256_setzero_si256();
   __m256i total = zero, before = zero;
-  __m256i wordsFirst = zero, oddFirst = zero, wordsSecond = zero, oddSecond = zero;
-#pragma GCC unroll 2
-  for (size_t k = 0; k < chunks; k++, p += 64) {
-    __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-    __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
-    if (COPY) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(copy + 64 * k), first);
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(copy + 64 * k + 32), second);
-    }
-    before = _mm256_add_epi32(before, total);
-    total = _mm256_add_epi32(total,
-                             _mm256_add_epi32(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero)));
-    wordsFirst = _mm256_add_epi16(wordsFirst, first);
-    oddFirst = _mm256_add_epi16(oddFirst, _mm256_srli_epi16(first, 8));
-    wordsSecond = _mm256_add_epi16(wordsSecond, second);
-    oddSecond = _mm256_add_epi16(oddSecond, _mm256_srli_epi16(second, 8));
+  __m256i words0 = zero, odd0 = zero, words1 = zero, odd1 = zero;
+  __m256i words2 = zero, odd2 = zero, words3 = zero, odd3 = zero;
+  for (size_t k = 0; k < chunks; k++, p += 128, copy += COPY ? 128 : 0) {
+    addLanesTo(before, total);
+    __m256i sum0 = addQuarter<COPY>(p, copy, zero, words0, odd0);
+    __m256i sum1 = addQuarter<COPY>(p + 32, copy + 32, zero, words1, odd1);
+    __m256i sum2 = addQuarter<COPY>(p + 64, copy + 64, zero, words2, odd2);
+    __m256i sum3 = addQuarter<COPY>(p + 96, copy + 96, zero, words3, odd3);
+    addLanesTo(total, _mm256_add_epi32(_mm256_add_epi32(sum0, sum1), _mm256_add_epi32(sum2, sum3)));
   }
-  __m256i evenFirst = _mm256_sub_epi16(wordsFirst, _mm256_slli_epi16(oddFirst, 8));
-  __m256i evenSecond = _mm256_sub_epi16(wordsSecond, _mm256_slli_epi16(oddSecond, 8));
-  // Byte n of a chunk (0..63) weighs 64 - n.
-  const __m256i weightsEvenFirst =
-      _mm256_setr_epi16(64, 62, 60, 58, 56, 54, 52, 50, 48, 46, 44, 42, 40, 38, 36, 34);
-  const __m256i weightsOddFirst =
-      _mm256_setr_epi16(63, 61, 59, 57, 55, 53, 51, 49, 47, 45, 43, 41, 39, 37, 35, 33);
-  const __m256i weightsEvenSecond =
-      _mm256_setr_epi16(32, 30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2);
-  const __m256i weightsOddSecond =
-      _mm256_setr_epi16(31, 29, 27, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1);
-  __m256i weighted = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(evenFirst, weightsEvenFirst),
-                                                       _mm256_madd_epi16(oddFirst, weightsOddFirst)),
-                                      _mm256_add_epi32(_mm256_madd_epi16(evenSecond, weightsEvenSecond),
-                                                       _mm256_madd_epi16(oddSecond, weightsOddSecond)));
-  foldLaneSums(total, before, weighted, 64, 64 * chunks, a, b);
+  __m256i weighted =
+      _mm256_add_epi32(_mm256_add_epi32(weighQuarter(words0, odd0, 128), weighQuarter(words1, odd1, 96)),
+                       _mm256_add_epi32(weighQuarter(words2, odd2, 64), weighQuarter(words3, odd3, 32)));
+  foldLaneSums(total, before, weighted, 128, 128 * chunks, a, b);
 }
 
 // The most 64-byte chunks one call of addChunks64 takes: the totals before
@@ -250,10 +281,10 @@ __attribute__((target("avx2,avxvnni"))) void addChunks64(const uint8_t *p, uint8
 
 #endif
 
-// Sums the whole 64-byte chunks at the front of src[0, size) with the
-// widest vector sums the processor has, in runs as long as their lanes can
-// hold, and with COPY also copies them to dst; returns the bytes taken
-// (none without AVX2).
+// Sums the whole chunks (128 bytes, or 64 for the dot products) at the
+// front of src[0, size) with the widest vector sums the processor has, in
+// runs as long as their lanes can hold, and with COPY also copies them to
+// dst; returns the bytes taken (none without AVX2).
 template <bool COPY>
 size_t addVectorChunks(const uint8_t *src, uint8_t *dst, size_t size, uint32_t *a, uint32_t *b) {
   size_t taken = 0;
@@ -262,14 +293,15 @@ size_t addVectorChunks(const uint8_t *src, uint8_t *dst, size_t size, uint32_t *
     return 0;
   const bool dot = decoderMayUseAvxVnni();
   const size_t most = dot ? DOT_CHUNKS : COLUMN_CHUNKS;
-  while (size - taken >= 64) {
-    size_t chunks = (size - taken) / 64 < most ? (size - taken) / 64 : most;
+  const size_t width = dot ? 64 : 128;
+  while (size - taken >= width) {
+    size_t chunks = (size - taken) / width < most ? (size - taken) / width : most;
     uint8_t *copy = COPY ? dst + taken : nullptr;
     if (dot)
       addChunks64<COPY>(src + taken, copy, chunks, a, b);
     else
-      addColumns64<COPY>(src + taken, copy, chunks, a, b);
-    taken += 64 * chunks;
+      addColumns128<COPY>(src + taken, copy, chunks, a, b);
+    taken += width * chunks;
   }
 #else
   (void)src, (void)dst, (void)size, (void)a, (void)b;

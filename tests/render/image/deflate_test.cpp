@@ -960,19 +960,21 @@ TEST(InflateHuffman, EveryPatternFindsItsLiteralOrLengthWithItsExtraBits) {
 }
 
 // Our Adler-32 agrees with zlib's over the sizes around its word and block
-// steps (the reductions every 5552 bytes, the column sums' every 8192, the
-// dot products' every 65536, taken two 64-byte chunks at a time), on bytes
-// of 255 (the largest sums) and on noise, and when continued from a running
-// value; so does the one that copies the bytes it sums.
+// steps (the reductions every 5552 bytes, the baseline column sums' every
+// 8192, the AVX2 column sums' every 16384, the dot products' every 65536,
+// taken two 64-byte chunks at a time), on bytes of 255 (the largest sums)
+// and on noise, and when continued from a running value; so does the one
+// that copies the bytes it sums.
 TEST(InflateAdler32, AgreesWithZlib) {
   Bytes data(2 * 65536 + 3 * 64 + 5, 0xff);
   Bytes noise = randomBytes(data.size(), 8);
-  // 11135 and 16447: two whole blocks of each kind and an odd tail; 191 and
-  // 65600: an odd number of chunks; the full size: two runs of dot products
-  // and three chunks.
+  // 11135, 16447 and 24575: two whole blocks of each kind and an odd tail;
+  // 191 and 65600: an odd number of chunks; the full size: two runs of dot
+  // products and three chunks.
   const size_t sizes[] = {0,    1,    15,   16,    17,    31,    32,    33,    47,    63,
                           64,   65,   127,  128,   129,   191,   5551,  5552,  5553,  8191,
-                          8192, 8193, 8256, 11135, 16447, 65535, 65536, 65537, 65600, data.size()};
+                          8192, 8193, 8256, 11135, 16383, 16384, 16385, 16447, 16512, 24575, 65535,
+                          65536, 65537, 65600, data.size()};
   for (const Bytes *d : {&data, &noise})
     for (size_t n : sizes) {
       uint32_t theirs = uint32_t(adler32(1, d->data(), uInt(n)));
@@ -986,6 +988,33 @@ TEST(InflateAdler32, AgreesWithZlib) {
       EXPECT_TRUE(std::equal(d->begin(), d->begin() + long(n), copy.begin())) << n;
       EXPECT_EQ(copy[n], 0x5a) << n;
     }
+}
+
+// Every length up to a few column runs, from starts off the vectors'
+// alignment: each way of splitting a length into vector chunks, 16-byte
+// chunks and single bytes agrees with zlib.
+TEST(InflateAdler32, AgreesWithZlibAtEveryLengthAndStart) {
+  Bytes noise = randomBytes(4200 + 16, 21);
+  for (size_t start : {0, 1, 3, 15})
+    for (size_t n = 0; n <= 4200; n++)
+      ASSERT_EQ(adler32Checksum(1, noise.data() + start, n), uint32_t(adler32(1, noise.data() + start, uInt(n))))
+          << "start " << start << ", " << n << " bytes";
+}
+
+// Bytes of 255 from a running value of the largest sums (65520, 65520), at
+// every length around each point where a run of sums ends and is reduced:
+// a run one chunk longer than its sums can hold overflows there.
+TEST(InflateAdler32, LargestSumsAgreeAroundEveryReduction) {
+  const size_t ends[] = {5552, 8192, 2 * 8192, 16384, 2 * 16384, 65536};
+  Bytes ones(2 * 65536 + 256, 0xff);
+  const uint32_t largest = 65520u << 16 | 65520u;
+  for (size_t end : ends)
+    for (size_t n = end - 130; n <= end + 130; n++)
+      for (size_t start : {0, 1}) {
+        const uint8_t *p = ones.data() + start;
+        ASSERT_EQ(adler32Checksum(largest, p, n), uint32_t(adler32(largest, p, uInt(n))))
+            << "start " << start << ", " << n << " bytes";
+      }
 }
 
 }  // namespace
