@@ -830,6 +830,30 @@ std::vector<uint8_t> randomCompleteCode(int count, int used, std::mt19937 &rng) 
   return lengths;
 }
 
+// The symbol of the canonical code (RFC 1951 3.2.2, worked out here bit by
+// bit) that each 15-bit pattern starts with, codes read first bit first;
+// -1 where none does.
+std::vector<int> canonicalSymbols(const std::vector<uint8_t> &lengths) {
+  int perLength[16] = {0}, next[16] = {0};
+  for (uint8_t len : lengths)
+    perLength[len]++;
+  perLength[0] = 0;
+  for (int len = 1, c = 0; len <= 15; len++)
+    next[len] = c = (c + perLength[len - 1]) << 1;
+  std::vector<int> symbols(1 << 15, -1);
+  for (size_t s = 0; s < lengths.size(); s++) {
+    int len = lengths[s];
+    if (len == 0)
+      continue;
+    int c = next[len]++, reversed = 0;
+    for (int b = 0; b < len; b++)
+      reversed |= ((c >> (len - 1 - b)) & 1) << b;
+    for (int p = reversed; p < (1 << 15); p += 1 << len)
+      symbols[size_t(p)] = int(s);
+  }
+  return symbols;
+}
+
 // Random complete codes of 2 to 288 symbols, some with codes of up to 15
 // bits, under roots of 7, 8 and 11 bits: every 15-bit pattern finds the
 // symbol whose canonical code (RFC 1951 3.2.2, worked out here bit by bit)
@@ -844,24 +868,7 @@ TEST(InflateHuffman, EveryPatternFindsTheCanonicalCodeItStartsWith) {
     std::vector<uint8_t> lengths = randomCompleteCode(count, used, rng);
     int rootBits = roots[round % 3];
     ASSERT_EQ(buildHuffmanCode(lengths.data(), count, HUFFMAN_CODE_LENGTHS, rootBits, code), HUFFMAN_BUILT);
-    int perLength[16] = {0}, next[16] = {0};
-    for (uint8_t len : lengths)
-      perLength[len]++;
-    perLength[0] = 0;
-    for (int len = 1, c = 0; len <= 15; len++)
-      next[len] = c = (c + perLength[len - 1]) << 1;
-    // The symbol each 15-bit pattern starts with, codes read first bit first.
-    std::vector<int> expected(1 << 15, -1);
-    for (int s = 0; s < count; s++) {
-      int len = lengths[size_t(s)];
-      if (len == 0)
-        continue;
-      int c = next[len]++, reversed = 0;
-      for (int b = 0; b < len; b++)
-        reversed |= ((c >> (len - 1 - b)) & 1) << b;
-      for (int p = reversed; p < (1 << 15); p += 1 << len)
-        expected[size_t(p)] = s;
-    }
+    std::vector<int> expected = canonicalSymbols(lengths);
     for (int p = 0; p < (1 << 15); p++) {
       uint64_t e = code->table[p & ((1 << rootBits) - 1)];
       int bits = 0;
@@ -910,23 +917,7 @@ TEST(InflateHuffman, EveryPatternFindsItsLiteralOrLengthWithItsExtraBits) {
       lengths[size_t(256 + i)] = drawn[size_t(literals + i)];
     int rootBits = roots[round % 3];
     ASSERT_EQ(buildHuffmanCode(lengths.data(), count, HUFFMAN_LITERALS, rootBits, code), HUFFMAN_BUILT);
-    int perLength[16] = {0}, next[16] = {0};
-    for (uint8_t len : lengths)
-      perLength[len]++;
-    perLength[0] = 0;
-    for (int len = 1, c = 0; len <= 15; len++)
-      next[len] = c = (c + perLength[len - 1]) << 1;
-    std::vector<int> expected(1 << 15, -1);
-    for (int s = 0; s < count; s++) {
-      int len = lengths[size_t(s)];
-      if (len == 0)
-        continue;
-      int c = next[len]++, reversed = 0;
-      for (int b = 0; b < len; b++)
-        reversed |= ((c >> (len - 1 - b)) & 1) << b;
-      for (int p = reversed; p < (1 << 15); p += 1 << len)
-        expected[size_t(p)] = s;
-    }
+    std::vector<int> expected = canonicalSymbols(lengths);
     for (uint32_t p = 0; p < (1u << 20); p++) {
       uint64_t e = code->table[p & ((1u << rootBits) - 1)];
       unsigned taken = 0;
