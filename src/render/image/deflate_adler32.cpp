@@ -171,14 +171,15 @@ __attribute__((target("avx2"))) inline void addLanesTo(__m256i &sum, __m256i v) 
 // chunk below 2^27, as in the SSE2 loop.
 const size_t COLUMN_CHUNKS = 128;
 
-// Adds the 32 bytes at p to one quarter's column sums, as addQuarter does
-// for 16, and returns their total; with COPY, also copies them to copy.
+// Adds the 32 bytes at p + at to one quarter's column sums, as addQuarter
+// does for 16, and returns their total; with COPY, also copies them to
+// copy + at. (Without COPY, copy is null, and no offset may be added to it.)
 template <bool COPY>
-__attribute__((target("avx2"))) inline __m256i addQuarter(const uint8_t *p, uint8_t *copy, __m256i zero,
-                                                          __m256i &words, __m256i &odd) {
-  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+__attribute__((target("avx2"))) inline __m256i addQuarter(const uint8_t *p, uint8_t *copy, size_t at,
+                                                          __m256i zero, __m256i &words, __m256i &odd) {
+  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + at));
   if (COPY)
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(copy), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(copy + at), v);
   addWordsTo(words, v);
   addWordsTo(odd, _mm256_srli_epi16(v, 8));
   return _mm256_sad_epu8(v, zero);
@@ -205,13 +206,16 @@ __attribute__((target("avx2"))) void addColumns128(const uint8_t *p, uint8_t *co
   __m256i total = zero, before = zero;
   __m256i words0 = zero, odd0 = zero, words1 = zero, odd1 = zero;
   __m256i words2 = zero, odd2 = zero, words3 = zero, odd3 = zero;
-  for (size_t k = 0; k < chunks; k++, p += 128, copy += COPY ? 128 : 0) {
+  for (size_t k = 0; k < chunks; k++) {
     addLanesTo(before, total);
-    __m256i sum0 = addQuarter<COPY>(p, copy, zero, words0, odd0);
-    __m256i sum1 = addQuarter<COPY>(p + 32, copy + 32, zero, words1, odd1);
-    __m256i sum2 = addQuarter<COPY>(p + 64, copy + 64, zero, words2, odd2);
-    __m256i sum3 = addQuarter<COPY>(p + 96, copy + 96, zero, words3, odd3);
+    __m256i sum0 = addQuarter<COPY>(p, copy, 0, zero, words0, odd0);
+    __m256i sum1 = addQuarter<COPY>(p, copy, 32, zero, words1, odd1);
+    __m256i sum2 = addQuarter<COPY>(p, copy, 64, zero, words2, odd2);
+    __m256i sum3 = addQuarter<COPY>(p, copy, 96, zero, words3, odd3);
     addLanesTo(total, _mm256_add_epi32(_mm256_add_epi32(sum0, sum1), _mm256_add_epi32(sum2, sum3)));
+    p += 128;
+    if (COPY)
+      copy += 128;
   }
   __m256i weighted =
       _mm256_add_epi32(_mm256_add_epi32(weighQuarter(words0, odd0, 128), weighQuarter(words1, odd1, 96)),
