@@ -654,11 +654,24 @@ TEST(Inflate, EveryOutputSizeIsFilledAndNeverPassed) {
   Bytes block = randomBytes(1500, 12);
   for (int i = 0; i < 4; i++)
     repeated.insert(repeated.end(), block.begin(), block.end());
+  // Runs of one byte between stretches of noise: matches of 258 at
+  // distance 1 end at every place, with input enough after them that the
+  // fast loop takes them (after a long run alone it is the careful loop).
+  Bytes spaced;
+  std::mt19937 rng(13);
+  while (spaced.size() < 8000) {
+    spaced.insert(spaced.end(), 270 + rng() % 430, uint8_t(rng()));
+    Bytes noise = randomBytes(24, rng());
+    spaced.insert(spaced.end(), noise.begin(), noise.end());
+  }
   struct Source {
     const char *name;
     Bytes data;
   };
-  const Source sources[] = {{"runs", runBytes(6000, 10)}, {"far", repeated}, {"text", textBytes(6000, 11)}};
+  const Source sources[] = {{"runs", runBytes(6000, 10)},
+                            {"spaced runs", spaced},
+                            {"far", repeated},
+                            {"text", textBytes(6000, 11)}};
   for (const Source &src : sources)
     for (int level : {0, 9}) {
       Bytes stream = zlibCompress(src.data, level);
