@@ -463,7 +463,6 @@ private:
   uint32_t stageStates[STAGES][GFX_TSS_COUNT] = {};
   GfxMatrix world, view, projection;
   GfxLight lights[LIGHTS];
-  bool lightOn[LIGHTS] = {};
   // The indices of the enabled lights, lowest first.
   std::vector<int> lightsOn;
   GfxMaterial material;

@@ -151,10 +151,8 @@ GfxResult GlDevice::reset(const GfxPresentParams &p) {
     st[GFX_TSS_MAGFILTER] = st[GFX_TSS_MINFILTER] = GFX_TEXF_POINT;
     st[GFX_TSS_MIPFILTER] = GFX_TEXF_NONE;
   }
-  for (int i = 0; i < LIGHTS; i++) {
+  for (int i = 0; i < LIGHTS; i++)
     lights[i] = GfxLight();
-    lightOn[i] = false;
-  }
   lightsOn.clear();
   world = view = projection = GfxMatrix();
   material = GfxMaterial();
@@ -451,11 +449,10 @@ GfxResult GlDevice::setLight(int index, const GfxLight &light) {
 GfxResult GlDevice::lightEnable(int index, bool enable) {
   if (index < 0 || index >= LIGHTS)
     return GFX_FAIL;
-  if (lightOn[index] == enable)
+  auto at = std::lower_bound(lightsOn.begin(), lightsOn.end(), index);
+  if ((at != lightsOn.end() && *at == index) == enable)
     return GFX_OK;
   lightsSent = false;
-  lightOn[index] = enable;
-  auto at = std::lower_bound(lightsOn.begin(), lightsOn.end(), index);
   if (enable)
     lightsOn.insert(at, index);
   else
