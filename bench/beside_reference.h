@@ -31,10 +31,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "load_average.h"
 
 namespace beside_reference {
 
@@ -58,14 +59,6 @@ inline double quartile(std::vector<double> v, int q) {
     return 0.0;
   std::sort(v.begin(), v.end());
   return v[(v.size() - 1) * static_cast<size_t>(q) / 4];
-}
-
-// The machine's load average over the last minute (-1 when unknown).
-inline double loadAverage() {
-  std::ifstream in("/proc/loadavg");
-  double load = -1.0;
-  in >> load;
-  return in ? load : -1.0;
 }
 
 // The mean per frame of each round of one side.

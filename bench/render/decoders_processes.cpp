@@ -1,4 +1,5 @@
 #include "decoders_processes.h"
+#include "load_average.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -64,11 +65,6 @@ bool runOne(const char *program, const std::vector<std::string> &args) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-double load() {
-  double avg[1] = {0};
-  return getloadavg(avg, 1) == 1 ? avg[0] : -1;
-}
-
 // Median, lowest and highest of values (not empty).
 struct Spread {
   double median, low, high;
@@ -123,14 +119,14 @@ int runProcesses(int processes, const char *program, const std::vector<std::stri
   std::vector<std::pair<std::string, std::string>> order;
   std::map<std::pair<std::string, std::string>, RowRatios> rows;
   std::map<std::string, RowRatios> whole;
-  std::vector<double> loads = {load()};
+  std::vector<double> loads = {loadAverage()};
   int done = 0;
   for (int p = 0; p < processes; p++) {
     std::string file = std::string(scratch) + "/times_" + std::to_string(p);
     std::vector<std::string> childArgs = args;
     childArgs.push_back("--times_file=" + file);
     bool ok = runOne(program, childArgs);
-    loads.push_back(load());
+    loads.push_back(loadAverage());
     std::fprintf(stderr, "process %d of %d %s, load %.1f\n", p + 1, processes, ok ? "done" : "FAILED",
                  loads.back());
     std::vector<CaseTimes> times = readCaseTimes(file);
