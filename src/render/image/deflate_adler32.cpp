@@ -350,3 +350,30 @@ uint32_t adler32Copy(uint32_t adler, uint8_t *dst, const uint8_t *src, size_t si
   std::memcpy(dst + taken, src + taken, size - taken);
   return adler32Checksum(b << 16 | a, dst + taken, size - taken);
 }
+
+namespace {
+
+// x y modulo the modulus, for any two sizes.
+uint64_t productModulo(uint64_t x, uint64_t y) { return (x % MODULUS) * (y % MODULUS) % MODULUS; }
+
+// n (n - 1) / 2 modulo the modulus, halving whichever factor is even.
+uint64_t pairsModulo(uint64_t n) { return n % 2 == 0 ? productModulo(n / 2, n - 1) : productModulo(n, (n - 1) / 2); }
+
+}  // namespace
+
+uint32_t adler32Repeat(uint32_t adler, const uint8_t *pattern, size_t period, size_t size) {
+  // Over bytes x0..x(size-1) from sums a and b, a grows by their total and
+  // b by size a plus the sum of (size - i) xi. The bytes at place r of the
+  // pattern stand at r, r + period, ..., n of them, and weigh
+  // n (size - r) - period n (n - 1) / 2 together.
+  uint64_t a = adler & 0xffff, b = adler >> 16;
+  b = (b + productModulo(size, a)) % MODULUS;
+  for (size_t r = 0; r < period && r < size; r++) {
+    uint64_t n = (size - r - 1) / period + 1;
+    uint64_t weight = (productModulo(n, size - r) + MODULUS - productModulo(period, pairsModulo(n))) % MODULUS;
+    a = (a + productModulo(n, pattern[r])) % MODULUS;
+    b = (b + weight * pattern[r]) % MODULUS;
+  }
+  return uint32_t(b << 16 | a);
+}
+

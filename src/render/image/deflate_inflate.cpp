@@ -42,6 +42,14 @@ enum { MAX_DISTANCE = 32768 };
 // block's end would read them back from memory.
 enum { SUM_SLICE = 32 << 10 };
 
+// A match at a distance of up to RUN_PERIOD_MOST bytes repeats the bytes
+// before it, and matches that follow each other at the same distance make
+// one run of them: a flat stretch of a picture is one run. The fast loop
+// notes its runs (at most RUN_RECORDS a slice), and a run of RUN_LEAST
+// bytes or more is summed from its pattern (adler32Repeat) rather than
+// read; a shorter one costs less to read than to set apart.
+enum { RUN_PERIOD_MOST = 8, RUN_RECORDS = 64, RUN_LEAST = 1024 };
+
 // The fast loop is also built for x86-64 processors with AVX2, BMI1 and
 // BMI2 (32-byte moves, shifts by any register, bit-field extracts) and
 // picked at run time where the processor has them and the decoder path
@@ -281,6 +289,13 @@ struct Inflater {
   // Set by the fast loop when it stopped at the end of its slice of the
   // output (see SUM_SLICE) with input and room left.
   bool sliceEnded = false;
+  // The runs of short-distance matches in out[summedTo, pos), in order
+  // (see RUN_LEAST); only the last may be shorter than RUN_LEAST.
+  struct Run {
+    size_t start, end, period;
+  };
+  Run runs[RUN_RECORDS];
+  size_t runCount = 0;
   HuffmanCode literals;
   HuffmanCode distances;
   // The codes of the current block: the two above, or the fixed ones.
@@ -297,7 +312,42 @@ struct Inflater {
   int fastLoopX86(bool *done);
 #endif
   int copyMatch(size_t length, size_t distance);
+  void noteRun(size_t start, size_t length, size_t period);
+  void sumOutput();
 };
+
+// Notes a match of out[start, start + length) at a distance of period,
+// joining it to the last run where it goes on from it. A last run too short
+// to be summed apart gives its record to the next.
+void Inflater::noteRun(size_t start, size_t length, size_t period) {
+  if (runCount > 0) {
+    Run &last = runs[runCount - 1];
+    if (last.end == start && last.period == period) {
+      last.end = start + length;
+      return;
+    }
+    if (last.end - last.start < RUN_LEAST)
+      runCount--;
+  }
+  if (runCount < RUN_RECORDS)
+    runs[runCount++] = {start, start + length, period};
+}
+
+// Continues the Adler-32 over out[summedTo, pos): the long runs from their
+// patterns, the bytes between them as they are.
+void Inflater::sumOutput() {
+  for (size_t k = 0; k < runCount; k++) {
+    const Run &run = runs[k];
+    if (run.end - run.start < RUN_LEAST)
+      continue;
+    adler = adler32Checksum(adler, out + summedTo, run.start - summedTo);
+    adler = adler32Repeat(adler, out + run.start - run.period, run.period, run.end - run.start);
+    summedTo = run.end;
+  }
+  runCount = 0;
+  adler = adler32Checksum(adler, out + summedTo, pos - summedTo);
+  summedTo = pos;
+}
 
 int Inflater::storedBlock() {
   br.alignToByte();
@@ -316,7 +366,7 @@ int Inflater::storedBlock() {
   if (n > available)
     n = available;
   if (n > 0 && summing) {
-    adler = adler32Checksum(adler, out + summedTo, pos - summedTo);
+    sumOutput();
     adler = adler32Copy(adler, out + pos, br.in, n);
     summedTo = pos + n;
   } else if (n > 0) {
@@ -735,6 +785,8 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
       break;
     }
     copyFast<typename Index::Chunk>(o, length, distance);
+    if (distance <= RUN_PERIOD_MOST && summing)
+      noteRun(size_t(o - start), length, distance);
     o += length;
   }
   br.buffer = bits;
@@ -764,10 +816,8 @@ int Inflater::huffmanBlock() {
   int status;
   do {
     status = fastLoop(&done);
-    if (summing && pos - summedTo >= SUM_SLICE) {
-      adler = adler32Checksum(adler, out + summedTo, pos - summedTo);
-      summedTo = pos;
-    }
+    if (summing && pos - summedTo >= SUM_SLICE)
+      sumOutput();
     if (done)
       return status;
   } while (sliceEnded);
@@ -881,7 +931,8 @@ InflateResult inflateZlib(const uint8_t *input, size_t inputSize, uint8_t *outpu
   }
   uint32_t expected =
       uint32_t(trailer[0]) << 24 | uint32_t(trailer[1]) << 16 | uint32_t(trailer[2]) << 8 | trailer[3];
-  if (adler32Checksum(inf.adler, output + inf.summedTo, inf.pos - inf.summedTo) != expected)
+  inf.sumOutput();
+  if (inf.adler != expected)
     result.status = INFLATE_BAD_CHECKSUM;
   return result;
 }

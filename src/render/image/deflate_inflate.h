@@ -47,6 +47,10 @@ uint32_t adler32Checksum(uint32_t adler, const uint8_t *data, size_t size);
 // Copies src[0, size) to dst (the two do not overlap) and gives the Adler-32
 // continued over the bytes copied.
 uint32_t adler32Copy(uint32_t adler, uint8_t *dst, const uint8_t *src, size_t size);
+// Adler-32 continued over size bytes that repeat pattern[0, period) from
+// its start, period at least 1: a match's run at a short distance, summed
+// without reading it.
+uint32_t adler32Repeat(uint32_t adler, const uint8_t *pattern, size_t period, size_t size);
 
 // A short English text for a status ("truncated input", ...).
 const char *inflateStatusText(int status);

@@ -120,6 +120,24 @@ Bytes periodicBytes(size_t n, uint32_t seed) {
   return b;
 }
 
+// Runs of 500 to 5000 bytes repeating a pattern of 1 to 8 bytes, a few
+// random bytes apart: long runs of matches at one short distance, which
+// the decoder sums from their patterns, starting anywhere.
+Bytes patternRunBytes(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes b;
+  while (b.size() < n) {
+    Bytes pattern = randomBytes(1 + rng() % 8, rng());
+    size_t length = 500 + rng() % 4501;
+    for (size_t i = 0; i < length; i++)
+      b.push_back(pattern[i % pattern.size()]);
+    Bytes gap = randomBytes(1 + rng() % 40, rng());
+    b.insert(b.end(), gap.begin(), gap.end());
+  }
+  b.resize(n);
+  return b;
+}
+
 // A match in the fixed code: length 3 to 258, distance 1 to 32768 (RFC
 // 1951 3.2.5), each with the largest base not above it.
 void fixedMatch(BitWriter &w, int length, int distance) {
@@ -179,6 +197,49 @@ TEST(Inflate, EveryMatchLengthAtShortDistancesCopiesByteByByte) {
   EXPECT_TRUE(z.data == expected);
 }
 
+// Stretches of matches at one short distance, each stretch's distance
+// other than the last one's, with no literal between them, and now and
+// then a far match or a literal: the checksum comes out right where runs
+// at one distance meet runs at another, or are broken by other symbols.
+TEST(Inflate, RunsAtChangingShortDistancesKeepTheChecksum) {
+  std::mt19937 rng(9);
+  BitWriter w;
+  w.bits(1, 1);
+  w.bits(1, 2);
+  Bytes expected;
+  auto literal = [&] {
+    uint8_t b = uint8_t(rng());
+    fixedSymbol(w, b);
+    expected.push_back(b);
+  };
+  auto match = [&](int length, int distance) {
+    fixedMatch(w, length, distance);
+    for (int i = 0; i < length; i++)
+      expected.push_back(expected[expected.size() - size_t(distance)]);
+  };
+  for (int i = 0; i < 300; i++)
+    literal();
+  int distance = 0;
+  while (expected.size() < 300000) {
+    int next = 1 + int(rng() % 8);
+    if (next == distance)
+      continue;
+    distance = next;
+    for (int k = 1 + int(rng() % 12); k > 0; k--)
+      match(3 + int(rng() % 256), distance);
+    if (rng() % 4 == 0)
+      match(3 + int(rng() % 256), 9 + int(rng() % 200));
+    if (rng() % 4 == 0)
+      literal();
+  }
+  fixedSymbol(w, 256);
+  Bytes stream = zlibWrap(w.data, expected);
+  Bytes out;
+  InflateResult r = ours(stream, expected.size(), &out);
+  EXPECT_EQ(r.status, INFLATE_OK) << inflateStatusText(r.status);
+  EXPECT_TRUE(out == expected);
+}
+
 // zlib's output for every kind of data, level and strategy decodes
 // byte-equal, including the empty input, never touching a byte outside the
 // input and the output.
@@ -193,6 +254,7 @@ TEST(Inflate, AgreesWithZlibOnItsStreams) {
                                  {"runs", runBytes(200000, 3)},
                                  {"far", farBytes(150000, 4)},
                                  {"periodic", periodicBytes(200000, 5)},
+                                 {"pattern runs", patternRunBytes(300000, 6)},
                                  {"one byte", {42}}};
   const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE};
   for (const Source &src : sources)
@@ -991,6 +1053,30 @@ TEST(InflateAdler32, AgreesWithZlib) {
       EXPECT_EQ(adler32Copy(copied, copy.data() + n / 2, d->data() + n / 2, n - n / 2), theirs) << n;
       EXPECT_TRUE(std::equal(d->begin(), d->begin() + long(n), copy.begin())) << n;
       EXPECT_EQ(copy[n], 0x5a) << n;
+    }
+}
+
+// The sums of a repeated pattern worked out from the pattern agree with
+// zlib's over the bytes: every period a run may have, lengths around whole
+// periods and the modulus (where the closed form's products wrap), from
+// the first and from the largest running value, on noise and on bytes of
+// 255.
+TEST(InflateAdler32, RepeatAgreesWithZlibOverTheBytes) {
+  const size_t sizes[] = {0, 1, 2, 7, 8, 9, 1023, 1024, 5552, 65520, 65521, 65522, 3 * 65521 + 5, 400000};
+  const uint32_t starts[] = {1, 65520u << 16 | 65520u, 12345u << 16 | 678u};
+  for (size_t period = 1; period <= 8; period++)
+    for (bool ones : {false, true}) {
+      Bytes pattern = ones ? Bytes(period, 0xff) : randomBytes(period, uint32_t(period));
+      for (size_t n : sizes) {
+        // One byte more, so that zlib is never given a null pointer (it
+        // answers 1 for that).
+        Bytes run(n + 1);
+        for (size_t i = 0; i < n; i++)
+          run[i] = pattern[i % period];
+        for (uint32_t start : starts)
+          ASSERT_EQ(adler32Repeat(start, pattern.data(), period, n), uint32_t(adler32(start, run.data(), uInt(n))))
+              << "period " << period << ", " << n << " bytes" << (ones ? " of 255" : "") << ", from " << start;
+      }
     }
 }
 
