@@ -42,13 +42,16 @@ enum { MAX_DISTANCE = 32768 };
 // block's end would read them back from memory.
 enum { SUM_SLICE = 32 << 10 };
 
-// A match at a distance of up to RUN_PERIOD_MOST bytes repeats the bytes
-// before it, and matches that follow each other at the same distance make
-// one run of them: a flat stretch of a picture is one run. The fast loop
-// notes its runs (at most RUN_RECORDS a slice), and a run of RUN_LEAST
-// bytes or more is summed from its pattern (adler32Repeat) rather than
-// read; a shorter one costs less to read than to set apart.
-enum { RUN_PERIOD_MOST = 8, RUN_RECORDS = 64, RUN_LEAST = 1024 };
+// A match at a distance under 8 bytes (a pattern shorter than a word, as
+// the fast loop's copy tells) repeats the bytes before it, and matches
+// that follow each other at the same distance make one run of them: a flat
+// stretch of a picture is one run, of matches of the longest length. The
+// fast loop notes such matches of RUN_MATCH_LEAST bytes or more as runs
+// (at most RUN_RECORDS a slice), and a run of RUN_LEAST bytes or more is
+// summed from its pattern (adler32Repeat) rather than read; a shorter one
+// costs less to read than to set apart, and noting every short match cost
+// more than it saved.
+enum { RUN_MATCH_LEAST = 128, RUN_RECORDS = 64, RUN_LEAST = 1024 };
 
 // The fast loop is also built for x86-64 processors with AVX2, BMI1 and
 // BMI2 (32-byte moves, shifts by any register, bit-field extracts) and
@@ -320,6 +323,8 @@ struct Inflater {
 // joining it to the last run where it goes on from it. A last run too short
 // to be summed apart gives its record to the next.
 void Inflater::noteRun(size_t start, size_t length, size_t period) {
+  if (!summing)
+    return;
   if (runCount > 0) {
     Run &last = runs[runCount - 1];
     if (last.end == start && last.period == period) {
@@ -510,8 +515,9 @@ int Inflater::copyMatch(size_t length, size_t distance) {
 // bytes at a distance of 32 or more, 16 at 16 or more, else 8) lies wholly
 // before the chunk written, or was written already. A distance under 8
 // repeats a pattern of that many bytes: it is spread over a word in
-// registers and stored in steps of whole periods.
-template <class Chunk> COPY_INLINE void copyFast(uint8_t *dst, size_t length, size_t distance) {
+// registers and stored in steps of whole periods. Returns whether the match
+// was such a pattern (see RUN_MATCH_LEAST).
+template <class Chunk> COPY_INLINE bool copyFast(uint8_t *dst, size_t length, size_t distance) {
   const uint8_t *src = dst - distance;
   uint8_t *stop = dst + length;
   if (length <= distance) {
@@ -524,9 +530,9 @@ template <class Chunk> COPY_INLINE void copyFast(uint8_t *dst, size_t length, si
     first.store(dst);
     next.store(dst + second);
     if (length <= 64)
-      return;
+      return false;
     copy32Until<Chunk>(dst + second + 32, src + second + 32, stop);
-    return;
+    return false;
   }
   // The first bytes are copied without a loop branch or a test of the
   // length, which would often be mispredicted; writing bytes past the
@@ -535,9 +541,9 @@ template <class Chunk> COPY_INLINE void copyFast(uint8_t *dst, size_t length, si
     copy32<Chunk>(dst, src);
     copy32<Chunk>(dst + 32, src + 32);
     if (length <= 64)
-      return;
+      return false;
     copy32Until<Chunk>(dst + 64, src + 64, stop);
-    return;
+    return false;
   }
   if (distance >= 8) {
     copy8(dst, src);
@@ -545,7 +551,7 @@ template <class Chunk> COPY_INLINE void copyFast(uint8_t *dst, size_t length, si
     copy8(dst + 16, src + 16);
     copy8(dst + 24, src + 24);
     if (length <= 32)
-      return;
+      return false;
     dst += 32;
     src += 32;
     if (distance >= 16) {
@@ -554,7 +560,7 @@ template <class Chunk> COPY_INLINE void copyFast(uint8_t *dst, size_t length, si
         dst += 16;
         src += 16;
       } while (dst < stop);
-      return;
+      return false;
     }
     do {
       copy8(dst, src);
@@ -562,7 +568,7 @@ template <class Chunk> COPY_INLINE void copyFast(uint8_t *dst, size_t length, si
       dst += 16;
       src += 16;
     } while (dst < stop);
-    return;
+    return false;
   }
   // Multiplying the pattern's bytes by ones spaced a period apart puts
   // copies of it side by side, which cannot carry into each other.
@@ -596,7 +602,7 @@ template <class Chunk> COPY_INLINE void copyFast(uint8_t *dst, size_t length, si
       dst += 32;
     } while (dst < stop);
 #endif
-    return;
+    return true;
   }
   // The longest run of whole periods in a word: 8 - 8 % distance.
   static const uint8_t WORD_STEP[8] = {0, 8, 8, 6, 8, 5, 6, 7};
@@ -605,6 +611,7 @@ template <class Chunk> COPY_INLINE void copyFast(uint8_t *dst, size_t length, si
     store64(dst, pattern);
     store64(dst + step, pattern);
   }
+  return true;
 }
 
 // How the fast loop takes a bit field from the bits an entry starts with:
@@ -784,8 +791,7 @@ template <class Index> __attribute__((always_inline)) inline int Inflater::fastL
       *done = true;
       break;
     }
-    copyFast<typename Index::Chunk>(o, length, distance);
-    if (distance <= RUN_PERIOD_MOST && summing)
+    if (copyFast<typename Index::Chunk>(o, length, distance) && length >= RUN_MATCH_LEAST)
       noteRun(size_t(o - start), length, distance);
     o += length;
   }

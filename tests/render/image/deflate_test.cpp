@@ -105,38 +105,33 @@ TEST(Inflate, ThirtyTwoKibDistanceAndLength258) {
   EXPECT_EQ(out, expected);
 }
 
-// Stretches repeating a short random pattern (1 to 16 bytes) for 3 to 600
-// bytes: matches at every short distance, of every length.
-Bytes periodicBytes(size_t n, uint32_t seed) {
+// Stretches repeating a random pattern of 1 to `periods` bytes, each of
+// `least` to `most` bytes, and after each up to `gap` random bytes.
+Bytes periodicBytes(size_t n, uint32_t seed, size_t periods, size_t least, size_t most, size_t gap) {
   std::mt19937 rng(seed);
   Bytes b;
   while (b.size() < n) {
-    Bytes pattern = randomBytes(1 + rng() % 16, rng());
-    size_t length = 3 + rng() % 598;
+    Bytes pattern = randomBytes(1 + rng() % periods, rng());
+    size_t length = least + rng() % (most - least + 1);
     for (size_t i = 0; i < length; i++)
       b.push_back(pattern[i % pattern.size()]);
+    if (gap > 0) {
+      Bytes noise = randomBytes(1 + rng() % gap, rng());
+      b.insert(b.end(), noise.begin(), noise.end());
+    }
   }
   b.resize(n);
   return b;
 }
 
+// Patterns of 1 to 16 bytes for 3 to 600 bytes: matches at every short
+// distance, of every length.
+Bytes periodicBytes(size_t n, uint32_t seed) { return periodicBytes(n, seed, 16, 3, 600, 0); }
+
 // Runs of 500 to 5000 bytes repeating a pattern of 1 to 8 bytes, a few
 // random bytes apart: long runs of matches at one short distance, which
 // the decoder sums from their patterns, starting anywhere.
-Bytes patternRunBytes(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  Bytes b;
-  while (b.size() < n) {
-    Bytes pattern = randomBytes(1 + rng() % 8, rng());
-    size_t length = 500 + rng() % 4501;
-    for (size_t i = 0; i < length; i++)
-      b.push_back(pattern[i % pattern.size()]);
-    Bytes gap = randomBytes(1 + rng() % 40, rng());
-    b.insert(b.end(), gap.begin(), gap.end());
-  }
-  b.resize(n);
-  return b;
-}
+Bytes patternRunBytes(size_t n, uint32_t seed) { return periodicBytes(n, seed, 8, 500, 5000, 40); }
 
 // A match in the fixed code: length 3 to 258, distance 1 to 32768 (RFC
 // 1951 3.2.5), each with the largest base not above it.
@@ -159,6 +154,40 @@ void fixedMatch(BitWriter &w, int length, int distance) {
   w.bits(uint32_t(distance - DISTANCE_BASE[d]), d < 4 ? 0 : d / 2 - 1);
 }
 
+// One final block in the fixed code, written symbol by symbol, beside the
+// bytes it stands for.
+struct FixedBlock {
+  BitWriter w;
+  Bytes expected;
+  FixedBlock() {
+    w.bits(1, 1);
+    w.bits(1, 2);
+  }
+  void literal(uint8_t b) {
+    fixedSymbol(w, b);
+    expected.push_back(b);
+  }
+  // A match, copied byte by byte as the format defines it.
+  void match(int length, int distance) {
+    fixedMatch(w, length, distance);
+    for (int i = 0; i < length; i++)
+      expected.push_back(expected[expected.size() - size_t(distance)]);
+  }
+  // Ends the block and expects its zlib stream (with the bytes' Adler-32)
+  // to decode to the bytes, as zlib decodes it too.
+  void expectDecoded() {
+    fixedSymbol(w, 256);
+    Bytes stream = zlibWrap(w.data, expected);
+    Bytes out;
+    InflateResult r = ours(stream, expected.size(), &out);
+    EXPECT_EQ(r.status, INFLATE_OK) << inflateStatusText(r.status);
+    EXPECT_TRUE(out == expected);
+    ZlibAnswer z = zlibUncompress(stream, expected.size());
+    EXPECT_EQ(z.status, Z_OK);
+    EXPECT_TRUE(z.data == expected);
+  }
+};
+
 // Every length from 3 to 258 at every distance from 1 to 140, each match
 // followed by a literal, in one long block of random bytes: runs, short
 // periods, overlapping and far copies, and lengths on either side of the
@@ -166,35 +195,15 @@ void fixedMatch(BitWriter &w, int length, int distance) {
 // defines it, as zlib decodes it too.
 TEST(Inflate, EveryMatchLengthAtShortDistancesCopiesByteByByte) {
   std::mt19937 rng(8);
-  BitWriter w;
-  w.bits(1, 1);
-  w.bits(1, 2);
-  Bytes expected;
-  auto literal = [&] {
-    uint8_t b = uint8_t(rng());
-    fixedSymbol(w, b);
-    expected.push_back(b);
-  };
+  FixedBlock block;
   for (int i = 0; i < 200; i++)
-    literal();
+    block.literal(uint8_t(rng()));
   for (int length = 3; length <= 258; length++)
     for (int distance = 1; distance <= 140; distance++) {
-      fixedMatch(w, length, distance);
-      for (int i = 0; i < length; i++) {
-        uint8_t b = expected[expected.size() - size_t(distance)];
-        expected.push_back(b);
-      }
-      literal();
+      block.match(length, distance);
+      block.literal(uint8_t(rng()));
     }
-  fixedSymbol(w, 256);
-  Bytes stream = zlibWrap(w.data, expected);
-  Bytes out;
-  InflateResult r = ours(stream, expected.size(), &out);
-  EXPECT_EQ(r.status, INFLATE_OK) << inflateStatusText(r.status);
-  EXPECT_TRUE(out == expected);
-  ZlibAnswer z = zlibUncompress(stream, expected.size());
-  EXPECT_EQ(z.status, Z_OK);
-  EXPECT_TRUE(z.data == expected);
+  block.expectDecoded();
 }
 
 // Stretches of matches at one short distance, each stretch's distance
@@ -203,41 +212,23 @@ TEST(Inflate, EveryMatchLengthAtShortDistancesCopiesByteByByte) {
 // at one distance meet runs at another, or are broken by other symbols.
 TEST(Inflate, RunsAtChangingShortDistancesKeepTheChecksum) {
   std::mt19937 rng(9);
-  BitWriter w;
-  w.bits(1, 1);
-  w.bits(1, 2);
-  Bytes expected;
-  auto literal = [&] {
-    uint8_t b = uint8_t(rng());
-    fixedSymbol(w, b);
-    expected.push_back(b);
-  };
-  auto match = [&](int length, int distance) {
-    fixedMatch(w, length, distance);
-    for (int i = 0; i < length; i++)
-      expected.push_back(expected[expected.size() - size_t(distance)]);
-  };
+  FixedBlock block;
   for (int i = 0; i < 300; i++)
-    literal();
+    block.literal(uint8_t(rng()));
   int distance = 0;
-  while (expected.size() < 300000) {
+  while (block.expected.size() < 300000) {
     int next = 1 + int(rng() % 8);
     if (next == distance)
       continue;
     distance = next;
     for (int k = 1 + int(rng() % 12); k > 0; k--)
-      match(3 + int(rng() % 256), distance);
+      block.match(3 + int(rng() % 256), distance);
     if (rng() % 4 == 0)
-      match(3 + int(rng() % 256), 9 + int(rng() % 200));
+      block.match(3 + int(rng() % 256), 9 + int(rng() % 200));
     if (rng() % 4 == 0)
-      literal();
+      block.literal(uint8_t(rng()));
   }
-  fixedSymbol(w, 256);
-  Bytes stream = zlibWrap(w.data, expected);
-  Bytes out;
-  InflateResult r = ours(stream, expected.size(), &out);
-  EXPECT_EQ(r.status, INFLATE_OK) << inflateStatusText(r.status);
-  EXPECT_TRUE(out == expected);
+  block.expectDecoded();
 }
 
 // zlib's output for every kind of data, level and strategy decodes
