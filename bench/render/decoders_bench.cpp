@@ -3,15 +3,16 @@
 // large one alone, the others by folder), on text and binary data
 // compressed with zlib at three levels, and on four synthetic pictures
 // (--each_picture: every game picture alone; --gzip_corpus: also the
-// machine's gzipped documentation, see addGzipCorpus). Every case runs five times,
-// the runs of all cases shuffled together; after the runs a table gives each
-// case's speed against its peers as peer time / our time (above 1: ours is
-// faster), from the median and from the best of the five, and the same for
-// the whole set, every input once. The times are the process's CPU time,
-// which a machine busy with other work disturbs less than the wall clock.
-// --processes=N runs the whole bench in N fresh processes one after the
-// other and gives each ratio's median over them with its spread (see
-// decoders_processes.h); QUORVEL_DECODER_PATH picks our decoders' path.
+// machine's gzipped documentation, see addGzipCorpus). Each case times the
+// three decoders in rounds (peer_rounds.h); after the runs a table gives
+// each case's speed against its peers as peer time / our time (above 1:
+// ours is faster), the median of the rounds' ratios with their quartiles,
+// and the same for the whole set, every input once. The times are the
+// thread's CPU time, which a machine busy with other work disturbs less
+// than the wall clock. --processes=N runs the whole bench in N fresh
+// processes one after the other and gives each ratio's median over them
+// with its spread (see decoders_processes.h); QUORVEL_DECODER_PATH picks
+// our decoders' path.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <spng.h>
@@ -25,6 +26,8 @@
 
 #include "generated_data.h"
 #include "decoders_processes.h"
+#include "load_average.h"
+#include "peer_rounds.h"
 #include "render/image/decoder_path.h"
 #include "render/image/deflate_inflate.h"
 #include "render/image/deflate_test_util.h"
@@ -327,13 +330,6 @@ size_t outputBytes(const InflateCase &c) {
   return n;
 }
 
-size_t totalBytes(const InflateCase &c) {
-  size_t n = 0;
-  for (const Stream &s : c.streams)
-    n += s.size;
-  return n;
-}
-
 enum InflateKind { INFLATE_OURS, INFLATE_ZLIB, INFLATE_LIBDEFLATE };
 
 // A page-aligned buffer: every peer reads its input and writes its output
@@ -377,8 +373,30 @@ bool inflateAll(const InflateCase &c, const std::vector<const uint8_t *> &inputs
   return true;
 }
 
-void runInflate(benchmark::State &state, const InflateCase *c, int kind) {
-  // The streams one after the other, each from a 64-byte boundary.
+const char *const INFLATE_PEERS[] = {"ours", "zlib", "libdeflate"};
+const char *const PNG_PEERS[] = {"ours", "libspng", "libpng"};
+
+// Every case's figures, by "inflate/<name>" or "png/<name>".
+std::map<std::string, RoundFigures> figures;
+
+// Keeps a case's figures for the table and shows them on its line.
+void reportFigures(benchmark::State &state, const std::string &name, const RoundFigures &f,
+                   const char *const (&peers)[3]) {
+  if (!f.ok) {
+    state.SkipWithError("decode failed");
+    return;
+  }
+  figures[name] = f;
+  state.counters["ours_ms"] = f.ourNs * 1e-6;
+  state.counters["rounds"] = f.rounds;
+  state.counters[peers[1]] = f.ratio[1];
+  state.counters[peers[2]] = f.ratio[2];
+}
+
+// The case's streams in one page-aligned buffer, each from a 64-byte
+// boundary, decoded into one output buffer: every decoder reads and writes
+// the same places.
+void runInflate(benchmark::State &state, const InflateCase *c) {
   std::vector<size_t> at;
   size_t inputBytes = 0;
   for (const Stream &s : c->streams) {
@@ -392,18 +410,16 @@ void runInflate(benchmark::State &state, const InflateCase *c, int kind) {
     inputs.push_back(input.data() + at[i]);
   }
   libdeflate_decompressor *d = libdeflate_alloc_decompressor();
-  // One untimed round first: the output's pages mapped, the code and the
-  // tables in the caches, as for every later round.
-  bool ok = inflateAll(*c, inputs, out.data(), kind, d);
+  RoundFigures f;
   for (auto _ : state) {
-    if (!ok || !(ok = inflateAll(*c, inputs, out.data(), kind, d))) {
-      state.SkipWithError("decode failed");
-      break;
-    }
-    benchmark::DoNotOptimize(out.data());
+    f = timeInRounds([&](int kind) {
+      bool ok = inflateAll(*c, inputs, out.data(), kind, d);
+      benchmark::DoNotOptimize(out.data());
+      return ok;
+    });
   }
   libdeflate_free_decompressor(d);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(totalBytes(*c)));
+  reportFigures(state, "inflate/" + c->name, f, INFLATE_PEERS);
 }
 
 enum PngKind { PNG_OURS, PNG_LIBSPNG, PNG_LIBPNG };
@@ -444,161 +460,105 @@ bool decodeAll(const PngCase &c, int kind) {
   return true;
 }
 
-void runPng(benchmark::State &state, const PngCase *c, int kind) {
-  size_t bytes = 0;
-  // One untimed round first, as for inflate.
-  bool ok = decodeAll(*c, kind);
-  for (auto _ : state) {
-    if (!ok || !(ok = decodeAll(*c, kind))) {
-      state.SkipWithError("decode failed");
-      break;
-    }
-  }
-  for (const Bytes &f : c->files)
-    bytes += f.size();
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+void runPng(benchmark::State &state, const PngCase *c) {
+  RoundFigures f;
+  for (auto _ : state)
+    f = timeInRounds([&](int kind) { return decodeAll(*c, kind); });
+  reportFigures(state, "png/" + c->name, f, PNG_PEERS);
 }
 
-const char *const INFLATE_PEERS[] = {"ours", "zlib", "libdeflate"};
-const char *const PNG_PEERS[] = {"ours", "libspng", "libpng"};
-const int REPETITIONS = 5;
+// A case's times for the table and for --times_file: our median round time,
+// and for each peer that times its median ratio to ours (negative: the case
+// did not run).
+CaseTimes caseTimes(const char *kind, const std::string &name, bool part) {
+  CaseTimes t;
+  t.kind = kind;
+  t.name = name;
+  t.part = part;
+  auto it = figures.find(std::string(kind) + "/" + name);
+  if (it != figures.end())
+    for (int p = 0; p < 3; p++)
+      t.ns[p] = it->second.ourNs * it->second.ratio[p];
+  return t;
+}
 
-// Keeps every run's time and, after the usual lines (medians only), prints
-// the table of ratios.
+// After the usual lines, prints the table of ratios and writes the times
+// for --times_file.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    std::vector<Run> shown;
-    for (const Run &r : runs) {
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-        times[r.run_name.function_name].push_back(r.GetAdjustedCPUTime());
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        shown.push_back(r);
-    }
-    if (!shown.empty())
-      ConsoleReporter::ReportRuns(shown);
-  }
-
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf(
-        "\nSpeed against each peer: peer CPU time / our CPU time (median of %d runs, best in brackets)\n",
-        REPETITIONS);
+    std::printf("\nSpeed against each peer: peer CPU time / our CPU time, median of the rounds' ratios "
+                "[quartiles]; load average %.1f\n",
+                loadAverage());
+    std::vector<CaseTimes> all;
     table("inflate", INFLATE_PEERS);
-    for (const InflateCase &c : corpus().inflate)
-      row("inflate", c.name, INFLATE_PEERS);
-    wholeSet("inflate", corpus().inflate, INFLATE_PEERS);
+    for (const InflateCase &c : corpus().inflate) {
+      all.push_back(caseTimes("inflate", c.name, c.part));
+      row("inflate/" + c.name, c.name);
+    }
+    wholeSet(all, "inflate");
     table("PNG to RGBA", PNG_PEERS);
-    for (const PngCase &c : corpus().png)
-      row("png", c.name, PNG_PEERS);
-    wholeSet("png", corpus().png, PNG_PEERS);
-    if (!timesFile.empty() && !writeCaseTimes(timesFile, caseTimes()))
+    for (const PngCase &c : corpus().png) {
+      all.push_back(caseTimes("png", c.name, c.part));
+      row("png/" + c.name, c.name);
+    }
+    wholeSet(all, "png");
+    if (!timesFile.empty() && !writeCaseTimes(timesFile, all))
       std::fprintf(stderr, "cannot write %s\n", timesFile.c_str());
   }
 
-  // --times_file: where this process's medians go for the process that
+  // --times_file: where this process's times go for the process that
   // started it.
   std::string timesFile;
 
 private:
-  std::map<std::string, std::vector<double>> times;
-
-  // Every case's median times, for --times_file.
-  std::vector<CaseTimes> caseTimes() {
-    std::vector<CaseTimes> all;
-    auto add = [&](const char *kind, const std::string &name, bool part, const char *const(&peers)[3]) {
-      CaseTimes t;
-      t.kind = kind;
-      t.name = name;
-      t.part = part;
-      for (int p = 0; p < 3; p++) {
-        double best = 0;
-        if (!stats(std::string(kind) + "/" + name + "/" + peers[p], &t.ns[p], &best))
-          t.ns[p] = -1;
-      }
-      all.push_back(t);
-    };
-    for (const InflateCase &c : corpus().inflate)
-      add("inflate", c.name, c.part, INFLATE_PEERS);
-    for (const PngCase &c : corpus().png)
-      add("png", c.name, c.part, PNG_PEERS);
-    return all;
-  }
-
   static void table(const char *title, const char *const (&peers)[3]) {
     std::printf("\n%-44s %10s %20s %20s\n", title, "ours ms", peers[1], peers[2]);
   }
 
-  // Median and best time of a benchmark; false when it did not run.
-  bool stats(const std::string &name, double *median, double *best) {
-    auto it = times.find(name);
-    if (it == times.end() || it->second.empty())
-      return false;
-    std::vector<double> t = it->second;
-    std::sort(t.begin(), t.end());
-    *median = t[t.size() / 2];
-    *best = t[0];
-    return true;
-  }
-
-  // Every input once: the sums of the medians (and of the best times) over
-  // the cases that are not parts.
-  template <class Case>
-  void wholeSet(const char *kind, const std::vector<Case> &cases, const char *const (&peers)[3]) {
-    double median[3] = {0, 0, 0}, best[3] = {0, 0, 0};
-    for (const Case &c : cases)
-      for (int p = 0; p < 3 && !c.part; p++) {
-        double m = 0, b = 0;
-        if (!stats(std::string(kind) + "/" + c.name + "/" + peers[p], &m, &b))
-          return;
-        median[p] += m;
-        best[p] += b;
-      }
-    std::printf("%-44s %10.3f", "whole set, every input once", median[0] * 1e-6);
+  static void row(const std::string &key, const std::string &name) {
+    auto it = figures.find(key);
+    if (it == figures.end())
+      return;
+    const RoundFigures &f = it->second;
+    std::printf("%-44s %10.3f", name.c_str(), f.ourNs * 1e-6);
     for (int p = 1; p < 3; p++)
-      std::printf("      %5.2fx (%5.2fx)", median[p] / median[0], best[p] / best[0]);
+      std::printf("   %5.2fx [%4.2f-%4.2f]", f.ratio[p], f.lowQuartile[p], f.highQuartile[p]);
     std::printf("\n");
   }
 
-  void row(const char *kind, const std::string &name, const char *const (&peers)[3]) {
-    double ourMedian = 0, ourBest = 0;
-    if (!stats(std::string(kind) + "/" + name + "/" + peers[0], &ourMedian, &ourBest))
-      return;
-    std::printf("%-44s %10.3f", name.c_str(), ourMedian * 1e-6);
-    for (int p = 1; p < 3; p++) {
-      double median = 0, best = 0;
-      if (stats(std::string(kind) + "/" + name + "/" + peers[p], &median, &best))
-        std::printf("      %5.2fx (%5.2fx)", median / ourMedian, best / ourBest);
-      else
-        std::printf(" %20s", "-");
-    }
+  // Every input once: the sums of the times over the cases of the kind
+  // that are not parts; left out unless every one of them ran.
+  static void wholeSet(const std::vector<CaseTimes> &all, const std::string &kind) {
+    double sum[3] = {0, 0, 0};
+    for (const CaseTimes &t : all)
+      for (int p = 0; p < 3 && t.kind == kind && !t.part; p++) {
+        if (t.ns[p] <= 0)
+          return;
+        sum[p] += t.ns[p];
+      }
+    std::printf("%-44s %10.3f", "whole set, every input once", sum[0] * 1e-6);
+    for (int p = 1; p < 3; p++)
+      std::printf("   %5.2fx %11s", sum[p] / sum[0], "");
     std::printf("\n");
   }
 };
 
+// One benchmark a case: its rounds run once, in the benchmark's one
+// iteration.
 void registerAll() {
   const Corpus &c = corpus();
   for (const InflateCase &ic : c.inflate)
-    for (int k = 0; k < 3; k++)
-      benchmark::RegisterBenchmark(("inflate/" + ic.name + "/" + INFLATE_PEERS[k]).c_str(), runInflate, &ic,
-                                   k)
-          ->Repetitions(REPETITIONS)
-          ->MinTime(0.05);
+    benchmark::RegisterBenchmark(("inflate/" + ic.name).c_str(), runInflate, &ic)->Iterations(1);
   for (const PngCase &pc : c.png)
-    for (int k = 0; k < 3; k++)
-      benchmark::RegisterBenchmark(("png/" + pc.name + "/" + PNG_PEERS[k]).c_str(), runPng, &pc, k)
-          ->Repetitions(REPETITIONS)
-          ->MinTime(0.05);
+    benchmark::RegisterBenchmark(("png/" + pc.name).c_str(), runPng, &pc)->Iterations(1);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  // The runs of all cases are shuffled together unless the command line
-  // says otherwise: ours and its peers then take turns, and a machine that
-  // gets busier during the run slows all of them alike.
-  static char interleave[] = "--benchmark_enable_random_interleaving=true";
-  std::vector<char *> args = {argv[0], interleave};
+  std::vector<char *> args = {argv[0]};
   std::vector<std::string> childArgs;
   int processes = 1;
   std::string timesFile;
