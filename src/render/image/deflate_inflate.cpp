@@ -292,13 +292,15 @@ struct Inflater {
   // Set by the fast loop when it stopped at the end of its slice of the
   // output (see SUM_SLICE) with input and room left.
   bool sliceEnded = false;
-  // The runs of short-distance matches in out[summedTo, pos), in order
-  // (see RUN_LEAST); only the last may be shorter than RUN_LEAST.
+  // The runs of short-distance matches in out[summedTo, pos) long enough
+  // to be summed apart, in order (see RUN_LEAST), and the run the fast loop
+  // is noting, which the next match may lengthen (none: period 0).
   struct Run {
     size_t start, end, period;
   };
   Run runs[RUN_RECORDS];
   size_t runCount = 0;
+  Run openRun = {0, 0, 0};
   HuffmanCode literals;
   HuffmanCode distances;
   // The codes of the current block: the two above, or the fixed ones.
@@ -316,35 +318,34 @@ struct Inflater {
 #endif
   int copyMatch(size_t length, size_t distance);
   void noteRun(size_t start, size_t length, size_t period);
+  void closeRun();
   void sumOutput();
 };
 
-// Notes a match of out[start, start + length) at a distance of period,
-// joining it to the last run where it goes on from it. A last run too short
-// to be summed apart gives its record to the next.
+// Notes a match of out[start, start + length) at a distance of period: it
+// lengthens the open run where it goes on from it, or else opens a run of
+// its own, and the run it closes is kept if it is long enough.
 void Inflater::noteRun(size_t start, size_t length, size_t period) {
-  if (!summing)
+  if (openRun.end == start && openRun.period == period) {
+    openRun.end = start + length;
     return;
-  if (runCount > 0) {
-    Run &last = runs[runCount - 1];
-    if (last.end == start && last.period == period) {
-      last.end = start + length;
-      return;
-    }
-    if (last.end - last.start < RUN_LEAST)
-      runCount--;
   }
-  if (runCount < RUN_RECORDS)
-    runs[runCount++] = {start, start + length, period};
+  closeRun();
+  openRun = {start, start + length, period};
+}
+
+void Inflater::closeRun() {
+  if (openRun.end - openRun.start >= RUN_LEAST && runCount < RUN_RECORDS)
+    runs[runCount++] = openRun;
+  openRun = {0, 0, 0};
 }
 
 // Continues the Adler-32 over out[summedTo, pos): the long runs from their
 // patterns, the bytes between them as they are.
 void Inflater::sumOutput() {
+  closeRun();
   for (size_t k = 0; k < runCount; k++) {
     const Run &run = runs[k];
-    if (run.end - run.start < RUN_LEAST)
-      continue;
     adler = adler32Checksum(adler, out + summedTo, run.start - summedTo);
     adler = adler32Repeat(adler, out + run.start - run.period, run.period, run.end - run.start);
     summedTo = run.end;
