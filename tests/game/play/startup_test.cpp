@@ -300,11 +300,8 @@ TEST_F(StartupOnScreen, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
   bool menuShown = false;
   Outcome out = runGame(s.dir, 1000, [&] {
     Shot shot;
-    menuShown = waitForMenu(
-        [](const Shot &screen) {
-          return screen.woodAt({402, 259}) && screen.woodAt({402, 509});
-        },
-        "menu_damaged_texts.png", &shot);
+    menuShown = waitForMenu([](const Shot &screen) { return mainMenuOn(screen, 1024, 768); },
+                            "menu_damaged_texts.png", &shot);
     return false;
   });
   EXPECT_TRUE(menuShown);
@@ -475,6 +472,17 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
       return wanted(width) && now - since >= std::chrono::milliseconds(500);
     });
   };
+  // The options: wood at the left ends of the screen and music plates,
+  // which reach farther out than the main menu's, and the panel between
+  // them. A glance at one spot of wood took frames of the logo's glow for
+  // the menus, and the test then clicked its way through the intro's
+  // screens instead of the options.
+  auto optionsOn = [&](const Shot &shot) {
+    const ScreenPoint gap = at(0, 65);
+    double m[3];
+    shot.mean(gap.x - 4, gap.y - 3, gap.x + 4, gap.y + 3, m);
+    return shot.woodAt(at(-205, 100)) && shot.woodAt(at(-205, 30)) && m[1] > m[0] + 10 && m[1] > m[2];
+  };
   const int MIN_LABEL = 40;  // "Screen 800 x 600", the shortest label, is far wider
   int widths[3] = {0, 0, 0};
   bool inOptions = false;
@@ -482,19 +490,11 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
       s.dir, 300000,
       [&] {
         // The logo gives way to a key, the title picture to a click; the
-        // main menu's plates then show.
-        waitFor(
-            [&](const Shot &shot) {
-              if (shot.woodAt(at(-110, 125)) && shot.woodAt(at(-110, -125)))
-                return true;
-              x.key(XK_space);
-              x.click(at(0, 300));
-              return false;
-            },
-            120);
+        // main menu then shows.
+        waitFor(untilMainMenu(x, W, H), 120);
         x.click(at(0, -25));  // Options
         x.move(away);
-        inOptions = waitFor([&](const Shot &shot) { return shot.woodAt(at(-150, 100)); });
+        inOptions = waitFor(optionsOn);
         for (int k = 0; inOptions && k < 3; ++k) {
           // The plate's animations end, and a new choice shows a label of
           // another width. A few gold pixels are a glint of the plate
