@@ -376,4 +376,3 @@ uint32_t adler32Repeat(uint32_t adler, const uint8_t *pattern, size_t period, si
   }
   return uint32_t(b << 16 | a);
 }
-
