@@ -18,6 +18,13 @@ inline ScreenPoint menuPoint(int width, int height, double x, double y) {
                      static_cast<int>(std::lround(height / 2.0 - y * scale))};
 }
 
+// The menus' dark green panel around the pixel p.
+inline bool panelAt(const Shot &shot, ScreenPoint p) {
+  double m[3];
+  shot.mean(p.x - 4, p.y - 3, p.x + 4, p.y + 3, m);
+  return m[1] > m[0] + 10 && m[1] > m[2] && m[1] < 80;
+}
+
 // The main menu's dark green panel in the gap below its first plate, on a
 // width x height screen. Wood or gold where the plates stand is not enough
 // to tell the menu: some frames of the logo's glow show them there, and a
@@ -25,10 +32,7 @@ inline ScreenPoint menuPoint(int width, int height, double x, double y) {
 // title picture took the press, the menu only the release) or walked on
 // through screens it only thought it saw.
 inline bool mainPanelOn(const Shot &shot, int width, int height) {
-  const ScreenPoint gap = menuPoint(width, height, 0, 75);
-  double m[3];
-  shot.mean(gap.x - 4, gap.y - 3, gap.x + 4, gap.y + 3, m);
-  return m[1] > m[0] + 10 && m[1] > m[2] && m[1] < 80;
+  return panelAt(shot, menuPoint(width, height, 0, 75));
 }
 
 // The main menu on a width x height screen: the wood at the left end of

@@ -478,10 +478,7 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
   // the menus, and the test then clicked its way through the intro's
   // screens instead of the options.
   auto optionsOn = [&](const Shot &shot) {
-    const ScreenPoint gap = at(0, 65);
-    double m[3];
-    shot.mean(gap.x - 4, gap.y - 3, gap.x + 4, gap.y + 3, m);
-    return shot.woodAt(at(-205, 100)) && shot.woodAt(at(-205, 30)) && m[1] > m[0] + 10 && m[1] > m[2];
+    return shot.woodAt(at(-205, 100)) && shot.woodAt(at(-205, 30)) && panelAt(shot, at(0, 65));
   };
   const int MIN_LABEL = 40;  // "Screen 800 x 600", the shortest label, is far wider
   int widths[3] = {0, 0, 0};
