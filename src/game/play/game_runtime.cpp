@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "game/play/hangup_signal.h"
-#include "game/play/screen_wait.h"
+#include "game/desktop/hangup_signal.h"
+#include "game/desktop/screen_wait.h"
 #include "render/image/png_decode.h"
 #include "render/texture/texture_manager.h"
 #include "scene/menu_script.h"

@@ -15,7 +15,7 @@
 #include "game/binding/scene_widgets.h"
 #include "game/binding/sdl_events.h"
 #include "game/binding/sound_manager.h"
-#include "game/play/window_watch.h"
+#include "game/desktop/window_watch.h"
 #include "physics/physics_world.h"
 #include "render/model/scene_model.h"
 #include "render/renderer.h"

@@ -8,7 +8,7 @@
 #include "game/rules/game_app.h"
 #include "game/play/game_runtime.h"
 #include "game/rules/results_file.h"
-#include "game/play/standard_streams.h"
+#include "game/desktop/standard_streams.h"
 
 int main() {
   GameApp game;

@@ -19,8 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "game/play/hangup_signal.h"
-#include "game/play/standard_streams.h"
+#include "game/desktop/hangup_signal.h"
+#include "game/desktop/standard_streams.h"
 #include "render/shots/screenshot.h"
 #include "tools/data_set.h"
 #include "menu_layout.h"

@@ -1,4 +1,4 @@
-#include "game/play/screen_wait.h"
+#include "game/desktop/screen_wait.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

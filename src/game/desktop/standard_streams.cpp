@@ -1,4 +1,4 @@
-#include "game/play/standard_streams.h"
+#include "game/desktop/standard_streams.h"
 
 #include <cerrno>
 #include <cstdio>

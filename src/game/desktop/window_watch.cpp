@@ -1,4 +1,4 @@
-#include "game/play/window_watch.h"
+#include "game/desktop/window_watch.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -1,4 +1,4 @@
-#include "game/play/hangup_signal.h"
+#include "game/desktop/hangup_signal.h"
 
 #include <csignal>
 
