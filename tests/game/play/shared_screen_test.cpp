@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "game_folder.h"
 #include "game_process.h"
 #include "game_screen.h"
 #include "render/shots/screenshot.h"
@@ -30,21 +31,13 @@ using Clock = std::chrono::steady_clock;
 const char *const SETTINGS = "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n*NBPLAYER 3\n";
 
 // A working folder with the whole data set and the settings above.
-struct GameFolder {
-  std::string dir;
-  GameFolder() {
-    char pattern[] = "/tmp/quorvel_screen_XXXXXX";
-    dir = mkdtemp(pattern) != nullptr ? pattern : "";
-    if (dir.empty() || std::system(("cp -r '" + dataDir() + "' '" + dir + "/data'").c_str()) != 0)
-      dir.clear();
-    else
-      std::ofstream(dir + "/data/config.ini") << SETTINGS;
+struct SettingsFolder : GameFolder {
+  bool ready = false;
+  SettingsFolder() {
+    ready = copyDataSet();
+    write("data/config.ini", SETTINGS);
   }
-  ~GameFolder() {
-    if (dir.rfind("/tmp/quorvel_screen_", 0) == 0)
-      std::system(("rm -rf '" + dir + "'").c_str());
-  }
-  std::string config() const { return readFile(dir + "/data/config.ini"); }
+  std::string config() const { return read("data/config.ini"); }
 };
 
 // The exit status within ms, or -1 with the game killed: what it wrote
@@ -56,19 +49,6 @@ int endWithin(GameProcess &game, int ms) {
     game.waitForEnd(10000);
   }
   return status;
-}
-
-// Whether the process has its handler on sig (SDL's, once SDL started).
-bool catches(pid_t pid, int sig) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string key;
-  while (in >> key)
-    if (key == "SigCgt:") {
-      unsigned long long mask = 0;
-      in >> std::hex >> mask;
-      return (mask >> (sig - 1)) & 1;
-    }
-  return false;
 }
 
 struct SharedScreen : ::testing::Test {
@@ -93,8 +73,8 @@ struct SharedScreen : ::testing::Test {
 // While the first copy holds the screen the second opens no window: after
 // a few seconds it ends with status 1 and says why, and the first plays on.
 TEST_F(SharedScreen, ASecondCopyEndsSayingTheScreenIsHeld) {
-  GameFolder first, second;
-  ASSERT_FALSE(first.dir.empty() || second.dir.empty());
+  SettingsFolder first, second;
+  ASSERT_TRUE(first.ready && second.ready);
   GameProcess holder(first.dir, "");
   ASSERT_TRUE(atMainMenu("shared_screen_first_copy")) << x.describe();
   GameProcess other(second.dir, "");
@@ -110,14 +90,14 @@ TEST_F(SharedScreen, ASecondCopyEndsSayingTheScreenIsHeld) {
 // SIGTERM and SIGINT end the second copy while it waits, as they end the
 // game anywhere else: at once, status 0, its settings saved.
 TEST_F(SharedScreen, QuitSignalsEndASecondCopyWhileItWaits) {
-  GameFolder first;
-  ASSERT_FALSE(first.dir.empty());
+  SettingsFolder first;
+  ASSERT_TRUE(first.ready);
   GameProcess holder(first.dir, "");
   ASSERT_TRUE(atMainMenu("shared_screen_holder"));
   for (int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
-    GameFolder second;
-    ASSERT_FALSE(second.dir.empty());
+    SettingsFolder second;
+    ASSERT_TRUE(second.ready);
     std::ofstream(second.dir + "/data/config.ini") << "*NBPLAYER 4\n";
     GameProcess other(second.dir, "");
     // SDL's handler is in place once SDL has started, just before the
@@ -163,8 +143,8 @@ Window topWindow(Display *d, bool caption) {
 TEST_F(SharedScreen, AWindowAnotherProgramDestroysEndsTheGame) {
   for (bool caption : {false, true}) {
     SCOPED_TRACE(caption ? "the window with the caption" : "the full-screen window");
-    GameFolder folder;
-    ASSERT_FALSE(folder.dir.empty());
+    SettingsFolder folder;
+    ASSERT_TRUE(folder.ready);
     GameProcess game(folder.dir, "");
     ASSERT_TRUE(atMainMenu("shared_screen_before_destroy"));
     Display *d = XOpenDisplay(nullptr);

@@ -21,6 +21,7 @@
 
 #include "game/desktop/hangup_signal.h"
 #include "game/desktop/standard_streams.h"
+#include "game_folder.h"
 #include "render/shots/screenshot.h"
 #include "tools/data_set.h"
 #include "menu_layout.h"
@@ -39,19 +40,6 @@ bool exists(const std::string &path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
 }
-
-struct Scratch {
-  std::string dir;
-  Scratch() {
-    char pattern[] = "/tmp/quorvel_start_XXXXXX";
-    dir = mkdtemp(pattern);
-    mkdir((dir + "/data").c_str(), 0755);
-  }
-  ~Scratch() { std::system(("rm -rf '" + dir + "'").c_str()); }
-  void write(const std::string &name, const std::string &bytes) {
-    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-  }
-};
 
 struct Outcome {
   int status = -1;
@@ -142,7 +130,7 @@ Outcome runSkippingIntro(const std::string &dir) {
 
 // A case's scratch folder: three players in its settings, and victim.txt,
 // which the case's links may name and which must keep its text.
-void prepareCase(Scratch &s, const std::function<void(Scratch &)> &make) {
+void prepareCase(GameFolder &s, const std::function<void(GameFolder &)> &make) {
   s.write("data/config.ini", "*NBPLAYER 3\n");
   s.write("victim.txt", "keep\n");
   make(s);
@@ -150,19 +138,9 @@ void prepareCase(Scratch &s, const std::function<void(Scratch &)> &make) {
 
 const char *const FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// Whether the process has a handler of its own for the signal (SDL's for
-// SIGTERM once it started).
-bool catches(pid_t pid, int signal) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("SigCgt:", 0) == 0)
-      return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
-  return false;
-}
-
 // The least the game runs on until it is closed: the settings, the font,
 // a menu script making the main menu alone, the table and the die.
-void writeSmallDataSet(Scratch &s, const std::string &config) {
+void writeSmallDataSet(GameFolder &s, const std::string &config) {
   s.write("data/config.ini", config);
   s.write("data/font.ttf", readFile(FONT));
   s.write("data/menu.lub", "createNull('MENU_MAIN')\n");
@@ -191,9 +169,7 @@ struct StartupOnScreen : ::testing::Test {
     ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
   }
   // The whole data set in the scratch folder.
-  static void copyDataSet(const Scratch &s) {
-    ASSERT_EQ(std::system(("cp -r '" + dataDir() + "/.' '" + s.dir + "/data'").c_str()), 0);
-  }
+  static void copyDataSet(const GameFolder &s) { ASSERT_TRUE(s.copyDataSet()); }
   // Gives the logo a key and the title picture a click until shown says
   // the menu is there, then saves that screen as name in the screenshot
   // folder; false when it never comes.
@@ -212,7 +188,7 @@ struct StartupOnScreen : ::testing::Test {
 };
 
 TEST(Startup, WithoutItsConfigurationTheGameSaysSoAndStops) {
-  Scratch s;
+  GameFolder s;
   Outcome out = runGame(s.dir, 5000);
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.terminal,
@@ -223,7 +199,7 @@ TEST(Startup, WithoutItsConfigurationTheGameSaysSoAndStops) {
 }
 
 TEST(Startup, WithoutItsFontTheGameSaysSoAndStops) {
-  Scratch s;
+  GameFolder s;
   s.write("data/config.ini", "*NBPLAYER 3\n");
   Outcome out = runSkippingIntro(s.dir);
   EXPECT_EQ(out.status, 1);
@@ -243,7 +219,7 @@ TEST(Startup, WithoutItsFontTheGameSaysSoAndStops) {
 // Missing sounds and a damaged image: each named once, and the game runs
 // until it is closed.
 TEST(Startup, MissingOrDamagedFilesAreNamedAndTheGameGoesOn) {
-  Scratch s;
+  GameFolder s;
   s.write("data/config.ini", "*MUSIC 0\n*SCREEN_X 1024 *SCREEN_Y 768\n");
   s.write("data/font.ttf", readFile(FONT));
   s.write("data/menu.lub", "createNull('MENU_MAIN')\n");
@@ -281,7 +257,7 @@ TEST(Startup, MissingOrDamagedFilesAreNamedAndTheGameGoesOn) {
 // entry is named in one line, the menus are built with the entries before
 // it, and the game runs until it is closed.
 TEST_F(StartupOnScreen, ADamagedMenuTextIsNamedAndTheMenusStillShow) {
-  Scratch s;
+  GameFolder s;
   ASSERT_NO_FATAL_FAILURE(copyDataSet(s));
   s.write("data/config.ini", "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n");
   // Cut after the opening quote of the entry that begins past the middle:
@@ -339,7 +315,7 @@ TEST_F(StartupOnScreen, WithoutAWidgetModelTheTableOrTheDieTheGameStops) {
         Case{"decor.3ds", false, "Couldn't load ./data/decor.3ds: the game cannot be played without it"},
         Case{"dice.3ds", false, "Couldn't load ./data/dice.3ds: the game cannot be played without it"}}) {
     SCOPED_TRACE(c.file);
-    Scratch s;
+    GameFolder s;
     ASSERT_NO_FATAL_FAILURE(copyDataSet(s));
     s.write("data/config.ini", "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n");
     std::string path = s.dir + "/data/" + c.file;
@@ -371,7 +347,7 @@ TEST_F(StartupOnScreen, WithoutAWidgetModelTheTableOrTheDieTheGameStops) {
 // Without a display, the game ends at once with status 1 and one line on
 // the terminal, rather than running on without a window.
 TEST(Startup, WithoutADisplayTheGameSaysSoAndStops) {
-  Scratch s;
+  GameFolder s;
   s.write("data/config.ini", "*MUSIC 0\n");
   const char *display = std::getenv("DISPLAY");
   std::string saved = display ? display : "";
@@ -405,7 +381,7 @@ TEST_F(StartupOnScreen, WithoutItsMenusTheGameSaysWhyAndStops) {
                         Case{"cut short", true, script.substr(0, call + 13), "./data/menu.lub:"},
                         Case{"empty", true, "", "it makes no MENU_MAIN"}}) {
     SCOPED_TRACE(c.what);
-    Scratch s;
+    GameFolder s;
     s.write("data/config.ini", "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n");
     s.write("data/font.ttf", readFile(FONT));
     if (c.present)
@@ -430,7 +406,7 @@ TEST_F(StartupOnScreen, WithoutItsMenusTheGameSaysWhyAndStops) {
 // each: the label shown first is the middle one of the three in width.
 // The mode in use is what the configuration keeps.
 TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
-  Scratch s;
+  GameFolder s;
   ASSERT_NO_FATAL_FAILURE(copyDataSet(s));
   s.write("data/config.ini", "*SCREEN_X 1280\n*SCREEN_Y 1024\n*MUSIC 0\n");
   // Points of the menus' layout (origin in the middle, y upwards) in the
@@ -524,7 +500,7 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
 // where it was. A link put in place of the file while the streams were
 // redirected is not deleted at the end, nor the file it names.
 TEST(StandardStreams, NothingButARegularFileOfItsOwnTakesAStream) {
-  Scratch s;
+  GameFolder s;
   const std::string out = s.dir + "/stdout.txt", err = s.dir + "/stderr.txt", victim = s.dir + "/victim";
   struct Case {
     const char *name;
@@ -586,7 +562,7 @@ TEST(StandardStreams, NothingButARegularFileOfItsOwnTakesAStream) {
 }
 
 TEST(StandardStreams, FilesThatStayedEmptyAreDeleted) {
-  Scratch s;
+  GameFolder s;
   std::string out = s.dir + "/stdout.txt", err = s.dir + "/stderr.txt";
   {
     StandardStreams streams(out.c_str(), err.c_str());
@@ -610,40 +586,40 @@ TEST(StandardStreams, FilesThatStayedEmptyAreDeleted) {
 TEST(Startup, TheStreamFilesAreNeverWrittenThroughALinkNorWaitedOn) {
   struct Case {
     const char *name;
-    std::function<void(Scratch &)> make;
+    std::function<void(GameFolder &)> make;
     std::vector<std::string> lines;
   };
   const std::string out = " the game's output stays on the terminal\n",
                     err = " the game's error output stays on the terminal\n";
-  auto linkTo = [](Scratch &s, const char *target, const char *name) {
+  auto linkTo = [](GameFolder &s, const char *target, const char *name) {
     ASSERT_EQ(symlink(target, (s.dir + "/" + name).c_str()), 0);
   };
-  auto pipeAt = [](Scratch &s, const char *name) { ASSERT_EQ(mkfifo((s.dir + "/" + name).c_str(), 0600), 0); };
+  auto pipeAt = [](GameFolder &s, const char *name) { ASSERT_EQ(mkfifo((s.dir + "/" + name).c_str(), 0600), 0); };
   const std::vector<Case> cases = {
       {"a link and a pipe",
-       [&](Scratch &s) {
+       [&](GameFolder &s) {
          linkTo(s, "victim.txt", "stdout.txt");
          pipeAt(s, "stderr.txt");
        },
        {"stdout.txt is a link:" + out, "stderr.txt is not a regular file:" + err}},
       {"a pipe and a link",
-       [&](Scratch &s) {
+       [&](GameFolder &s) {
          pipeAt(s, "stdout.txt");
          linkTo(s, "victim.txt", "stderr.txt");
        },
        {"stdout.txt is not a regular file:" + out, "stderr.txt is a link:" + err}},
       {"a second name and a folder",
-       [&](Scratch &s) {
+       [&](GameFolder &s) {
          ASSERT_EQ(link((s.dir + "/victim.txt").c_str(), (s.dir + "/stdout.txt").c_str()), 0);
          ASSERT_EQ(mkdir((s.dir + "/stderr.txt").c_str(), 0700), 0);
        },
        {"stdout.txt is a link to another file:" + out, "stderr.txt is not a regular file:" + err}},
-      {"a link to nothing", [&](Scratch &s) { linkTo(s, "gone.txt", "stderr.txt"); },
+      {"a link to nothing", [&](GameFolder &s) { linkTo(s, "gone.txt", "stderr.txt"); },
        {"stderr.txt is a link:" + err}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    Scratch s;
+    GameFolder s;
     prepareCase(s, c.make);
     const unsigned outKind = kindAt(s.dir + "/stdout.txt"), errKind = kindAt(s.dir + "/stderr.txt");
     Outcome out = runSkippingIntro(s.dir);
@@ -669,31 +645,31 @@ TEST(Startup, TheStreamFilesAreNeverWrittenThroughALinkNorWaitedOn) {
 TEST(Startup, ASettingsLinkStaysAndNoLeftoverStopsTheSave) {
   struct Case {
     const char *name;
-    std::function<void(Scratch &)> make;
+    std::function<void(GameFolder &)> make;
     std::string line;  // on the terminal, besides the font's
     std::string saved;  // the file that takes the settings
   };
   const std::string removed = "Settings ./data/config.ini: ./data/config.ini.new was ";
   const std::vector<Case> cases = {
       {"a link",
-       [](Scratch &s) {
+       [](GameFolder &s) {
          mkdir((s.dir + "/kept").c_str(), 0755);
          s.write("kept/settings.ini", "*NBPLAYER 3\n");
          std::remove((s.dir + "/data/config.ini").c_str());
          ASSERT_EQ(symlink("../kept/settings.ini", (s.dir + "/data/config.ini").c_str()), 0);
        },
        "", "kept/settings.ini"},
-      {"a pipe left", [](Scratch &s) { ASSERT_EQ(mkfifo((s.dir + "/data/config.ini.new").c_str(), 0600), 0); },
+      {"a pipe left", [](GameFolder &s) { ASSERT_EQ(mkfifo((s.dir + "/data/config.ini.new").c_str(), 0600), 0); },
        removed + "a pipe left from before: removed\n", "data/config.ini"},
       {"a link left",
-       [](Scratch &s) { ASSERT_EQ(symlink("../victim.txt", (s.dir + "/data/config.ini.new").c_str()), 0); },
+       [](GameFolder &s) { ASSERT_EQ(symlink("../victim.txt", (s.dir + "/data/config.ini.new").c_str()), 0); },
        removed + "a link left from before: removed\n", "data/config.ini"},
-      {"a folder left", [](Scratch &s) { ASSERT_EQ(mkdir((s.dir + "/data/config.ini.new").c_str(), 0700), 0); },
+      {"a folder left", [](GameFolder &s) { ASSERT_EQ(mkdir((s.dir + "/data/config.ini.new").c_str(), 0700), 0); },
        removed + "a folder left from before: removed\n", "data/config.ini"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    Scratch s;
+    GameFolder s;
     prepareCase(s, c.make);
     Outcome out = runSkippingIntro(s.dir);
     EXPECT_EQ(out.status, 1);
@@ -717,7 +693,7 @@ TEST(Startup, ASettingsLinkStaysAndNoLeftoverStopsTheSave) {
 // system's reason, leaves no config.ini.new, and ends the program with
 // status 1.
 TEST(Startup, AFailedSaveIsNamedAndEndsTheProgramWithStatus1) {
-  Scratch s;
+  GameFolder s;
   writeSmallDataSet(s, "*NBPLAYER 3\n*MUSIC 0\n*SCREEN_X 1024 *SCREEN_Y 768\n");
   XSession x;
   pid_t pid = -1;
@@ -744,7 +720,7 @@ TEST(Startup, AFailedSaveIsNamedAndEndsTheProgramWithStatus1) {
 // The terminal the game was started from closing (SIGHUP) ends it as
 // SIGTERM does: the settings are saved, the status is 0.
 TEST(Startup, AHangUpEndsTheGameAndSavesTheSettings) {
-  Scratch s;
+  GameFolder s;
   writeSmallDataSet(s, "*NBPLAYER 3\n*MUSIC 0\n*SCREEN_X 1024 *SCREEN_Y 768\n");
   XSession x;
   pid_t pid = -1;
@@ -793,7 +769,7 @@ TEST(HangupSignal, TakesTheTermHandlerUnlessIgnored) {
 // size of the options the display gives, says so in one line naming
 // config.ini, runs, and saves that size.
 TEST(Startup, ASizeTheDisplayCannotGiveFallsBackAndIsSaved) {
-  Scratch s;
+  GameFolder s;
   writeSmallDataSet(s, "*SCREEN_X 1024\n*SCREEN_Y 4096\n*MUSIC 0\n");
   XSession x;
   ASSERT_TRUE(x.usable(1280, 1024));

@@ -1,0 +1,48 @@
+#include "game_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "tools/data_set.h"
+
+namespace {
+
+std::string makeFolder() {
+  std::string pattern = testing::TempDir() + "game_XXXXXX";
+  if (mkdtemp(&pattern[0]) == nullptr || mkdir((pattern + "/data").c_str(), 0755) != 0)
+    return "";
+  return pattern;
+}
+
+}  // namespace
+
+GameFolder::GameFolder() : dir(makeFolder()) {}
+
+GameFolder::~GameFolder() {
+  // A test may leave files the test program cannot remove as they are
+  // (a folder without write permission): permissions are given back first.
+  if (!dir.empty())
+    std::system(("chmod -R u+rwx '" + dir + "' 2>/dev/null; rm -rf '" + dir + "'").c_str());
+}
+
+void GameFolder::write(const std::string &name, const std::string &bytes) const {
+  std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+}
+
+std::string GameFolder::read(const std::string &name) const { return readFile(dir + "/" + name); }
+
+bool GameFolder::copyDataSet() const {
+  return !dir.empty() && !dataDir().empty() &&
+         std::system(("cp -r '" + dataDir() + "/.' '" + dir + "/data'").c_str()) == 0;
+}
+
+bool catches(pid_t pid, int sig) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("SigCgt:", 0) == 0)
+      return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
+  return false;
+}

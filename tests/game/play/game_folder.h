@@ -1,0 +1,33 @@
+// What the tests of the real program share besides starting it: a working
+// folder for a game inside the test program's scratch folder, and whether
+// a running game has a handler of its own on a signal.
+#ifndef QUORVEL_TESTS_GAME_GAME_FOLDER_H
+#define QUORVEL_TESTS_GAME_GAME_FOLDER_H
+
+#include <string>
+#include <sys/types.h>
+
+// A folder with an empty data/ in it, removed with everything in it when
+// the object goes. Made under testing::TempDir(), never elsewhere: what
+// the game writes stays among the test program's scratch files.
+class GameFolder {
+public:
+  GameFolder();
+  ~GameFolder();
+  GameFolder(const GameFolder &) = delete;
+  GameFolder &operator=(const GameFolder &) = delete;
+
+  // "" when the folder could not be made.
+  const std::string dir;
+
+  // name is relative to dir.
+  void write(const std::string &name, const std::string &bytes) const;
+  std::string read(const std::string &name) const;
+  // The whole generated data set into data/; false when it failed.
+  bool copyDataSet() const;
+};
+
+// Whether the process has a handler of its own on sig (its SigCgt bit).
+bool catches(pid_t pid, int sig);
+
+#endif
