@@ -217,7 +217,8 @@ void sanitizeConfig(ConfigValues &values, std::vector<std::string> *notices) {
     if (inRange(value, key.lowest, key.highest))
       continue;
     const int fallback = keyValue(key, defaults);
-    noteReplaced(notices, keyAndValue(key, value), rangeOf(key), "the default " + std::to_string(fallback) + " is used");
+    noteReplaced(notices, keyAndValue(key, value), rangeOf(key),
+                 "the default " + std::to_string(fallback) + " is used");
     value = fallback;
   }
 }

@@ -23,8 +23,8 @@ GameSetup setupForSeed(unsigned seed) {
 
 ComputerGame::ComputerGame(const std::string &settingsText) {
   const char *scratch = std::getenv("TEST_TMPDIR");
-  std::string pattern = std::string(scratch != nullptr && scratch[0] != '\0' ? scratch : "/tmp") +
-                        "/quorvel_soak_XXXXXX";
+  std::string pattern =
+      std::string(scratch != nullptr && scratch[0] != '\0' ? scratch : "/tmp") + "/quorvel_soak_XXXXXX";
   int fd = mkstemp(&pattern[0]);
   if (fd >= 0) {
     ssize_t written = write(fd, settingsText.data(), settingsText.size());
@@ -41,7 +41,8 @@ ComputerGame::~ComputerGame() {
   std::remove(path.c_str());
 }
 
-int ComputerGame::play(const GameSetup &setup, unsigned seed, float frameMs, int maxFrames, const Watch &watch) {
+int ComputerGame::play(const GameSetup &setup, unsigned seed, float frameMs, int maxFrames,
+                       const Watch &watch) {
   game->playerCount = setup.players;
   game->columnCount = static_cast<int>(setup.kinds.size());
   for (size_t c = 0; c < setup.kinds.size(); ++c)

@@ -99,7 +99,8 @@ TEST(SettingsRanges, EachKeyKeepsItsEdgesAndNamesTheValueOnePast) {
 // after the line of a file cut short; the values in range stay as read.
 TEST(SettingsRanges, EveryValueReplacedHasALineOfItsOwn) {
   const std::string path = settingsPath();
-  std::ofstream(path, std::ios::binary) << "*CTRL_6 2\n*NBPLAYER 3\n*MUSIC -1\n*NBCOLUMN 6\n*IDCOL3 5\n*IDCOL4";
+  std::ofstream(path, std::ios::binary)
+      << "*CTRL_6 2\n*NBPLAYER 3\n*MUSIC -1\n*NBCOLUMN 6\n*IDCOL3 5\n*IDCOL4";
   {
     GameApp game(path.c_str());
     const std::string settings = "Settings " + path + ": ";
@@ -131,8 +132,9 @@ TEST(SettingsRanges, AFileAskingForSixColumnsOrNoPlayerStillPlaysAWholeGame) {
     const char *text;
     int players, columns;
   };
-  for (const Case &c : {Case{"*NBCOLUMN 6\n*NBPLAYER 1\n", 1, 2}, Case{"*NBPLAYER 0\n*NBCOLUMN 1\n", 2, 1},
-                        Case{"*NBPLAYER 7\n*NBCOLUMN 0\n", 2, 2}, Case{"*NBPLAYER -1\n*NBCOLUMN 2147483647\n", 2, 2}}) {
+  for (const Case &c :
+       {Case{"*NBCOLUMN 6\n*NBPLAYER 1\n", 1, 2}, Case{"*NBPLAYER 0\n*NBCOLUMN 1\n", 2, 1},
+        Case{"*NBPLAYER 7\n*NBCOLUMN 0\n", 2, 2}, Case{"*NBPLAYER -1\n*NBCOLUMN 2147483647\n", 2, 2}}) {
     SCOPED_TRACE(c.text);
     ComputerGame run(c.text);
     ASSERT_EQ(run.game->startupError, "");
