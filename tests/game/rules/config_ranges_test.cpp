@@ -161,8 +161,10 @@ TEST(SettingsRanges, AFileAskingForSixColumnsOrNoPlayerStillPlaysAWholeGame) {
       }
       EXPECT_EQ(player.total, total) << "player " << p;
     }
-    if (run.game->columnCount <= 5 && run.game->playerCount >= 1)
+    // The whole check reads every used column: only where those fit the grid.
+    if (run.game->columnCount <= 5 && run.game->playerCount >= 1) {
       EXPECT_EQ(checkFinishedGrid(*run.game), "");
+    }
   }
 }
 
