@@ -18,34 +18,41 @@ const char *const CONFIG_PATH = "./data/config.ini";
 const char *const CONFIG_NAME = "config.ini";
 
 // The keys in the order in which the file is written, with the member each
-// one sets.
+// one sets and the values it keeps. The counts and kinds index the fixed
+// arrays of players, columns and column rules, so their ranges are those
+// arrays' sizes.
 struct ConfigKey {
   const char *name;
   int ConfigValues::*scalar;  // null for the array keys
   int index;                  // column or player for the array keys
   bool isControl;
+  int lowest, highest;  // the screen size is kept by a rule of its own
 };
 
+static const int LAST_KIND = COLUMN_KIND_COUNT - 1;
+
 static const ConfigKey configKeys[] = {
-    {"*SCREEN_X", &ConfigValues::screenX, 0, false},
-    {"*SCREEN_Y", &ConfigValues::screenY, 0, false},
-    {"*MUSIC", &ConfigValues::musicOn, 0, false},
-    {"*SOUND", &ConfigValues::soundOn, 0, false},
-    {"*NBPLAYER", &ConfigValues::playerCount, 0, false},
-    {"*COEFF", &ConfigValues::coefficientsOn, 0, false},
-    {"*NBCOLUMN", &ConfigValues::columnCount, 0, false},
-    {"*IDCOL1", nullptr, 0, false},
-    {"*IDCOL2", nullptr, 1, false},
-    {"*IDCOL3", nullptr, 2, false},
-    {"*IDCOL4", nullptr, 3, false},
-    {"*IDCOL5", nullptr, 4, false},
-    {"*CTRL_1", nullptr, 0, true},
-    {"*CTRL_2", nullptr, 1, true},
-    {"*CTRL_3", nullptr, 2, true},
-    {"*CTRL_4", nullptr, 3, true},
-    {"*CTRL_5", nullptr, 4, true},
-    {"*CTRL_6", nullptr, 5, true},
+    {"*SCREEN_X", &ConfigValues::screenX, 0, false, 0, 0},
+    {"*SCREEN_Y", &ConfigValues::screenY, 0, false, SCREEN_HEIGHT_MIN, SCREEN_HEIGHT_MAX},
+    {"*MUSIC", &ConfigValues::musicOn, 0, false, 0, 1},
+    {"*SOUND", &ConfigValues::soundOn, 0, false, 0, 1},
+    {"*NBPLAYER", &ConfigValues::playerCount, 0, false, 1, MAX_PLAYERS},
+    {"*COEFF", &ConfigValues::coefficientsOn, 0, false, 0, 1},
+    {"*NBCOLUMN", &ConfigValues::columnCount, 0, false, 1, MAX_COLUMNS},
+    {"*IDCOL1", nullptr, 0, false, 0, LAST_KIND},
+    {"*IDCOL2", nullptr, 1, false, 0, LAST_KIND},
+    {"*IDCOL3", nullptr, 2, false, 0, LAST_KIND},
+    {"*IDCOL4", nullptr, 3, false, 0, LAST_KIND},
+    {"*IDCOL5", nullptr, 4, false, 0, LAST_KIND},
+    {"*CTRL_1", nullptr, 0, true, 0, 1},
+    {"*CTRL_2", nullptr, 1, true, 0, 1},
+    {"*CTRL_3", nullptr, 2, true, 0, 1},
+    {"*CTRL_4", nullptr, 3, true, 0, 1},
+    {"*CTRL_5", nullptr, 4, true, 0, 1},
+    {"*CTRL_6", nullptr, 5, true, 0, 1},
 };
+// The two screen keys lead the table and are checked together.
+static const int SCREEN_KEYS = 2;
 static const int configKeyCount = sizeof configKeys / sizeof configKeys[0];
 
 static int &keyValue(const ConfigKey &key, ConfigValues &values) {
@@ -149,41 +156,71 @@ int parseConfig(const char *text, size_t length, ConfigValues &values) {
 
 static bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
+// The sizes the menus offer, each width with the height they pair with it.
+static const int screenSizes[][2] = {{800, 600}, {1024, 768}, {1280, 1024}};
+
 // The height the menus pair with a width, or 0 for a width they do not offer.
 static int heightOfWidth(int width) {
-  switch (width) {
-  case 800: return 600;
-  case 1024: return 768;
-  case 1280: return 1024;
-  default: return 0;
+  for (const auto &size : screenSizes)
+    if (size[0] == width)
+      return size[1];
+  return 0;
+}
+
+// "800, 1024, 1280"
+static std::string offeredWidths() {
+  std::string text;
+  for (const auto &size : screenSizes)
+    text += (text.empty() ? "" : ", ") + std::to_string(size[0]);
+  return text;
+}
+
+static std::string keyAndValue(const ConfigKey &key, int value) {
+  return std::string(key.name) + " " + std::to_string(value);
+}
+
+// "*NBPLAYER 0 is out of range (1 to 6): the default 2 is used"
+static void noteReplaced(std::vector<std::string> *notices, const std::string &given,
+                         const std::string &range, const std::string &used) {
+  if (notices != nullptr)
+    notices->push_back(given + " is out of range (" + range + "): " + used);
+}
+
+static std::string rangeOf(const ConfigKey &key) {
+  return std::to_string(key.lowest) + " to " + std::to_string(key.highest);
+}
+
+// A width the options do not offer takes the default size whole; a height
+// out of its range takes the one the width is offered with.
+static void sanitizeScreen(ConfigValues &values, std::vector<std::string> *notices) {
+  const ConfigValues defaults;
+  const ConfigKey &width = configKeys[0], &height = configKeys[1];
+  int pairedHeight = heightOfWidth(values.screenX);
+  if (pairedHeight == 0) {
+    noteReplaced(notices, keyAndValue(width, values.screenX), offeredWidths(),
+                 std::to_string(defaults.screenX) + " x " + std::to_string(defaults.screenY) + " is used");
+    values.screenX = defaults.screenX;
+    values.screenY = defaults.screenY;
+  } else if (!inRange(values.screenY, height.lowest, height.highest)) {
+    noteReplaced(notices, keyAndValue(height, values.screenY), rangeOf(height),
+                 std::to_string(pairedHeight) + " is used with width " + std::to_string(values.screenX));
+    values.screenY = pairedHeight;
   }
 }
 
-void sanitizeConfig(ConfigValues &values) {
-  const ConfigValues defaults;
-  int pairedHeight = heightOfWidth(values.screenX);
-  if (pairedHeight == 0) {
-    values.screenX = defaults.screenX;
-    values.screenY = defaults.screenY;
-  } else if (!inRange(values.screenY, SCREEN_HEIGHT_MIN, SCREEN_HEIGHT_MAX)) {
-    values.screenY = pairedHeight;
+void sanitizeConfig(ConfigValues &values, std::vector<std::string> *notices) {
+  ConfigValues defaults;
+  sanitizeScreen(values, notices);
+  for (int i = SCREEN_KEYS; i < configKeyCount; ++i) {
+    const ConfigKey &key = configKeys[i];
+    int &value = keyValue(key, values);
+    if (inRange(value, key.lowest, key.highest))
+      continue;
+    const int fallback = keyValue(key, defaults);
+    noteReplaced(notices, keyAndValue(key, value), rangeOf(key),
+                 "the default " + std::to_string(fallback) + " is used");
+    value = fallback;
   }
-  if (!inRange(values.musicOn, 0, 1))
-    values.musicOn = defaults.musicOn;
-  if (!inRange(values.soundOn, 0, 1))
-    values.soundOn = defaults.soundOn;
-  if (!inRange(values.playerCount, 1, MAX_PLAYERS))
-    values.playerCount = defaults.playerCount;
-  if (!inRange(values.coefficientsOn, 0, 1))
-    values.coefficientsOn = defaults.coefficientsOn;
-  if (!inRange(values.columnCount, 1, MAX_COLUMNS))
-    values.columnCount = defaults.columnCount;
-  for (int c = 0; c < MAX_COLUMNS; ++c)
-    if (!inRange(values.columnKinds[c], 0, COLUMN_KIND_COUNT - 1))
-      values.columnKinds[c] = defaults.columnKinds[c];
-  for (int p = 0; p < MAX_PLAYERS; ++p)
-    if (!inRange(values.controls[p], 0, 1))
-      values.controls[p] = defaults.controls[p];
 }
 
 std::string formatConfig(const ConfigValues &values) {

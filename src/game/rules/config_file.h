@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "game/rules/score_grid.h"
 
@@ -52,8 +53,10 @@ constexpr int SCREEN_HEIGHT_MAX = 4096;
 // Replaces each value outside its range by its default: players 1..6,
 // columns 1..5, kinds 0..4, switches and controls 0..1, a screen width of
 // 800, 1024 or 1280 with a height of SCREEN_HEIGHT_MIN..SCREEN_HEIGHT_MAX,
-// else the width's own height (an unknown width gives 800 x 600).
-void sanitizeConfig(ConfigValues &values);
+// else the width's own height (an unknown width gives 800 x 600). Each
+// value replaced adds to notices, when given, one line naming its key, the
+// value and what is used in its place.
+void sanitizeConfig(ConfigValues &values, std::vector<std::string> *notices = nullptr);
 
 // The 18 lines "key value" in the file's order.
 std::string formatConfig(const ConfigValues &values);

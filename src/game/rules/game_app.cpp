@@ -74,8 +74,12 @@ void GameApp::loadConfig() {
   else if (given < CONFIG_KEY_COUNT && cut)
     configNotice = "Settings " + configPath + ": " + std::to_string(given) + " of " +
                    std::to_string(CONFIG_KEY_COUNT) + " settings read, the defaults are used for the rest";
-  // Counts index fixed arrays: a value the menus never make is not kept.
-  sanitizeConfig(values);
+  // Counts index fixed arrays: a value the menus never make is not kept,
+  // and each one replaced is named on a line of its own.
+  std::vector<std::string> replaced;
+  sanitizeConfig(values, &replaced);
+  for (const std::string &line : replaced)
+    configNotice += (configNotice.empty() ? "" : "\n") + ("Settings " + configPath + ": ") + line;
   settings() = values;
 }
 

@@ -168,8 +168,9 @@ public:
   // construction, the exception's message.
   std::string configPath;
   std::string startupError;
-  // When the file held fewer than all the settings: one line saying so,
-  // for the caller to show.
+  // When the file held fewer than all the settings, one line saying so,
+  // and one more line for each value it held out of its range; for the
+  // caller to show. Lines are parted by '\n', with none after the last.
   std::string configNotice;
   bool configSaved = false;
   // Where the results of a finished game are written ("" for nowhere).

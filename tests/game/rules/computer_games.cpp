@@ -21,12 +21,13 @@ GameSetup setupForSeed(unsigned seed) {
   return s;
 }
 
-ComputerGame::ComputerGame() {
-  char pattern[] = "/tmp/quorvel_soak_XXXXXX";
-  int fd = mkstemp(pattern);
+ComputerGame::ComputerGame(const std::string &settingsText) {
+  const char *scratch = std::getenv("TEST_TMPDIR");
+  std::string pattern =
+      std::string(scratch != nullptr && scratch[0] != '\0' ? scratch : "/tmp") + "/quorvel_soak_XXXXXX";
+  int fd = mkstemp(&pattern[0]);
   if (fd >= 0) {
-    const char text[] = "*NBPLAYER 2\n";
-    ssize_t written = write(fd, text, sizeof text - 1);
+    ssize_t written = write(fd, settingsText.data(), settingsText.size());
     (void)written;
     close(fd);
   }
@@ -40,21 +41,30 @@ ComputerGame::~ComputerGame() {
   std::remove(path.c_str());
 }
 
-int ComputerGame::play(const GameSetup &setup, unsigned seed, float frameMs, int maxFrames) {
-  seedGameRandom(seed);
+int ComputerGame::play(const GameSetup &setup, unsigned seed, float frameMs, int maxFrames,
+                       const Watch &watch) {
   game->playerCount = setup.players;
   game->columnCount = static_cast<int>(setup.kinds.size());
   for (size_t c = 0; c < setup.kinds.size(); ++c)
     game->columnKinds[c] = setup.kinds[c];
   game->coefficientsOn = setup.coefficients;
+  return playAsSet(seed, frameMs, maxFrames, watch);
+}
+
+int ComputerGame::playAsSet(unsigned seed, float frameMs, int maxFrames, const Watch &watch) {
+  seedGameRandom(seed);
   for (int &control : game->controls)
     control = 1;
   game->appState = GAME;
   game->startNewGame();
+  if (watch)
+    watch(*game);
   int frames = 0;
   while (game->gameOver == 0 && frames < maxFrames) {
     game->stepDice(frameMs);
     ++frames;
+    if (watch)
+      watch(*game);
   }
   return frames;
 }

@@ -4,6 +4,7 @@
 #ifndef QUORVEL_TESTS_GAME_COMPUTER_GAMES_H
 #define QUORVEL_TESTS_GAME_COMPUTER_GAMES_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,21 @@ struct ComputerGame {
   SceneWidgets widgets;  // do nothing
   GameApp *game = nullptr;
 
-  ComputerGame();
+  // The game reads its settings from a file holding settingsText, made in
+  // the test program's scratch folder (TEST_TMPDIR) when there is one.
+  explicit ComputerGame(const std::string &settingsText = "*NBPLAYER 2\n");
   ~ComputerGame();
   ComputerGame(const ComputerGame &) = delete;
   ComputerGame &operator=(const ComputerGame &) = delete;
 
+  // Called once when the game has started and again after every frame.
+  typedef std::function<void(const GameApp &)> Watch;
+
   // Seeds the game's generator, starts a game of computer players and plays it with frames of frameMs until
   // the results show or maxFrames pass; the number of frames played.
-  int play(const GameSetup &setup, unsigned seed, float frameMs, int maxFrames);
+  int play(const GameSetup &setup, unsigned seed, float frameMs, int maxFrames, const Watch &watch = Watch());
+  // The same with the players, columns and coefficients the game read.
+  int playAsSet(unsigned seed, float frameMs, int maxFrames, const Watch &watch = Watch());
 };
 
 // Empty when every used column of every player is complete and every total

@@ -159,6 +159,82 @@ TEST_F(WholeGames, TwoPlayersWithCoefficients) {
   expectResults({1970, 1720});
 }
 
+// Dice holding count dice of face and none of it otherwise.
+Dice diceWith(int face, int count) {
+  Dice dice(5, face % 6 + 1);
+  for (int k = 0; k < count; ++k)
+    dice[k] = face;
+  return dice;
+}
+
+bool blank(const std::string &text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// The grid shows the upper bonus of a column only once its six upper cells
+// are filled: before that the cell is blank (a 0 there would tell the
+// player the bonus is already lost), then it shows the bonus of the upper
+// total. Player 1 fills the upper section of column 1 between lower cells
+// and a cell of column 2; player 2 fills five upper cells of column 1 and
+// never the sixth. Each view of the grid is checked: after each throw and
+// after each cell scored.
+TEST(UpperBonus, StaysBlankUntilTheUpperSectionIsFullThenShowsItsValue) {
+  struct Case {
+    int counts[6];  // dice of each face in player 1's upper cells
+    const char *bonus;
+  };
+  const Case cases[] = {
+      {{3, 3, 3, 2, 3, 3}, "0"},   // 59
+      {{3, 3, 2, 3, 3, 3}, "30"},  // 60
+      {{3, 3, 3, 3, 3, 4}, "30"},  // 69
+      {{4, 3, 3, 3, 3, 4}, "60"},  // 70
+      {{4, 4, 4, 4, 3, 4}, "60"},  // 79
+      {{4, 4, 4, 3, 4, 4}, "90"},  // 80
+  };
+  struct Move {
+    int column, category;
+  };
+  const std::vector<Move> firstMoves = {{0, CATEGORY_1}, {0, MINI},       {0, CATEGORY_2}, {1, CATEGORY_1},
+                                        {0, CATEGORY_3}, {0, CATEGORY_4}, {0, CATEGORY_5}, {0, CATEGORY_6},
+                                        {1, CATEGORY_2}, {0, MAXI}};
+  const std::vector<Move> secondMoves = {{0, CATEGORY_1}, {0, CATEGORY_2}, {1, CATEGORY_6}, {0, CATEGORY_3},
+                                         {0, CATEGORY_4}, {0, MINI},       {0, CATEGORY_5}, {0, MAXI},
+                                         {1, CATEGORY_1}, {0, FULL}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.bonus);
+    WholeGame g;
+    g.start(2, {FREE, FREE}, 0);
+    int upperFilled[2] = {};
+    auto expectBonuses = [&](int player, const char *when) {
+      SCOPED_TRACE(std::string("player ") + std::to_string(player + 1) + " " + when);
+      ASSERT_TRUE(g.widgets.visible("MENU_GRID"));
+      const std::string first = g.widgets.text("TXT_COL1_BON1"), second = g.widgets.text("TXT_COL2_BON1");
+      if (upperFilled[player] == 6)
+        EXPECT_EQ(first, c.bonus);
+      else
+        EXPECT_TRUE(blank(first)) << "shown with " << upperFilled[player] << " upper cells: \"" << first
+                                  << "\"";
+      EXPECT_TRUE(blank(second)) << "\"" << second << "\"";
+    };
+    for (size_t turn = 0; turn < firstMoves.size(); ++turn)
+      for (int player = 0; player < 2; ++player) {
+        const Move &m = (player == 0 ? firstMoves : secondMoves)[turn];
+        const bool upper = m.category <= CATEGORY_6;
+        Dice dice = junk;
+        if (upper)
+          dice = player == 0 ? diceWith(m.category + 1, c.counts[m.category]) : goodDice[m.category];
+        ASSERT_EQ(g.game->currentPlayer, player);
+        g.throwDice(dice);
+        expectBonuses(player, "after the throw");
+        g.press(button(m.column, m.category));
+        ASSERT_EQ(g.game->turnDone, 1) << button(m.column, m.category);
+        upperFilled[player] += upper && m.column == 0;
+        expectBonuses(player, ("after " + button(m.column, m.category)).c_str());
+        g.click();
+      }
+    ASSERT_EQ(upperFilled[0], 6);
+    ASSERT_EQ(upperFilled[1], 5);
+  }
+}
+
 TEST(WholeGamesByPlayers, OneToSixPlayersTakeTurnsInOrder) {
   for (int players = 1; players <= 6; ++players) {
     WholeGame g;
