@@ -442,7 +442,8 @@ TEST(Png, ChunksAreToldByTheirWholeName) {
       names.push_back(name);
     }
   for (int type : {2, 3}) {
-    const std::vector<PngChunk> base = pngChunks(writePngWithLibpng(makeLayout(type, 6, 4, PNG_ALL_FILTERS, 8)));
+    const std::vector<PngChunk> base =
+        pngChunks(writePngWithLibpng(makeLayout(type, 6, 4, PNG_ALL_FILTERS, 8)));
     size_t idat = 0;
     while (base[idat].type != "IDAT")
       idat++;
