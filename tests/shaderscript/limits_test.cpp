@@ -11,32 +11,9 @@
 
 namespace {
 
-std::string repeat(const std::string &s, int n) {
-  std::string out;
-  for (int i = 0; i < n; i++)
-    out += s;
-  return out;
-}
-
-// pattern with "#" replaced by 0 .. n-1, one copy each.
-std::string numbered(const std::string &pattern, int n) {
-  std::string out;
-  for (int i = 0; i < n; i++) {
-    std::string line = pattern;
-    for (size_t at; (at = line.find('#')) != std::string::npos;)
-      line.replace(at, 1, std::to_string(i));
-    out += line;
-  }
-  return out;
-}
-
 std::string vertex(const std::string &defines, const std::string &code) {
   return "[VERTEXFORMAT]\nXYZ NORMAL TEX0\n[DEFINES]\n" + defines + "[TECHNIQUE]\n[PASS0]\n[POSITION]\n" +
          code + "\n[END]\n";
-}
-
-std::string pixel(const std::string &code) {
-  return "[DEFINES]\n\n[TECHNIQUE]\n[PASS0]\n[SHADER]\n" + code + "\n";
 }
 
 // A chain of n macros without parameters, each calling the next: the
@@ -101,11 +78,11 @@ std::vector<Limit> limits() {
        vertex("VECTOR a;\n", "oPos=" + nestedProducts("a", "iPos", 13) + ";"),
        "shader script: vertex code needs more than 12 temporary registers", NOTHING},
       // Out is r0 of the six.
-      {"pixel named variables", EFFECT, pixel(numbered("v#=Tex0;", 5) + "Out=v4;"),
-       pixel(numbered("v#=Tex0;", 6) + "Out=v5;"), "shader script: 'v5': more than 6 registers in pixel code",
-       NOTHING},
-      {"pixel expression temporaries", EFFECT, pixel("Out=" + nestedProducts("Tex0", "Tex1", 5) + ";"),
-       pixel("Out=" + nestedProducts("Tex0", "Tex1", 6) + ";"),
+      {"pixel named variables", EFFECT, pixelScript(numbered("v#=Tex0;", 5) + "Out=v4;"),
+       pixelScript(numbered("v#=Tex0;", 6) + "Out=v5;"),
+       "shader script: 'v5': more than 6 registers in pixel code", NOTHING},
+      {"pixel expression temporaries", EFFECT, pixelScript("Out=" + nestedProducts("Tex0", "Tex1", 5) + ";"),
+       pixelScript("Out=" + nestedProducts("Tex0", "Tex1", 6) + ";"),
        "shader script: pixel code needs more than 6 temporary registers", NOTHING},
       {"interpreter steps", INTERPRETER, vertex("VECTOR a;\n", repeat("t=a+iPos;", 127) + "oPos=t;"),
        vertex("VECTOR a;\n", repeat("t=a+iPos;", 128) + "oPos=t;"),
