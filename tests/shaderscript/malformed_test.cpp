@@ -11,29 +11,6 @@
 
 namespace {
 
-std::string repeat(const std::string &s, int n) {
-  std::string out;
-  for (int i = 0; i < n; i++)
-    out += s;
-  return out;
-}
-
-std::string numbered(const std::string &pattern, int n) {
-  // pattern with "#" replaced by 0 .. n-1
-  std::string out;
-  for (int i = 0; i < n; i++) {
-    std::string line = pattern;
-    for (size_t at; (at = line.find('#')) != std::string::npos;)
-      line.replace(at, 1, std::to_string(i));
-    out += line;
-  }
-  return out;
-}
-
-std::string pixelScript(const std::string &code, const std::string &defines = "") {
-  return "[DEFINES]\n" + defines + "\n[TECHNIQUE]\n[PASS0]\n[SHADER]\n" + code + "\n";
-}
-
 struct Malformed {
   std::string script;
   const char *message;  // a part of the expected message

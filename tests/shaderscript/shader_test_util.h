@@ -19,6 +19,30 @@ inline std::string vertexScript(const std::string &code, const std::string &extr
          "[TECHNIQUE]\n[PASS0]\n[POSITION]\n" + code + "\n" + extra + "[END]\n";
 }
 
+inline std::string pixelScript(const std::string &code, const std::string &defines = "") {
+  return "[DEFINES]\n" + defines + "\n[TECHNIQUE]\n[PASS0]\n[SHADER]\n" + code + "\n";
+}
+
+// Scripts past a limit: a text n times, and numbered copies of a line.
+inline std::string repeat(const std::string &s, int n) {
+  std::string out;
+  for (int i = 0; i < n; i++)
+    out += s;
+  return out;
+}
+
+// pattern with "#" replaced by 0 .. n-1, one copy each.
+inline std::string numbered(const std::string &pattern, int n) {
+  std::string out;
+  for (int i = 0; i < n; i++) {
+    std::string line = pattern;
+    for (size_t at; (at = line.find('#')) != std::string::npos;)
+      line.replace(at, 1, std::to_string(i));
+    out += line;
+  }
+  return out;
+}
+
 struct Compiled {
   bool result = false;
   bool failed = false;

@@ -83,7 +83,13 @@ int PngReader::fail(const char *format, ...) {
   return report(name, text, error);
 }
 
+// A chunk is known by its whole name: ancillary chunks share letters with
+// the critical ones (bKGD ends in D as IEND does, iDAT differs from IDAT in
+// one letter's case only).
 bool chunkIs(const uint8_t *type, const char *name) { return std::memcmp(type, name, 4) == 0; }
+
+// Bit 5 of the first letter (lower case) marks a chunk a reader may skip.
+bool isAncillary(const uint8_t *type) { return (type[0] & 0x20) != 0; }
 
 // The bit depths PNG allows for each colour type.
 bool depthAllowed(int colourType, int depth) {
@@ -139,7 +145,7 @@ int PngReader::readPalette(const uint8_t *chunk, uint32_t length) {
 
 // Walks the chunks up to IEND: IHDR first, every chunk's length checked
 // against the file, the CRCs of the critical chunks read (IHDR, PLTE, IDAT)
-// checked, every other chunk skipped.
+// checked, and each chunk but IEND handed to readChunk.
 int PngReader::readChunks() {
   if (size < 8 || std::memcmp(data, SIGNATURE, 8) != 0)
     return fail("not a PNG file (bad signature)");
@@ -176,7 +182,8 @@ int PngReader::readChunks() {
 // One chunk after the signature, in the order the format sets: IHDR once,
 // at most one PLTE and only before the image data, and the image data as
 // one run of consecutive IDAT chunks. A file that breaks the order is
-// refused rather than read in one of the ways it could be meant.
+// refused rather than read in one of the ways it could be meant. Ancillary
+// chunks are skipped; unknown critical ones refused.
 int PngReader::readChunk(const uint8_t *type, const uint8_t *body, uint32_t length) {
   bool isIdat = chunkIs(type, "IDAT");
   if (idat == IN_IDAT && !isIdat)
@@ -202,7 +209,12 @@ int PngReader::readChunk(const uint8_t *type, const uint8_t *body, uint32_t leng
     if (length > 0)
       idatSpans.push_back({body, length});
     compressedSize += length;
+    return 0;
   }
+  // A critical chunk holds something the image cannot be shown right
+  // without, so one this reader does not know ends the reading.
+  if (!isAncillary(type))
+    return fail("unknown critical chunk %.4s", type);
   return 0;
 }
 

@@ -28,6 +28,9 @@ void readData(png_structp png, png_bytep data, png_size_t size) {
   src->pos += size;
 }
 void quiet(png_structp, png_const_charp) {}
+// Leaves by the jump the caller set, as libpng's own handler does, but
+// without printing the message.
+[[noreturn]] void quietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 uint32_t be32(const uint8_t *b) {
   return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
@@ -115,11 +118,13 @@ __attribute__((noinline)) bool runReadInfo(png_structp png, png_infop info, Read
   return true;
 }
 
-__attribute__((noinline)) bool runReadImage(png_structp png, png_bytep *rows) {
+// The chunks after the image data are read into the info too: without it
+// libpng passes over an unknown critical chunk there instead of refusing it.
+__attribute__((noinline)) bool runReadImage(png_structp png, png_infop info, png_bytep *rows) {
   if (setjmp(png_jmpbuf(png)))
     return false;
   png_read_image(png, rows);
-  png_read_end(png, nullptr);
+  png_read_end(png, info);
   return true;
 }
 
@@ -145,7 +150,7 @@ Bytes writePngWithLibpng(const PngLayout &layout) {
   priv.size = sizeof privData;
   priv.location = PNG_HAVE_PLTE;
   WriteJob job{&layout, rows.data(), palette.data(), int(palette.size()), &comment, &priv, &out};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet, quiet);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quiet);
   png_infop info = png_create_info_struct(png);
   bool ok = runWrite(png, info, &job);
   png_destroy_write_struct(&png, &info);
@@ -157,7 +162,7 @@ Bytes writePngWithLibpng(const PngLayout &layout) {
 LibpngImage readPngWithLibpng(const Bytes &file) {
   LibpngImage img;
   ReadSource src{&file, 0};
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet, quiet);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quiet);
   png_infop info = png_create_info_struct(png);
   if (runReadInfo(png, info, &src)) {
     img.width = int(png_get_image_width(png, info));
@@ -168,7 +173,7 @@ LibpngImage readPngWithLibpng(const Bytes &file) {
     std::vector<png_bytep> rows(size_t(img.height));
     for (int y = 0; y < img.height; y++)
       rows[size_t(y)] = img.pixels.data() + size_t(y) * row;
-    img.ok = runReadImage(png, rows.data());
+    img.ok = runReadImage(png, info, rows.data());
   }
   png_destroy_read_struct(&png, &info, nullptr);
   return img;

@@ -407,6 +407,92 @@ TEST(Png, ChunkOrderIsChecked) {
   EXPECT_NE(error.find("PLTE chunk after the image data"), std::string::npos) << error;
 }
 
+// Where a chunk starts in the file pngFromChunks makes of chunks.
+size_t chunkStart(const std::vector<PngChunk> &chunks, size_t index) {
+  size_t pos = 8;
+  for (size_t i = 0; i < index; i++)
+    pos += 12 + chunks[i].data.size();
+  return pos;
+}
+
+Bytes fileBytes(const std::string &path) {
+  Bytes bytes;
+  std::FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f)
+    return bytes;
+  for (int c; (c = std::fgetc(f)) != EOF;)
+    bytes.push_back(uint8_t(c));
+  std::fclose(f);
+  return bytes;
+}
+
+// Chunks whose names share letters with the critical ones: bKGD (which
+// common image tools write), private chunks ending in D, and each critical
+// name with one letter's case changed, after IHDR, just before the image
+// data and after it, with a good CRC and a bad one. An ancillary one (first
+// letter lower case) is skipped as libpng skips it, whatever its CRC; a
+// critical one is refused by name, as libpng refuses it. The whole outcome
+// is compared, so a chunk told by fewer than its four letters shows.
+TEST(Png, ChunksAreToldByTheirWholeName) {
+  std::vector<std::string> names = {"bKGD", "prVD", "zzND"};
+  for (const char *critical : {"IHDR", "PLTE", "IDAT", "IEND"})
+    for (size_t letter = 0; letter < 4; letter++) {
+      std::string name = critical;
+      name[letter] = char(name[letter] ^ 0x20);
+      names.push_back(name);
+    }
+  for (int type : {2, 3}) {
+    const std::vector<PngChunk> base =
+        pngChunks(writePngWithLibpng(makeLayout(type, 6, 4, PNG_ALL_FILTERS, 8)));
+    size_t idat = 0;
+    while (base[idat].type != "IDAT")
+      idat++;
+    for (const std::string &name : names)
+      for (size_t at : {size_t(1), idat, base.size() - 1})
+        for (bool badCrc : {false, true}) {
+          SCOPED_TRACE(testing::Message() << "type " << type << ": " << name << " before chunk " << at
+                                          << (badCrc ? " with a bad CRC" : ""));
+          Bytes data = {9, 9, 9};
+          if (name == "bKGD")
+            data = type == 3 ? Bytes{0} : Bytes{0, 1, 0, 2, 0, 3};
+          std::vector<PngChunk> chunks = base;
+          chunks.insert(chunks.begin() + long(at), PngChunk{name, data});
+          Bytes file = pngFromChunks(chunks);
+          if (badCrc)
+            file[chunkStart(chunks, at) + 8 + data.size()] ^= 1;
+          bool ancillary = (name[0] & 0x20) != 0;
+          ASSERT_EQ(readPngWithLibpng(file).ok, ancillary);
+          if (ancillary) {
+            expectSameAsLibpng(file);
+            continue;
+          }
+          Decoded d = decode(file, 0, "names.png");
+          EXPECT_EQ(d.result, -1);
+          EXPECT_EQ(d.image.pixels, nullptr);
+          EXPECT_EQ(d.error, "PNG file names.png: unknown critical chunk " + name);
+        }
+  }
+  // IHDR comes first: a chunk named like it in its place does not stand in
+  // for it, though libpng passes over an ancillary one there.
+  for (size_t letter = 0; letter < 4; letter++) {
+    std::string name = "IHDR";
+    name[letter] = char(name[letter] ^ 0x20);
+    std::vector<PngChunk> chunks = smallChunks();
+    chunks.insert(chunks.begin(), PngChunk{name, chunks[0].data});
+    Decoded d = decode(pngFromChunks(chunks), 0, "names.png");
+    EXPECT_EQ(d.result, -1) << name;
+    EXPECT_EQ(d.error, "PNG file names.png: first chunk is " + name + ", not IHDR");
+  }
+  // The fuzzer's seeds of such names read as libpng reads them.
+  const std::string corpus = QUORVEL_SOURCE_DIR "/tests/fuzz/corpus/png/";
+  Bytes lookalikes = fileBytes(corpus + "ancillary_lookalikes.png");
+  ASSERT_FALSE(lookalikes.empty());
+  expectSameAsLibpng(lookalikes);
+  Bytes unknown = fileBytes(corpus + "critical_lookalike.png");
+  ASSERT_FALSE(readPngWithLibpng(unknown).ok);
+  EXPECT_EQ(decode(unknown, 0, "seed.png").error, "PNG file seed.png: unknown critical chunk IENd");
+}
+
 TEST(Png, EveryTruncationFails) {
   Bytes file = pngFromChunks(smallChunks());
   ASSERT_EQ(decode(file).result, 0);
