@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,52 @@ TEST_F(DiceThrowTest, FramesAddUpToFixedIncrements) {
     table.stepDice(*game, f.ms);
     EXPECT_EQ(steps, f.steps) << f.ms << " ms";
   }
+}
+
+// A die lying still but tilted is given its turn after each increment,
+// never on a frame that stepped nothing, nor once for a frame of two: the
+// spins the world is handed at its steps are the same whatever frames the
+// time comes in. Each step takes back four fifths of the die's spin and
+// turns it the other way, as a die pushed into its neighbour rebounds;
+// so the die is often left slow enough to be turned again, and a second
+// turn on a frame without a step would show in the next step's spin. (Die
+// 2: die 0's spin is damped each increment.)
+TEST_F(DiceThrowTest, ATiltedDieIsTurnedOnceAnIncrementWhateverTheFrames) {
+  setThrow({0, 0, 1, 0, 0}, {0, 0, 0, 0, 0});
+  RigidBody &die = body(2);
+  // Frames repeated until two hundred increments have run.
+  auto spinsSeen = [&](std::vector<float> frames) {
+    float cycle = 0.0f;
+    for (float ms : frames)
+      cycle += ms;
+    table.prepareThrow(game->toThrow, 1);
+    table.releaseDice();
+    die.position.set(0.0f, 0.0089f, 0.0f);
+    die.setEulerDegrees(0, 0, 30);
+    die.spin.set(0, 0, 0);
+    std::vector<float> seen;
+    world.onStep = [&] {
+      seen.push_back(die.spin.z);
+      die.spin = die.spin * -0.8f;
+    };
+    for (float time = 0.0f; time < 200.0f * DICE_INCREMENT_MS; time += cycle)
+      for (float ms : frames)
+        table.stepDice(*game, ms);
+    world.onStep = nullptr;
+    return seen;
+  };
+  const std::vector<float> reference = spinsSeen({16});
+  ASSERT_EQ(reference.size(), 200u);
+  EXPECT_EQ(reference[0], 0.0f);
+  EXPECT_FLOAT_EQ(std::fabs(reference[1]), TIPPING_SPIN) << "turned after the first increment";
+  float largest = 0.0f;
+  for (float spin : reference)
+    largest = std::fmax(largest, std::fabs(spin));
+  EXPECT_GT(largest, 1.2f * TIPPING_SPIN) << "the turn of a die that stays tilted grows";
+  EXPECT_EQ(spinsSeen(std::vector<float>(16, 1.0f)), reference) << "1 ms frames";
+  EXPECT_EQ(spinsSeen({5, 5, 6}), reference) << "5, 5 and 6 ms frames";
+  EXPECT_EQ(spinsSeen({32}), reference) << "two increments a frame";
+  EXPECT_EQ(spinsSeen({33, 31}), reference) << "33 and 31 ms frames";
 }
 
 TEST_F(DiceThrowTest, ReleasedDiceAreKeptOnTheTableAndDamped) {

@@ -1,0 +1,193 @@
+// The last turn of a throw: a die that comes to rest leaning, with a face
+// nearly up, ends on that face however its axes point; and the frame time
+// of the display changes nothing of a throw, neither the faces it ends on
+// nor the way the dice move to them.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dice_fairness.h"
+#include "test_scale.h"
+
+namespace {
+
+const double SETTLE_LIMIT_MS = 10000.0;
+const float DEGREE = 0.017453293f;
+const float HALF = DIE_HALF_EXTENT;
+
+// The outward normals of the faces 1..6 in the die's own frame, as the
+// pips lie on the die: 1 on +Y, 2 on -Z, 3 on +X, 4 on -X, 5 on +Z, 6 on -Y.
+const Vector3 FACE_NORMALS[7] = {Vector3(0, 0, 0),  Vector3(0, 1, 0), Vector3(0, 0, -1), Vector3(1, 0, 0),
+                                 Vector3(-1, 0, 0), Vector3(0, 0, 1), Vector3(0, -1, 0)};
+
+Vector3 worldNormal(const RigidBody &b, int face) {
+  Matrix4 r;
+  b.rotationMatrix(r);
+  return FACE_NORMALS[face] * r;
+}
+
+// The face whose normal points most nearly up, and the cosine of its angle
+// with the vertical.
+int faceUp(const RigidBody &b, float &cosine) {
+  int best = 1;
+  for (int f = 2; f <= 6; ++f)
+    if (worldNormal(b, f).y > worldNormal(b, best).y)
+      best = f;
+  cosine = worldNormal(b, best).y;
+  return best;
+}
+
+Quaternion turn(Vector3 axis, float degrees) {
+  Quaternion q;
+  q.setAxisAngle(axis, degrees * DEGREE);
+  return q;
+}
+
+// What holds the leaning die as it is let go: another die lying flat where
+// it falls, nothing (it stands on an edge), or the table's rim, which
+// turns it back as it falls outwards.
+enum Support { BESIDE_A_DIE, ON_ITS_EDGE, AT_THE_RIM };
+const char *const SUPPORT_NAMES[] = {"beside a die", "on its edge", "at the rim"};
+
+// Die 0 shows face up, is turned by spin about that face's axis, tilted
+// by tilt about a horizontal axis and last turned by heading about the
+// vertical.
+struct Lean {
+  int face;
+  float spin, tilt, heading;
+  Support support;
+
+  // The face nearest up: a tilt past a right angle brings the opposite
+  // face up (the faces opposite each other add up to 7).
+  int faceNearlyUp() const { return std::fabs(tilt) < 90.0f ? face : 7 - face; }
+  std::string name() const {
+    return std::string(SUPPORT_NAMES[support]) + ", face " + std::to_string(face) + " spun " +
+           std::to_string(static_cast<int>(spin)) + ", tilted " + std::to_string(static_cast<int>(tilt)) +
+           ", heading " + std::to_string(static_cast<int>(heading));
+  }
+};
+
+// Die 0 as lean says, on its lowest edge a hair above the table; the die
+// that holds it (die 1) a twentieth of a half extent from where die 0
+// falls, turned with it; the other dice apart near the table's edge.
+void placeLeaning(const Lean &lean, RigidBody *d[]) {
+  for (int k = 0; k < DICE_COUNT; ++k) {
+    d[k]->position.set(-0.08f + 0.04f * k, TABLE_HEIGHT + HALF, -0.08f);
+    d[k]->orientation.setIdentity();
+  }
+  RigidBody &die = *d[0];
+  float e[3];
+  faceOrientation(lean.face, e);
+  die.setEulerDegrees(e[0], e[1], e[2]);
+  die.orientation = turn(Vector3(0, 1, 0), lean.heading) * turn(Vector3(0, 0, 1), lean.tilt) *
+                    turn(Vector3(0, 1, 0), lean.spin) * die.orientation;
+  die.orientation.normalize();
+  // It falls towards the side its upper face looks away from.
+  float cosine = 0.0f;
+  const Vector3 up = worldNormal(die, faceUp(die, cosine));
+  Vector3 fall(-up.x, 0.0f, -up.z);
+  fall.normalize();
+  const float sine = std::sqrt(1.0f - cosine * cosine);
+  const float reach = HALF * (cosine + sine);  // from the centre to the table and sideways
+  die.position.set(0.0f, TABLE_HEIGHT + reach + 0.02f * HALF, 0.0f);
+  if (lean.support == BESIDE_A_DIE) {
+    d[1]->position = die.position + fall * (reach + HALF + 0.05f * HALF);
+    d[1]->position.y = TABLE_HEIGHT + HALF;
+    d[1]->orientation = turn(Vector3(0, 1, 0), lean.heading);
+  } else if (lean.support == AT_THE_RIM) {
+    const Vector3 rim = fall * std::sqrt(CONTAINMENT_RADIUS_SQUARED);
+    die.position.x = rim.x;
+    die.position.z = rim.z;
+  }
+}
+
+// However its axes point, a die let go leaning 30 degrees off a face ends
+// on that face, lying flat, and is read so: the turn that settles a
+// leaning die brings it down on the face it nearly shows, never over its
+// edge onto the next (a face on a negative axis, such as 6 with the die
+// turned 150 degrees off 1, turned the wrong way would end on 3 or 4).
+TEST(DiceTip, ALeaningDieEndsOnTheFaceNearlyUp) {
+  std::vector<Lean> leans;
+  for (Support support : {BESIDE_A_DIE, ON_ITS_EDGE, AT_THE_RIM})
+    for (int face = 1; face <= 6; ++face)
+      for (float spin : {0.0f, 90.0f, 180.0f, 270.0f})
+        for (float heading : {0.0f, 150.0f})
+          leans.push_back({face, spin, 30.0f, heading, support});
+  for (float spin : {0.0f, 90.0f})
+    for (float tilt : {150.0f, -150.0f})
+      leans.push_back({1, spin, tilt, 0.0f, BESIDE_A_DIE});
+
+  const float flat = std::cos(2.0f * DEGREE);
+  for (const Lean &lean : leans) {
+    FairnessBench bench;
+    ScheduleReport r;
+    float before = 0.0f;
+    bench.runPlaced(
+        [&](RigidBody *d[]) {
+          placeLeaning(lean, d);
+          faceUp(*d[0], before);
+        },
+        FrameSchedule::steady(16), SETTLE_LIMIT_MS, r);
+    ASSERT_NEAR(before, std::cos(30.0f * DEGREE), 1e-3f) << lean.name();
+    float after = 0.0f;
+    const int shown = faceUp(bench.die(0), after);
+    EXPECT_EQ(r.unsettled, 0) << lean.name();
+    EXPECT_EQ(shown, lean.faceNearlyUp()) << lean.name();
+    EXPECT_GE(after, flat) << lean.name();
+    EXPECT_NEAR(bench.die(0).position.y, TABLE_HEIGHT + HALF, 0.05f * HALF) << lean.name();
+    ASSERT_EQ(r.faces.size(), static_cast<size_t>(DICE_COUNT));
+    EXPECT_EQ(r.faces[0], lean.faceNearlyUp()) << lean.name() << ": read";
+  }
+}
+
+// A throw as the player sees it: the faces read once the dice are still,
+// and where each die lies, and how, at one time after the release.
+struct Outcome {
+  std::vector<int> faces;
+  DiePose poses[DICE_COUNT];
+};
+
+Outcome throwAt(int frameMs, unsigned seed, double holdMs, double watchMs) {
+  FairnessBench bench;
+  FrameSchedule schedule = FrameSchedule::steady(frameMs);
+  ScheduleReport r;
+  bench.runHeld(seed, schedule, holdMs, SETTLE_LIMIT_MS, r);
+  bench.rollOn(schedule, watchMs);
+  Outcome o;
+  o.faces = r.faces;
+  for (int d = 0; d < DICE_COUNT; ++d)
+    o.poses[d] = {bench.die(d).position, bench.die(d).orientation};
+  return o;
+}
+
+// Frames shorter than the physics increment, and frames of two, add up to
+// the same increments: the same seeded throws end on the same faces at
+// 1, 7, 16 and 33 ms frames, and the dice lie exactly alike at the same
+// time after the release. (The hold and the watch are multiples of 16 and
+// 33 ms, so every schedule holds the dice, and rolls them, for the same
+// increments; the watch comes after any throw's reading.)
+TEST(DiceTip, FrameTimesChangeNoThrow) {
+  const double holdUnitMs = 16.0 * 33.0, watchMs = 20 * holdUnitMs;
+  const long throws = scaledCount(40, 10);
+  for (long t = 0; t < throws; ++t) {
+    const unsigned seed = 900u + static_cast<unsigned>(t);
+    const double holdMs = holdUnitMs * static_cast<double>(1 + t % 3);
+    const Outcome reference = throwAt(16, seed, holdMs, watchMs);
+    for (int ms : {1, 7, 33}) {
+      const std::string what = "throw " + std::to_string(t) + " at " + std::to_string(ms) + " ms";
+      const Outcome o = throwAt(ms, seed, holdMs, watchMs);
+      EXPECT_EQ(o.faces, reference.faces) << what;
+      for (int d = 0; d < DICE_COUNT; ++d) {
+        const DiePose &p = o.poses[d], &q = reference.poses[d];
+        EXPECT_LT((p.position - q.position).length(), 1e-4f * HALF) << what << ", die " << d;
+        const float dot = p.orientation.w * q.orientation.w + p.orientation.x * q.orientation.x +
+                          p.orientation.y * q.orientation.y + p.orientation.z * q.orientation.z;
+        EXPECT_GT(std::fabs(dot), 1.0f - 1e-6f) << what << ", die " << d;
+      }
+    }
+  }
+}
+
+}  // namespace
