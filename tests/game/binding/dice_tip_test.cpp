@@ -103,11 +103,64 @@ void placeLeaning(const Lean &lean, RigidBody *d[]) {
   }
 }
 
+// A throw as the player sees it: the faces read once the dice are still,
+// and where each die lies, and how, at one time after the release.
+struct Outcome {
+  std::vector<int> faces;
+  DiePose poses[DICE_COUNT];
+  bool settled = false;
+};
+
+Outcome outcomeOf(FairnessBench &bench, FrameSchedule &schedule, const ScheduleReport &r, double watchMs) {
+  bench.rollOn(schedule, watchMs);
+  Outcome o;
+  o.faces = r.faces;
+  o.settled = r.unsettled == 0;
+  for (int d = 0; d < DICE_COUNT; ++d)
+    o.poses[d] = {bench.die(d).position, bench.die(d).orientation};
+  return o;
+}
+
+// The same faces, and the dice where they were, turned as they were, but
+// for the rounding of a float.
+void expectAlike(const Outcome &o, const Outcome &reference, const std::string &what) {
+  EXPECT_EQ(o.faces, reference.faces) << what;
+  for (int d = 0; d < DICE_COUNT; ++d) {
+    const DiePose &p = o.poses[d], &q = reference.poses[d];
+    EXPECT_LT((p.position - q.position).length(), 1e-4f * HALF) << what << ", die " << d;
+    const float dot = p.orientation.w * q.orientation.w + p.orientation.x * q.orientation.x +
+                      p.orientation.y * q.orientation.y + p.orientation.z * q.orientation.z;
+    EXPECT_GT(std::fabs(dot), 1.0f - 1e-6f) << what << ", die " << d;
+  }
+}
+
+// The hold and the watch are multiples of 16 and 33 ms, so that every
+// frame time below holds the dice, and rolls them, for the same increments.
+const double HOLD_UNIT_MS = 16.0 * 33.0;
+const int FRAME_TIMES[] = {1, 7, 33};
+
+// The leaning die let go at frames of frameMs, and the cosine of the angle
+// of its face nearest up with the vertical as it was let go.
+Outcome leanAt(const Lean &lean, int frameMs, float &cosine) {
+  FairnessBench bench;
+  ScheduleReport r;
+  bench.runPlaced(
+      [&](RigidBody *d[]) {
+        placeLeaning(lean, d);
+        faceUp(*d[0], cosine);
+      },
+      FrameSchedule::steady(frameMs), SETTLE_LIMIT_MS, r);
+  FrameSchedule schedule = FrameSchedule::steady(frameMs);
+  return outcomeOf(bench, schedule, r, 2 * HOLD_UNIT_MS);
+}
+
 // However its axes point, a die let go leaning 30 degrees off a face ends
 // on that face, lying flat, and is read so: the turn that settles a
 // leaning die brings it down on the face it nearly shows, never over its
 // edge onto the next (a face on a negative axis, such as 6 with the die
-// turned 150 degrees off 1, turned the wrong way would end on 3 or 4).
+// turned 150 degrees off 1, turned the wrong way would end on 3 or 4). The
+// die settles alike at every frame time: the turn comes with the physics
+// increments, which the frames only add up to.
 TEST(DiceTip, ALeaningDieEndsOnTheFaceNearlyUp) {
   std::vector<Lean> leans;
   for (Support support : {BESIDE_A_DIE, ON_ITS_EDGE, AT_THE_RIM})
@@ -121,72 +174,44 @@ TEST(DiceTip, ALeaningDieEndsOnTheFaceNearlyUp) {
 
   const float flat = std::cos(2.0f * DEGREE);
   for (const Lean &lean : leans) {
-    FairnessBench bench;
-    ScheduleReport r;
-    float before = 0.0f;
-    bench.runPlaced(
-        [&](RigidBody *d[]) {
-          placeLeaning(lean, d);
-          faceUp(*d[0], before);
-        },
-        FrameSchedule::steady(16), SETTLE_LIMIT_MS, r);
+    float before = 0.0f, after = 0.0f;
+    const Outcome o = leanAt(lean, 16, before);
     ASSERT_NEAR(before, std::cos(30.0f * DEGREE), 1e-3f) << lean.name();
-    float after = 0.0f;
-    const int shown = faceUp(bench.die(0), after);
-    EXPECT_EQ(r.unsettled, 0) << lean.name();
-    EXPECT_EQ(shown, lean.faceNearlyUp()) << lean.name();
+    RigidBody die;
+    die.orientation = o.poses[0].orientation;
+    EXPECT_TRUE(o.settled) << lean.name();
+    EXPECT_EQ(faceUp(die, after), lean.faceNearlyUp()) << lean.name();
     EXPECT_GE(after, flat) << lean.name();
-    EXPECT_NEAR(bench.die(0).position.y, TABLE_HEIGHT + HALF, 0.05f * HALF) << lean.name();
-    ASSERT_EQ(r.faces.size(), static_cast<size_t>(DICE_COUNT));
-    EXPECT_EQ(r.faces[0], lean.faceNearlyUp()) << lean.name() << ": read";
+    EXPECT_NEAR(o.poses[0].position.y, TABLE_HEIGHT + HALF, 0.05f * HALF) << lean.name();
+    ASSERT_EQ(o.faces.size(), static_cast<size_t>(DICE_COUNT));
+    EXPECT_EQ(o.faces[0], lean.faceNearlyUp()) << lean.name() << ": read";
+    for (int ms : FRAME_TIMES)
+      expectAlike(leanAt(lean, ms, before), o, lean.name() + " at " + std::to_string(ms) + " ms");
   }
 }
 
-// A throw as the player sees it: the faces read once the dice are still,
-// and where each die lies, and how, at one time after the release.
-struct Outcome {
-  std::vector<int> faces;
-  DiePose poses[DICE_COUNT];
-};
-
-Outcome throwAt(int frameMs, unsigned seed, double holdMs, double watchMs) {
+Outcome throwAt(int frameMs, unsigned seed, double holdMs) {
   FairnessBench bench;
   FrameSchedule schedule = FrameSchedule::steady(frameMs);
   ScheduleReport r;
   bench.runHeld(seed, schedule, holdMs, SETTLE_LIMIT_MS, r);
-  bench.rollOn(schedule, watchMs);
-  Outcome o;
-  o.faces = r.faces;
-  for (int d = 0; d < DICE_COUNT; ++d)
-    o.poses[d] = {bench.die(d).position, bench.die(d).orientation};
-  return o;
+  // After the reading of any throw.
+  return outcomeOf(bench, schedule, r, 20 * HOLD_UNIT_MS);
 }
 
 // Frames shorter than the physics increment, and frames of two, add up to
 // the same increments: the same seeded throws end on the same faces at
 // 1, 7, 16 and 33 ms frames, and the dice lie exactly alike at the same
-// time after the release. (The hold and the watch are multiples of 16 and
-// 33 ms, so every schedule holds the dice, and rolls them, for the same
-// increments; the watch comes after any throw's reading.)
+// time after the release.
 TEST(DiceTip, FrameTimesChangeNoThrow) {
-  const double holdUnitMs = 16.0 * 33.0, watchMs = 20 * holdUnitMs;
   const long throws = scaledCount(40, 10);
   for (long t = 0; t < throws; ++t) {
     const unsigned seed = 900u + static_cast<unsigned>(t);
-    const double holdMs = holdUnitMs * static_cast<double>(1 + t % 3);
-    const Outcome reference = throwAt(16, seed, holdMs, watchMs);
-    for (int ms : {1, 7, 33}) {
-      const std::string what = "throw " + std::to_string(t) + " at " + std::to_string(ms) + " ms";
-      const Outcome o = throwAt(ms, seed, holdMs, watchMs);
-      EXPECT_EQ(o.faces, reference.faces) << what;
-      for (int d = 0; d < DICE_COUNT; ++d) {
-        const DiePose &p = o.poses[d], &q = reference.poses[d];
-        EXPECT_LT((p.position - q.position).length(), 1e-4f * HALF) << what << ", die " << d;
-        const float dot = p.orientation.w * q.orientation.w + p.orientation.x * q.orientation.x +
-                          p.orientation.y * q.orientation.y + p.orientation.z * q.orientation.z;
-        EXPECT_GT(std::fabs(dot), 1.0f - 1e-6f) << what << ", die " << d;
-      }
-    }
+    const double holdMs = HOLD_UNIT_MS * static_cast<double>(1 + t % 3);
+    const Outcome reference = throwAt(16, seed, holdMs);
+    EXPECT_TRUE(reference.settled) << "throw " << t;
+    for (int ms : FRAME_TIMES)
+      expectAlike(throwAt(ms, seed, holdMs), reference, "throw " + std::to_string(t) + " at " + std::to_string(ms) + " ms");
   }
 }
 
