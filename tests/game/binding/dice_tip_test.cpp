@@ -9,41 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "dice_fairness.h"
+#include "die_faces.h"
 #include "test_scale.h"
 
 namespace {
 
 const double SETTLE_LIMIT_MS = 10000.0;
-const float DEGREE = 0.017453293f;
 const float HALF = DIE_HALF_EXTENT;
-
-// The outward normals of the faces 1..6 in the die's own frame, as the
-// pips lie on the die: 1 on +Y, 2 on -Z, 3 on +X, 4 on -X, 5 on +Z, 6 on -Y.
-const Vector3 FACE_NORMALS[7] = {Vector3(0, 0, 0),  Vector3(0, 1, 0), Vector3(0, 0, -1), Vector3(1, 0, 0),
-                                 Vector3(-1, 0, 0), Vector3(0, 0, 1), Vector3(0, -1, 0)};
-
-Vector3 worldNormal(const RigidBody &b, int face) {
-  Matrix4 r;
-  b.rotationMatrix(r);
-  return FACE_NORMALS[face] * r;
-}
-
-// The face whose normal points most nearly up, and the cosine of its angle
-// with the vertical.
-int faceUp(const RigidBody &b, float &cosine) {
-  int best = 1;
-  for (int f = 2; f <= 6; ++f)
-    if (worldNormal(b, f).y > worldNormal(b, best).y)
-      best = f;
-  cosine = worldNormal(b, best).y;
-  return best;
-}
-
-Quaternion turn(Vector3 axis, float degrees) {
-  Quaternion q;
-  q.setAxisAngle(axis, degrees * DEGREE);
-  return q;
-}
 
 // What holds the leaning die as it is let go: another die lying flat where
 // it falls, nothing (it stands on an edge), or the table's rim, which
@@ -51,9 +23,7 @@ Quaternion turn(Vector3 axis, float degrees) {
 enum Support { BESIDE_A_DIE, ON_ITS_EDGE, AT_THE_RIM };
 const char *const SUPPORT_NAMES[] = {"beside a die", "on its edge", "at the rim"};
 
-// Die 0 shows face up, is turned by spin about that face's axis, tilted
-// by tilt about a horizontal axis and last turned by heading about the
-// vertical.
+// Die 0 turned as leanDie says, and what holds it.
 struct Lean {
   int face;
   float spin, tilt, heading;
@@ -78,15 +48,10 @@ void placeLeaning(const Lean &lean, RigidBody *d[]) {
     d[k]->orientation.setIdentity();
   }
   RigidBody &die = *d[0];
-  float e[3];
-  faceOrientation(lean.face, e);
-  die.setEulerDegrees(e[0], e[1], e[2]);
-  die.orientation = turn(Vector3(0, 1, 0), lean.heading) * turn(Vector3(0, 0, 1), lean.tilt) *
-                    turn(Vector3(0, 1, 0), lean.spin) * die.orientation;
-  die.orientation.normalize();
+  leanDie(die, lean.face, lean.spin, lean.tilt, lean.heading);
   // It falls towards the side its upper face looks away from.
   float cosine = 0.0f;
-  const Vector3 up = worldNormal(die, faceUp(die, cosine));
+  const Vector3 up = worldFaceNormal(die, faceNearestUp(die, cosine));
   Vector3 fall(-up.x, 0.0f, -up.z);
   fall.normalize();
   const float sine = std::sqrt(1.0f - cosine * cosine);
@@ -95,7 +60,7 @@ void placeLeaning(const Lean &lean, RigidBody *d[]) {
   if (lean.support == BESIDE_A_DIE) {
     d[1]->position = die.position + fall * (reach + HALF + 0.05f * HALF);
     d[1]->position.y = TABLE_HEIGHT + HALF;
-    d[1]->orientation = turn(Vector3(0, 1, 0), lean.heading);
+    d[1]->orientation = turnAbout(Vector3(0, 1, 0), lean.heading);
   } else if (lean.support == AT_THE_RIM) {
     const Vector3 rim = fall * std::sqrt(CONTAINMENT_RADIUS_SQUARED);
     die.position.x = rim.x;
@@ -147,7 +112,7 @@ Outcome leanAt(const Lean &lean, int frameMs, float &cosine) {
   bench.runPlaced(
       [&](RigidBody *d[]) {
         placeLeaning(lean, d);
-        faceUp(*d[0], cosine);
+        faceNearestUp(*d[0], cosine);
       },
       FrameSchedule::steady(frameMs), SETTLE_LIMIT_MS, r);
   FrameSchedule schedule = FrameSchedule::steady(frameMs);
@@ -172,15 +137,15 @@ TEST(DiceTip, ALeaningDieEndsOnTheFaceNearlyUp) {
     for (float tilt : {150.0f, -150.0f})
       leans.push_back({1, spin, tilt, 0.0f, BESIDE_A_DIE});
 
-  const float flat = std::cos(2.0f * DEGREE);
+  const float flat = std::cos(2.0f * DIE_DEGREE);
   for (const Lean &lean : leans) {
     float before = 0.0f, after = 0.0f;
     const Outcome o = leanAt(lean, 16, before);
-    ASSERT_NEAR(before, std::cos(30.0f * DEGREE), 1e-3f) << lean.name();
+    ASSERT_NEAR(before, std::cos(30.0f * DIE_DEGREE), 1e-3f) << lean.name();
     RigidBody die;
     die.orientation = o.poses[0].orientation;
     EXPECT_TRUE(o.settled) << lean.name();
-    EXPECT_EQ(faceUp(die, after), lean.faceNearlyUp()) << lean.name();
+    EXPECT_EQ(faceNearestUp(die, after), lean.faceNearlyUp()) << lean.name();
     EXPECT_GE(after, flat) << lean.name();
     EXPECT_NEAR(o.poses[0].position.y, TABLE_HEIGHT + HALF, 0.05f * HALF) << lean.name();
     ASSERT_EQ(o.faces.size(), static_cast<size_t>(DICE_COUNT));

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "dice_throw_fixture.h"
+#include "die_faces.h"
 #include "game/rules/dice_throw.h"
 #include "game/rules/dice_view.h"
 #include "game_fakes.h"
@@ -87,6 +89,43 @@ TEST_F(DiceThrowTest, FramesAddUpToFixedIncrements) {
     table.stepDice(*game, f.ms);
     EXPECT_EQ(steps, f.steps) << f.ms << " ms";
   }
+}
+
+// A still die is read only when it lies within about 8 degrees of a face
+// (it then keeps still); leaning further, it keeps the throw going and is
+// turned, by TIPPING_SPIN about a horizontal axis, so that the face
+// nearest up comes up: over every face, with its axes turned every way.
+// (Die 2: die 0's spin is damped each increment.)
+TEST_F(DiceThrowTest, AStillDieIsReadFlatOrTurnedTowardsTheFaceNearestUp) {
+  setThrow({0, 0, 1, 0, 0}, {0, 0, 0, 0, 0});
+  RigidBody &die = body(2);
+  for (int face = 1; face <= 6; ++face)
+    for (float spin : {0.0f, 90.0f, 180.0f, 270.0f, 37.0f})
+      for (float heading : {0.0f, 150.0f})
+        for (float tilt : {0.0f, 5.0f, -7.5f, 9.0f, -12.0f, 20.0f, -30.0f, 44.0f}) {
+          const std::string what = "face " + std::to_string(face) + " spun " + std::to_string(spin) +
+                                   ", tilted " + std::to_string(tilt) + ", heading " + std::to_string(heading);
+          table.prepareThrow(game->toThrow, 1);
+          table.releaseDice();
+          die.position.set(0.0f, TABLE_HEIGHT + DIE_HALF_EXTENT, 0.0f);
+          leanDie(die, face, spin, tilt, heading);
+          die.spin.set(0, 0, 0);
+          float cosine = 0.0f;
+          const int nearest = faceNearestUp(die, cosine);
+          ASSERT_EQ(nearest, face) << what;
+          const bool leaning = std::fabs(tilt) > 8.5f;
+          EXPECT_EQ(table.diceMoving(), leaning) << what;
+          table.stepDice(*game, 16.0f);
+          if (!leaning) {
+            EXPECT_EQ(die.spin.lengthSquared(), 0.0f) << what;
+            continue;
+          }
+          EXPECT_NEAR(die.spin.length(), TIPPING_SPIN, 1e-3f) << what;
+          EXPECT_NEAR(die.spin.y, 0.0f, 1e-4f) << what;
+          // The face's normal n turns at spin x n: it must rise.
+          const Vector3 n = worldFaceNormal(die, nearest);
+          EXPECT_GT(die.spin.cross(n).y, 0.1f * TIPPING_SPIN) << what;
+        }
 }
 
 // A die lying still but tilted is given its turn after each increment,
