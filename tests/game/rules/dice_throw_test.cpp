@@ -95,7 +95,9 @@ TEST_F(DiceThrowTest, FramesAddUpToFixedIncrements) {
 // (it then keeps still); leaning further, it keeps the throw going and is
 // turned, by TIPPING_SPIN about a horizontal axis, so that the face
 // nearest up comes up: over every face, with its axes turned every way.
-// (Die 2: die 0's spin is damped each increment.)
+// The world may have frozen the die where it leans (asleep, it would keep
+// no spin): the turn wakes it. (Die 2: die 0's spin is damped each
+// increment.)
 TEST_F(DiceThrowTest, AStillDieIsReadFlatOrTurnedTowardsTheFaceNearestUp) {
   setThrow({0, 0, 1, 0, 0}, {0, 0, 0, 0, 0});
   RigidBody &die = body(2);
@@ -110,6 +112,8 @@ TEST_F(DiceThrowTest, AStillDieIsReadFlatOrTurnedTowardsTheFaceNearestUp) {
           die.position.set(0.0f, TABLE_HEIGHT + DIE_HALF_EXTENT, 0.0f);
           leanDie(die, face, spin, tilt, heading);
           die.spin.set(0, 0, 0);
+          die.resting = 1;
+          die.restCountdown = 0;
           float cosine = 0.0f;
           const int nearest = faceNearestUp(die, cosine);
           ASSERT_EQ(nearest, face) << what;
@@ -120,6 +124,7 @@ TEST_F(DiceThrowTest, AStillDieIsReadFlatOrTurnedTowardsTheFaceNearestUp) {
             EXPECT_EQ(die.spin.lengthSquared(), 0.0f) << what;
             continue;
           }
+          EXPECT_EQ(die.resting, 0) << what << ": left asleep";
           EXPECT_NEAR(die.spin.length(), TIPPING_SPIN, 1e-3f) << what;
           EXPECT_NEAR(die.spin.y, 0.0f, 1e-4f) << what;
           // The face's normal n turns at spin x n: it must rise.
