@@ -150,7 +150,9 @@ TEST(DiceTip, ALeaningDieEndsOnTheFaceNearlyUp) {
     EXPECT_NEAR(o.poses[0].position.y, TABLE_HEIGHT + HALF, 0.05f * HALF) << lean.name();
     ASSERT_EQ(o.faces.size(), static_cast<size_t>(DICE_COUNT));
     EXPECT_EQ(o.faces[0], lean.faceNearlyUp()) << lean.name() << ": read";
-    for (int ms : FRAME_TIMES)
+    // Frames of 7 ms already fall between the increments (the seeded throws
+    // are let go at 1 ms frames too).
+    for (int ms : {7, 33})
       expectAlike(leanAt(lean, ms, before), o, lean.name() + " at " + std::to_string(ms) + " ms");
   }
 }
@@ -176,7 +178,8 @@ TEST(DiceTip, FrameTimesChangeNoThrow) {
     const Outcome reference = throwAt(16, seed, holdMs);
     EXPECT_TRUE(reference.settled) << "throw " << t;
     for (int ms : FRAME_TIMES)
-      expectAlike(throwAt(ms, seed, holdMs), reference, "throw " + std::to_string(t) + " at " + std::to_string(ms) + " ms");
+      expectAlike(throwAt(ms, seed, holdMs), reference,
+                  "throw " + std::to_string(t) + " at " + std::to_string(ms) + " ms");
   }
 }
 

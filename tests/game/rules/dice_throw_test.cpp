@@ -106,7 +106,8 @@ TEST_F(DiceThrowTest, AStillDieIsReadFlatOrTurnedTowardsTheFaceNearestUp) {
       for (float heading : {0.0f, 150.0f})
         for (float tilt : {0.0f, 5.0f, -7.5f, 9.0f, -12.0f, 20.0f, -30.0f, 44.0f}) {
           const std::string what = "face " + std::to_string(face) + " spun " + std::to_string(spin) +
-                                   ", tilted " + std::to_string(tilt) + ", heading " + std::to_string(heading);
+                                   ", tilted " + std::to_string(tilt) + ", heading " +
+                                   std::to_string(heading);
           table.prepareThrow(game->toThrow, 1);
           table.releaseDice();
           die.position.set(0.0f, TABLE_HEIGHT + DIE_HALF_EXTENT, 0.0f);
