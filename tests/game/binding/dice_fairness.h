@@ -39,7 +39,6 @@ struct DiePose {
 // release: how long they take to lie still, how much their energy ever
 // rises over what they had at the release, how deep one die ever reaches
 // into another, and how the dice lie when they are read.
-
 struct ScheduleReport {
   long throws = 0;
   long counts[7] = {};                 // faces read, all dice together
@@ -51,7 +50,8 @@ struct ScheduleReport {
   long sumSettleFrames = 0;
   double worstEnergyRise = 0.0;  // over the release energy, as a fraction
   double worstOverlap = 0.0;     // die into die, as a fraction of the half extent
-  // Each throw as it was read: the five faces, and the five bodies.
+  // Each throw as it was read: the five faces, and where each die lay and
+  // how it was turned.
   std::vector<int> faces;
   std::vector<DiePose> poses;
   // Of all dice together, and the largest of the five dice's own (the
