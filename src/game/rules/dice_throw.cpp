@@ -127,7 +127,7 @@ void DiceThrow::prepareThrow(const int toThrow[DICE_COUNT], int fiveDiceMode) {
   world.setRestCountdown(1);
   world.resetBodies();
   pendingMs = 0.0f;
-  for (int &n : tippedFrames)
+  for (int &n : tippedIncrements)
     n = 0;
 }
 
@@ -180,15 +180,15 @@ void DiceThrow::tipTiltedDice() {
     RigidBody &b = dice[d].body;
     Vector3 up;
     if (dieMoving(b) || flatness(b, up) >= FLAT_READING) {
-      tippedFrames[d] = 0;
+      tippedIncrements[d] = 0;
       continue;
     }
     // A die wedged between others would hold the throw for ever: the turn
-    // grows, a step each TIPPING_PATIENCE frames, up to a few times the
+    // grows, a step each TIPPING_PATIENCE increments, up to a few times the
     // first.
-    const int steps = tippedFrames[d] / TIPPING_PATIENCE;
+    const int steps = tippedIncrements[d] / TIPPING_PATIENCE;
     const float factor = 1.0f + static_cast<float>(steps < TIPPING_GROWTH ? steps : TIPPING_GROWTH);
-    ++tippedFrames[d];
+    ++tippedIncrements[d];
     Vector3 axis = up.cross(Vector3(0.0f, 1.0f, 0.0f));
     axis.normalize();
     b.spin += axis * (TIPPING_SPIN * factor);
@@ -344,8 +344,10 @@ void DiceThrow::stepIncrement(float ms, bool &bounced) {
     verticalBefore[d] = dice[d].body.velocity.y;
   world.setTimeStep(ms * DICE_TIME_SCALE);
   world.step();
-  if (world.gravity() != 0.0f)
+  if (world.gravity() != 0.0f) {
     backOnTable();
+    tipTiltedDice();
+  }
   // One bounce sound a frame at most.
   if (!bounced)
     bounced = playBounce(verticalBefore);
@@ -368,8 +370,6 @@ void DiceThrow::stepDice(GameApp &g, float dt) {
   }
   if (pendingMs >= DICE_INCREMENT_MS)
     pendingMs = 0.0f;
-  if (runs > 0 && world.gravity() != 0.0f)
-    tipTiltedDice();
 }
 
 void DiceThrow::placeDice(const Vector3 positions[DICE_COUNT], const int faces[DICE_COUNT],

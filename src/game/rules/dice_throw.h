@@ -23,16 +23,16 @@ const float CONTAINMENT_RADIUS_SQUARED = 0.009f;
 // The dice move in fixed increments of game time whatever the display's
 // frame time: the frame times add up, and each whole increment runs one
 // frame of the throw as it was made for (containment, damping, the hand's
-// spin, one world step). A frame runs at most this many increments; time
-// beyond them is dropped, so a stall slows the dice instead of flinging
-// them.
+// spin, one world step, the turn of a tilted die). A frame runs at most
+// this many increments; time beyond them is dropped, so a stall slows the
+// dice instead of flinging them.
 const float DICE_INCREMENT_MS = 16.0f;
 const int MAX_DICE_INCREMENTS = 8;
 // A still die is read only when one of its axes is this close to vertical
 // (cosine, about 8 degrees); a die still on an edge or leaning on another
 // gets a small turn towards its nearest face instead (radians per world
-// time unit), one step larger each TIPPING_PATIENCE frames it stays so, up
-// to TIPPING_GROWTH steps.
+// time unit) after each increment, one step larger each TIPPING_PATIENCE
+// increments it stays so, up to TIPPING_GROWTH steps.
 const float FLAT_READING = 0.99f;
 const float TIPPING_SPIN = 5.0f;
 const int TIPPING_PATIENCE = 60;
@@ -130,8 +130,8 @@ private:
   PickRays pickRays;
   // Frame time not yet run as an increment.
   float pendingMs = 0.0f;
-  // Frames each die has been turned while still and not flat.
-  int tippedFrames[DICE_COUNT] = {};
+  // Increments each die has been turned while still and not flat.
+  int tippedIncrements[DICE_COUNT] = {};
 };
 
 #endif

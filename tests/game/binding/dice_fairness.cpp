@@ -155,14 +155,35 @@ void FairnessBench::runSchedule(unsigned seed, long throws, FrameSchedule schedu
   std::srand(seed);
   for (long t = 0; t < throws; ++t) {
     prepareAll();
-    const double holdMs = 300 + std::rand() % 1200;
-    for (double held = 0.0; held < holdMs;) {
-      const float ms = schedule.next();
-      table.stepDice(game, ms);
-      held += ms;
-    }
+    holdFor(schedule, 300 + std::rand() % 1200);
     table.releaseDice();
     rollUntilStill(schedule, limitMs, report);
+  }
+}
+
+void FairnessBench::runHeld(unsigned seed, FrameSchedule &schedule, double holdMs, double limitMs,
+                            ScheduleReport &report) {
+  std::srand(seed);
+  prepareAll();
+  holdFor(schedule, holdMs);
+  table.releaseDice();
+  rollUntilStill(schedule, limitMs, report);
+}
+
+void FairnessBench::rollOn(FrameSchedule &schedule, double sinceReleaseMs) {
+  while (rolledMs < sinceReleaseMs) {
+    const float ms = schedule.next();
+    table.stepDice(game, ms);
+    rolledMs += ms;
+  }
+}
+
+// Frames in the hand until holdMs have passed.
+void FairnessBench::holdFor(FrameSchedule &schedule, double holdMs) {
+  for (double held = 0.0; held < holdMs;) {
+    const float ms = schedule.next();
+    table.stepDice(game, ms);
+    held += ms;
   }
 }
 
@@ -203,6 +224,7 @@ void FairnessBench::rollUntilStill(FrameSchedule &schedule, double limitMs, Sche
     if (overlap > report.worstOverlap)
       report.worstOverlap = overlap;
   } while (table.diceMoving() && elapsed < limitMs);
+  rolledMs = elapsed;
   if (table.diceMoving())
     report.unsettled += 1;
   if (elapsed > report.maxSettleMs)
@@ -214,6 +236,8 @@ void FairnessBench::rollUntilStill(FrameSchedule &schedule, double limitMs, Sche
   for (int d = 0; d < DICE_COUNT; ++d) {
     report.counts[faces[d]] += 1;
     report.dieCounts[d][faces[d]] += 1;
+    report.faces.push_back(faces[d]);
+    report.poses.push_back({table.dice[d].body.position, table.dice[d].body.orientation});
     if (dieFlatness(table.dice[d].body) < 0.99f)
       report.notFlat += 1;
   }

@@ -5,6 +5,7 @@
 #define QUORVEL_TESTS_GAME_DICE_FAIRNESS_H
 
 #include <functional>
+#include <vector>
 
 #include "game/rules/dice_throw.h"
 #include "game/rules/game_app.h"
@@ -29,6 +30,11 @@ struct FairnessReport {
 // below it passes the test at p > 0.001.
 const double CHI_SQUARE_5_P001 = 20.515;
 
+struct DiePose {
+  Vector3 position;
+  Quaternion orientation;
+};
+
 // Throws under a schedule of frame times, measured in game time from the
 // release: how long they take to lie still, how much their energy ever
 // rises over what they had at the release, how deep one die ever reaches
@@ -44,6 +50,10 @@ struct ScheduleReport {
   long sumSettleFrames = 0;
   double worstEnergyRise = 0.0;  // over the release energy, as a fraction
   double worstOverlap = 0.0;     // die into die, as a fraction of the half extent
+  // Each throw as it was read: the five faces, and where each die lay and
+  // how it was turned.
+  std::vector<int> faces;
+  std::vector<DiePose> poses;
   // Of all dice together, and the largest of the five dice's own (the
   // dice of one throw share its hold time, so their faces are not quite
   // independent of each other).
@@ -64,6 +74,14 @@ public:
   // still or until limitMs of game time.
   void runSchedule(unsigned seed, long throws, FrameSchedule schedule, double limitMs,
                    ScheduleReport &report);
+  // One throw as runSchedule's, from rand() seeded with seed, held in the
+  // hand for holdMs: when holdMs is a multiple of the increment and of
+  // every frame time longer than it, every schedule releases the dice
+  // after the same increments in the hand.
+  void runHeld(unsigned seed, FrameSchedule &schedule, double holdMs, double limitMs, ScheduleReport &report);
+  // Steps the dice of the last throw on until sinceReleaseMs of game time
+  // have passed since their release.
+  void rollOn(FrameSchedule &schedule, double sinceReleaseMs);
   // Releases the dice where place puts them (all five bodies, after the
   // release) and steps them as runSchedule does, as one throw.
   void runPlaced(const std::function<void(RigidBody *[DICE_COUNT])> &place, FrameSchedule schedule,
@@ -72,8 +90,11 @@ public:
 
 private:
   void prepareAll();
+  void holdFor(FrameSchedule &schedule, double holdMs);
   void rollUntilStill(FrameSchedule &schedule, double limitMs, ScheduleReport &report);
 
+  // Game time since the last release.
+  double rolledMs = 0.0;
   GameApp game;
   PhysicsWorld world;
   PhysicsDiceWorld dice;

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "dice_throw_fixture.h"
+#include "die_faces.h"
 #include "game/rules/dice_throw.h"
 #include "game/rules/dice_view.h"
 #include "game_fakes.h"
@@ -86,6 +89,95 @@ TEST_F(DiceThrowTest, FramesAddUpToFixedIncrements) {
     table.stepDice(*game, f.ms);
     EXPECT_EQ(steps, f.steps) << f.ms << " ms";
   }
+}
+
+// A still die is read only when it lies within about 8 degrees of a face
+// (it then keeps still); leaning further, it keeps the throw going and is
+// turned, by TIPPING_SPIN about a horizontal axis, so that the face
+// nearest up comes up: over every face, with its axes turned every way.
+// The world may have frozen the die where it leans (asleep, it would keep
+// no spin): the turn wakes it. (Die 2: die 0's spin is damped each
+// increment.)
+TEST_F(DiceThrowTest, AStillDieIsReadFlatOrTurnedTowardsTheFaceNearestUp) {
+  setThrow({0, 0, 1, 0, 0}, {0, 0, 0, 0, 0});
+  RigidBody &die = body(2);
+  for (int face = 1; face <= 6; ++face)
+    for (float spin : {0.0f, 90.0f, 180.0f, 270.0f, 37.0f})
+      for (float heading : {0.0f, 150.0f})
+        for (float tilt : {0.0f, 5.0f, -7.5f, 9.0f, -12.0f, 20.0f, -30.0f, 44.0f}) {
+          const std::string what = "face " + std::to_string(face) + " spun " + std::to_string(spin) +
+                                   ", tilted " + std::to_string(tilt) + ", heading " +
+                                   std::to_string(heading);
+          table.prepareThrow(game->toThrow, 1);
+          table.releaseDice();
+          die.position.set(0.0f, TABLE_HEIGHT + DIE_HALF_EXTENT, 0.0f);
+          leanDie(die, face, spin, tilt, heading);
+          die.spin.set(0, 0, 0);
+          die.resting = 1;
+          die.restCountdown = 0;
+          float cosine = 0.0f;
+          const int nearest = faceNearestUp(die, cosine);
+          ASSERT_EQ(nearest, face) << what;
+          const bool leaning = std::fabs(tilt) > 8.5f;
+          EXPECT_EQ(table.diceMoving(), leaning) << what;
+          table.stepDice(*game, 16.0f);
+          if (!leaning) {
+            EXPECT_EQ(die.spin.lengthSquared(), 0.0f) << what;
+            continue;
+          }
+          EXPECT_EQ(die.resting, 0) << what << ": left asleep";
+          EXPECT_NEAR(die.spin.length(), TIPPING_SPIN, 1e-3f) << what;
+          EXPECT_NEAR(die.spin.y, 0.0f, 1e-4f) << what;
+          // The face's normal n turns at spin x n: it must rise.
+          const Vector3 n = worldFaceNormal(die, nearest);
+          EXPECT_GT(die.spin.cross(n).y, 0.1f * TIPPING_SPIN) << what;
+        }
+}
+
+// A die lying still but tilted is given its turn after each increment,
+// never on a frame that stepped nothing, nor once for a frame of two: the
+// spins the world is handed at its steps are the same whatever frames the
+// time comes in. Each step takes back four fifths of the die's spin and
+// turns it the other way, as a die pushed into its neighbour rebounds;
+// so the die is often left slow enough to be turned again, and a second
+// turn on a frame without a step would show in the next step's spin. (Die
+// 2: die 0's spin is damped each increment.)
+TEST_F(DiceThrowTest, ATiltedDieIsTurnedOnceAnIncrementWhateverTheFrames) {
+  setThrow({0, 0, 1, 0, 0}, {0, 0, 0, 0, 0});
+  RigidBody &die = body(2);
+  // Frames repeated until two hundred increments have run.
+  auto spinsSeen = [&](std::vector<float> frames) {
+    float cycle = 0.0f;
+    for (float ms : frames)
+      cycle += ms;
+    table.prepareThrow(game->toThrow, 1);
+    table.releaseDice();
+    die.position.set(0.0f, 0.0089f, 0.0f);
+    die.setEulerDegrees(0, 0, 30);
+    die.spin.set(0, 0, 0);
+    std::vector<float> seen;
+    world.onStep = [&] {
+      seen.push_back(die.spin.z);
+      die.spin = die.spin * -0.8f;
+    };
+    for (float time = 0.0f; time < 200.0f * DICE_INCREMENT_MS; time += cycle)
+      for (float ms : frames)
+        table.stepDice(*game, ms);
+    world.onStep = nullptr;
+    return seen;
+  };
+  const std::vector<float> reference = spinsSeen({16});
+  ASSERT_EQ(reference.size(), 200u);
+  EXPECT_EQ(reference[0], 0.0f);
+  EXPECT_FLOAT_EQ(std::fabs(reference[1]), TIPPING_SPIN) << "turned after the first increment";
+  float largest = 0.0f;
+  for (float spin : reference)
+    largest = std::fmax(largest, std::fabs(spin));
+  EXPECT_GT(largest, 1.2f * TIPPING_SPIN) << "the turn of a die that stays tilted grows";
+  EXPECT_EQ(spinsSeen(std::vector<float>(16, 1.0f)), reference) << "1 ms frames";
+  EXPECT_EQ(spinsSeen({5, 5, 6}), reference) << "5, 5 and 6 ms frames";
+  EXPECT_EQ(spinsSeen({32}), reference) << "two increments a frame";
+  EXPECT_EQ(spinsSeen({33, 31}), reference) << "33 and 31 ms frames";
 }
 
 TEST_F(DiceThrowTest, ReleasedDiceAreKeptOnTheTableAndDamped) {
