@@ -315,7 +315,7 @@ TEST_F(ConfigFiles, UnwritableFileAtExitIsReportedAndShutdownFinishes) {
   std::string err = testing::internal::GetCapturedStderr();
   const std::string gone = dir + "/gone/config.ini";
   EXPECT_EQ(err, "Exception: config.ini->cannot be saved: cannot make " + gone +
-                     ".new: No such file or directory (" + gone + " is kept)\n");
+                     ".new: No such file or directory (the folder " + dir + "/gone does not exist: nothing is saved)\n");
   EXPECT_EQ(platform.shutdowns, 1);
   EXPECT_EQ(readText(), "*NBPLAYER 3");
 }
