@@ -84,8 +84,9 @@ struct SettingsSave : ::testing::Test {
     path = dir + "/config.ini";
   }
   void TearDown() override {
-    if (!dir.empty())
+    if (!dir.empty()) {
       EXPECT_EQ(std::system(("chmod -R u+rwx '" + dir + "'; rm -rf '" + dir + "'").c_str()), 0);
+    }
   }
   // A settings file at file holding text with the given permissions.
   static void makeFile(const std::string &file, const std::string &text, mode_t mode) {
@@ -157,8 +158,9 @@ TEST_F(SettingsSave, TheReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
     SCOPED_TRACE(testing::Message() << "old " << std::oct << c.oldMode << ", umask " << c.mask
                                     << (c.viaLink ? ", through a link" : ""));
     const std::string file = c.viaLink ? linked : path;
-    if (c.viaLink)
+    if (c.viaLink) {
       ASSERT_EQ(symlink("kept/settings.ini", path.c_str()), 0);
+    }
     if (c.oldMode != NONE)
       makeFile(file, "*NBPLAYER 3\n", mode_t(c.oldMode));
     {
