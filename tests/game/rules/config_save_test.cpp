@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -14,7 +13,6 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "game/rules/config_file.h"
 #include "game/rules/exception.h"
 #include "game/rules/game_app.h"
+#include "saved_file_checks.h"
 
 namespace {
 
@@ -93,48 +92,19 @@ struct SettingsSave : ::testing::Test {
     std::ofstream(file, std::ios::binary) << text;
     ASSERT_EQ(chmod(file.c_str(), mode), 0);
   }
-  // The names in folder that start with prefix.
-  static std::vector<std::string> namesStartingWith(const std::string &folder, const std::string &prefix) {
-    std::vector<std::string> names;
-    if (DIR *d = opendir(folder.c_str())) {
-      while (dirent *e = readdir(d))
-        if (std::string(e->d_name).rfind(prefix, 0) == 0)
-          names.push_back(e->d_name);
-      closedir(d);
-    }
-    return names;
-  }
   // Runs save in a child process working in folder as OTHER_USER (of its
   // own group only, a member of no other), which root's rights do not
   // reach: a folder of root's the user cannot write holds a file the user
   // can. The message the save raised, "" for none, or "child failed".
   static std::string asOtherUser(const std::string &folder, const std::function<void()> &save) {
-    int ends[2];
-    if (pipe(ends) != 0)
-      return "child failed";
-    pid_t child = fork();
-    if (child == 0) {
-      close(ends[0]);
-      if (chdir(folder.c_str()) != 0 || setgroups(0, nullptr) != 0 || setgid(OTHER_USER) != 0 ||
-          setuid(OTHER_USER) != 0)
-        _exit(2);
-      std::string message = failureOf(save);
-      ssize_t n = write(ends[1], message.data(), message.size());
-      _exit(n == ssize_t(message.size()) ? 0 : 1);
-    }
-    close(ends[1]);
-    std::string message;
-    char block[512];
-    for (ssize_t n; (n = read(ends[0], block, sizeof block)) > 0;)
-      message.append(block, size_t(n));
-    close(ends[0]);
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      return "child failed";
-    return message;
+    return saveInChild(
+        [&] {
+          return chdir(folder.c_str()) == 0 && setgroups(0, nullptr) == 0 && setgid(OTHER_USER) == 0 &&
+                 setuid(OTHER_USER) == 0;
+        },
+        save);
   }
 };
-
 
 // The file a save replaces keeps its permissions whatever the umask; a
 // file made anew (none there, or a link to a file not yet made) has what
