@@ -280,11 +280,11 @@ static bool holds(const std::string &path, const std::string &text) {
 // user writes). It is made with no more permissions than the old one, so
 // the settings are never readable by more users while they are written.
 static void takeAccessOf(int fd, const struct stat &old) {
-  // A refusal (EPERM) leaves the file the saver's; a failure of the mode
-  // leaves the one it was made with, never more open than the old one.
   if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    // Refused (EPERM): the file stays the saver's, and the save goes on.
   }
   if (fchmod(fd, old.st_mode & 0777) != 0) {
+    // The file keeps the mode it was made with, never more open.
   }
 }
 
