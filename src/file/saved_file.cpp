@@ -1,7 +1,6 @@
 #include "file/saved_file.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,12 +41,28 @@ static const char *kindOf(mode_t mode) {
   return "not a regular file";
 }
 
-static int openNew(const std::string &path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+static int openNew(const std::string &path, mode_t mode) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
 }
 
-int openTemporary(std::string *temporary, std::string *notice) {
-  int fd = openNew(*temporary);
+// A free name beside temporary ("<temporary>.<pid>.<n>"), made as openNew
+// makes one, so that the umask applies to it as to the first name (a
+// mkstemp file is 0600 whatever the umask).
+static int openBeside(std::string *temporary, mode_t mode) {
+  const std::string stem = *temporary + "." + std::to_string(getpid()) + ".";
+  for (int n = 0; n < SAVED_FILE_FREE_NAME_TRIES; ++n) {
+    std::string name = stem + std::to_string(n);
+    int fd = openNew(name, mode);
+    if (fd >= 0)
+      *temporary = name;
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
+  }
+  return -1;  // errno is EEXIST
+}
+
+int openTemporary(std::string *temporary, std::string *notice, mode_t mode) {
+  int fd = openNew(*temporary, mode);
   if (fd >= 0 || errno != EEXIST)
     return fd;
   // The name is the saver's own: what is left there is from a save cut
@@ -61,17 +76,17 @@ int openTemporary(std::string *temporary, std::string *notice) {
       *notice = *temporary + " was " + kindOf(info.st_mode) + " left from before: " +
                 (removed ? "removed" : "kept, and another temporary name used");
     if (removed) {
-      fd = openNew(*temporary);
+      fd = openNew(*temporary, mode);
       if (fd >= 0 || errno != EEXIST)
         return fd;
     }
   }
   // Still taken: a free name beside it.
-  std::string pattern = *temporary + ".XXXXXX";
-  fd = mkostemp(&pattern[0], O_CLOEXEC);
-  if (fd >= 0) {
-    fchmod(fd, 0644);
-    *temporary = pattern;
-  }
-  return fd;
+  return openBeside(temporary, mode);
+}
+
+void removeLeftoverTemporary(const std::string &temporary) {
+  struct stat info;
+  if (lstat(temporary.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    unlink(temporary.c_str());
 }

@@ -245,8 +245,13 @@ static std::string folderOf(const std::string &path) {
 // missing file's folder is missing too, that the folder is looked for in
 // the working directory.
 static std::string unreadableReason(const std::string &path, FileReadStatus status, int error) {
-  std::string reason = path + " " + fileReadProblem(status, CONFIG_FILE_MAX_BYTES, error);
   struct stat info;
+  // A link that names nothing: the name is there, what it names is not.
+  std::string problem, end;
+  if (status == FILE_OPEN_FAILED && error == ENOENT && lstat(path.c_str(), &info) == 0 &&
+      !(end = followLinks(path, &problem)).empty())
+    return path + " is a link to " + end + ", which does not exist";
+  std::string reason = path + " " + fileReadProblem(status, CONFIG_FILE_MAX_BYTES, error);
   std::string folder = folderOf(path);
   if (status == FILE_OPEN_FAILED && stat(folder.c_str(), &info) != 0 && path[0] != '/') {
     char here[4096];
@@ -286,10 +291,46 @@ static bool writeAll(int fd, const std::string &text) {
   return true;
 }
 
+// What a failed save leaves, in words for its message: the file as it was
+// where there is one, else that nothing was saved, and why when its folder
+// is gone (a folder removed while the game ran).
+static std::string whatIsLeft(const std::string &file) {
+  struct stat info;
+  if (lstat(file.c_str(), &info) == 0)
+    return " (" + file + " is kept)";
+  const std::string folder = folderOf(file);
+  if (stat(folder.c_str(), &info) != 0)
+    return " (the folder " + folder + " does not exist: nothing is saved)";
+  return " (" + file + " does not exist: nothing is saved)";
+}
+
+// Whether the regular file at path holds exactly text.
+static bool holds(const std::string &path, const std::string &text) {
+  std::vector<uint8_t> bytes;
+  return readRegularFile(path.c_str(), CONFIG_FILE_MAX_BYTES, &bytes) == FILE_READ_OK &&
+         bytes.size() == text.size() && std::memcmp(bytes.data(), text.data(), text.size()) == 0;
+}
+
+// The new file takes the permissions of the one it replaces, and its
+// owner and group where the system lets the saver give them (a user may
+// not give a file away: the file is then the saver's, as any file the
+// user writes). It is made with no more permissions than the old one, so
+// the settings are never readable by more users while they are written.
+static void takeAccessOf(int fd, const struct stat &old) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    // Refused (EPERM): the file stays the saver's, and the save goes on.
+  }
+  if (fchmod(fd, old.st_mode & 0777) != 0) {
+    // The file keeps the mode it was made with, never more open.
+  }
+}
+
 // The file is replaced whole or not at all: the text goes to a file of its
 // own in the same folder, is flushed to the disk and only then renamed over
 // the old one, so a kill, a full disk or a file-size limit (with SIGXFSZ
 // ignored, write fails with EFBIG) leaves the old settings as they were.
+// A file that already holds the text is left alone: a folder that cannot
+// take the temporary file ends the game cleanly when nothing changed.
 // A path that is a link is kept: the file it names takes the settings,
 // written beside that file. What is neither a regular file nor a folder
 // (where the rename fails) is not replaced: a rename over a device or a
@@ -298,35 +339,42 @@ void writeConfigFile(const char *path, const ConfigValues &values) {
   std::string problem;
   const std::string target = followLinks(path, &problem);
   if (target.empty())
-    throw FileException(CONFIG_NAME, FILE_CANNOT_SAVE, problem + " (" + path + " is kept)");
-  const std::string kept = " (" + target + " is kept)";
-  struct stat info;
-  if (lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
-    throw FileException(CONFIG_NAME, FILE_CANNOT_SAVE, target + " is not a regular file" + kept);
+    throw FileException(CONFIG_NAME, FILE_CANNOT_SAVE, problem + whatIsLeft(path));
+  struct stat old;
+  const bool exists = lstat(target.c_str(), &old) == 0, replaces = exists && S_ISREG(old.st_mode);
+  if (exists && !replaces && !S_ISDIR(old.st_mode))
+    throw FileException(CONFIG_NAME, FILE_CANNOT_SAVE, target + " is not a regular file" + whatIsLeft(target));
+  const std::string text = formatConfig(values);
   std::string temporary = target + ".new", notice;
-  int fd = openTemporary(&temporary, &notice);
+  if (replaces && holds(target, text)) {
+    removeLeftoverTemporary(temporary);
+    return;
+  }
+  // A new file is made as the user's umask makes files.
+  int fd = openTemporary(&temporary, &notice, replaces ? old.st_mode & 0777 : 0666);
   if (!notice.empty())
     std::fprintf(stderr, "Settings %s: %s\n", path, notice.c_str());
   if (fd < 0) {
     std::string reason = "cannot make " + temporary + ": " + std::strerror(errno);
-    throw FileException(CONFIG_NAME, FILE_CANNOT_SAVE, reason + kept);
+    throw FileException(CONFIG_NAME, FILE_CANNOT_SAVE, reason + whatIsLeft(target));
   }
   auto fail = [&](const std::string &what) {
-    std::string reason = what + ": " + std::strerror(errno);
+    std::string reason = std::strerror(errno);
     unlink(temporary.c_str());
-    throw FileException(CONFIG_NAME, FILE_CANNOT_SAVE, reason);
+    throw FileException(CONFIG_NAME, FILE_CANNOT_SAVE, what + whatIsLeft(target) + ": " + reason);
   };
-  std::string text = formatConfig(values);
+  if (replaces)
+    takeAccessOf(fd, old);
   if (!writeAll(fd, text) || fsync(fd) != 0) {
     int error = errno;
     close(fd);
     errno = error;
-    fail("cannot write " + temporary + kept);
+    fail("cannot write " + temporary);
   }
   if (close(fd) != 0)
-    fail("cannot write " + temporary + kept);
+    fail("cannot write " + temporary);
   if (rename(temporary.c_str(), target.c_str()) != 0)
-    fail("cannot rename " + temporary + " to " + target + kept);
+    fail("cannot rename " + temporary + " to " + target);
   // The rename itself reaches the disk with the folder's entry.
   int folder = open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {

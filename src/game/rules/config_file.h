@@ -66,13 +66,19 @@ std::string formatConfig(const ConfigValues &values);
 // than CONFIG_FILE_MAX_BYTES raises FileException (CONFIG_NAME,
 // FILE_CANNOT_OPEN) with the path and the reason. *cut, when given, tells
 // whether the file ends inside a line (every line written ends whole).
+// A name that is a link to nothing is reported as such, with the name the
+// chain of links ends at.
 int readConfigFile(const char *path, ConfigValues &values, bool *cut = nullptr);
 // Replaces the file at path whole, or leaves it as it was and raises
-// FileException (CONFIG_NAME, FILE_CANNOT_SAVE) with the path and the
-// system's reason. A path that is a link stays one: the file it names is
-// replaced. A temporary file "<that file>.new" is written beside it (a
-// leftover of that name that is no regular file is removed, with a line
-// on stderr) and never left behind.
+// FileException (CONFIG_NAME, FILE_CANNOT_SAVE) with the path, the
+// system's reason and what is left (the old file, or that nothing was
+// saved). A file that holds the text already is not written at all. A path
+// that is a link stays one: the file it names is replaced. A temporary
+// file "<that file>.new" is written beside it (a leftover of that name that
+// is no regular file is removed, with a line on stderr) and never left
+// behind. The new file has the permissions of the one it replaces, and its
+// owner and group where the system allows; a file made anew follows the
+// umask.
 void writeConfigFile(const char *path, const ConfigValues &values);
 
 #endif

@@ -64,8 +64,9 @@ public:
   void loadConfig();
   void saveConfig();
   // Saves the settings the first time it is called, unless they could not
-  // be read; false, with the reason on standard error, when the save failed
-  // (the file is then as it was).
+  // be read (a file that holds them already is left untouched); false,
+  // with the reason on standard error, when the save failed (the file is
+  // then as it was).
   bool saveConfigOnce();
   const ConfigValues &settings() const { return *this; }
   ConfigValues &settings() { return *this; }

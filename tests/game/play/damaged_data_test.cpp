@@ -752,6 +752,12 @@ TEST_F(DamagedData, ASaveCutOffAtItsWriteKeepsTheSettingsOfBefore) {
     CaseFolder folder;
     if (!folder.fill(dataDir(), files, nullptr))
       return out.fail("the folder could not be made");
+    // The same settings on one line: a save that holds what the file holds
+    // writes nothing, and this one has 18 lines to write.
+    std::string before = SETTINGS;
+    std::replace(before.begin(), before.end(), '\n', ' ');
+    before.back() = '\n';
+    std::ofstream(folder.data(CONFIG), std::ios::binary) << before;
     Game game(Launch{folder.run(), display, cut.fileSizeLimit});
     Driver d(x, game, std::string("save_") + std::to_string(i));
     if (d.waitFor("main menu", CASE_MS, mainMenu,
@@ -777,7 +783,7 @@ TEST_F(DamagedData, ASaveCutOffAtItsWriteKeepsTheSettingsOfBefore) {
     game.stop();
     checkMessages(folder, game, out);
     std::string after = readFile(folder.data(CONFIG));
-    if (after != SETTINGS)
+    if (after != before)
       out.fail("the settings file is now \"" + after.substr(0, 200) + "\" (set off by " + trigger + ")");
   });
   for (size_t i = 0; i < 3; ++i)

@@ -39,6 +39,16 @@ bool GameFolder::copyDataSet() const {
          std::system(("cp -r '" + dataDir() + "/.' '" + dir + "/data'").c_str()) == 0;
 }
 
+const char *const SYSTEM_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+void GameFolder::writeSmallDataSet(const std::string &config) const {
+  write("data/config.ini", config);
+  write("data/font.ttf", readFile(SYSTEM_FONT));
+  write("data/menu.lub", "createNull('MENU_MAIN')\n");
+  write("data/decor.3ds", readFile(dataDir() + "/decor.3ds"));
+  write("data/dice.3ds", readFile(dataDir() + "/dice.3ds"));
+}
+
 bool catches(pid_t pid, int sig) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);)

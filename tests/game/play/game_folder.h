@@ -7,6 +7,9 @@
 #include <string>
 #include <sys/types.h>
 
+// A font the system has, which the game can draw its texts with.
+extern const char *const SYSTEM_FONT;
+
 // A folder with an empty data/ in it, removed with everything in it when
 // the object goes. Made under testing::TempDir(), never elsewhere: what
 // the game writes stays among the test program's scratch files.
@@ -25,6 +28,9 @@ public:
   std::string read(const std::string &name) const;
   // The whole generated data set into data/; false when it failed.
   bool copyDataSet() const;
+  // The least the game runs on until it is closed: the settings, the
+  // font, a menu script making the main menu alone, the table and the die.
+  void writeSmallDataSet(const std::string &config) const;
 };
 
 // Whether the process has a handler of its own on sig (its SigCgt bit).

@@ -7,7 +7,8 @@
 
 #include "x_session.h"
 
-GameProcess::GameProcess(const std::string &dir, const std::string &resultsPath) {
+GameProcess::GameProcess(const std::string &dir, const std::string &resultsPath,
+                         const std::function<void()> &inChild) {
   if (pipe(terminal) != 0)
     return;
   pid = fork();
@@ -33,6 +34,8 @@ GameProcess::GameProcess(const std::string &dir, const std::string &resultsPath)
     // With no leak check at its exit, Mesa may draw on its own threads
     // (the test script keeps them off for the leak check's sake).
     unsetenv("LP_NUM_THREADS");
+    if (inChild)
+      inChild();
     execl(QUORVEL_GAME_BINARY, QUORVEL_GAME_BINARY, static_cast<char *>(nullptr));
     _exit(98);
   }

@@ -136,17 +136,9 @@ void prepareCase(GameFolder &s, const std::function<void(GameFolder &)> &make) {
   make(s);
 }
 
-const char *const FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char *const FONT = SYSTEM_FONT;
 
-// The least the game runs on until it is closed: the settings, the font,
-// a menu script making the main menu alone, the table and the die.
-void writeSmallDataSet(GameFolder &s, const std::string &config) {
-  s.write("data/config.ini", config);
-  s.write("data/font.ttf", readFile(FONT));
-  s.write("data/menu.lub", "createNull('MENU_MAIN')\n");
-  s.write("data/decor.3ds", readFile(dataDir() + "/decor.3ds"));
-  s.write("data/dice.3ds", readFile(dataDir() + "/dice.3ds"));
-}
+void writeSmallDataSet(GameFolder &s, const std::string &config) { s.writeSmallDataSet(config); }
 
 bool isLink(const std::string &path) {
   struct stat info;

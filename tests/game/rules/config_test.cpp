@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 #include <csignal>
-#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +20,7 @@
 
 #include "game/rules/exception.h"
 #include "game/rules/game_app.h"
+#include "saved_file_checks.h"
 
 namespace {
 
@@ -214,17 +214,6 @@ struct ConfigFiles : ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  // The names in the scratch folder that start with prefix.
-  std::vector<std::string> namesStartingWith(const std::string &folder, const std::string &prefix) {
-    std::vector<std::string> names;
-    if (DIR *d = opendir(folder.c_str())) {
-      while (dirent *e = readdir(d))
-        if (std::string(e->d_name).rfind(prefix, 0) == 0)
-          names.push_back(e->d_name);
-      closedir(d);
-    }
-    return names;
-  }
   void writeText(const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
   std::string readText() {
     std::ifstream in(path, std::ios::binary);
@@ -315,7 +304,7 @@ TEST_F(ConfigFiles, UnwritableFileAtExitIsReportedAndShutdownFinishes) {
   std::string err = testing::internal::GetCapturedStderr();
   const std::string gone = dir + "/gone/config.ini";
   EXPECT_EQ(err, "Exception: config.ini->cannot be saved: cannot make " + gone +
-                     ".new: No such file or directory (" + gone + " is kept)\n");
+                     ".new: No such file or directory (the folder " + dir + "/gone does not exist: nothing is saved)\n");
   EXPECT_EQ(platform.shutdowns, 1);
   EXPECT_EQ(readText(), "*NBPLAYER 3");
 }
@@ -425,33 +414,13 @@ TEST_F(ConfigFiles, AFailedSaveKeepsTheOldFileWhole) {
   writeText(old);
   ConfigValues v;
   v.playerCount = 5;
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipeEnds[0]);
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {0, 0};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::string message = "no exception";
-    try {
-      writeConfigFile(path.c_str(), v);
-    } catch (const FileException &e) {
-      message = e.getMessage();
-    }
-    ssize_t n = write(pipeEnds[1], message.data(), message.size());
-    _exit(n == ssize_t(message.size()) ? 0 : 1);
-  }
-  close(pipeEnds[1]);
-  std::string message;
-  char block[512];
-  for (ssize_t n; (n = read(pipeEnds[0], block, sizeof block)) > 0;)
-    message.append(block, size_t(n));
-  close(pipeEnds[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::string message = saveInChild(
+      [] {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {0, 0};
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+      },
+      [&] { writeConfigFile(path.c_str(), v); });
   EXPECT_EQ(message, "Exception: config.ini->cannot be saved: cannot write " + path + ".new (" + path +
                          " is kept): File too large");
   EXPECT_EQ(readText(), old);
