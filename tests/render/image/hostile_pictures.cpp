@@ -307,3 +307,23 @@ std::string pngPicture(uint32_t width, uint32_t height, int colourType, int bitD
   putPngChunk(png, "IEND", "");
   return png;
 }
+
+namespace {
+
+std::string tiffIntel(uint32_t w, uint32_t h) { return tiffPicture(w, h, false); }
+std::string tiffMotorola(uint32_t w, uint32_t h) { return tiffPicture(w, h, true); }
+
+}  // namespace
+
+// 16383 is the widest 32-bit surface SDL 1.2 makes (its pitch is 16 bits);
+// 30000 is past even the 24-bit one.
+const HostilePicture HOSTILE_PICTURES[8] = {
+    {"a TIFF picture", tiffIntel, 16383, {255, 255, 255}},
+    {"a TIFF picture", tiffMotorola, 16383, {255, 255, 255}},
+    {"a JPEG picture", jpegPicture, 16383, {128, 128, 128}},
+    {"a JPEG picture", jpegPicture, 30000, {128, 128, 128}},
+    {"a BMP picture", bmpRle8Picture, 16383, {40, 120, 50}},
+    {"a GIF picture", gifPicture, 16383, {40, 120, 50}},
+    {"a PCX picture", pcxPicture, 16383, {40, 120, 50}},
+    {"not a PNG picture", tgaRlePicture, 16383, {40, 120, 50}},
+};

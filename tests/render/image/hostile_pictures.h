@@ -27,4 +27,14 @@ std::string tgaRlePicture(uint32_t width, uint32_t height);
 // interlaced or not, its rows deflated as they are made.
 std::string pngPicture(uint32_t width, uint32_t height, int colourType, int bitDepth, bool interlaced);
 
+// Each kind above but PNG at the size that makes it hostile, with the words
+// a texture loader refusing it under a .png name gives for its kind.
+struct HostilePicture {
+  const char *kind;  // "a TIFF picture"; "not a PNG picture" for TGA
+  std::string (*write)(uint32_t width, uint32_t height);
+  uint32_t side;       // its width and height
+  uint8_t colour[3];   // of every pixel, decoded
+};
+extern const HostilePicture HOSTILE_PICTURES[8];
+
 #endif

@@ -355,30 +355,6 @@ TEST_F(SceneModelTest, AFileThatCannotBeReadLeavesTheModelEmpty) {
   }
 }
 
-// A picture of every other kind SDL_image reads, each a whole picture of
-// its kind, under a .png name: refused by its signature with one line
-// naming it, before any decoder takes memory for its gigabyte of pixels.
-struct OtherKind {
-  const char *kind;
-  std::string (*write)(uint32_t, uint32_t);
-  uint32_t side;       // the hostile one's width and height
-  uint8_t colour[3];   // of every pixel
-};
-
-std::string tiffIntel(uint32_t w, uint32_t h) { return tiffPicture(w, h, false); }
-std::string tiffMotorola(uint32_t w, uint32_t h) { return tiffPicture(w, h, true); }
-
-const OtherKind OTHER_KINDS[] = {
-    {"a TIFF picture", tiffIntel, 16383, {255, 255, 255}},
-    {"a TIFF picture", tiffMotorola, 16383, {255, 255, 255}},
-    {"a JPEG picture", jpegPicture, 16383, {128, 128, 128}},
-    {"a JPEG picture", jpegPicture, 30000, {128, 128, 128}},
-    {"a BMP picture", bmpRle8Picture, 16383, {40, 120, 50}},
-    {"a GIF picture", gifPicture, 16383, {40, 120, 50}},
-    {"a PCX picture", pcxPicture, 16383, {40, 120, 50}},
-    {"not a PNG picture", tgaRlePicture, 16383, {40, 120, 50}},
-};
-
 // The colour of the surface's last pixel.
 std::vector<int> lastPixel(SDL_Surface *s) {
   SDL_LockSurface(s);
@@ -392,9 +368,12 @@ std::vector<int> lastPixel(SDL_Surface *s) {
   return {r, g, b};
 }
 
+// A picture of every other kind SDL_image reads, each a whole picture of
+// its kind, under a .png name: refused by its signature with one line
+// naming it, before any decoder takes memory for its gigabyte of pixels.
 TEST_F(SceneModelTest, APictureOfAnotherKindUnderAPngNameIsRefusedByItsSignature) {
   int n = 0;
-  for (const OtherKind &k : OTHER_KINDS) {
+  for (const HostilePicture &k : HOSTILE_PICTURES) {
     SCOPED_TRACE(std::string(k.kind) + " of " + std::to_string(k.side));
     // Smaller, its kind's decoder reads it to the last pixel (TGA, which
     // has no signature, only when told the type); the GIF's codes start
