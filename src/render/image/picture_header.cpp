@@ -2,6 +2,8 @@
 // size from its IHDR chunk, with bounds on every byte looked at.
 #include "render/image/picture_header.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -100,8 +102,12 @@ std::string readTexturePngHeader(const char *file, const uint8_t *data, size_t s
   if (size < IHDR_END)
     return png + "truncated before the end of IHDR";
   const uint8_t *chunk = data + 8;
-  if (std::memcmp(chunk + 4, "IHDR", 4) != 0)
-    return png + "first chunk is " + std::string(reinterpret_cast<const char *>(chunk + 4), 4) + ", not IHDR";
+  if (std::memcmp(chunk + 4, "IHDR", 4) != 0) {
+    // A chunk's type is four letters; any other bytes are not written out.
+    const std::string type(reinterpret_cast<const char *>(chunk + 4), 4);
+    const bool letters = std::all_of(type.begin(), type.end(), [](char c) { return std::isalpha(uint8_t(c)); });
+    return png + "first chunk is " + (letters ? type + ", " : "") + "not IHDR";
+  }
   const uint32_t length = readBigEndian32(chunk);
   if (length != 13)
     return png + "IHDR has " + std::to_string(length) + " bytes, not 13";

@@ -52,6 +52,8 @@ TEST(TexturePngHeader, ASizeThatMayNotBeDecodedIsRefusedWithItsLine) {
   };
   std::string notHeader = good;
   notHeader.replace(12, 4, "gAMA");
+  std::string notType = good;
+  notType.replace(12, 4, std::string("\x1a\n\0\0", 4));
   std::string longHeader = good;
   longHeader[11] = 14;
   const std::string past = " has more than the 4194304 pixels (2048 x 2048) a picture may have";
@@ -68,6 +70,7 @@ TEST(TexturePngHeader, ASizeThatMayNotBeDecodedIsRefusedWithItsLine) {
       {withSize(0x80000000u, 0x80000000u), ": image size 2147483648x2147483648 exceeds 16384 pixels a side"},
       {good.substr(0, 28), ": truncated before the end of IHDR"},
       {notHeader, ": first chunk is gAMA, not IHDR"},
+      {notType, ": first chunk is not IHDR"},
       {longHeader, ": IHDR has 14 bytes, not 13"},
       {jpegPicture(8, 8), " is a JPEG picture: only PNG pictures are read"},
       {tgaRlePicture(8, 8), " is not a PNG picture: only PNG pictures are read"},
