@@ -30,7 +30,7 @@ struct Signature {
 
 // The kinds SDL_image would decode by their content.
 const Signature SIGNATURES[] = {
-    {"\x89PNG\r\n\x1a\n", 8, 0, "", 0, PNG_KIND},
+    {reinterpret_cast<const char *>(PNG_SIGNATURE), 8, 0, "", 0, PNG_KIND},
     {"\xFF\xD8\xFF", 3, 0, "", 0, "a JPEG picture"},
     {"II*\0", 4, 0, "", 0, "a TIFF picture"},
     {"MM\0*", 4, 0, "", 0, "a TIFF picture"},
