@@ -12,10 +12,13 @@
 // Images: at most 16384 pixels a side.
 enum { PNG_MAX_SIDE = 16384 };
 
-// The pixels of one picture (PNG or any other kind): 2048 x 2048, 16 MB as
-// RGBA. The game's largest picture (the table's felt) is 1024 x 1024; a
-// picture of 16384 x 16384 would take a gigabyte, decoded, for nothing a
-// dice table can show. A long strip up to PNG_MAX_SIDE is still read.
+// The pixels of one picture: 2048 x 2048, 16 MB as RGBA. The game's largest
+// picture (the table's felt) is 1024 x 1024; a picture of 16384 x 16384
+// would take a gigabyte, decoded, for nothing a dice table can show. A long
+// strip up to PNG_MAX_SIDE is still read. Every picture the game reads is a
+// PNG file (a file of any other kind is refused by its signature, whatever
+// its name), and its size is taken from its header and held to this budget
+// before any decoder, the engine's own or SDL_image's, allocates a pixel.
 const int IMAGE_BUDGET_SIDE = 2048;
 const size_t IMAGE_MAX_PIXELS = size_t(IMAGE_BUDGET_SIDE) * IMAGE_BUDGET_SIDE;
 
@@ -29,8 +32,8 @@ const size_t PNG_STORED_MAX_BYTES = PNG_ROWS_MAX_BYTES + 5 * (PNG_ROWS_MAX_BYTES
 const size_t PNG_FILE_MAX_BYTES =
     PNG_STORED_MAX_BYTES + 12 * (PNG_STORED_MAX_BYTES / 4096 + 1) + (size_t(16) << 20);
 
-// Other images (the scenes' textures, read through SDL_image) have the same
-// limit: an uncompressed picture of that size is no larger.
+// The scenes' and the logo's textures (PNG files too, some of them decoded
+// by SDL_image) have the same limit.
 const size_t IMAGE_FILE_MAX_BYTES = PNG_FILE_MAX_BYTES;
 
 // The largest 3DS file: 2 MB. lib3ds keeps a face of 8 bytes in the file in

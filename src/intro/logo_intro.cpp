@@ -3,17 +3,17 @@
 #include "intro/logo_draw.h"
 #include "intro/logo_scripts.h"
 #include "intro/logo_tubes.h"
-#include "file/file_bytes.h"
 #include "file/file_limits.h"
+#include "render/image/picture_header.h"
 #include "render/renderer.h"
 
-#include <cerrno>
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 const char *const LOGO_TEXTURE_PATHS[LOGO_TEXTURE_COUNT] = {"data/logo/env.png", "data/logo/env1.png",
@@ -30,30 +30,39 @@ const int KEY_UP_EVENT = 3;
 const int QUIT_EVENT = 12;
 const int BLEND_ALPHA = 1;
 
+// Its bytes read with the image file bound (a pipe or a device never
+// ends) and, being a PNG file, its size from the header held to the pixel
+// budget before SDL_image decodes it; as a square of its width it must
+// also fit the budget.
+SDL_Surface *decodeLogoPicture(const char *path) {
+  std::vector<uint8_t> file;
+  PngHeader header;
+  std::string problem = readTexturePngFile(path, &file, &header);
+  if (problem.empty() && header.width > header.height &&
+      uint64_t(header.width) * header.width > IMAGE_MAX_PIXELS)
+    problem = "Texture " + std::string(path) + " is " + std::to_string(header.width) + " x " +
+              std::to_string(header.height) + " pixels, taken as a square of its width: more than the " +
+              std::to_string(IMAGE_MAX_PIXELS) + " pixels (" + std::to_string(IMAGE_BUDGET_SIDE) + " x " +
+              std::to_string(IMAGE_BUDGET_SIDE) + ") a picture may have";
+  if (!problem.empty()) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return nullptr;
+  }
+  SDL_RWops *source = SDL_RWFromConstMem(file.data(), int(file.size()));
+  SDL_Surface *image = source ? IMG_LoadPNG_RW(source) : nullptr;
+  if (source)
+    SDL_RWclose(source);
+  if (!image)
+    std::fprintf(stderr, "Texture %s cannot be decoded: %s\n", path, IMG_GetError());
+  return image;
+}
+
 }  // namespace
 
 TextureId loadLogoTexture(Renderer *renderer, const char *path) {
-  // SDL_image opens by name and would wait forever on a pipe or read a
-  // device without end: only a regular file within the image limit goes on.
-  FileReadStatus status = checkRegularFile(path, IMAGE_FILE_MAX_BYTES);
-  if (status != FILE_READ_OK) {
-    int error = errno;
-    std::fprintf(stderr, "Texture %s %s\n", path, fileReadProblem(status, IMAGE_FILE_MAX_BYTES, error).c_str());
+  SDL_Surface *image = decodeLogoPicture(path);
+  if (!image)
     return -1;
-  }
-  SDL_Surface *image = IMG_Load(path);
-  if (!image) {
-    std::fprintf(stderr, "Texture %s cannot be decoded: %s\n", path, IMG_GetError());
-    return -1;
-  }
-  // Taken as a square of its width, within a picture's pixel budget.
-  const size_t width = size_t(image->w > 0 ? image->w : 0);
-  if (width * width > IMAGE_MAX_PIXELS || width * size_t(image->h > 0 ? image->h : 0) > IMAGE_MAX_PIXELS) {
-    std::fprintf(stderr, "Texture %s is %d x %d pixels, more than the %zu (%d x %d) a picture may have\n", path,
-                 image->w, image->h, IMAGE_MAX_PIXELS, IMAGE_BUDGET_SIDE, IMAGE_BUDGET_SIDE);
-    SDL_FreeSurface(image);
-    return -1;
-  }
   int bytes = image->format->BytesPerPixel;
   if (bytes != 3 && bytes != 4) {
     SDL_FreeSurface(image);

@@ -24,9 +24,10 @@ class Renderer;
 enum LogoTexture { LOGO_ENV, LOGO_ENV1, LOGO_ENV2, LOGO_LIGHT, LOGO_THUNDER, LOGO_TEXTURE_COUNT };
 extern const char *const LOGO_TEXTURE_PATHS[LOGO_TEXTURE_COUNT];
 
-// Loads a square image (its side is its width) through SDL_image as a
-// texture: 24-bit without alpha, 32-bit with. -1, with "Texture not found"
-// for a file that cannot be read, for other depths.
+// Loads a PNG picture as a square texture (its side is its width), decoded
+// by SDL_image: 24-bit without alpha, 32-bit with. -1 for other depths, and
+// with one line naming the file for a file that cannot be read, is not a
+// PNG file, or is past a picture's pixel budget as that square.
 TextureId loadLogoTexture(Renderer *renderer, const char *path);
 
 class LogoIntro {

@@ -1,12 +1,15 @@
 // Feeds arbitrary bytes to the PNG reader: it must never read or write out
 // of bounds, it gives pixels exactly when it reports success, and whenever
-// libpng reads the same file into the same layout, the pixels agree.
+// libpng reads the same file into the same layout, the pixels agree. The
+// texture loaders' header reading looks at the same bytes: it takes every
+// file the reader decodes, at the reader's size.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "render/image/picture_header.h"
 #include "render/image/png_decode.h"
 #include "render/image/png_libpng.h"
 
@@ -90,6 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
   int mode = size > 0 ? data[size - 1] % 9 : 0;
   int r = loadPngMemory(data, size, &image, mode, "fuzz.png", &error);
   if ((r == 0) != (image.pixels != nullptr))
+    std::abort();
+  PngHeader header;
+  const std::string headerProblem = readTexturePngHeader("fuzz.png", data, size, &header);
+  if (r == 0 && (!headerProblem.empty() || header.width != uint32_t(image.width) ||
+                 header.height != uint32_t(image.height)))
+    std::abort();
+  if (headerProblem.find('\n') != std::string::npos)
     std::abort();
   if (r == 0) {
     // Touch every pixel byte so a short buffer shows.

@@ -13,6 +13,7 @@
 
 #include "file/file_bytes.h"
 #include "render/image/deflate_inflate.h"
+#include "render/image/picture_header.h"
 
 namespace {
 
@@ -26,15 +27,12 @@ int report(const char *name, const char *problem, std::string *error) {
   return -1;
 }
 
-const uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-
 // DEFLATE turns two bits into at most 258 bytes, so a stream of n bytes
 // inflates to at most 1032 n bytes: a larger image cannot be in the file.
 const uint64_t MAX_INFLATE_RATIO = 1032;
 
-struct PngHeader {
-  uint32_t width = 0, height = 0;
-  int bitDepth = 0, colourType = 0, interlace = 0;
+// IHDR's fields and the bytes a pixel takes in the filtered rows.
+struct ReadHeader : PngHeader {
   int bytesPerPixel = 0;
 };
 
@@ -49,7 +47,7 @@ private:
   size_t size;
   const char *name;
   std::string *error;
-  PngHeader header;
+  ReadHeader header;
   uint8_t palette[256][3] = {};
   bool havePalette = false;
   // The IDAT chunks' data, in the file; gathered into one stream only when
@@ -106,23 +104,15 @@ bool depthAllowed(int colourType, int depth) {
 int PngReader::readHeader(const uint8_t *chunk, uint32_t length) {
   if (length != 13)
     return fail("IHDR has %u bytes, not 13", length);
-  header.width = readBigEndian32(chunk);
-  header.height = readBigEndian32(chunk + 4);
-  header.bitDepth = chunk[8];
-  header.colourType = chunk[9];
-  header.interlace = chunk[12];
-  if (header.width == 0 || header.height == 0)
-    return fail("image size %ux%u is empty", header.width, header.height);
-  if (header.width > PNG_MAX_SIDE || header.height > PNG_MAX_SIDE)
-    return fail("image size %ux%u exceeds %d pixels a side", header.width, header.height, PNG_MAX_SIDE);
-  if (size_t(header.width) * header.height > IMAGE_MAX_PIXELS)
-    return fail("image size %ux%u has more than the %zu pixels (%d x %d) a picture may have", header.width,
-                header.height, IMAGE_MAX_PIXELS, IMAGE_BUDGET_SIDE, IMAGE_BUDGET_SIDE);
+  static_cast<PngHeader &>(header) = parsePngHeader(chunk);
+  const std::string sizeProblem = pngSizeProblem(header.width, header.height);
+  if (!sizeProblem.empty())
+    return fail("%s", sizeProblem.c_str());
   if (!depthAllowed(header.colourType, header.bitDepth))
     return fail("invalid colour type %d with bit depth %d", header.colourType, header.bitDepth);
-  if (chunk[10] != 0 || chunk[11] != 0 || header.interlace > 1)
-    return fail("invalid compression, filter or interlace method (%d, %d, %d)", chunk[10], chunk[11],
-                header.interlace);
+  if (header.compression != 0 || header.filter != 0 || header.interlace > 1)
+    return fail("invalid compression, filter or interlace method (%d, %d, %d)", header.compression,
+                header.filter, header.interlace);
   // What this reader decodes: 8-bit samples, no interlacing, no grey+alpha.
   if (header.bitDepth != 8)
     return fail("bit depth %d is not supported (8 only)", header.bitDepth);
@@ -147,7 +137,7 @@ int PngReader::readPalette(const uint8_t *chunk, uint32_t length) {
 // against the file, the CRCs of the critical chunks read (IHDR, PLTE, IDAT)
 // checked, and each chunk but IEND handed to readChunk.
 int PngReader::readChunks() {
-  if (size < 8 || std::memcmp(data, SIGNATURE, 8) != 0)
+  if (size < 8 || std::memcmp(data, PNG_SIGNATURE, 8) != 0)
     return fail("not a PNG file (bad signature)");
   size_t pos = 8;
   for (bool first = true;; first = false) {

@@ -1,19 +1,19 @@
-// Scene textures: the file read with a bound (a name in a damaged scene may
-// be a device), a PNG file decoded once by the engine's own reader, any
-// other kind by SDL_image and converted to one RGBA byte layout, within the
-// pixel budget of a picture, then made at the image's own width and height.
+// Scene textures: PNG files only, read with a bound (a name in a damaged
+// scene may be a device) and their size held to a picture's pixel budget
+// from the header before any decoder takes pixel memory; decoded once by
+// the engine's own reader, or by SDL_image's PNG decoder for the PNG kinds
+// the engine's does not take, converted to one RGBA byte layout, then made
+// at the image's own width and height.
 #include "render/model/scene_model.h"
 
 #include "render/core/render_core.h"
-#include "file/file_bytes.h"
-#include "file/file_limits.h"
+#include "render/image/picture_header.h"
 #include "render/image/png_decode.h"
 #include "render/texture/texture_manager.h"
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,14 +70,6 @@ struct Picture {
   bool alpha = false;
 };
 
-std::string pixelBudgetProblem(const char *file, int width, int height) {
-  if (size_t(width) * size_t(height) <= IMAGE_MAX_PIXELS)
-    return "";
-  return "Texture " + std::string(file) + " is " + std::to_string(width) + " x " + std::to_string(height) +
-         " pixels, more than the " + std::to_string(IMAGE_MAX_PIXELS) + " (" +
-         std::to_string(IMAGE_BUDGET_SIDE) + " x " + std::to_string(IMAGE_BUDGET_SIDE) + ") a picture may have";
-}
-
 // The engine's reader gives RGBA, or one grey byte a pixel.
 void takePng(PngImage &png, Picture *out) {
   out->width = png.width;
@@ -98,25 +90,23 @@ void takePng(PngImage &png, Picture *out) {
   png.pixels = nullptr;
 }
 
-// Kinds the engine's reader does not take, through SDL_image; "" or the
-// problem. The extension names the type, as for a file opened by name: some
-// formats (TGA) have no signature.
+// PNG kinds the engine's reader does not take (16-bit, grey with alpha,
+// interlaced), through SDL_image's PNG decoder: "" or the problem. The
+// size was held to the budget from the file's header.
 std::string decodeWithSdlImage(const char *file, const std::vector<uint8_t> &bytes, Picture *out) {
-  const char *extension = std::strrchr(file, '.');
-  char *type = const_cast<char *>(extension ? extension + 1 : "");
-  SDL_Surface *image = IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, type);
+  SDL_RWops *source = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+  SDL_Surface *image = source ? IMG_LoadPNG_RW(source) : nullptr;
+  if (source)
+    SDL_RWclose(source);
   if (!image)
     return "Texture " + std::string(file) + " cannot be decoded: " + IMG_GetError();
-  std::string problem = image->w <= 0 || image->h <= 0 ? "Texture " + std::string(file) + " has no pixels"
-                                                       : pixelBudgetProblem(file, image->w, image->h);
-  if (problem.empty()) {
-    out->alpha = image->format->Amask != 0;
-    out->width = image->w;
-    out->height = image->h;
-    out->rgba = rgbaPixels(image, !out->alpha);
-    if (out->rgba.empty())
-      problem = "Texture " + std::string(file) + " cannot be converted: " + SDL_GetError();
-  }
+  std::string problem;
+  out->alpha = image->format->Amask != 0;
+  out->width = image->w;
+  out->height = image->h;
+  out->rgba = rgbaPixels(image, !out->alpha);
+  if (out->rgba.empty())
+    problem = "Texture " + std::string(file) + " cannot be converted: " + SDL_GetError();
   SDL_FreeSurface(image);
   return problem;
 }
@@ -125,26 +115,23 @@ std::string decodeWithSdlImage(const char *file, const std::vector<uint8_t> &byt
 // file that is not there.
 std::string readPicture(const char *file, Picture *out) {
   std::vector<uint8_t> bytes;
-  FileReadStatus status = readRegularFile(file, IMAGE_FILE_MAX_BYTES, &bytes);
-  const int openError = errno;
-  if (status == FILE_OPEN_FAILED && (openError == ENOENT || openError == ENOTDIR))
+  PngHeader header;
+  bool missing = false;
+  std::string problem = readTexturePngFile(file, &bytes, &header, &missing);
+  if (missing)
     return "";
-  if (status != FILE_READ_OK)
-    return "Texture " + std::string(file) + " " + fileReadProblem(status, IMAGE_FILE_MAX_BYTES, openError);
-  if (bytes.empty())
-    return "Texture " + std::string(file) + " is empty";
-  // A PNG file is named with its problem by the engine's reader, which
-  // says what is wrong where SDL_image would only complain through libpng.
-  if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG", 4) == 0) {
-    PngImage png;
-    std::string error;
-    if (loadPngMemory(bytes.data(), bytes.size(), &png, PNG_ALPHA_OPAQUE, file, &error) == 0) {
-      takePng(png, out);
-      return "";
-    }
-    if (error.find("not supported") == std::string::npos)
-      return error;
+  if (!problem.empty())
+    return problem;
+  // The engine's reader names a damaged file's problem where SDL_image
+  // would only complain through libpng.
+  PngImage png;
+  std::string error;
+  if (loadPngMemory(bytes.data(), bytes.size(), &png, PNG_ALPHA_OPAQUE, file, &error) == 0) {
+    takePng(png, out);
+    return "";
   }
+  if (error.find("not supported") == std::string::npos)
+    return error;
   return decodeWithSdlImage(file, bytes, out);
 }
 

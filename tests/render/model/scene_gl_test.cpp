@@ -5,11 +5,13 @@
 #include "render/gfx/gl_fixture.h"
 #include "render/model/scene_model.h"
 #include "render/model/scene_writer.h"
+#include "render/image/png_libpng.h"
 #include "render/shots/screenshot.h"
 
 #include <SDL/SDL.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -20,24 +22,24 @@ const int SW = 320, SH = 240;
 // yellow on the second.
 const uint8_t CHECKER[2][2][3] = {{{255, 0, 0}, {0, 255, 0}}, {{0, 0, 255}, {255, 255, 0}}};
 
+// An RGB PNG, without alpha.
 bool writeChecker(const std::string &path) {
-  SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, 2, 2, 32, 0xFF, 0xFF00, 0xFF0000, 0);
-  if (!s)
-    return false;
+  PngLayout layout;
+  layout.width = layout.height = 2;
   for (int y = 0; y < 2; y++)
     for (int x = 0; x < 2; x++)
-      reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(s->pixels) + y * s->pitch)[x] =
-          SDL_MapRGB(s->format, CHECKER[y][x][0], CHECKER[y][x][1], CHECKER[y][x][2]);
-  bool ok = SDL_SaveBMP(s, path.c_str()) == 0;
-  SDL_FreeSurface(s);
-  return ok;
+      layout.samples.insert(layout.samples.end(), CHECKER[y][x], CHECKER[y][x] + 3);
+  const Bytes png = writePngWithLibpng(layout);
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char *>(png.data()), std::streamsize(png.size()));
+  return bool(out);
 }
 
 // A 4 x 4 textured table in the file's ground plane, a small one-sided
 // square floating over one of its quarters, a lamp and a camera above.
 WrittenScene tableScene() {
   WrittenScene s;
-  s.materials.push_back({"Cloth", {0.2f, 0.2f, 0.2f}, {1, 1, 1}, 0, true, true, "checker.bmp"});
+  s.materials.push_back({"Cloth", {0.2f, 0.2f, 0.2f}, {1, 1, 1}, 0, true, true, "checker.png"});
   s.materials.push_back({"Ivory", {0.1f, 0.1f, 0.1f}, {0.2f, 0.4f, 1.0f}, 0, false, true, ""});
   WrittenMesh table;
   table.name = "Table";
@@ -86,7 +88,7 @@ TEST_F(SceneGl, TheSceneDrawsWhereItsCameraPutsIt) {
   renderer->setupViewportMatrix();
   renderer->setOption("Texture : 32bits", 1);
   std::string dir = ::testing::TempDir();
-  ASSERT_TRUE(writeChecker(dir + "checker.bmp"));
+  ASSERT_TRUE(writeChecker(dir + "checker.png"));
   ASSERT_TRUE(writeScene(tableScene(), dir + "table.3ds"));
 
   SceneModel model;
@@ -161,7 +163,7 @@ TEST_F(SceneGl, ATexturedMaterialReachesGlAsTheFileGivesIt) {
   ASSERT_EQ(renderer->setVideoMode(SW, SH, 2), 1);
   renderer->setupViewportMatrix();
   std::string dir = ::testing::TempDir();
-  ASSERT_TRUE(writeChecker(dir + "checker.bmp"));
+  ASSERT_TRUE(writeChecker(dir + "checker.png"));
   WrittenScene scene = tableScene();
   scene.materials[0].ambient = {0.3f, 0.5f, 0.7f};
   scene.materials[0].diffuse = {0.9f, 0.8f, 0.1f};

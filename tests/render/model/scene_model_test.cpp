@@ -6,14 +6,20 @@
 #include "render/model/scene_model.h"
 #include "render/model/scene_writer.h"
 #include "render/gfx/recording_fixture.h"
+#include "render/image/hostile_pictures.h"
+#include "render/image/png_libpng.h"
+#include "heap_peak.h"
 #include "render/shots/screenshot.h"
 #include "render/texture/texture_manager.h"
 
 #include <SDL/SDL.h>
+#include <SDL/SDL_image.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <random>
 
 namespace {
@@ -56,22 +62,20 @@ std::vector<uint8_t> texturePixels() {
   return p;
 }
 
-// The same pixels as a 24-bit BMP, which SDL_image reads as 3 bytes per
-// pixel in B, G, R order.
-bool writeBmp(const std::string &path, const std::vector<uint8_t> &rgba, int w, int h) {
-  SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0xFF0000, 0xFF00, 0xFF, 0);
-  if (!s)
-    return false;
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      const uint8_t *q = &rgba[size_t(y * w + x) * 4];
-      uint8_t *p = static_cast<uint8_t *>(s->pixels) + y * s->pitch + x * 3;
-      uint32_t v = SDL_MapRGB(s->format, q[0], q[1], q[2]);
-      p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16);
-    }
-  bool ok = SDL_SaveBMP(s, path.c_str()) == 0;
-  SDL_FreeSurface(s);
-  return ok;
+template <class Bytes> bool writeFileBytes(const std::string &path, const Bytes &bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+  return bool(out);
+}
+
+// The same pixels as an RGB PNG (three bytes a pixel in the file).
+bool writeRgbPng(const std::string &path, const std::vector<uint8_t> &rgba, int w, int h) {
+  PngLayout layout;
+  layout.width = w;
+  layout.height = h;
+  for (size_t i = 0; i < rgba.size(); i += 4)
+    layout.samples.insert(layout.samples.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+  return writeFileBytes(path, writePngWithLibpng(layout));
 }
 
 std::vector<uint32_t> texels(GfxTexture *t) {
@@ -107,8 +111,8 @@ protected:
 };
 
 TEST_F(SceneModelTest, TwoMeshSceneLoadsInNodeOrderWithItsAxesColoursAndTextures) {
-  ASSERT_TRUE(writeBmp(tempPath("wood.bmp"), texturePixels(), 4, 2));
-  ASSERT_TRUE(writeScene(twoMeshScene("wood.bmp"), tempPath("scene.3ds")));
+  ASSERT_TRUE(writeRgbPng(tempPath("wood.png"), texturePixels(), 4, 2));
+  ASSERT_TRUE(writeScene(twoMeshScene("wood.png"), tempPath("scene.3ds")));
   ASSERT_EQ(model.load(::testing::TempDir().c_str(), "scene.3ds", ::testing::TempDir().c_str(), 7), 1);
   EXPECT_EQ(model.path, tempPath("scene.3ds"));
 
@@ -181,8 +185,8 @@ TEST_F(SceneModelTest, TwoMeshSceneLoadsInNodeOrderWithItsAxesColoursAndTextures
 // its own ambient and diffuse colours (the file's differ), the
 // transparency as their alpha.
 TEST_F(SceneModelTest, ATexturedMaterialIsDrawnInTheFilesColours) {
-  ASSERT_TRUE(writeBmp(tempPath("wood.bmp"), texturePixels(), 4, 2));
-  ASSERT_TRUE(writeScene(twoMeshScene("wood.bmp"), tempPath("scene.3ds")));
+  ASSERT_TRUE(writeRgbPng(tempPath("wood.png"), texturePixels(), 4, 2));
+  ASSERT_TRUE(writeScene(twoMeshScene("wood.png"), tempPath("scene.3ds")));
   ASSERT_EQ(model.load(::testing::TempDir().c_str(), "scene.3ds", ::testing::TempDir().c_str(), 7), 1);
   model.bindMeshes();
   SceneModelMesh &table = *model.meshAt(1);
@@ -348,6 +352,130 @@ TEST_F(SceneModelTest, AFileThatCannotBeReadLeavesTheModelEmpty) {
     corrupt.loadBytes(bad.data(), bad.size(), "bad.3ds", "", 7);
     ::testing::internal::GetCapturedStderr();
     EXPECT_LE(corrupt.meshCount(), 2);
+  }
+}
+
+// The colour of the surface's last pixel.
+std::vector<int> lastPixel(SDL_Surface *s) {
+  SDL_LockSurface(s);
+  const uint8_t *p = static_cast<const uint8_t *>(s->pixels) + size_t(s->h - 1) * s->pitch +
+                     size_t(s->w - 1) * s->format->BytesPerPixel;
+  uint32_t v = 0;
+  std::memcpy(&v, p, s->format->BytesPerPixel);
+  SDL_UnlockSurface(s);
+  uint8_t r, g, b;
+  SDL_GetRGB(v, s->format, &r, &g, &b);
+  return {r, g, b};
+}
+
+// A picture of every other kind SDL_image reads, each a whole picture of
+// its kind, under a .png name: refused by its signature with one line
+// naming it, before any decoder takes memory for its gigabyte of pixels.
+TEST_F(SceneModelTest, APictureOfAnotherKindUnderAPngNameIsRefusedByItsSignature) {
+  int n = 0;
+  for (const HostilePicture &k : HOSTILE_PICTURES) {
+    SCOPED_TRACE(std::string(k.kind) + " of " + std::to_string(k.side));
+    // Smaller, its kind's decoder reads it to the last pixel (TGA, which
+    // has no signature, only when told the type); the GIF's codes start
+    // afresh once on the way.
+    const std::string small = k.write(2900, 2600);
+    const bool tga = k.write == tgaRlePicture;
+    SDL_Surface *read =
+        IMG_LoadTyped_RW(SDL_RWFromConstMem(small.data(), int(small.size())), 1, const_cast<char *>(tga ? "TGA" : ""));
+    ASSERT_NE(read, nullptr) << IMG_GetError();
+    EXPECT_EQ(read->w, 2900);
+    EXPECT_EQ(read->h, 2600);
+    EXPECT_EQ(lastPixel(read), (std::vector<int>{k.colour[0], k.colour[1], k.colour[2]}));
+    SDL_FreeSurface(read);
+
+    const std::string path = tempPath("huge" + std::to_string(n++) + ".png");
+    const std::string huge = k.write(k.side, k.side);
+    ASSERT_TRUE(writeFileBytes(path, huge));
+    HeapPeak peak;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(model.loadTexture(path.c_str()), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Texture " + path + " is " + k.kind + ": only PNG pictures are read\n");
+    // The file's bytes, and nothing the size of its pixels.
+    EXPECT_LT(peak.bytes(), huge.size() + (size_t(4) << 20));
+  }
+}
+
+// The PNG kinds SDL_image decodes for the engine's reader (16 bits a
+// sample, grey with alpha, interlaced) are held to the budget from their
+// header as the others are: the same line, and no pixel memory.
+TEST_F(SceneModelTest, APngPastTheBudgetIsRefusedFromItsHeaderWhicheverDecoderWouldTakeIt) {
+  struct Case {
+    const char *what;
+    uint32_t width, height;
+    int colourType, bitDepth;
+    bool interlaced;
+  } cases[] = {
+      {"8-bit RGBA", 2049, 2048, 6, 8, false},   {"16-bit RGB", 2048, 2049, 2, 16, false},
+      {"interlaced RGB", 4096, 1025, 2, 8, true}, {"16-bit interlaced RGBA", 2049, 2049, 6, 16, true},
+      {"a strip past the side", 16385, 16, 2, 8, false},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = tempPath("past" + std::to_string(n++) + ".png");
+    const std::string png = pngPicture(c.width, c.height, c.colourType, c.bitDepth, c.interlaced);
+    ASSERT_TRUE(writeFileBytes(path, png));
+    HeapPeak peak;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(model.loadTexture(path.c_str()), -1);
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    const std::string why = c.width > 16384 ? " exceeds 16384 pixels a side"
+                                            : " has more than the 4194304 pixels (2048 x 2048) a picture may have";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "PNG file " + path + ": image size " + size + why + "\n");
+    EXPECT_LT(peak.bytes(), png.size() + (size_t(4) << 20));
+  }
+}
+
+// Those PNG kinds within the budget are read, to the pixels a texture made
+// from the same RGBA gets.
+TEST_F(SceneModelTest, PngKindsTheEngineReaderDoesNotTakeAreDecodedBySdlImage) {
+  struct Case {
+    const char *what;
+    int colourType, bitDepth, interlace;
+    bool alpha;
+  } cases[] = {
+      {"16-bit RGB", 2, 16, 0, false},
+      {"grey with alpha", 4, 8, 0, true},
+      {"interlaced RGBA", 6, 8, 1, true},
+  };
+  const int w = 5, h = 3;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    PngLayout layout;
+    layout.width = w, layout.height = h;
+    layout.colourType = c.colourType, layout.bitDepth = c.bitDepth, layout.interlace = c.interlace;
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < w * h; i++) {
+      const uint8_t r = uint8_t(13 * i), g = uint8_t(250 - 7 * i), b = uint8_t(i * i), a = uint8_t(30 + 11 * i);
+      if (c.colourType == 4) {
+        layout.samples.insert(layout.samples.end(), {r, a});
+        rgba.insert(rgba.end(), {r, r, r, a});
+      } else {
+        for (uint8_t v : {r, g, b})
+          layout.samples.insert(layout.samples.end(), c.bitDepth == 16 ? 2 : 1, v);
+        if (c.colourType == 6)
+          layout.samples.push_back(a);
+        rgba.insert(rgba.end(), {r, g, b, c.alpha ? a : uint8_t(255)});
+      }
+    }
+    ASSERT_TRUE(writeFileBytes(tempPath("kind.png"), writePngWithLibpng(layout)));
+    TextureId id = model.loadTexture(tempPath("kind.png").c_str());
+    ASSERT_NE(id, -1);
+    int reference = renderer->makeTexture(w, rgba.data(), w, h, c.alpha ? TEXTURE_ALPHA : 0);
+    TextureRecord *loaded = renderer->textureManager->get(id);
+    TextureRecord *direct = renderer->textureManager->get(reference);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->width, w);
+    EXPECT_EQ(loaded->formatResult, direct->formatResult);
+    EXPECT_EQ(texels(loaded->texture), texels(direct->texture));
+    renderer->freeTexture(id);
+    renderer->freeTexture(reference);
   }
 }
 
