@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "game_folder.h"
 #include "game_process.h"
 #include "game_screen.h"
 #include "render/image/hostile_pictures.h"
@@ -65,13 +66,11 @@ protected:
   // until a throw is read, else stop at the main menu.
   Played play(const std::vector<std::pair<std::string, std::string>> &files, bool throwDice) {
     Played out;
-    char pattern[] = "/tmp/quorvel_picture_XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
+    GameFolder folder;
+    if (!folder.copyDataSet())
       return out;
-    const std::string dir = pattern;
-    if (std::system(("cp -r '" + dataDir() + "' '" + dir + "/data'").c_str()) != 0)
-      return out;
-    std::ofstream(dir + "/data/config.ini") << "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n";
+    const std::string &dir = folder.dir;
+    folder.write("data/config.ini", "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n");
     for (const auto &f : files) {
       const std::string path = dir + "/data/" + f.first;
       std::remove(path.c_str());
@@ -97,8 +96,7 @@ protected:
       else
         EXPECT_EQ(game.terminalText(), "");
     }
-    out.said = readFile(dir + "/stderr.txt");
-    std::system(("rm -rf '" + dir + "'").c_str());
+    out.said = folder.read("stderr.txt");
     return out;
   }
 
