@@ -94,13 +94,17 @@ void GameApp::init() {
 
 // A display that cannot show the mode asked for opens another: the
 // settings then hold the mode in use, and the options show it, when the
-// options offer it.
+// options offer it. A mode that was not asked for at all (the screen held)
+// leaves the settings at the mode in use, and is asked for again when it is
+// chosen again.
 void GameApp::applyVideoMode() {
-  requestedWidth = screenX;
-  requestedHeight = screenY;
-  platform->setVideoMode(screenX, screenY);
+  const bool asked = platform->setVideoMode(screenX, screenY);
+  if (asked) {
+    requestedWidth = screenX;
+    requestedHeight = screenY;
+  }
   int width, height;
-  if (platform->screenSize(width, height) && resolutionOffered(width)) {
+  if (platform->screenSize(width, height) && (resolutionOffered(width) || !asked)) {
     screenX = width;
     screenY = height;
   }
