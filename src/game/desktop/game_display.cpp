@@ -10,6 +10,7 @@ GameWindows gameWindows() {
   if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11)
     return found;
   found.display = info.info.x11.display;
+  found.graphics = info.info.x11.gfxdisplay;
   found.drawn = info.info.x11.window;
   found.fullScreen = info.info.x11.fswindow;
   found.managed = info.info.x11.wmwindow;

@@ -8,13 +8,16 @@
 
 typedef struct _XDisplay Display;
 
-// SDL's connection and the windows of its current video mode.
+// SDL's connections and the windows of its current video mode. SDL has
+// two: one for its events and requests (the pointer grab among them), one
+// the drawing goes through (OpenGL's).
 struct GameWindows {
   Display *display = nullptr;  // null without SDL's video on an X server
+  Display *graphics = nullptr;
   // The drawn window, its full-screen parent and the one the window
   // manager knows (with the caption); 0 before the first mode.
   unsigned long drawn = 0, fullScreen = 0, managed = 0;
-  // Around requests of ours on SDL's connection.
+  // Around requests of ours on SDL's connection for events.
   void (*lock)() = nullptr;
   void (*unlock)() = nullptr;
 };

@@ -21,10 +21,10 @@ bool WindowWatch::followed(unsigned long id) const {
 
 // The windows of this mode and those another program destroyed earlier,
 // which SDL may still name until its end.
-void WindowWatch::passOverTheirErrors(Display *game, Display *side) {
+void WindowWatch::passOverTheirErrors(const GameWindows &sdl, Display *side) {
   std::vector<unsigned long> named = windows;
   named.insert(named.end(), gonePast.begin(), gonePast.end());
-  passOverErrorsOn(game, side, named);
+  passOverErrorsOn({sdl.display, sdl.graphics}, side, named);
 }
 
 // The drawn window, its full-screen parent and the one the window manager
@@ -38,7 +38,7 @@ void WindowWatch::follow() {
   for (unsigned long id : {sdl.drawn, sdl.fullScreen, sdl.managed})
     if (id != 0 && !followed(id))
       windows.push_back(id);
-  passOverTheirErrors(sdl.display, side);
+  passOverTheirErrors(sdl, side);
   // A window already gone refuses the event mask: its error comes back
   // with the round trip.
   const int refusedBefore = refusedOnSide();

@@ -32,7 +32,7 @@ private:
   std::vector<unsigned long> gonePast;  // followed windows destroyed
   bool destroyed = false;
   bool followed(unsigned long id) const;
-  void passOverTheirErrors(Display *game, Display *side);
+  void passOverTheirErrors(const GameWindows &sdl, Display *side);
 };
 
 #endif

@@ -29,7 +29,8 @@ int endOnLostDisplay(Display *display) {
 struct WindowErrorFilter {
   XErrorHandler before = nullptr;
   bool set = false;
-  Display *game = nullptr, *side = nullptr;
+  std::vector<Display *> game;
+  Display *side = nullptr;
   std::vector<unsigned long> windows;
   int refused = 0;
 };
@@ -43,7 +44,7 @@ int passOverGoneWindows(Display *display, XErrorEvent *error) {
     ++filter.refused;
     return 0;
   }
-  if (gone && followed && display == filter.game)
+  if (gone && followed && std::find(filter.game.begin(), filter.game.end(), display) != filter.game.end())
     return 0;
   return filter.before ? filter.before(display, error) : 0;
 }
@@ -69,7 +70,7 @@ void releaseLostDisplay() {
   ioHandlerBefore = nullptr;
 }
 
-void passOverErrorsOn(Display *game, Display *side, const std::vector<unsigned long> &windows) {
+void passOverErrorsOn(const std::vector<Display *> &game, Display *side, const std::vector<unsigned long> &windows) {
   if (!filter.set) {
     filter.before = XSetErrorHandler(passOverGoneWindows);
     filter.set = true;

@@ -26,11 +26,11 @@ void releaseLostDisplay();
 // into it, the focus given to it) fail with BadWindow or BadDrawable, and
 // the default handler, which SDL's passes them on to, ends the process
 // with status 1 and the settings unsaved. Those of the two codes that name
-// one of windows are passed over: on game (SDL's connection) the window's
-// end is read from its destroy event; on side (ours, whose event mask a
-// window already gone refuses) they are counted. Every other error goes to
-// the handler there was before. A second call changes the windows.
-void passOverErrorsOn(Display *game, Display *side, const std::vector<unsigned long> &windows);
+// one of windows are passed over: on game (SDL's connections) the
+// window's end is read from its destroy event; on side (ours, whose event
+// mask a window already gone refuses) they are counted. Every other error
+// goes to the handler there was before. A second call changes the windows.
+void passOverErrorsOn(const std::vector<Display *> &game, Display *side, const std::vector<unsigned long> &windows);
 // The errors on side that named one of the windows, since the first call.
 int refusedOnSide();
 // The handler of before put back, unless another was set over ours since.

@@ -25,23 +25,25 @@ int recordError(Display *display, XErrorEvent *error) {
 }
 
 struct ErrorFilter : ::testing::Test {
-  // SDL's connection, ours, and a third that is neither.
-  Display *game = nullptr, *side = nullptr, *other = nullptr;
+  // SDL's two connections (events, drawing), ours, and one that is none
+  // of them.
+  Display *game = nullptr, *graphics = nullptr, *side = nullptr, *other = nullptr;
   XErrorHandler before = nullptr;
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr)
       GTEST_SKIP() << "no X display";
     game = XOpenDisplay(nullptr);
+    graphics = XOpenDisplay(nullptr);
     side = XOpenDisplay(nullptr);
     other = XOpenDisplay(nullptr);
-    ASSERT_TRUE(game && side && other);
+    ASSERT_TRUE(game && graphics && side && other);
     before = XSetErrorHandler(recordError);
     handedOn.clear();
   }
   void TearDown() override {
     stopPassingOver();
     XSetErrorHandler(before);
-    for (Display *d : {game, side, other})
+    for (Display *d : {game, graphics, side, other})
       if (d)
         XCloseDisplay(d);
   }
@@ -57,7 +59,7 @@ struct ErrorFilter : ::testing::Test {
 
 TEST_F(ErrorFilter, PassesOverOnlyTheFollowedWindowsOfTheTwoConnections) {
   const Window followed = goneWindow(), stranger = goneWindow();
-  passOverErrorsOn(game, side, {followed});
+  passOverErrorsOn({game, graphics}, side, {followed});
   using Request = std::function<void(Display *, Window)>;
   const Request map = [](Display *d, Window w) { XMapWindow(d, w); };                   // BadWindow
   const Request geometry = [](Display *d, Window w) {                                   // BadDrawable
@@ -79,12 +81,15 @@ TEST_F(ErrorFilter, PassesOverOnlyTheFollowedWindowsOfTheTwoConnections) {
   const Row rows[] = {
       {"followed, BadWindow, game", game, followed, map, true, false},
       {"followed, BadDrawable, game", game, followed, geometry, true, false},
+      {"followed, BadDrawable, drawing", graphics, followed, geometry, true, false},
+      {"followed, BadWindow, drawing", graphics, followed, map, true, false},
       {"followed, BadWindow, side", side, followed, selectInput, true, true},
       {"followed, BadDrawable, side", side, followed, geometry, true, true},
       {"followed, another error, game", game, followed, freePixmap, false, false},
       {"followed, BadWindow, another connection", other, followed, map, false, false},
       {"another window, BadWindow, game", game, stranger, map, false, false},
       {"another window, BadDrawable, game", game, stranger, geometry, false, false},
+      {"another window, BadDrawable, drawing", graphics, stranger, geometry, false, false},
       {"another window, BadWindow, side", side, stranger, selectInput, false, false},
   };
   for (const Row &row : rows) {
@@ -108,8 +113,8 @@ TEST_F(ErrorFilter, PassesOverOnlyTheFollowedWindowsOfTheTwoConnections) {
 // other windows, it passes over those only.
 TEST_F(ErrorFilter, StopsAndFollowsOtherWindows) {
   const Window first = goneWindow(), second = goneWindow();
-  passOverErrorsOn(game, side, {first});
-  passOverErrorsOn(game, side, {second});
+  passOverErrorsOn({game, graphics}, side, {first});
+  passOverErrorsOn({game, graphics}, side, {second});
   XMapWindow(game, first);
   XMapWindow(game, second);
   XSync(game, False);

@@ -7,7 +7,7 @@
 
 #include "x_session.h"
 
-GameProcess::GameProcess(const std::string &dir, const std::string &resultsPath) {
+GameProcess::GameProcess(const std::string &dir, const std::string &resultsPath, const std::string &display) {
   if (pipe(terminal) != 0)
     return;
   pid = fork();
@@ -22,6 +22,8 @@ GameProcess::GameProcess(const std::string &dir, const std::string &resultsPath)
     // has SIGINT ignored, which the game would inherit.
     std::signal(SIGINT, SIG_DFL);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!display.empty())
+      setenv("DISPLAY", display.c_str(), 1);
     setenv("LD_PRELOAD", QUORVEL_FAST_CLOCK, 1);
     setenv("QUORVEL_CLOCK_FACTOR", std::to_string(GAME_CLOCK_FACTOR).c_str(), 1);
     if (!resultsPath.empty())
@@ -71,4 +73,13 @@ std::string GameProcess::terminalText() {
   while ((n = read(terminal[0], buffer, sizeof buffer)) > 0)
     text.append(buffer, size_t(n));
   return text;
+}
+
+int endWithin(GameProcess &game, int ms) {
+  int status = game.waitForEnd(ms);
+  if (status == -1) {
+    kill(game.id(), SIGKILL);
+    game.waitForEnd(10000);
+  }
+  return status;
 }

@@ -16,8 +16,9 @@ const int GAME_CLOCK_FACTOR = 20;
 class GameProcess {
 public:
   // Starts the game in dir; a finished game writes its results to
-  // resultsPath ("" for nowhere).
-  GameProcess(const std::string &dir, const std::string &resultsPath);
+  // resultsPath ("" for nowhere). Its display is DISPLAY's, or the one
+  // named.
+  GameProcess(const std::string &dir, const std::string &resultsPath, const std::string &display = "");
   ~GameProcess();
   GameProcess(const GameProcess &) = delete;
   GameProcess &operator=(const GameProcess &) = delete;
@@ -37,5 +38,9 @@ private:
   int status = 0;
   bool ended = false;
 };
+
+// The game's exit status within ms, or -1 with the game killed: what it
+// wrote can then be read (the read waits for the game's end).
+int endWithin(GameProcess &game, int ms);
 
 #endif

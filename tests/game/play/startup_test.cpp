@@ -448,14 +448,7 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
       return wanted(width) && now - since >= std::chrono::milliseconds(500);
     });
   };
-  // The options: wood at the left ends of the screen and music plates,
-  // which reach farther out than the main menu's, and the panel between
-  // them. A glance at one spot of wood took frames of the logo's glow for
-  // the menus, and the test then clicked its way through the intro's
-  // screens instead of the options.
-  auto optionsOn = [&](const Shot &shot) {
-    return shot.woodAt(at(-205, 100)) && shot.woodAt(at(-205, 30)) && panelAt(shot, at(0, 65));
-  };
+  auto optionsOn = [&](const Shot &shot) { return optionsMenuOn(shot, W, H); };
   const int MIN_LABEL = 40;  // "Screen 800 x 600", the shortest label, is far wider
   int widths[3] = {0, 0, 0};
   bool inOptions = false;
