@@ -95,16 +95,18 @@ void GameApp::init() {
 // A display that cannot show the mode asked for opens another: the
 // settings then hold the mode in use, and the options show it, when the
 // options offer it. A mode that was not asked for at all (the screen held)
-// leaves the settings at the mode in use, and is asked for again when it is
-// chosen again.
+// leaves the settings at the mode in use, or at the ones that gave it, and
+// is asked for again when it is chosen again.
 void GameApp::applyVideoMode() {
-  const bool asked = platform->setVideoMode(screenX, screenY);
-  if (asked) {
+  if (platform->setVideoMode(screenX, screenY)) {
     requestedWidth = screenX;
     requestedHeight = screenY;
+  } else if (requestedWidth != 0) {
+    screenX = requestedWidth;
+    screenY = requestedHeight;
   }
   int width, height;
-  if (platform->screenSize(width, height) && (resolutionOffered(width) || !asked)) {
+  if (platform->screenSize(width, height) && resolutionOffered(width)) {
     screenX = width;
     screenY = height;
   }

@@ -399,28 +399,31 @@ TEST_F(Menus, LeavingTheOptionsSwitchesTheModeOnlyForANewSize) {
 }
 
 // A mode the screen could not take (another program held it) leaves the
-// settings and the options at the mode in use, whether the options offer
-// it or not; the same size chosen again is asked for again.
-TEST_F(Menus, AModeTheHeldScreenRefusedLeavesTheModeInUse) {
-  for (int inUse : {1024, 1152}) {
-    SCOPED_TRACE(inUse);
-    platform.width = inUse;
-    platform.height = 768;
+// settings at the mode in use, or, where the options do not offer it, at
+// the ones that gave it; the same size chosen again is asked for again.
+struct HeldScreen : Menus {
+  // The game started at 1024 x 768, given inUse x 768.
+  void refusedWith(int inUse, int savedWidth) {
+    platform.givesWidth = inUse;
+    platform.givesHeight = 768;
+    game->screenX = 1024;
+    game->screenY = 768;
     build();
+    game->applyVideoMode();
+    platform.givesWidth = platform.givesHeight = 0;
     platform.calls.clear();
     platform.held = true;
     node("MENU_OPTION")->flags |= NODE_VISIBLE;
     click("BUTTON_RESOLUTION");
     const int asked = game->screenX;
     click("BUTTON_OPTIONTOMAIN");
-    EXPECT_EQ(game->screenX, inUse);
+    EXPECT_EQ(game->screenX, savedWidth);
     EXPECT_EQ(game->screenY, 768);
     ConfigValues saved = game->settings();
     sanitizeConfig(saved);
-    EXPECT_EQ(saved.screenX, inUse);
+    EXPECT_EQ(saved.screenX, savedWidth);
     EXPECT_EQ(saved.screenY, 768);
-    if (inUse == 1024)
-      EXPECT_EQ(choice("TXT_RESOLUTION_N"), 1) << "the options show the mode in use";
+    EXPECT_EQ(choice("TXT_RESOLUTION_N"), 1) << "the options show 1024 x 768";
 
     platform.held = false;
     node("MENU_OPTION")->flags |= NODE_VISIBLE;
@@ -431,7 +434,11 @@ TEST_F(Menus, AModeTheHeldScreenRefusedLeavesTheModeInUse) {
     EXPECT_EQ(platform.calls[1], platform.calls[0]) << "asked for again";
     EXPECT_EQ(game->screenX, asked);
   }
-}
+};
+
+TEST_F(HeldScreen, AnOfferedModeInUseIsKept) { refusedWith(1024, 1024); }
+
+TEST_F(HeldScreen, AModeTheOptionsDoNotOfferKeepsTheSettingsThatGaveIt) { refusedWith(1152, 1024); }
 
 TEST_F(Menus, TheQuitConfirmationBringsBackTheMenuItHid) {
   build();
