@@ -57,7 +57,7 @@ struct ErrorFilter : ::testing::Test {
   }
 };
 
-TEST_F(ErrorFilter, PassesOverOnlyTheFollowedWindowsOfTheTwoConnections) {
+TEST_F(ErrorFilter, PassesOverOnlyTheFollowedWindowsOfTheGamesConnections) {
   const Window followed = goneWindow(), stranger = goneWindow();
   passOverErrorsOn({game, graphics}, side, {followed});
   using Request = std::function<void(Display *, Window)>;

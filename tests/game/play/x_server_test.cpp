@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 
@@ -49,6 +50,8 @@ struct Case {
   // closed by then).
   std::function<void(PrivateServer &server)> cut;
 };
+
+void PrintTo(const Case &c, std::ostream *out) { *out << c.what; }
 
 // Each game on a server of its own: the server may be ended.
 struct LostServer : ::testing::TestWithParam<Case> {
