@@ -27,6 +27,9 @@ int main() {
   int status = 0;
   // A broken X connection ends the process inside Xlib, status 1: the end
   // of the run is done there as below, the line shown where it was run.
+  // Only a request to the server brings the handler, and the save makes
+  // none: it cannot come in the middle of one (which writes a file of its
+  // own and renames it, so the file of before would stay whole).
   onLostDisplay([&](const char *line) {
     streams.reportFatal(line);
     streams.restore();
