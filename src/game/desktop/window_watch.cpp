@@ -1,103 +1,70 @@
 #include "game/desktop/window_watch.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
-#include <xcb/xcb.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
-namespace {
-
-// Xlib has one error handler for the whole process. Requests on a window
-// another program destroyed (the frame's picture put into it, the focus
-// given to it) fail with BadWindow or BadDrawable, and Xlib's default
-// handler, which SDL passes them on to, ends the process with status 1 and
-// the settings unsaved. While the game follows its windows these errors
-// are passed over: the window's end is read from its destroy event, and
-// the game then ends as a close ends it. Set while a watch follows.
-XErrorHandler handlerBefore = nullptr;
-bool handlerSet = false;
-
-int passOverGoneWindows(Display *display, XErrorEvent *error) {
-  if (error->error_code == BadWindow || error->error_code == BadDrawable)
-    return 0;
-  return handlerBefore ? handlerBefore(display, error) : 0;
-}
-
-}  // namespace
+#include "game/desktop/x_errors.h"
 
 WindowWatch::~WindowWatch() { stop(); }
 
 void WindowWatch::stop() {
-  // Put back only over our own: SDL may have put its own back at its end.
-  if (handlerSet) {
-    XErrorHandler current = XSetErrorHandler(handlerBefore);
-    if (current != passOverGoneWindows)
-      XSetErrorHandler(current);
-  }
-  handlerSet = false;
-  handlerBefore = nullptr;
-  if (connection)
-    xcb_disconnect(connection);
-  connection = nullptr;
+  stopPassingOver();
   windows.clear();
   gonePast.clear();
+}
+
+bool WindowWatch::followed(unsigned long id) const {
+  return std::find(windows.begin(), windows.end(), id) != windows.end();
+}
+
+// The windows of this mode and those another program destroyed earlier,
+// which SDL may still name until its end.
+void WindowWatch::passOverTheirErrors(const GameWindows &sdl, Display *side) {
+  std::vector<unsigned long> named = windows;
+  named.insert(named.end(), gonePast.begin(), gonePast.end());
+  passOverErrorsOn({sdl.display, sdl.graphics}, side, named);
 }
 
 // The drawn window, its full-screen parent and the one the window manager
 // knows (with the caption): the game is gone with any of them.
 void WindowWatch::follow() {
   windows.clear();
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11)
+  const GameWindows sdl = gameWindows();
+  Display *side = sdl.display != nullptr ? display.connect() : nullptr;
+  if (side == nullptr)
     return;
-  if (!connection) {
-    connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection)) {
-      xcb_disconnect(connection);
-      connection = nullptr;
-      return;
-    }
-  }
-  if (!handlerSet) {
-    handlerBefore = XSetErrorHandler(passOverGoneWindows);
-    handlerSet = true;
-  }
-  const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-  for (Window w : {info.info.x11.window, info.info.x11.fswindow, info.info.x11.wmwindow}) {
-    const uint32_t id = static_cast<uint32_t>(w);
-    if (id == 0 || std::find(windows.begin(), windows.end(), id) != windows.end())
-      continue;
-    windows.push_back(id);
-    // A window already gone refuses the event mask.
-    xcb_generic_error_t *error =
-        xcb_request_check(connection, xcb_change_window_attributes_checked(connection, id, XCB_CW_EVENT_MASK, &mask));
-    if (error)
-      destroyed = true;
-    std::free(error);
-  }
+  for (unsigned long id : {sdl.drawn, sdl.fullScreen, sdl.managed})
+    if (id != 0 && !followed(id))
+      windows.push_back(id);
+  passOverTheirErrors(sdl, side);
+  // A window already gone refuses the event mask: its error comes back
+  // with the round trip.
+  const int refusedBefore = refusedOnSide();
+  for (unsigned long id : windows)
+    XSelectInput(side, id, StructureNotifyMask);
+  XSync(side, False);
+  if (refusedOnSide() != refusedBefore)
+    destroyed = true;
 }
 
 // The windows of an earlier mode that SDL destroyed itself are no longer
-// followed: their events are passed over.
+// followed: their events are passed over. A broken connection does not
+// come back from here: the IO-error handler ends the game.
 bool WindowWatch::gone() {
-  if (!connection)
+  Display *side = display.connection();
+  if (side == nullptr || windows.empty())
     return destroyed;
-  while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
-    if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY) {
-      const uint32_t id = reinterpret_cast<xcb_destroy_notify_event_t *>(event)->window;
-      if (std::find(windows.begin(), windows.end(), id) != windows.end()) {
-        destroyed = true;
-        gonePast.push_back(id);
-      }
+  while (XPending(side) > 0) {
+    XEvent event;
+    XNextEvent(side, &event);
+    if (event.type == DestroyNotify && followed(event.xdestroywindow.window)) {
+      destroyed = true;
+      gonePast.push_back(event.xdestroywindow.window);
     }
-    std::free(event);
   }
-  // A broken connection to the server means the window is gone with it.
-  return destroyed || xcb_connection_has_error(connection);
+  return destroyed;
 }
 
 // SDL's end takes its full-screen window down and waits for the unmap
@@ -105,19 +72,18 @@ bool WindowWatch::gone() {
 // Each window that is gone is given that event in SDL's queue.
 void WindowWatch::endSdlWaits() {
   gone();
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (gonePast.empty() || SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11)
+  const GameWindows sdl = gameWindows();
+  if (gonePast.empty() || sdl.display == nullptr)
     return;
-  info.info.x11.lock_func();
-  for (uint32_t id : gonePast) {
+  sdl.lock();
+  for (unsigned long id : gonePast) {
     XEvent event;
     std::memset(&event, 0, sizeof event);
     event.xunmap.type = UnmapNotify;
-    event.xunmap.display = info.info.x11.display;
+    event.xunmap.display = sdl.display;
     event.xunmap.event = id;
     event.xunmap.window = id;
-    XPutBackEvent(info.info.x11.display, &event);
+    XPutBackEvent(sdl.display, &event);
   }
-  info.info.x11.unlock_func();
+  sdl.unlock();
 }

@@ -1,18 +1,17 @@
 // Whether the game's window is still there. Another program may destroy it
 // (XDestroyWindow, a window tool's close); SDL does not report it, and the
-// game would draw into nothing for ever. A connection of our own follows
-// the structure events of the windows SDL made for the current mode.
+// game would draw into nothing for ever. Our own connection follows the
+// structure events of the windows SDL made for the current mode.
 #ifndef QUORVEL_GAME_WINDOW_WATCH_H
 #define QUORVEL_GAME_WINDOW_WATCH_H
 
-#include <cstdint>
 #include <vector>
 
-struct xcb_connection_t;
+#include "game/desktop/game_display.h"
 
 class WindowWatch {
 public:
-  WindowWatch() = default;
+  explicit WindowWatch(GameDisplay &display) : display(display) {}
   ~WindowWatch();
   WindowWatch(const WindowWatch &) = delete;
   WindowWatch &operator=(const WindowWatch &) = delete;
@@ -28,10 +27,12 @@ public:
   void stop();
 
 private:
-  xcb_connection_t *connection = nullptr;
-  std::vector<uint32_t> windows;
-  std::vector<uint32_t> gonePast;  // followed windows destroyed
+  GameDisplay &display;
+  std::vector<unsigned long> windows;
+  std::vector<unsigned long> gonePast;  // followed windows destroyed
   bool destroyed = false;
+  bool followed(unsigned long id) const;
+  void passOverTheirErrors(const GameWindows &sdl, Display *side);
 };
 
 #endif

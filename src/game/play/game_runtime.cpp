@@ -11,6 +11,7 @@
 
 #include "game/desktop/hangup_signal.h"
 #include "game/desktop/screen_wait.h"
+#include "game/desktop/x_errors.h"
 #include "render/image/png_decode.h"
 #include "render/texture/texture_manager.h"
 #include "scene/menu_script.h"
@@ -63,6 +64,8 @@ GameRuntime::~GameRuntime() {
   if (sdlStarted)
     SDL_Quit();
   window.stop();
+  xServer.close();
+  releaseLostDisplay();
 }
 
 unsigned GameRuntime::ticks() { return sdlStarted ? SDL_GetTicks() : 0; }
@@ -79,6 +82,9 @@ bool GameRuntime::startSdl() {
     return false;
   }
   sdlStarted = true;
+  // Over the IO-error handler SDL's video start set: a broken connection
+  // then ends the game as main arranged.
+  catchLostDisplay();
   hangupHandled = endOnHangupAsOnTerm();
   SDL_EnableUNICODE(1);
   SDL_EnableKeyRepeat(500, 30);
@@ -111,31 +117,52 @@ bool GameRuntime::openOfferedWindow(int width, int height) {
   return false;
 }
 
+// A size the display cannot give that the renderer replaced by a mode
+// of the display's own is said in one line, as the fall-back above is.
+void GameRuntime::sayModeInUse(int width, int height) {
+  if (renderer.screenWidth == width && renderer.screenHeight == height)
+    return;
+  std::fprintf(stderr, "Settings %s: the display cannot give %d x %d: %d x %d is used", game.configPath.c_str(),
+               width, height, renderer.screenWidth, renderer.screenHeight);
+  if (resolutionOffered(renderer.screenWidth))
+    std::fprintf(stderr, " and saved\n");
+  else
+    std::fprintf(stderr, "; the settings keep %d x %d\n", width, height);
+}
+
 // Without a window and its OpenGL context nothing can be shown: the game
 // ends.
 //
 // While another program holds the screen (the pointer grab of a full-screen
-// window) no mode is asked for, and the game ends after a few seconds
-// saying so; a quit asked for meanwhile ends it as a quit does.
-void GameRuntime::setVideoMode(int width, int height) {
-  switch (waitForScreen(SCREEN_WAIT_MS)) {
-  case SCREEN_QUIT: game.quit = 1; return;
+// window) no mode is asked for. At start-up the game ends after a few
+// seconds saying so; from the menus, with a window open, it keeps the mode
+// it has and says why. A quit asked for meanwhile ends it as a quit does.
+bool GameRuntime::setVideoMode(int width, int height) {
+  switch (waitForScreen(xServer, SCREEN_WAIT_MS)) {
+  case SCREEN_QUIT: game.quit = 1; return false;
   case SCREEN_HELD:
+    if (renderer.hasWindow()) {
+      std::fprintf(stderr, "The screen is held by another program: the mode stays %d x %d\n", renderer.screenWidth,
+                   renderer.screenHeight);
+      return false;
+    }
     fatalError = "The screen is held by another program: no full-screen window could take the pointer in " +
                  std::to_string(SCREEN_WAIT_MS / 1000) + " s";
     std::fprintf(stderr, "%s\n", fatalError.c_str());
     game.quit = 1;
-    return;
+    return false;
   case SCREEN_FREE: break;
   }
-  if (!openWindow(width, height) && !openOfferedWindow(width, height)) {
+  if (openWindow(width, height)) {
+    sayModeInUse(width, height);
+  } else if (!openOfferedWindow(width, height)) {
     char driver[32] = "?";
     SDL_VideoDriverName(driver, sizeof driver);
     fatalError = "Couldn't open a window of " + std::to_string(width) + " x " + std::to_string(height) +
                  " with OpenGL (video driver " + driver + "): " + SDL_GetError();
     std::fprintf(stderr, "%s\n", fatalError.c_str());
     game.quit = 1;
-    return;
+    return true;
   }
   window.follow();
   // The buffers of the window of before (Mesa's colour and depth buffers,
@@ -144,6 +171,7 @@ void GameRuntime::setVideoMode(int width, int height) {
   // resident memory would grow with each change until it settled some
   // ten megabytes higher. They are given back to the system here.
   malloc_trim(0);
+  return true;
 }
 
 bool GameRuntime::screenSize(int &width, int &height) {

@@ -15,6 +15,7 @@
 #include "game/binding/scene_widgets.h"
 #include "game/binding/sdl_events.h"
 #include "game/binding/sound_manager.h"
+#include "game/desktop/game_display.h"
 #include "game/desktop/window_watch.h"
 #include "physics/physics_world.h"
 #include "render/model/scene_model.h"
@@ -36,7 +37,7 @@ public:
 
   unsigned ticks() override;
   void startUp(GameApp &game) override;
-  void setVideoMode(int width, int height) override;
+  bool setVideoMode(int width, int height) override;
   void pumpEvents(GameApp &game) override;
   void drawFrame(GameApp &game) override;
   void shutDown(GameApp &game) override;
@@ -60,6 +61,7 @@ private:
   bool startSdl();
   bool openWindow(int width, int height);
   bool openOfferedWindow(int width, int height);
+  void sayModeInUse(int width, int height);
   void loadImages(GameApp &game);
   bool loadModels();
   bool openFont();
@@ -88,7 +90,8 @@ private:
   SceneWidgetBinding widgets;
   SceneInputBinding input;
   SdlEventSource events;
-  WindowWatch window;
+  GameDisplay xServer;  // our own connection, shared by the screen wait and the watch
+  WindowWatch window{xServer};
   SoundManager &sound;
   TextAtlas font;  // the rules screen's
   SceneModel decorModel, backgroundModel, diceModel;

@@ -9,6 +9,7 @@
 #include "game/play/game_runtime.h"
 #include "game/rules/results_file.h"
 #include "game/desktop/standard_streams.h"
+#include "game/desktop/x_errors.h"
 
 int main() {
   GameApp game;
@@ -24,6 +25,16 @@ int main() {
   if (!game.configNotice.empty())
     std::fprintf(stderr, "%s\n", game.configNotice.c_str());
   int status = 0;
+  // A broken X connection ends the process inside Xlib, status 1: the end
+  // of the run is done there as below, the line shown where it was run.
+  // Only a request to the server brings the handler, and the save makes
+  // none: it cannot come in the middle of one (which writes a file of its
+  // own and renames it, so the file of before would stay whole).
+  onLostDisplay([&](const char *line) {
+    streams.reportFatal(line);
+    streams.restore();
+    game.saveConfigOnce();
+  });
   {
     GameRuntime runtime(game);
     game.run();
@@ -32,6 +43,7 @@ int main() {
       status = 1;
     }
   }
+  onLostDisplay(nullptr);
   streams.restore();
   // Saved here rather than at the object's end, so that a failure is seen
   // where the game was started and ends it with a failing status.

@@ -98,11 +98,17 @@ void GameApp::init() {
 
 // A display that cannot show the mode asked for opens another: the
 // settings then hold the mode in use, and the options show it, when the
-// options offer it.
+// options offer it. A mode that was not asked for at all (the screen held)
+// leaves the settings at the mode in use, or at the ones that gave it, and
+// is asked for again when it is chosen again.
 void GameApp::applyVideoMode() {
-  requestedWidth = screenX;
-  requestedHeight = screenY;
-  platform->setVideoMode(screenX, screenY);
+  if (platform->setVideoMode(screenX, screenY)) {
+    requestedWidth = screenX;
+    requestedHeight = screenY;
+  } else if (requestedWidth != 0) {
+    screenX = requestedWidth;
+    screenY = requestedHeight;
+  }
   int width, height;
   if (platform->screenSize(width, height) && resolutionOffered(width)) {
     screenX = width;

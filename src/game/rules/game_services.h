@@ -167,10 +167,13 @@ public:
   // Milliseconds since the program started.
   virtual unsigned ticks() { return 0; }
   virtual void startUp(GameApp &game) { (void)game; }
-  // Full-screen video mode of width x height in 16-bit colour.
-  virtual void setVideoMode(int width, int height) {
+  // Full-screen video mode of width x height in 16-bit colour. False when
+  // none was asked for and the mode in use stays (another program holds
+  // the screen, or a quit came first).
+  virtual bool setVideoMode(int width, int height) {
     (void)width;
     (void)height;
+    return true;
   }
   // Drains the event queue, passing input to the scene and the game.
   virtual void pumpEvents(GameApp &game) { (void)game; }

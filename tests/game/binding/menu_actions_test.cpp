@@ -24,13 +24,17 @@ struct RecordingPlatform : GamePlatform {
   std::vector<std::string> calls;
   int width = 0, height = 0;            // what the renderer draws at; 0: nothing
   int givesWidth = 0, givesHeight = 0;  // the one mode the display has; 0: any
+  bool held = false;                    // another program holds the screen
   unsigned now = 0;
 
   unsigned ticks() override { return now; }
-  void setVideoMode(int w, int h) override {
+  bool setVideoMode(int w, int h) override {
     calls.push_back("mode " + n(w) + "x" + n(h));
+    if (held)
+      return false;
     width = givesWidth != 0 ? givesWidth : w;
     height = givesHeight != 0 ? givesHeight : h;
+    return true;
   }
   bool screenSize(int &w, int &h) override {
     if (width == 0)
@@ -393,6 +397,48 @@ TEST_F(Menus, LeavingTheOptionsSwitchesTheModeOnlyForANewSize) {
   EXPECT_EQ(platform.calls,
             (std::vector<std::string>{"mode 1024x768", "mode 1280x1024", "mode 800x600", "mode 1280x1024"}));
 }
+
+// A mode the screen could not take (another program held it) leaves the
+// settings at the mode in use, or, where the options do not offer it, at
+// the ones that gave it; the same size chosen again is asked for again.
+struct HeldScreen : Menus {
+  // The game started at 1024 x 768, given inUse x 768.
+  void refusedWith(int inUse, int savedWidth) {
+    platform.givesWidth = inUse;
+    platform.givesHeight = 768;
+    game->screenX = 1024;
+    game->screenY = 768;
+    build();
+    game->applyVideoMode();
+    platform.givesWidth = platform.givesHeight = 0;
+    platform.calls.clear();
+    platform.held = true;
+    node("MENU_OPTION")->flags |= NODE_VISIBLE;
+    click("BUTTON_RESOLUTION");
+    const int asked = game->screenX;
+    click("BUTTON_OPTIONTOMAIN");
+    EXPECT_EQ(game->screenX, savedWidth);
+    EXPECT_EQ(game->screenY, 768);
+    ConfigValues saved = game->settings();
+    sanitizeConfig(saved);
+    EXPECT_EQ(saved.screenX, savedWidth);
+    EXPECT_EQ(saved.screenY, 768);
+    EXPECT_EQ(choice("TXT_RESOLUTION_N"), 1) << "the options show 1024 x 768";
+
+    platform.held = false;
+    node("MENU_OPTION")->flags |= NODE_VISIBLE;
+    while (game->screenX != asked)
+      click("BUTTON_RESOLUTION");
+    click("BUTTON_OPTIONTOMAIN");
+    ASSERT_EQ(platform.calls.size(), 2u);
+    EXPECT_EQ(platform.calls[1], platform.calls[0]) << "asked for again";
+    EXPECT_EQ(game->screenX, asked);
+  }
+};
+
+TEST_F(HeldScreen, AnOfferedModeInUseIsKept) { refusedWith(1024, 1024); }
+
+TEST_F(HeldScreen, AModeTheOptionsDoNotOfferKeepsTheSettingsThatGaveIt) { refusedWith(1152, 1024); }
 
 TEST_F(Menus, TheQuitConfirmationBringsBackTheMenuItHid) {
   build();

@@ -75,3 +75,12 @@ std::string GameProcess::terminalText() {
     text.append(buffer, size_t(n));
   return text;
 }
+
+int endWithin(GameProcess &game, int ms) {
+  int status = game.waitForEnd(ms);
+  if (status == -1) {
+    kill(game.id(), SIGKILL);
+    game.waitForEnd(10000);
+  }
+  return status;
+}

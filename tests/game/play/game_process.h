@@ -42,4 +42,8 @@ private:
   bool ended = false;
 };
 
+// The game's exit status within ms, or -1 with the game killed: what it
+// wrote can then be read (the read waits for the game's end).
+int endWithin(GameProcess &game, int ms);
+
 #endif

@@ -45,6 +45,16 @@ inline bool mainMenuOn(const Shot &shot, int width, int height) {
          shot.woodAt({quit.x - plateEnd, quit.y});
 }
 
+// The options on a width x height screen: wood at the left ends of the
+// screen and music plates, which reach farther out than the main menu's,
+// and the panel between them. A glance at one spot of wood took frames of
+// the logo's glow for the menus, and a test then clicked its way through
+// the intro's screens instead of the options.
+inline bool optionsMenuOn(const Shot &shot, int width, int height) {
+  return shot.woodAt(menuPoint(width, height, -205, 100)) && shot.woodAt(menuPoint(width, height, -205, 30)) &&
+         panelAt(shot, menuPoint(width, height, 0, 65));
+}
+
 // A key shortens the logo, a click skips the title picture, as a player
 // would.
 inline void skipIntro(XSession &x) {

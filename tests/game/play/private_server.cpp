@@ -46,9 +46,12 @@ PrivateServer::PrivateServer(const char *screen) {
     name = ":" + number;
 }
 
-PrivateServer::~PrivateServer() {
+PrivateServer::~PrivateServer() { stop(SIGTERM); }
+
+void PrivateServer::stop(int sig) {
   if (pid > 0) {
-    kill(pid, SIGTERM);
+    kill(pid, sig);
     waitpid(pid, nullptr, 0);
   }
+  pid = -1;
 }

@@ -18,6 +18,9 @@ public:
 
   // ":N", or "" when the server did not start.
   const std::string &display() const { return name; }
+  // Ends the server with sig (SIGTERM: as it ends itself; SIGKILL: as a
+  // crash) and waits for its end.
+  void stop(int sig);
 
 private:
   pid_t pid = -1;

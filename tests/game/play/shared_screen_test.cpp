@@ -40,17 +40,6 @@ struct SettingsFolder : GameFolder {
   std::string config() const { return read("data/config.ini"); }
 };
 
-// The exit status within ms, or -1 with the game killed: what it wrote
-// can then be read (the read waits for the game's end).
-int endWithin(GameProcess &game, int ms) {
-  int status = game.waitForEnd(ms);
-  if (status == -1) {
-    kill(game.id(), SIGKILL);
-    game.waitForEnd(10000);
-  }
-  return status;
-}
-
 struct SharedScreen : ::testing::Test {
   XSession x;
   void SetUp() override {
@@ -117,25 +106,94 @@ TEST_F(SharedScreen, QuitSignalsEndASecondCopyWhileItWaits) {
   EXPECT_TRUE(holder.running());
 }
 
-// The game's top-level windows on the server: the full-screen one (its
-// picture in a child) and the one with the caption, which the window
-// manager would know.
-Window topWindow(Display *d, bool caption) {
+// The window the game draws in: the child of its full-screen window.
+Window drawnWindow(Display *d, Window fullScreen) {
   Window root, parent, *children = nullptr, found = 0;
   unsigned count = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
-    return 0;
-  for (unsigned i = 0; i < count && !found; ++i) {
-    char *name = nullptr;
-    bool named = XFetchName(d, children[i], &name) && name && std::string(name) == "3D Quorvel Tavelorn";
-    XFree(name);
-    XWindowAttributes a;
-    bool fullScreen = XGetWindowAttributes(d, children[i], &a) && a.override_redirect && a.map_state == IsViewable;
-    if (caption ? named : fullScreen)
-      found = children[i];
-  }
+  if (XQueryTree(d, fullScreen, &root, &parent, &children, &count) && count > 0)
+    found = children[0];
   XFree(children);
   return found;
+}
+
+// A left click sent to the game's window as another program sends events:
+// it reaches the game whoever holds the pointer, at the point the pointer
+// last moved to. The press rests a moment before the release, as a
+// player's does.
+void sendClick(Display *d, Window w) {
+  for (int type : {ButtonPress, ButtonRelease}) {
+    XEvent event = {};
+    event.xbutton.type = type;
+    event.xbutton.display = d;
+    event.xbutton.window = w;
+    event.xbutton.root = DefaultRootWindow(d);
+    event.xbutton.button = Button1;
+    event.xbutton.same_screen = True;
+    XSendEvent(d, w, False, 0, &event);
+    XSync(d, False);
+    pauseMs(350);
+  }
+}
+
+// A new size asked for from the options while another program holds the
+// pointer: after the wait the game keeps the mode it has and says why in
+// one line; it plays on in that mode, and its settings keep it. (The game
+// holds the pointer itself while its window is viewable: the window is
+// taken off the screen for the holder to take it, and the click that
+// leaves the options is sent to the game's window.)
+TEST_F(SharedScreen, AModeTheHeldScreenRefusesFromTheOptionsKeepsTheMode) {
+  SettingsFolder folder;
+  ASSERT_TRUE(folder.ready);
+  GameProcess game(folder.dir, "");
+  ASSERT_TRUE(atMainMenu("held_mode_menu")) << x.describe();
+  Shot shot;
+  x.click(layout(0, -25));  // Options
+  ASSERT_TRUE(grabUntil(
+      x, GAME_WIDTH, GAME_HEIGHT, 60000, [](const Shot &s) { return optionsMenuOn(s, GAME_WIDTH, GAME_HEIGHT); },
+      shot))
+      << x.describe();
+  x.click(layout(0, 100));  // the resolution: 1280 x 1024 once the options are left
+  x.move(layout(0, -140));  // Back
+
+  Display *d = XOpenDisplay(nullptr), *holder = XOpenDisplay(nullptr);
+  ASSERT_TRUE(d && holder);
+  const Window fullScreen = gameTopWindow(d, false), drawn = drawnWindow(d, fullScreen);
+  ASSERT_NE(drawn, 0u) << x.describe();
+  XUnmapWindow(d, fullScreen);
+  XSync(d, False);
+  bool held = false;
+  for (auto until = Clock::now() + std::chrono::seconds(10); !held && Clock::now() < until; pauseMs(20))
+    held = XGrabPointer(holder, DefaultRootWindow(holder), False, 0, GrabModeAsync, GrabModeAsync, None, None,
+                        CurrentTime) == GrabSuccess;
+  ASSERT_TRUE(held) << x.describe();
+  sendClick(d, drawn);
+  const std::string line = "The screen is held by another program: the mode stays 1024 x 768\n";
+  bool said = false;
+  for (auto until = Clock::now() + std::chrono::seconds(60); !said && Clock::now() < until; pauseMs(100))
+    said = folder.read("stderr.txt").find(line) != std::string::npos;
+  XUngrabPointer(holder, CurrentTime);
+  XCloseDisplay(holder);
+  XMapRaised(d, fullScreen);
+  XSync(d, False);
+  EXPECT_TRUE(said) << folder.read("stderr.txt");
+  ASSERT_TRUE(game.running()) << game.terminalText();
+
+  // The main menu, in the window of before at its size.
+  const bool menu = grabUntil(x, GAME_WIDTH, GAME_HEIGHT, 60000, mainMenuShown, shot);
+  writeScreenshot(std::string(SCREENSHOT_DIR) + "/held_mode_kept.png", shot.rgba, GAME_WIDTH, GAME_HEIGHT);
+  EXPECT_TRUE(menu) << x.describe();
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(d, drawn, &a)) << "the window of before is gone";
+  EXPECT_EQ(a.width, GAME_WIDTH);
+  EXPECT_EQ(a.height, GAME_HEIGHT);
+  XCloseDisplay(d);
+
+  kill(game.id(), SIGTERM);
+  EXPECT_EQ(endWithin(game, 30000), 0);
+  EXPECT_EQ(game.terminalText(), "");
+  const std::string err = folder.read("stderr.txt");
+  EXPECT_EQ(err.find(line), err.rfind(line)) << "said once: " << err;
+  EXPECT_NE(folder.config().find("*SCREEN_X 1024\n*SCREEN_Y 768\n"), std::string::npos) << folder.config();
 }
 
 // A window destroyed by another program (as a window tool's close does)
@@ -149,7 +207,7 @@ TEST_F(SharedScreen, AWindowAnotherProgramDestroysEndsTheGame) {
     ASSERT_TRUE(atMainMenu("shared_screen_before_destroy"));
     Display *d = XOpenDisplay(nullptr);
     ASSERT_NE(d, nullptr);
-    Window w = topWindow(d, caption);
+    Window w = gameTopWindow(d, caption);
     ASSERT_NE(w, 0u) << x.describe();
     XDestroyWindow(d, w);
     XSync(d, False);

@@ -440,14 +440,7 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
       return wanted(width) && now - since >= std::chrono::milliseconds(500);
     });
   };
-  // The options: wood at the left ends of the screen and music plates,
-  // which reach farther out than the main menu's, and the panel between
-  // them. A glance at one spot of wood took frames of the logo's glow for
-  // the menus, and the test then clicked its way through the intro's
-  // screens instead of the options.
-  auto optionsOn = [&](const Shot &shot) {
-    return shot.woodAt(at(-205, 100)) && shot.woodAt(at(-205, 30)) && panelAt(shot, at(0, 65));
-  };
+  auto optionsOn = [&](const Shot &shot) { return optionsMenuOn(shot, W, H); };
   const int MIN_LABEL = 40;  // "Screen 800 x 600", the shortest label, is far wider
   int widths[3] = {0, 0, 0};
   bool inOptions = false;
@@ -785,6 +778,50 @@ TEST(Startup, ASizeTheDisplayCannotGiveFallsBackAndIsSaved) {
   EXPECT_EQ(err.find(notice, at + 1), std::string::npos) << "said twice:\n" << err;
   std::string config = readFile(s.dir + "/data/config.ini");
   EXPECT_NE(config.find("*SCREEN_X 1280\n*SCREEN_Y 1024\n"), std::string::npos) << config;
+}
+
+// A size the display has no mode of, which the game replaces by one the
+// display has (1280 x 1024 asked of a display of 1024 x 768 only), is said
+// in one line naming config.ini, and the mode used is saved; a size the
+// display has is opened without a word.
+TEST(Startup, ASizeTheDisplayReplacesIsSaid) {
+  struct Case {
+    const char *config;
+    const char *line;  // "" for none
+    const char *saved;
+  };
+  const Case cases[] = {
+      {"*SCREEN_X 1280\n*SCREEN_Y 1024\n",
+       "Settings ./data/config.ini: the display cannot give 1280 x 1024: 1024 x 768 is used and saved\n",
+       "*SCREEN_X 1024\n*SCREEN_Y 768\n"},
+      {"*SCREEN_X 1024\n*SCREEN_Y 768\n", "", "*SCREEN_X 1024\n*SCREEN_Y 768\n"},
+  };
+  XSession x;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.config);
+    GameFolder s;
+    writeSmallDataSet(s, std::string(c.config) + "*MUSIC 0\n");
+    // The missing sound is named once the mode is set and the sound opened.
+    Outcome out = runGame(
+        s.dir, 60000,
+        [&] {
+          skipIntro(x);
+          return readFile(s.dir + "/stderr.txt").find("./data/dice.wav") == std::string::npos;
+        },
+        "1024x768", true);
+    EXPECT_EQ(out.status, 0) << out.terminal;
+    EXPECT_EQ(out.terminal, "");
+    const std::string err = readFile(s.dir + "/stderr.txt");
+    EXPECT_NE(err.find("./data/dice.wav"), std::string::npos) << err;
+    if (*c.line != '\0') {
+      const size_t at = err.find(c.line);
+      EXPECT_NE(at, std::string::npos) << err;
+      EXPECT_EQ(err.find(c.line, at + 1), std::string::npos) << "said twice:\n" << err;
+    } else {
+      EXPECT_EQ(err.find("the display cannot give"), std::string::npos) << err;
+    }
+    EXPECT_NE(readFile(s.dir + "/data/config.ini").find(c.saved), std::string::npos);
+  }
 }
 
 }  // namespace

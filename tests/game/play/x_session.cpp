@@ -277,3 +277,21 @@ std::string XSession::describe() {
   XSetErrorHandler(previous);
   return out;
 }
+
+unsigned long gameTopWindow(Display *d, bool caption) {
+  Window root, parent, *children = nullptr, found = 0;
+  unsigned count = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+    return 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    char *name = nullptr;
+    bool named = XFetchName(d, children[i], &name) && name && std::string(name) == "3D Quorvel Tavelorn";
+    XFree(name);
+    XWindowAttributes a;
+    bool fullScreen = XGetWindowAttributes(d, children[i], &a) && a.override_redirect && a.map_state == IsViewable;
+    if (caption ? named : fullScreen)
+      found = children[i];
+  }
+  XFree(children);
+  return found;
+}

@@ -72,6 +72,11 @@ private:
   ScreenPoint pictureOrigin();
 };
 
+// One of the game's top-level windows on d: the full-screen one (its
+// picture in a child), or the one with the caption, which the window
+// manager would know; 0 when there is none.
+unsigned long gameTopWindow(Display *d, bool caption);
+
 // Grabs the width x height picture every 100 ms until ready holds for it,
 // up to ms; the last picture is left in shot.
 template <class Ready> bool grabUntil(XSession &x, int width, int height, int ms, Ready ready, Shot &shot) {
