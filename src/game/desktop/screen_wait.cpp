@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "game/desktop/signals.h"
+
 namespace {
 
 const int TRY_EVERY_MS = 100;
@@ -24,10 +26,10 @@ void releaseOwnGrab() {
   info.info.x11.unlock_func();
 }
 
-// SDL's handler of SIGINT and SIGTERM queues a quit event.
+// A close request queued, or a quit signal the loop has not yet read.
 bool quitQueued() {
   SDL_Event event;
-  return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
+  return quitSignalled() || SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
 }
 
 // Takes and at once gives back the pointer grab on the root window.

@@ -100,10 +100,11 @@ TEST_F(SharedScreen, QuitSignalsEndASecondCopyWhileItWaits) {
     ASSERT_TRUE(second.ready);
     std::ofstream(second.dir + "/data/config.ini") << "*NBPLAYER 4\n";
     GameProcess other(second.dir, "");
-    // SDL's handler is in place once SDL has started, just before the
-    // window is asked for.
+    // The streams go to their files just before SDL starts and the window
+    // is asked for.
     auto until = Clock::now() + std::chrono::seconds(30);
-    while (Clock::now() < until && other.running() && !catches(other.id(), sig))
+    struct stat made;
+    while (Clock::now() < until && other.running() && stat((second.dir + "/stderr.txt").c_str(), &made) != 0)
       pauseMs(10);
     ASSERT_TRUE(other.running());
     pauseMs(500);

@@ -3,6 +3,7 @@
 // to stdout.txt and stderr.txt.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -19,7 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "game/desktop/hangup_signal.h"
+#include "game/desktop/signals.h"
 #include "game/desktop/standard_streams.h"
 #include "game_folder.h"
 #include "render/shots/screenshot.h"
@@ -702,7 +703,8 @@ TEST(Startup, AFailedSaveIsNamedAndEndsTheProgramWithStatus1) {
       s.dir, 60000,
       [&] {
         skipIntro(x);
-        if (!catches(pid, SIGTERM))
+        // The streams go to their files once the settings are read.
+        if (!exists(s.dir + "/stderr.txt"))
           return true;
         std::remove((s.dir + "/data/config.ini").c_str());
         swapped = mkdir((s.dir + "/data/config.ini").c_str(), 0700) == 0;
@@ -728,7 +730,7 @@ TEST(Startup, AHangUpEndsTheGameAndSavesTheSettings) {
       s.dir, 60000,
       [&] {
         skipIntro(x);
-        return !catches(pid, SIGTERM);
+        return !catches(pid, SIGHUP);
       },
       nullptr, true, &pid, SIGHUP);
   EXPECT_EQ(out.status, 0);
@@ -738,30 +740,55 @@ TEST(Startup, AHangUpEndsTheGameAndSavesTheSettings) {
   EXPECT_NE(config.find("*CTRL_6 1\n"), std::string::npos) << "not saved: " << config;
 }
 
-// SIGHUP takes SIGTERM's handler only from its default: a hang-up the user
-// chose to ignore (nohup) stays ignored. Put back, it is at its default.
-TEST(HangupSignal, TakesTheTermHandlerUnlessIgnored) {
-  struct sigaction term = {}, before_term, before_hup;
-  sigaction(SIGTERM, nullptr, &before_term);
-  sigaction(SIGHUP, nullptr, &before_hup);
-  static volatile sig_atomic_t seen = 0;
-  term.sa_handler = [](int) { seen = 1; };
-  sigemptyset(&term.sa_mask);
-  ASSERT_EQ(sigaction(SIGTERM, &term, nullptr), 0);
+// The quit signals take the game's handler unless they are ignored
+// (nohup): SDL, started after, leaves it in place and takes no event in
+// it, nor does its end put back the default. The handler only notes the
+// quit; released, each is at its default and the note forgotten.
+TEST(QuitSignals, TheHandlerIsTheGamesOwnThroughSdlAndOnlyNotesTheQuit) {
+  const int quitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction before[3];
+  for (int i = 0; i < 3; ++i)
+    sigaction(quitSignals[i], nullptr, &before[i]);
+  auto handlerOf = [](int sig) {
+    struct sigaction now;
+    sigaction(sig, nullptr, &now);
+    return now.sa_handler;
+  };
+  signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
   signal(SIGHUP, SIG_IGN);
-  EXPECT_FALSE(endOnHangupAsOnTerm());
-  struct sigaction now;
-  sigaction(SIGHUP, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_IGN);
+  catchSignals();
+  const auto ours = handlerOf(SIGTERM);
+  EXPECT_NE(ours, SIG_DFL);
+  EXPECT_EQ(handlerOf(SIGINT), ours);
+  EXPECT_EQ(handlerOf(SIGHUP), SIG_IGN) << "an ignored hang-up stays ignored";
   signal(SIGHUP, SIG_DFL);
-  EXPECT_TRUE(endOnHangupAsOnTerm());
+  catchSignals();
+  EXPECT_EQ(handlerOf(SIGHUP), ours);
+
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
+  for (int sig : quitSignals)
+    EXPECT_EQ(handlerOf(sig), ours) << "SDL took " << sig;
+  EXPECT_FALSE(quitSignalled());
   raise(SIGHUP);
-  EXPECT_EQ(seen, 1);
-  restoreHangup();
-  sigaction(SIGHUP, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_DFL);
-  sigaction(SIGTERM, &before_term, nullptr);
-  sigaction(SIGHUP, &before_hup, nullptr);
+  EXPECT_TRUE(quitSignalled());
+  SDL_Event event;
+  EXPECT_EQ(SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK), 0) << "an event queued in the handler";
+  SDL_Quit();
+  unsetenv("SDL_VIDEODRIVER");
+  for (int sig : quitSignals)
+    ASSERT_EQ(handlerOf(sig), ours) << "SDL's end put back " << sig;
+  raise(SIGTERM);
+  raise(SIGINT);
+  EXPECT_TRUE(quitSignalled());
+
+  releaseSignals();
+  for (int sig : quitSignals)
+    EXPECT_EQ(handlerOf(sig), SIG_DFL) << sig;
+  EXPECT_FALSE(quitSignalled());
+  for (int i = 0; i < 3; ++i)
+    sigaction(quitSignals[i], &before[i], nullptr);
 }
 
 // A screen size the settings accept but the display cannot give (1024 x
