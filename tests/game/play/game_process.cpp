@@ -7,7 +7,8 @@
 
 #include "x_session.h"
 
-GameProcess::GameProcess(const std::string &dir, const std::string &resultsPath) {
+GameProcess::GameProcess(const std::string &dir, const std::string &resultsPath,
+                         const std::function<void()> &prepare) {
   if (pipe(terminal) != 0)
     return;
   pid = fork();
@@ -19,8 +20,9 @@ GameProcess::GameProcess(const std::string &dir, const std::string &resultsPath)
     if (chdir(dir.c_str()) != 0)
       _exit(97);
     // As from a terminal: a test started in the background of a script
-    // has SIGINT ignored, which the game would inherit.
+    // has SIGINT and SIGQUIT ignored, which the game would inherit.
     std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGQUIT, SIG_DFL);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("LD_PRELOAD", QUORVEL_FAST_CLOCK, 1);
     setenv("QUORVEL_CLOCK_FACTOR", std::to_string(GAME_CLOCK_FACTOR).c_str(), 1);
@@ -33,6 +35,8 @@ GameProcess::GameProcess(const std::string &dir, const std::string &resultsPath)
     // With no leak check at its exit, Mesa may draw on its own threads
     // (the test script keeps them off for the leak check's sake).
     unsetenv("LP_NUM_THREADS");
+    if (prepare)
+      prepare();
     execl(QUORVEL_GAME_BINARY, QUORVEL_GAME_BINARY, static_cast<char *>(nullptr));
     _exit(98);
   }

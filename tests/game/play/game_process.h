@@ -5,6 +5,7 @@
 #ifndef QUORVEL_TESTS_GAME_GAME_PROCESS_H
 #define QUORVEL_TESTS_GAME_GAME_PROCESS_H
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -16,8 +17,10 @@ const int GAME_CLOCK_FACTOR = 20;
 class GameProcess {
 public:
   // Starts the game in dir; a finished game writes its results to
-  // resultsPath ("" for nowhere).
-  GameProcess(const std::string &dir, const std::string &resultsPath);
+  // resultsPath ("" for nowhere). prepare, when given, runs in the new
+  // process just before the game's program takes its place, its
+  // environment set: a test closes a stream there, or adds an option.
+  GameProcess(const std::string &dir, const std::string &resultsPath, const std::function<void()> &prepare = {});
   ~GameProcess();
   GameProcess(const GameProcess &) = delete;
   GameProcess &operator=(const GameProcess &) = delete;
