@@ -29,6 +29,7 @@ void catchSignals() {
     if (!ignored(sig))
       sigaction(sig, &quit, nullptr);
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool quitSignalled() { return quitSeen != 0; }

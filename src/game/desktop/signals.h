@@ -8,11 +8,12 @@
 #define QUORVEL_GAME_DESKTOP_SIGNALS_H
 
 // Gives SIGINT, SIGTERM and SIGHUP the game's handler, each unless it is
-// ignored (nohup, a background job), and has a write past the file-size
-// limit fail (EFBIG, reported) rather than end the program. Called before
-// SDL starts: SDL 1.2 gives its own handler, which queues an event inside
-// the handler, only to a quit signal at its default, and puts back the
-// default at its end only over its own.
+// ignored (nohup, a background job). A write past the file-size limit, or
+// to a connection or pipe whose other end is gone (the X server ended),
+// then fails (EFBIG, EPIPE) where the failure is handled, rather than end
+// the program. Called before SDL starts: SDL 1.2 gives its own handler,
+// which queues an event inside the handler, only to a quit signal at its
+// default, and puts back the default at its end only over its own.
 void catchSignals();
 // True once SIGINT, SIGTERM or SIGHUP came after catchSignals.
 bool quitSignalled();

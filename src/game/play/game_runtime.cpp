@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/desktop/gl_driver.h"
 #include "game/desktop/screen_wait.h"
 #include "game/desktop/signals.h"
 #include "render/image/png_decode.h"
@@ -57,6 +58,7 @@ GameRuntime::~GameRuntime() {
     game.portraits = nullptr;
   stopTtf();
   renderer.releaseAll();
+  keepGlDriverLoaded();
   window.endSdlWaits();
   if (sdlStarted)
     SDL_Quit();
