@@ -105,18 +105,20 @@ TEST_F(GameEnds, QuitSignalsRepeatedWhileTheGameEndsAndSavesEndNothing) {
   }
 }
 
-// SIGSEGV (a crash) and SIGQUIT at the menu end the process by that
-// signal, as the system ends it, at once: no handler of the game's or
-// SDL's runs in their place, where it could wait for ever on a lock the
+// The signals of a crash (SIGSEGV, SIGBUS, SIGFPE) and SIGQUIT have no
+// handler in the game at its menu, and SIGSEGV and SIGQUIT sent there end
+// the process by that signal, as the system ends it, at once: no handler
+// runs in their place, where it could wait for ever on a lock the
 // interrupted frame holds. Several times each, as that wait is a race.
-// No core is written, and the sanitizer's runtime leaves SIGSEGV to the
-// system.
+// No core is written, and the sanitizer's runtime leaves these signals to
+// the system.
 TEST_F(GameEnds, CrashSignalsEndTheProcessAsTheSystemDoes) {
   auto noCore = [] {
     struct rlimit none = {0, 0};
     setrlimit(RLIMIT_CORE, &none);
     const char *asan = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":handle_segv=0").c_str(), 1);
+    setenv("ASAN_OPTIONS",
+           (std::string(asan != nullptr ? asan : "") + ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0").c_str(), 1);
   };
   for (int sig : {SIGSEGV, SIGQUIT})
     for (int round = 0; round < 5; ++round) {
@@ -125,6 +127,8 @@ TEST_F(GameEnds, CrashSignalsEndTheProcessAsTheSystemDoes) {
       ASSERT_TRUE(folder.ready);
       GameProcess game(folder.dir, "", noCore);
       ASSERT_TRUE(atMainMenu("game_end_crash_signal")) << x.describe();
+      for (int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGQUIT})
+        EXPECT_FALSE(catches(game.id(), crash)) << signalName(crash) << " has a handler";
       kill(game.id(), sig);
       EXPECT_EQ(game.waitForEnd(10000), 128 + sig) << "-1: still running 10 s after the signal";
     }
