@@ -63,23 +63,7 @@ std::string realPath(const std::string &path) {
 
 const char *signalName(int sig) { return sig == SIGTERM ? "SIGTERM" : sig == SIGHUP ? "SIGHUP" : strsignal(sig); }
 
-struct GameEnds : ::testing::Test {
-  XSession x;
-  void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr)
-      GTEST_SKIP() << "no X display";
-    ASSERT_TRUE(x.usable(GAME_WIDTH, GAME_HEIGHT));
-    ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
-  }
-  // The logo skipped by a key, the title picture by a click, up to the
-  // main menu (two minutes: a loaded machine under the sanitizers).
-  bool atMainMenu(const char *name) {
-    Shot shot;
-    bool shown = grabUntil(x, GAME_WIDTH, GAME_HEIGHT, 120000, untilMainMenu(x, GAME_WIDTH, GAME_HEIGHT), shot);
-    writeScreenshot(std::string(SCREENSHOT_DIR) + "/" + name + ".png", shot.rgba, GAME_WIDTH, GAME_HEIGHT);
-    return shown;
-  }
-};
+struct GameEnds : GameOnScreen {};
 
 // A quit signal at the menu, then the quit signals one after another
 // about every millisecond until the game has ended: whatever lands while

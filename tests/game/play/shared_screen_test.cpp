@@ -51,24 +51,7 @@ int endWithin(GameProcess &game, int ms) {
   return status;
 }
 
-struct SharedScreen : ::testing::Test {
-  XSession x;
-  void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr)
-      GTEST_SKIP() << "no X display";
-    ASSERT_TRUE(x.usable(GAME_WIDTH, GAME_HEIGHT));
-    ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
-  }
-  // The logo skipped by a key, the title picture by a click, up to the
-  // main menu (two minutes: a loaded machine under the sanitizers).
-  bool atMainMenu(const char *name) {
-    Shot shot;
-    bool shown = grabUntil(x, GAME_WIDTH, GAME_HEIGHT, 120000,
-                           untilMainMenu(x, GAME_WIDTH, GAME_HEIGHT), shot);
-    writeScreenshot(std::string(SCREENSHOT_DIR) + "/" + name + ".png", shot.rgba, GAME_WIDTH, GAME_HEIGHT);
-    return shown;
-  }
-};
+struct SharedScreen : GameOnScreen {};
 
 // While the first copy holds the screen the second opens no window: after
 // a few seconds it ends with status 1 and says why, and the first plays on.
