@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -73,15 +74,32 @@ public:
     return Mix_PlayChannelTimed(channel, chunk, 0, -1) != -1;
   }
 
+  // The file the music is read from stays the game's, closed when the
+  // music is freed or could not be read: SDL_mixer 1.2, given the file,
+  // leaves it open when it cannot tell the music's kind (a file shorter
+  // than a kind's mark).
   Mix_Music *loadMusic(const char *path) override {
     if (!passable("music", path, MUSIC_FILE_MAX_BYTES))
       return nullptr;
-    Mix_Music *music = Mix_LoadMUS(path);
-    if (music == nullptr)
+    SDL_RWops *file = SDL_RWFromFile(path, "rb");
+    Mix_Music *music = file != nullptr ? Mix_LoadMUSType_RW(file, MUS_NONE, 0) : nullptr;
+    if (music == nullptr) {
       std::fprintf(stderr, "Can't open music file %s: %s\n", path, Mix_GetError());
+      if (file != nullptr)
+        SDL_RWclose(file);
+      return nullptr;
+    }
+    musicFiles[music] = file;
     return music;
   }
-  void freeMusic(Mix_Music *music) override { Mix_FreeMusic(music); }
+  void freeMusic(Mix_Music *music) override {
+    Mix_FreeMusic(music);
+    auto read = musicFiles.find(music);
+    if (read != musicFiles.end()) {
+      SDL_RWclose(read->second);
+      musicFiles.erase(read);
+    }
+  }
   void fadeInMusic(Mix_Music *music, int loops, int ms) override { Mix_FadeInMusic(music, loops, ms); }
   void fadeOutMusic(int ms) override { Mix_FadeOutMusic(ms); }
   void haltMusic() override { Mix_HaltMusic(); }
@@ -89,6 +107,9 @@ public:
   bool musicPlaying() override { return Mix_PlayingMusic() != 0; }
   void setMusicVolume(int volume) override { Mix_VolumeMusic(volume); }
   void delay(int ms) override { SDL_Delay(static_cast<Uint32>(ms)); }
+
+private:
+  std::map<Mix_Music *, SDL_RWops *> musicFiles;
 };
 
 }  // namespace

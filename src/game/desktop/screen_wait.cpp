@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "game/desktop/game_display.h"
+#include "game/desktop/signals.h"
 
 namespace {
 
@@ -23,10 +24,10 @@ void releaseOwnGrab() {
   sdl.unlock();
 }
 
-// SDL's handler of SIGINT and SIGTERM queues a quit event.
+// A close request queued, or a quit signal the loop has not yet read.
 bool quitQueued() {
   SDL_Event event;
-  return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
+  return quitSignalled() || SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
 }
 
 // Takes and at once gives back the pointer grab on the root window.

@@ -11,6 +11,18 @@
 const char *const STDOUT_PATH = "stdout.txt";
 const char *const STDERR_PATH = "stderr.txt";
 
+void fillClosedStandardStreams() {
+  for (;;) {
+    int fd = open("/dev/null", O_RDWR);
+    if (fd < 0)
+      return;
+    if (fd > 2) {
+      close(fd);
+      return;
+    }
+  }
+}
+
 StandardStreams::StandardStreams(const char *outPath, const char *errPath)
     : out{1, -1, outPath}, err{2, -1, errPath} {
   std::fflush(stdout);
@@ -40,6 +52,9 @@ static std::string refusal(int fd) {
 // is known to be a regular file of its own. A file that cannot take the
 // stream is named in one line on the terminal; the stream stays there and
 // the game goes on, for these files hold only its messages.
+//
+// A stream that was closed has no stream of before to keep: the file may
+// then have been opened on the stream's own descriptor, and is the stream.
 void StandardStreams::redirect(Stream &s) {
   struct stat before;
   bool there = lstat(s.path, &before) == 0;
@@ -50,7 +65,8 @@ void StandardStreams::redirect(Stream &s) {
   int file = -1;
   if (problem.empty()) {
     file = open(s.path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    problem = file < 0 ? std::string("cannot be made: ") + std::strerror(errno) : refusal(file);
+    problem = file < 0 ? std::string(there ? "cannot be written: " : "cannot be made: ") + std::strerror(errno)
+                       : refusal(file);
   }
   if (problem.empty() && (ftruncate(file, 0) != 0 || fcntl(file, F_SETFL, 0) != 0))
     problem = std::string("cannot be emptied: ") + std::strerror(errno);
@@ -62,10 +78,17 @@ void StandardStreams::redirect(Stream &s) {
     std::fflush(stderr);
     return;
   }
-  s.saved = dup(s.fd);
-  if (s.saved < 0 || dup2(file, s.fd) < 0) {
-    if (s.saved >= 0)
-      close(s.saved);
+  if (file == s.fd) {
+    // As dup2 would: a program the game starts shares the stream.
+    fcntl(file, F_SETFD, 0);
+    s.redirected = true;
+    return;
+  }
+  // Kept above the standard descriptors, and out of any program started.
+  s.saved = fcntl(s.fd, F_DUPFD_CLOEXEC, 3);
+  s.redirected = dup2(file, s.fd) == s.fd;
+  if (!s.redirected && s.saved >= 0) {
+    close(s.saved);
     s.saved = -1;
   }
   close(file);
@@ -75,13 +98,18 @@ void StandardStreams::redirect(Stream &s) {
 // holds the file the stream went to: what took its place meanwhile (a
 // link, another file) is left as it is.
 void StandardStreams::putBack(Stream &s) {
-  if (s.saved < 0)
+  if (!s.redirected)
     return;
   struct stat written;
   bool known = fstat(s.fd, &written) == 0;
-  dup2(s.saved, s.fd);
-  close(s.saved);
+  if (s.saved >= 0) {
+    dup2(s.saved, s.fd);
+    close(s.saved);
+  } else {
+    close(s.fd);
+  }
   s.saved = -1;
+  s.redirected = false;
   struct stat now;
   if (known && lstat(s.path, &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == written.st_dev &&
       now.st_ino == written.st_ino && now.st_size == 0)
@@ -96,10 +124,12 @@ void StandardStreams::restore() {
 }
 
 void StandardStreams::reportFatal(const char *message) {
-  if (err.saved < 0) {
+  if (!err.redirected) {
     std::fprintf(stderr, "%s\n", message);
     return;
   }
+  if (err.saved < 0)
+    return;
   // Straight to the terminal's stream: nothing is buffered there.
   std::string line = std::string(message) + "\n";
   ssize_t written = write(err.saved, line.data(), line.size());

@@ -8,6 +8,12 @@
 extern const char *const STDOUT_PATH;
 extern const char *const STDERR_PATH;
 
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed (a
+// launcher's 2>&-). Called before anything opens a file: a file or the X
+// connection opened there would take the stream's output, or be closed
+// as the stream when the stream is redirected.
+void fillClosedStandardStreams();
+
 class StandardStreams {
 public:
   // A file that cannot be made, or is not a regular file of its own (a
@@ -28,8 +34,9 @@ public:
 private:
   struct Stream {
     int fd;          // 1 or 2
-    int saved = -1;  // the stream of before, while redirected
+    int saved = -1;  // the stream of before, while redirected (-1: it was closed)
     const char *path;
+    bool redirected = false;
   };
   void redirect(Stream &s);
   void putBack(Stream &s);

@@ -9,8 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "game/desktop/hangup_signal.h"
+#include "game/desktop/gl_driver.h"
 #include "game/desktop/screen_wait.h"
+#include "game/desktop/signals.h"
 #include "game/desktop/x_errors.h"
 #include "render/image/png_decode.h"
 #include "render/texture/texture_manager.h"
@@ -58,8 +59,7 @@ GameRuntime::~GameRuntime() {
     game.portraits = nullptr;
   stopTtf();
   renderer.releaseAll();
-  if (hangupHandled)
-    restoreHangup();
+  keepGlDriverLoaded();
   window.endSdlWaits();
   if (sdlStarted)
     SDL_Quit();
@@ -74,9 +74,14 @@ unsigned GameRuntime::ticks() { return sdlStarted ? SDL_GetTicks() : 0; }
 // video driver, SDL may not fall back to one without OpenGL (a text
 // terminal, a frame buffer, none at all), where the game would run on
 // without a window.
+//
+// SDL's parachute would catch a crash (and SIGQUIT) to end SDL inside the
+// handler, where it can wait for ever on a lock the interrupted frame
+// holds: without it a crash ends the process as the system ends it.
 bool GameRuntime::startSdl() {
   setenv("SDL_VIDEODRIVER", "x11", 0);
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 && SDL_Init(SDL_INIT_VIDEO) != 0) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_NOPARACHUTE) != 0 &&
+      SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0) {
     fatalError = std::string("Couldn't start SDL: ") + SDL_GetError();
     std::fprintf(stderr, "%s\n", fatalError.c_str());
     return false;
@@ -85,7 +90,6 @@ bool GameRuntime::startSdl() {
   // Over the IO-error handler SDL's video start set: a broken connection
   // then ends the game as main arranged.
   catchLostDisplay();
-  hangupHandled = endOnHangupAsOnTerm();
   SDL_EnableUNICODE(1);
   SDL_EnableKeyRepeat(500, 30);
   SDL_ShowCursor(SDL_DISABLE);
@@ -391,10 +395,11 @@ void GameRuntime::finishMenuScene(GameApp &) {
   renderer.screenHeight = realHeight;
 }
 
-// A window another program destroyed ends the game as a close does.
+// A window another program destroyed, or a quit signal, ends the game as a
+// close does.
 void GameRuntime::pumpEvents(GameApp &g) {
   sound.update();
-  if (window.gone()) {
+  if (window.gone() || quitSignalled()) {
     SDL_Event close;
     close.type = SDL_QUIT;
     SDL_PushEvent(&close);

@@ -1,26 +1,27 @@
 // The game's program: the settings read, the standard streams sent to
 // their files, the platform started, the frame loop run, and everything
 // released in the reverse order.
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 #include "game/rules/game_app.h"
 #include "game/play/game_runtime.h"
 #include "game/rules/results_file.h"
+#include "game/desktop/signals.h"
 #include "game/desktop/standard_streams.h"
 #include "game/desktop/x_errors.h"
 
 int main() {
+  // Before anything opens a file, which would take a closed stream's
+  // place; and the quit signals caught from the start.
+  fillClosedStandardStreams();
+  catchSignals();
   GameApp game;
   // Before the streams go to their files: this is seen where it was run.
   if (!game.startupError.empty())
     return runGameApp(game);
   if (const char *results = std::getenv(RESULTS_PATH_VARIABLE))
     game.resultsPath = results;
-  // A save past the file-size limit then fails with EFBIG and is reported,
-  // instead of ending the program in the middle of it.
-  std::signal(SIGXFSZ, SIG_IGN);
   StandardStreams streams;
   if (!game.configNotice.empty())
     std::fprintf(stderr, "%s\n", game.configNotice.c_str());

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include "game/desktop/signals.h"
 #include "intro/logo_intro.h"
 #include "intro/title_picture.h"
 #include "render/renderer.h"
@@ -21,7 +22,8 @@ void passQuitOn() {
   SDL_PushEvent(&quit);
 }
 
-// True when the window was asked to close during the logo.
+// True when the window was asked to close, or a quit signal came, during
+// the logo.
 bool playLogo(Renderer &renderer) {
   // The logo draws with its own projection; the game's comes back after it.
   const float focal = renderer.focalLength, nearPlane = renderer.nearPlane, farPlane = renderer.farPlane;
@@ -31,19 +33,21 @@ bool playLogo(Renderer &renderer) {
   // A device that cannot draw the logo's effects goes straight on to the
   // title picture.
   if (logo.init())
-    while (logo.frame() == 0) {
+    while (logo.frame() == 0 && !quitSignalled()) {
     }
   logo.cleanup();
   renderer.focalLength = focal;
   renderer.nearPlane = nearPlane;
   renderer.farPlane = farPlane;
-  return logo.quitRequested;
+  return logo.quitRequested || quitSignalled();
 }
 
 // Escape or a mouse button skips the picture; so does a request to close
-// the window, which is then passed on to the game.
+// the window or a quit signal, which is then passed on to the game.
 bool titleSkipped(bool *quit) {
   bool skip = false;
+  if (quitSignalled())
+    skip = *quit = true;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_QUIT)

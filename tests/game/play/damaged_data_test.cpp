@@ -192,10 +192,10 @@ public:
     env.push_back(std::string("LD_PRELOAD=") + QUORVEL_FAST_CLOCK);
     env.push_back("QUORVEL_CLOCK_FACTOR=" +
                   std::string(std::getenv("QUORVEL_CASE_CLOCK") ? std::getenv("QUORVEL_CASE_CLOCK") : "20"));
-    // The preloaded clock comes before the sanitizer's runtime; Mesa's
-    // blocks at exit read as leaks. A sanitizer's report ends the game
+    // The preloaded clock comes before the sanitizer's runtime. A
+    // sanitizer's report (a leak at the exit among them) ends the game
     // with a status of its own.
-    env.push_back("ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0:exitcode=86");
+    env.push_back("ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0:exitcode=86");
     env.push_back("UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=87");
     // Mesa draws on the game's thread: one core per game.
     env.push_back("LP_NUM_THREADS=0");

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,19 +21,20 @@ GameProcess::GameProcess(const std::string &dir, const std::string &resultsPath,
     if (chdir(dir.c_str()) != 0)
       _exit(97);
     // As from a terminal: a test started in the background of a script
-    // has SIGINT ignored, which the game would inherit.
+    // has SIGINT and SIGQUIT ignored, which the game would inherit.
     std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGQUIT, SIG_DFL);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("LD_PRELOAD", QUORVEL_FAST_CLOCK, 1);
     setenv("QUORVEL_CLOCK_FACTOR", std::to_string(GAME_CLOCK_FACTOR).c_str(), 1);
     if (!resultsPath.empty())
       setenv("QUORVEL_RESULTS", resultsPath.c_str(), 1);
     // Under the address sanitizer the preloaded clock comes before its
-    // runtime; and Mesa's driver, unloaded by SDL at the end, leaves
-    // blocks that read as leaks of an unknown module.
-    setenv("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0", 1);
-    // With no leak check at its exit, Mesa may draw on its own threads
-    // (the test script keeps them off for the leak check's sake).
+    // runtime; its options are otherwise the test's own, the leak check at
+    // the game's exit among them.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+    // Mesa draws on its own threads, as on a player's machine.
     unsetenv("LP_NUM_THREADS");
     if (inChild)
       inChild();

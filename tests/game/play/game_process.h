@@ -19,7 +19,7 @@ public:
   // Starts the game in dir; a finished game writes its results to
   // resultsPath ("" for nowhere). inChild, when given, runs in the new
   // process just before the game is started there (what the game inherits:
-  // its rights, its umask).
+  // its rights, its umask, its streams, its environment).
   GameProcess(const std::string &dir, const std::string &resultsPath,
               const std::function<void()> &inChild = {});
   ~GameProcess();

@@ -6,7 +6,14 @@
 #ifndef QUORVEL_TESTS_GAME_GAME_SCREEN_H
 #define QUORVEL_TESTS_GAME_GAME_SCREEN_H
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
 #include "menu_layout.h"
+#include "render/shots/screenshot.h"
+#include "tools/data_set.h"
 #include "x_session.h"
 
 const int GAME_WIDTH = 1024, GAME_HEIGHT = 768;
@@ -55,6 +62,32 @@ inline bool mainMenuShown(const Shot &shot) { return mainMenuOn(shot, GAME_WIDTH
 inline bool plateAt(const Shot &shot, ScreenPoint p, int halfWidth) {
   return shot.woodAt({p.x - halfWidth, p.y});
 }
+
+// The logo skipped by a key, the title picture by a click, up to the main
+// menu (two minutes: a loaded machine under the sanitizers); the last
+// screen seen is written to shotPath. False when the menu never showed.
+inline bool reachMainMenu(XSession &x, const std::string &shotPath) {
+  Shot shot;
+  bool shown = grabUntil(x, GAME_WIDTH, GAME_HEIGHT, 120000, untilMainMenu(x, GAME_WIDTH, GAME_HEIGHT), shot);
+  writeScreenshot(shotPath, shot.rgba, GAME_WIDTH, GAME_HEIGHT);
+  return shown;
+}
+
+// A test of the real program on the test's X server, at the game's size,
+// with the generated data set; screenshots go to SCREENSHOT_DIR.
+struct GameOnScreen : ::testing::Test {
+  XSession x;
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr)
+      GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(x.usable(GAME_WIDTH, GAME_HEIGHT));
+    ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
+  }
+  // Up to the main menu, its screen saved as name in the screenshots.
+  bool atMainMenu(const char *name) {
+    return reachMainMenu(x, std::string(SCREENSHOT_DIR) + "/" + name + ".png");
+  }
+};
 
 // The new-game menu: its start plate.
 inline bool newGameMenuShown(const Shot &shot) { return plateAt(shot, TO_GAME, 80); }

@@ -40,24 +40,7 @@ struct SettingsFolder : GameFolder {
   std::string config() const { return read("data/config.ini"); }
 };
 
-struct SharedScreen : ::testing::Test {
-  XSession x;
-  void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr)
-      GTEST_SKIP() << "no X display";
-    ASSERT_TRUE(x.usable(GAME_WIDTH, GAME_HEIGHT));
-    ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
-  }
-  // The logo skipped by a key, the title picture by a click, up to the
-  // main menu (two minutes: a loaded machine under the sanitizers).
-  bool atMainMenu(const char *name) {
-    Shot shot;
-    bool shown = grabUntil(x, GAME_WIDTH, GAME_HEIGHT, 120000,
-                           untilMainMenu(x, GAME_WIDTH, GAME_HEIGHT), shot);
-    writeScreenshot(std::string(SCREENSHOT_DIR) + "/" + name + ".png", shot.rgba, GAME_WIDTH, GAME_HEIGHT);
-    return shown;
-  }
-};
+struct SharedScreen : GameOnScreen {};
 
 // While the first copy holds the screen the second opens no window: after
 // a few seconds it ends with status 1 and says why, and the first plays on.
@@ -89,10 +72,11 @@ TEST_F(SharedScreen, QuitSignalsEndASecondCopyWhileItWaits) {
     ASSERT_TRUE(second.ready);
     std::ofstream(second.dir + "/data/config.ini") << "*NBPLAYER 4\n";
     GameProcess other(second.dir, "");
-    // SDL's handler is in place once SDL has started, just before the
-    // window is asked for.
+    // The streams go to their files just before SDL starts and the window
+    // is asked for.
     auto until = Clock::now() + std::chrono::seconds(30);
-    while (Clock::now() < until && other.running() && !catches(other.id(), sig))
+    struct stat made;
+    while (Clock::now() < until && other.running() && stat((second.dir + "/stderr.txt").c_str(), &made) != 0)
       pauseMs(10);
     ASSERT_TRUE(other.running());
     pauseMs(500);

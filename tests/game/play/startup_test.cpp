@@ -3,9 +3,11 @@
 // to stdout.txt and stderr.txt.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -14,12 +16,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-#include "game/desktop/hangup_signal.h"
+#include "game/desktop/signals.h"
 #include "game/desktop/standard_streams.h"
 #include "game_folder.h"
 #include "render/shots/screenshot.h"
@@ -66,15 +69,14 @@ Outcome runGame(const std::string &dir, int runMs, const std::function<bool()> &
     if (chdir(dir.c_str()) != 0)
       _exit(97);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    // Under the address sanitizer, Mesa's driver, unloaded by SDL at the
-    // end, leaves blocks that read as leaks of an unknown module; the same
-    // program's own memory is checked in-process by the screen tests.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     if (displayMode != nullptr) {
-      // The preloaded library comes before the sanitizer's runtime.
       setenv("LD_PRELOAD", QUORVEL_DISPLAY_MODES, 1);
       setenv("QUORVEL_DISPLAY_MODE", displayMode, 1);
-      setenv("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0", 1);
+      // The preloaded library comes before the sanitizer's runtime; the
+      // sanitizer's options are otherwise the test's own, its leak check
+      // at the game's exit among them.
+      const char *asan = std::getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
     }
     execl(QUORVEL_GAME_BINARY, QUORVEL_GAME_BINARY, static_cast<char *>(nullptr));
     _exit(98);
@@ -480,6 +482,38 @@ TEST_F(StartupOnScreen, TheOptionsShowTheModeTheDisplayGave) {
   EXPECT_NE(config.find("*SCREEN_X 1024\n*SCREEN_Y 768\n"), std::string::npos) << config;
 }
 
+// What StandardStreams made on out and err says on the error stream, in a
+// child whose error stream is a pipe, with an alarm: a wait on a pipe in
+// a file's place ends the child rather than the test. *ended is false
+// when the child blocked or failed.
+std::string streamsSay(const std::string &out, const std::string &err, bool *ended) {
+  *ended = false;
+  int ends[2];
+  if (pipe(ends) != 0)
+    return "";
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(ends[1], 2);
+    close(ends[0]);
+    close(ends[1]);
+    alarm(5);
+    {
+      StandardStreams streams(out.c_str(), err.c_str());
+      std::printf("to the terminal\n");
+    }
+    _exit(0);
+  }
+  close(ends[1]);
+  std::string said;
+  char block[512];
+  for (ssize_t n; (n = read(ends[0], block, sizeof block)) > 0;)
+    said.append(block, size_t(n));
+  close(ends[0]);
+  int status = 0;
+  *ended = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return said;
+}
+
 // What stands in a stream file's place and is not a regular file of its
 // own is named on the error stream and left as it is; the stream stays
 // where it was. A link put in place of the file while the streams were
@@ -503,33 +537,9 @@ TEST(StandardStreams, NothingButARegularFileOfItsOwnTakesAStream) {
     SCOPED_TRACE(c.name);
     s.write("victim", "keep\n");
     ASSERT_EQ(c.make(), 0);
-    // In a child with an alarm, its error stream a pipe: a wait on the pipe
-    // in the file's place ends the child rather than the test.
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      dup2(ends[1], 2);
-      close(ends[0]);
-      close(ends[1]);
-      alarm(5);
-      {
-        StandardStreams streams(out.c_str(), err.c_str());
-        std::printf("to the terminal\n");
-      }
-      _exit(0);
-    }
-    close(ends[1]);
-    std::string said;
-    char block[512];
-    for (ssize_t n; (n = read(ends[0], block, sizeof block)) > 0;)
-      said.append(block, size_t(n));
-    close(ends[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "blocked or failed: " << status;
-    EXPECT_EQ(said, out + " " + c.problem + ": the game's output stays on the terminal\n");
+    bool ended = false;
+    EXPECT_EQ(streamsSay(out, err, &ended), out + " " + c.problem + ": the game's output stays on the terminal\n");
+    EXPECT_TRUE(ended) << "blocked or failed";
     EXPECT_EQ(readFile(victim), "keep\n");
     EXPECT_FALSE(exists(s.dir + "/gone"));
     EXPECT_FALSE(exists(err)) << "stayed empty";
@@ -544,6 +554,70 @@ TEST(StandardStreams, NothingButARegularFileOfItsOwnTakesAStream) {
   }
   EXPECT_TRUE(isLink(out));
   EXPECT_TRUE(exists(victim));
+}
+
+// A stream file that cannot be opened is named for what is true of it: a
+// file that is there cannot be written (here a program running from it,
+// which even the superuser cannot write), one that is not cannot be made.
+TEST(StandardStreams, AFileThatCannotBeOpenedIsNamedForWhatItIs) {
+  GameFolder s;
+  const std::string busy = s.dir + "/stdout.txt", nowhere = s.dir + "/gone/stdout.txt";
+  ASSERT_EQ(std::system(("cp /bin/sleep '" + busy + "'").c_str()), 0);
+  pid_t running = fork();
+  ASSERT_GE(running, 0);
+  if (running == 0) {
+    execl(busy.c_str(), "sleep", "60", static_cast<char *>(nullptr));
+    _exit(98);
+  }
+  char exe[4096] = "";
+  for (int waited = 0; waited < 5000 && std::string(exe) != busy; waited += 10) {
+    usleep(10000);
+    ssize_t n = readlink(("/proc/" + std::to_string(running) + "/exe").c_str(), exe, sizeof exe - 1);
+    exe[n > 0 ? n : 0] = '\0';
+  }
+  bool ended = false;
+  EXPECT_EQ(streamsSay(busy, s.dir + "/stderr.txt", &ended),
+            busy + " cannot be written: Text file busy: the game's output stays on the terminal\n");
+  EXPECT_TRUE(ended);
+  kill(running, SIGKILL);
+  waitpid(running, nullptr, 0);
+  EXPECT_EQ(streamsSay(nowhere, s.dir + "/stderr.txt", &ended),
+            nowhere + " cannot be made: No such file or directory: the game's output stays on the terminal\n");
+  EXPECT_TRUE(ended);
+}
+
+// A stream closed before (stdout or stderr, by whoever started the
+// program) takes its file all the same, though the file is then opened on
+// the stream's own descriptor: what is written to the stream lands in the
+// file, and the stream is closed again at the end.
+TEST(StandardStreams, AClosedStreamTakesItsFile) {
+  GameFolder s;
+  const std::string out = s.dir + "/stdout.txt", err = s.dir + "/stderr.txt";
+  for (int closed : {1, 2}) {
+    SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
+    const std::string path = closed == 1 ? out : err;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(closed);
+      bool onFile = false;
+      {
+        StandardStreams streams(out.c_str(), err.c_str());
+        std::fprintf(closed == 1 ? stdout : stderr, "to the file\n");
+        std::fflush(nullptr);
+        struct stat stream, file;
+        onFile = fstat(closed, &stream) == 0 && stat(path.c_str(), &file) == 0 && stream.st_ino == file.st_ino;
+      }
+      _exit(!onFile ? 2 : fcntl(closed, F_GETFD) != -1 ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the stream is not the file; 3: left open at the end";
+    EXPECT_EQ(readFile(path), "to the file\n");
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+  }
 }
 
 TEST(StandardStreams, FilesThatStayedEmptyAreDeleted) {
@@ -687,7 +761,8 @@ TEST(Startup, AFailedSaveIsNamedAndEndsTheProgramWithStatus1) {
       s.dir, 60000,
       [&] {
         skipIntro(x);
-        if (!catches(pid, SIGTERM))
+        // The streams go to their files once the settings are read.
+        if (!exists(s.dir + "/stderr.txt"))
           return true;
         std::remove((s.dir + "/data/config.ini").c_str());
         swapped = mkdir((s.dir + "/data/config.ini").c_str(), 0700) == 0;
@@ -713,7 +788,7 @@ TEST(Startup, AHangUpEndsTheGameAndSavesTheSettings) {
       s.dir, 60000,
       [&] {
         skipIntro(x);
-        return !catches(pid, SIGTERM);
+        return !catches(pid, SIGHUP);
       },
       nullptr, true, &pid, SIGHUP);
   EXPECT_EQ(out.status, 0);
@@ -723,30 +798,65 @@ TEST(Startup, AHangUpEndsTheGameAndSavesTheSettings) {
   EXPECT_NE(config.find("*CTRL_6 1\n"), std::string::npos) << "not saved: " << config;
 }
 
-// SIGHUP takes SIGTERM's handler only from its default: a hang-up the user
-// chose to ignore (nohup) stays ignored. Put back, it is at its default.
-TEST(HangupSignal, TakesTheTermHandlerUnlessIgnored) {
-  struct sigaction term = {}, before_term, before_hup;
-  sigaction(SIGTERM, nullptr, &before_term);
-  sigaction(SIGHUP, nullptr, &before_hup);
-  static volatile sig_atomic_t seen = 0;
-  term.sa_handler = [](int) { seen = 1; };
-  sigemptyset(&term.sa_mask);
-  ASSERT_EQ(sigaction(SIGTERM, &term, nullptr), 0);
+// The quit signals take the game's handler unless they are ignored
+// (nohup): SDL, started after, leaves it in place and takes no event in
+// it, nor does its end put back the default. The handler only notes the
+// quit; released, each is at its default and the note forgotten. A write
+// to a pipe with no reader fails rather than end the program.
+TEST(QuitSignals, TheHandlerIsTheGamesOwnThroughSdlAndOnlyNotesTheQuit) {
+  const int quitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  // All it changes, put back at the end.
+  const int changed[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
+  struct sigaction before[5];
+  for (int i = 0; i < 5; ++i)
+    sigaction(changed[i], nullptr, &before[i]);
+  auto handlerOf = [](int sig) {
+    struct sigaction now;
+    sigaction(sig, nullptr, &now);
+    return now.sa_handler;
+  };
+  signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
   signal(SIGHUP, SIG_IGN);
-  EXPECT_FALSE(endOnHangupAsOnTerm());
-  struct sigaction now;
-  sigaction(SIGHUP, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_IGN);
+  catchSignals();
+  const auto ours = handlerOf(SIGTERM);
+  EXPECT_NE(ours, SIG_DFL);
+  EXPECT_EQ(handlerOf(SIGINT), ours);
+  EXPECT_EQ(handlerOf(SIGHUP), SIG_IGN) << "an ignored hang-up stays ignored";
   signal(SIGHUP, SIG_DFL);
-  EXPECT_TRUE(endOnHangupAsOnTerm());
+  catchSignals();
+  EXPECT_EQ(handlerOf(SIGHUP), ours);
+  // A write to a closed pipe fails rather than end the program.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  EXPECT_EQ(write(ends[1], "x", 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  close(ends[1]);
+
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
+  for (int sig : quitSignals)
+    EXPECT_EQ(handlerOf(sig), ours) << "SDL took " << sig;
+  EXPECT_FALSE(quitSignalled());
   raise(SIGHUP);
-  EXPECT_EQ(seen, 1);
-  restoreHangup();
-  sigaction(SIGHUP, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_DFL);
-  sigaction(SIGTERM, &before_term, nullptr);
-  sigaction(SIGHUP, &before_hup, nullptr);
+  EXPECT_TRUE(quitSignalled());
+  SDL_Event event;
+  EXPECT_EQ(SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK), 0) << "an event queued in the handler";
+  SDL_Quit();
+  unsetenv("SDL_VIDEODRIVER");
+  for (int sig : quitSignals)
+    ASSERT_EQ(handlerOf(sig), ours) << "SDL's end put back " << sig;
+  raise(SIGTERM);
+  raise(SIGINT);
+  EXPECT_TRUE(quitSignalled());
+
+  releaseSignals();
+  for (int sig : quitSignals)
+    EXPECT_EQ(handlerOf(sig), SIG_DFL) << sig;
+  EXPECT_FALSE(quitSignalled());
+  for (int i = 0; i < 5; ++i)
+    sigaction(changed[i], &before[i], nullptr);
 }
 
 // A screen size the settings accept but the display cannot give (1024 x
