@@ -83,9 +83,9 @@ struct GameOnScreen : ::testing::Test {
     ASSERT_TRUE(x.usable(GAME_WIDTH, GAME_HEIGHT));
     ASSERT_FALSE(dataDir().empty()) << "the data set could not be generated";
   }
-  // Up to the main menu, its screen saved as name in the screenshots.
+  // Up to the main menu, its screen saved as name in the build's screenshots.
   bool atMainMenu(const char *name) {
-    return reachMainMenu(x, std::string(SCREENSHOT_DIR) + "/" + name + ".png");
+    return reachMainMenu(x, buildScreenshotPath(name));
   }
 };
 
