@@ -4,8 +4,8 @@
 // at the exit's leak check as leaks of a module no longer known, which no
 // suppression can name and which would hide a leak of the game's own.
 // Kept mapped, what they hold is seen as held.
-#ifndef QUORVEL_GAME_DESKTOP_GL_DRIVER_H
-#define QUORVEL_GAME_DESKTOP_GL_DRIVER_H
+#ifndef QUORVEL_GAME_GL_DRIVER_H
+#define QUORVEL_GAME_GL_DRIVER_H
 
 // Marks each DRI driver loaded now never to be unloaded. Called while
 // the window is open, before SDL's end.

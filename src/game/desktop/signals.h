@@ -4,8 +4,8 @@
 // frame loop reads and turns into the quit. The handler stays to the
 // process's end, so that one of them repeated during the end and the save
 // (a desktop sending TERM then HUP, Ctrl-C pressed twice) changes nothing.
-#ifndef QUORVEL_GAME_DESKTOP_SIGNALS_H
-#define QUORVEL_GAME_DESKTOP_SIGNALS_H
+#ifndef QUORVEL_GAME_SIGNALS_H
+#define QUORVEL_GAME_SIGNALS_H
 
 // Gives SIGINT, SIGTERM and SIGHUP the game's handler, each unless it is
 // ignored (nohup, a background job). A write past the file-size limit, or

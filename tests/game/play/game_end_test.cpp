@@ -23,28 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// None of them the default: a save shows in every key.
-const char *const SETTINGS = "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n*NBPLAYER 3\n";
-// A saved config.ini holds every key, one a line.
-const size_t SAVED_LINES = 18;
-
-// The whole data set and the settings above.
-struct PlayFolder : GameFolder {
-  bool ready = false;
-  PlayFolder() {
-    ready = copyDataSet();
-    write("data/config.ini", SETTINGS);
-  }
-};
-
-// The settings the run began with, saved whole.
-void expectSavedWhole(const GameFolder &folder) {
-  const std::string config = folder.read("data/config.ini");
-  EXPECT_EQ(size_t(std::count(config.begin(), config.end(), '\n')), SAVED_LINES) << config;
-  EXPECT_NE(config.find("*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n"), std::string::npos) << config;
-  EXPECT_NE(config.find("*NBPLAYER 3\n"), std::string::npos) << config;
-}
-
 // What descriptor fd of a process is open on ("socket:[...]" for a
 // connection), "" when closed.
 std::string openOn(pid_t pid, int fd) {

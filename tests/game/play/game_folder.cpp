@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
@@ -47,6 +48,17 @@ void GameFolder::writeSmallDataSet(const std::string &config) const {
   write("data/menu.lub", "createNull('MENU_MAIN')\n");
   write("data/decor.3ds", readFile(dataDir() + "/decor.3ds"));
   write("data/dice.3ds", readFile(dataDir() + "/dice.3ds"));
+}
+
+const char *const PLAY_SETTINGS = "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n*NBPLAYER 3\n";
+
+PlayFolder::PlayFolder() : ready(copyDataSet()) { write("data/config.ini", PLAY_SETTINGS); }
+
+void expectSavedWhole(const GameFolder &folder) {
+  const std::string config = folder.read("data/config.ini");
+  EXPECT_EQ(size_t(std::count(config.begin(), config.end(), '\n')), SAVED_LINES) << "saved whole: " << config;
+  for (const char *kept : {"*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n", "*NBPLAYER 3\n"})
+    EXPECT_NE(config.find(kept), std::string::npos) << kept << " in " << config;
 }
 
 bool catches(pid_t pid, int sig) {

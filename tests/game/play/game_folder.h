@@ -4,6 +4,7 @@
 #ifndef QUORVEL_TESTS_GAME_GAME_FOLDER_H
 #define QUORVEL_TESTS_GAME_GAME_FOLDER_H
 
+#include <cstddef>
 #include <string>
 #include <sys/types.h>
 
@@ -32,6 +33,21 @@ public:
   // font, a menu script making the main menu alone, the table and the die.
   void writeSmallDataSet(const std::string &config) const;
 };
+
+// Settings none of which is the default, so that a save shows in every
+// key; and how many lines a config.ini saved whole holds (a key a line).
+extern const char *const PLAY_SETTINGS;
+const size_t SAVED_LINES = 18;
+
+// A folder with the whole data set and PLAY_SETTINGS.
+struct PlayFolder : GameFolder {
+  PlayFolder();
+  const bool ready;  // false when the data set could not be copied
+  std::string config() const { return read("data/config.ini"); }
+};
+
+// Checks (gtest) that folder's config.ini holds PLAY_SETTINGS, saved whole.
+void expectSavedWhole(const GameFolder &folder);
 
 // Whether the process has a handler of its own on sig (its SigCgt bit).
 bool catches(pid_t pid, int sig);

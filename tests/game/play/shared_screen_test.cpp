@@ -27,25 +27,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// None of them the default: a save shows in every key.
-const char *const SETTINGS = "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n*NBPLAYER 3\n";
-
-// A working folder with the whole data set and the settings above.
-struct SettingsFolder : GameFolder {
-  bool ready = false;
-  SettingsFolder() {
-    ready = copyDataSet();
-    write("data/config.ini", SETTINGS);
-  }
-  std::string config() const { return read("data/config.ini"); }
-};
-
 struct SharedScreen : GameOnScreen {};
 
 // While the first copy holds the screen the second opens no window: after
 // a few seconds it ends with status 1 and says why, and the first plays on.
 TEST_F(SharedScreen, ASecondCopyEndsSayingTheScreenIsHeld) {
-  SettingsFolder first, second;
+  PlayFolder first, second;
   ASSERT_TRUE(first.ready && second.ready);
   GameProcess holder(first.dir, "");
   ASSERT_TRUE(atMainMenu("shared_screen_first_copy")) << x.describe();
@@ -62,13 +49,13 @@ TEST_F(SharedScreen, ASecondCopyEndsSayingTheScreenIsHeld) {
 // SIGTERM and SIGINT end the second copy while it waits, as they end the
 // game anywhere else: at once, status 0, its settings saved.
 TEST_F(SharedScreen, QuitSignalsEndASecondCopyWhileItWaits) {
-  SettingsFolder first;
+  PlayFolder first;
   ASSERT_TRUE(first.ready);
   GameProcess holder(first.dir, "");
   ASSERT_TRUE(atMainMenu("shared_screen_holder"));
   for (int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
-    SettingsFolder second;
+    PlayFolder second;
     ASSERT_TRUE(second.ready);
     std::ofstream(second.dir + "/data/config.ini") << "*NBPLAYER 4\n";
     GameProcess other(second.dir, "");
@@ -126,7 +113,7 @@ void sendClick(Display *d, Window w) {
 // taken off the screen for the holder to take it, and the click that
 // leaves the options is sent to the game's window.)
 TEST_F(SharedScreen, AModeTheHeldScreenRefusesFromTheOptionsKeepsTheMode) {
-  SettingsFolder folder;
+  PlayFolder folder;
   ASSERT_TRUE(folder.ready);
   GameProcess game(folder.dir, "");
   ASSERT_TRUE(atMainMenu("held_mode_menu")) << x.describe();
@@ -185,7 +172,7 @@ TEST_F(SharedScreen, AModeTheHeldScreenRefusesFromTheOptionsKeepsTheMode) {
 TEST_F(SharedScreen, AWindowAnotherProgramDestroysEndsTheGame) {
   for (bool caption : {false, true}) {
     SCOPED_TRACE(caption ? "the window with the caption" : "the full-screen window");
-    SettingsFolder folder;
+    PlayFolder folder;
     ASSERT_TRUE(folder.ready);
     GameProcess game(folder.dir, "");
     ASSERT_TRUE(atMainMenu("shared_screen_before_destroy"));

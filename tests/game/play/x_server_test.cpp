@@ -27,17 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// None of them the default: a save shows in every key.
-const char *const SETTINGS = "*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n*NBPLAYER 3\n";
-const size_t SAVED_KEYS = 18;
-
-size_t lines(const std::string &text) {
-  size_t n = 0;
-  for (char c : text)
-    n += c == '\n';
-  return n;
-}
-
 // Empty files are deleted at the end; a file left must hold something.
 bool leftEmpty(const std::string &path) {
   struct stat info;
@@ -59,9 +48,8 @@ struct LostServer : ::testing::TestWithParam<Case> {
 };
 
 TEST_P(LostServer, TheGameEndsSavingItsSettings) {
-  GameFolder folder;
-  ASSERT_TRUE(folder.copyDataSet());
-  folder.write("data/config.ini", SETTINGS);
+  PlayFolder folder;
+  ASSERT_TRUE(folder.ready);
   PrivateServer server("1024x768x24");
   ASSERT_FALSE(server.display().empty()) << "no X server";
   const std::string display = server.display();
@@ -85,10 +73,7 @@ TEST_P(LostServer, TheGameEndsSavingItsSettings) {
   EXPECT_EQ(status, 1) << "-1: still running 30 s after; it said: " << said;
   EXPECT_LT(seconds, 5.0) << "not at once";
   EXPECT_EQ(said, "The connection to the X server " + server.display() + " was lost: the game ends\n") << folder.read("stderr.txt");
-  const std::string config = folder.read("data/config.ini");
-  EXPECT_EQ(lines(config), SAVED_KEYS) << "saved whole: " << config;
-  for (const char *kept : {"*SCREEN_X 1024\n*SCREEN_Y 768\n*MUSIC 0\n", "*NBPLAYER 3\n"})
-    EXPECT_NE(config.find(kept), std::string::npos) << kept << " in " << config;
+  expectSavedWhole(folder);
   EXPECT_FALSE(leftEmpty(folder.dir + "/stdout.txt"));
   EXPECT_FALSE(leftEmpty(folder.dir + "/stderr.txt"));
   EXPECT_NE(folder.read("stderr.txt").find(said), std::string::npos) << "the line in stderr.txt too";
