@@ -34,8 +34,13 @@ GameProcess::GameProcess(const std::string &dir, const std::string &resultsPath,
     // the game's exit among them.
     const char *asan = std::getenv("ASAN_OPTIONS");
     setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
-    // Mesa draws on its own threads, as on a player's machine.
+    // Mesa draws on its own threads, as on a player's machine; but under
+    // the sanitizers the game's exit runs the leak check, whose stop of
+    // the other threads has been seen to crash on Mesa's: there it draws
+    // on the game's thread, as the test script asks of every program.
+#if !defined(__SANITIZE_ADDRESS__)
     unsetenv("LP_NUM_THREADS");
+#endif
     if (inChild)
       inChild();
     execl(QUORVEL_GAME_BINARY, QUORVEL_GAME_BINARY, static_cast<char *>(nullptr));
